@@ -1,0 +1,24 @@
+include(CMakePackageConfigHelpers)
+
+install(TARGETS ${PELVORA_ALL_LIBRARIES}
+  EXPORT PelvoraTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS pelvora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+foreach(dir IN LISTS PELVORA_HEADER_DIRS)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pelvora/${dir}
+    FILES_MATCHING PATTERN "*.h")
+endforeach()
+
+install(EXPORT PelvoraTargets
+  NAMESPACE Pelvora::
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Pelvora)
+configure_package_config_file(cmake/PelvoraConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/PelvoraConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Pelvora)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/PelvoraConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/PelvoraConfig.cmake ${PROJECT_BINARY_DIR}/PelvoraConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Pelvora)

@@ -1,0 +1,30 @@
+# Helpers shared by every target of the project.
+
+set(PELVORA_ALL_LIBRARIES "" CACHE INTERNAL "")
+
+function(pelvora_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# pelvora_library(<name> <folder> [DEPENDS libs...] [EXCLUDE folders...])
+# Builds every .cpp below <folder> into the static library <name>.
+function(pelvora_library name folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
+  foreach(ex IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${ex}/")
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  add_library(Pelvora::${name} ALIAS ${name})
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/pelvora>)
+  target_compile_features(${name} PUBLIC cxx_std_20)
+  if(ARG_DEPENDS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
+  endif()
+  pelvora_warnings(${name})
+  set_target_properties(${name} PROPERTIES EXPORT_NAME ${name} OUTPUT_NAME pelvora_${name})
+  set(PELVORA_ALL_LIBRARIES ${PELVORA_ALL_LIBRARIES} ${name} CACHE INTERNAL "")
+  set(PELVORA_HEADER_DIRS ${PELVORA_HEADER_DIRS} ${folder} CACHE INTERNAL "")
+endfunction()

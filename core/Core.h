@@ -1,0 +1,4 @@
+// Chief header of the core library.
+#pragma once
+
+#include "core/String.h"

@@ -1,0 +1,272 @@
+#include "core/String.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace Vek {
+
+namespace {
+// The spare characters handed out for out-of-range indexes; each access resets
+// them, so a write through one never shows up in a later read.
+char g_spareWritable = 0;
+char g_spareReadOnly = 0;
+
+char* NewBuffer(std::size_t bytes) { return new (std::nothrow) char[bytes]; }
+}  // namespace
+
+string::string() : data_(new char[1]), capacity_(0), length_(0) { data_[0] = 0; }
+
+string::string(const string& other) : data_(nullptr), capacity_(0), length_(0) {
+  AssignBytes(other.data_ ? other.data_ : "", other.length_);
+}
+
+string::string(string&& other) noexcept : data_(other.data_), capacity_(other.capacity_), length_(other.length_) {
+  other.data_ = nullptr;
+  other.capacity_ = 0;
+  other.length_ = 0;
+}
+
+string::string(const char* text) : data_(nullptr), capacity_(0), length_(0) {
+  AssignBytes(text, static_cast<unsigned>(std::strlen(text)));
+}
+
+string::string(const char* bytes, unsigned count) : data_(nullptr), capacity_(0), length_(0) {
+  AssignBytes(bytes, count);
+}
+
+string::string(char c) : data_(nullptr), capacity_(0), length_(0) { AssignBytes(&c, 1); }
+
+string::~string() { delete[] data_; }
+
+void string::AssignBytes(const char* bytes, unsigned count) {
+  char* fresh = new char[static_cast<std::size_t>(count) + 1];
+  if (count) std::memcpy(fresh, bytes, count);
+  fresh[count] = 0;
+  delete[] data_;
+  data_ = fresh;
+  capacity_ = count;
+  length_ = count;
+}
+
+string& string::operator=(const string& other) {
+  if (this != &other) AssignBytes(other.data_ ? other.data_ : "", other.length_);
+  return *this;
+}
+
+string& string::operator=(string&& other) noexcept {
+  if (this != &other) {
+    delete[] data_;
+    data_ = other.data_;
+    capacity_ = other.capacity_;
+    length_ = other.length_;
+    other.data_ = nullptr;
+    other.capacity_ = 0;
+    other.length_ = 0;
+  }
+  return *this;
+}
+
+string& string::operator=(const char* text) {
+  if (text != data_) AssignBytes(text, static_cast<unsigned>(std::strlen(text)));
+  return *this;
+}
+
+string& string::operator=(char c) {
+  AssignBytes(&c, 1);
+  return *this;
+}
+
+void string::Grow(unsigned extra) {
+  const std::uint64_t needed = static_cast<std::uint64_t>(length_) + extra + 1;
+  if (capacity_ >= needed) return;
+  std::uint64_t target = 2ull * capacity_;
+  if (target < needed) target = needed;
+  if (target > 0xFFFFFFFEull) target = 0xFFFFFFFEull;
+  Reserve(static_cast<unsigned>(target));
+}
+
+string& string::AppendBytes(const char* bytes, unsigned count) {
+  if (!bytes || count == 0) return *this;
+  if (!data_) AssignBytes("", 0);
+  // The bytes may lie inside our own buffer, which Grow can free.
+  if (bytes >= data_ && bytes <= data_ + length_) {
+    string copy(bytes, count);
+    return AppendBytes(copy.data_, count);
+  }
+  Grow(count);
+  if (capacity_ - length_ < count) return *this;  // growth failed
+  std::memcpy(data_ + length_, bytes, count);
+  length_ += count;
+  data_[length_] = 0;
+  return *this;
+}
+
+string& string::operator+=(const string& other) {
+  if (this == &other) {
+    string copy(other);
+    return AppendBytes(copy.data_, copy.length_);
+  }
+  return AppendBytes(other.data_, other.length_);
+}
+
+string& string::Append(const char* text) {
+  if (!text || !*text) return *this;
+  return AppendBytes(text, static_cast<unsigned>(std::strlen(text)));
+}
+
+string& string::Append(unsigned count, char c) {
+  if (!data_) AssignBytes("", 0);
+  for (unsigned i = 0; i < count; ++i) {
+    Grow(1);
+    if (capacity_ == length_) break;
+    data_[length_++] = c;
+    data_[length_] = 0;
+  }
+  return *this;
+}
+
+string string::operator+(const string& right) const {
+  string result(*this);
+  result += right;
+  return result;
+}
+
+string string::operator+(const char* right) const {
+  string result(*this);
+  result.Append(right);
+  return result;
+}
+
+string operator+(const char* left, const string& right) {
+  string result;
+  result.Append(left);
+  result += right;
+  return result;
+}
+
+string operator+(char left, const string& right) {
+  string result;
+  result.Append(1, left);
+  result += right;
+  return result;
+}
+
+string operator+(const string& left, char right) {
+  string result(left);
+  result.Append(1, right);
+  return result;
+}
+
+bool string::operator==(const string& other) const {
+  if (length_ != other.length_) return false;
+  if (length_ == 0) return true;
+  return std::memcmp(data_, other.data_, length_) == 0;
+}
+
+bool string::operator<(const string& other) const {
+  const char* a = data_ ? data_ : "";
+  const char* b = other.data_ ? other.data_ : "";
+  return std::strcmp(a, b) < 0;  // strcmp compares as unsigned char
+}
+
+int string::Compare(unsigned index, unsigned count, const string& other) const {
+  if (index >= length_ || length_ - index < count) return -2;
+  const unsigned n = count < other.length_ ? count : other.length_;
+  for (unsigned i = 0; i < n; ++i) {
+    const signed char a = static_cast<signed char>(data_[index + i]);
+    const signed char b = static_cast<signed char>(other.data_[i]);
+    if (a < b) return -1;
+    if (a > b) return 1;
+  }
+  if (count < other.length_) return -1;
+  if (count > other.length_) return 1;
+  return 0;
+}
+
+unsigned string::Find(char c) const { return Find(c, 0); }
+
+unsigned string::Find(char c, unsigned from) const {
+  if (from >= length_) return npos;
+  for (unsigned i = from; i < length_ && data_[i] != 0; ++i)
+    if (data_[i] == c) return i;
+  return npos;
+}
+
+unsigned string::Find(const string& text, unsigned from) const {
+  if (from >= length_ || length_ - from < text.length_) return npos;
+  if (text.length_ == 0) return from;
+  const unsigned last = length_ - text.length_;
+  for (unsigned p = from; p <= last; ++p)
+    if (std::memcmp(data_ + p, text.data_, text.length_) == 0) return p;
+  return npos;
+}
+
+string string::SubStringFrom(unsigned pos) const {
+  if (pos >= length_) return string();
+  return string(data_ + pos, length_ - pos);
+}
+
+string string::SubString(unsigned pos, unsigned count) const {
+  if (pos >= length_) return string();
+  const unsigned rest = length_ - pos;
+  return string(data_ + pos, count < rest ? count : rest);
+}
+
+char& string::operator[](unsigned i) {
+  if (i < length_) return data_[i];
+  g_spareWritable = 0;
+  return g_spareWritable;
+}
+
+const char& string::operator[](unsigned i) const {
+  if (i < length_) return data_[i];
+  g_spareReadOnly = 0;
+  return g_spareReadOnly;
+}
+
+void string::Clear() { AssignBytes("", 0); }
+
+bool string::Reserve(unsigned n) {
+  if (n == 0xFFFFFFFFu) return false;
+  char* fresh = NewBuffer(static_cast<std::size_t>(n) + 1);
+  if (!fresh) return false;
+  const unsigned keep = (data_ && length_ < n) ? length_ : (data_ ? n : 0);
+  if (keep) std::memcpy(fresh, data_, keep);
+  fresh[keep] = 0;
+  delete[] data_;
+  data_ = fresh;
+  capacity_ = n;
+  length_ = keep;
+  return true;
+}
+
+static string MapBytes(const string& text, char from, char to, int shift) {
+  string result(text);
+  char* p = result.Data();
+  for (unsigned i = 0; i < result.Length(); ++i)
+    if (p[i] >= from && p[i] <= to) p[i] = static_cast<char>(p[i] + shift);
+  return result;
+}
+
+string ToLower(const string& text) { return MapBytes(text, 'A', 'Z', 'a' - 'A'); }
+
+string ToUpper(const string& text) { return MapBytes(text, 'a', 'z', 'A' - 'a'); }
+
+string ReplaceAll(const string& source, const string& what, const string& with) {
+  if (what.Length() == 0) return source;
+  string result;
+  unsigned p = 0;
+  const unsigned len = source.Length();
+  while (p < len && len - p >= what.Length()) {
+    const unsigned match = source.Find(what, p);
+    if (match == string::npos) break;
+    result.AppendBytes(source.CStr() + p, match - p);
+    result += with;
+    p = match + what.Length();
+  }
+  if (p < len) result.AppendBytes(source.CStr() + p, len - p);
+  return result;
+}
+
+}  // namespace Vek

@@ -1,0 +1,4 @@
+// Chief header of the game library.
+#pragma once
+
+#include "core/Core.h"

@@ -1,0 +1,6 @@
+// Chief header of the platform layer: the Windows-style interfaces the rest of
+// the system is written against.
+#pragma once
+
+#include "platform/Types.h"
+#include "platform/Errors.h"

@@ -1,0 +1,4 @@
+// Chief header of the shell library.
+#pragma once
+
+#include "core/Core.h"

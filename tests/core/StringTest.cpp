@@ -1,0 +1,156 @@
+#include "core/String.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using Vek::string;
+
+TEST(String, DefaultIsEmptyWithTerminator) {
+  string s;
+  EXPECT_EQ(s.Length(), 0u);
+  EXPECT_EQ(s.Capacity(), 0u);
+  ASSERT_NE(s.CStr(), nullptr);
+  EXPECT_EQ(s.CStr()[0], 0);
+}
+
+TEST(String, ZeroCharacterCountsButIsNeverFound) {
+  string s('\0');
+  EXPECT_EQ(s.Length(), 1u);
+  EXPECT_EQ(s.Find('\0'), string::npos);
+}
+
+TEST(String, GrowthRule) {
+  string abc("abc");
+  EXPECT_EQ(abc.Capacity(), 3u);
+  abc += 'x';
+  EXPECT_EQ(abc.Capacity(), 6u);
+  string four;
+  four = "abcd";
+  four.Append(2, 'y');
+  EXPECT_EQ(four.Capacity(), 8u);
+  EXPECT_STREQ(four.CStr(), "abcdyy");
+}
+
+TEST(String, ReserveShrinksAndGrows) {
+  string s("hello");
+  ASSERT_TRUE(s.Reserve(2));
+  EXPECT_STREQ(s.CStr(), "he");
+  EXPECT_EQ(s.Capacity(), 2u);
+  ASSERT_TRUE(s.Reserve(10));
+  EXPECT_STREQ(s.CStr(), "he");
+  EXPECT_EQ(s.Capacity(), 10u);
+  EXPECT_FALSE(s.Reserve(0xFFFFFFFFu));
+  EXPECT_STREQ(s.CStr(), "he");
+}
+
+TEST(String, SubStrings) {
+  string s("abcdef");
+  EXPECT_STREQ(s.SubString(2, 100).CStr(), "cdef");
+  EXPECT_EQ(s.SubString(6, 1).Length(), 0u);
+  EXPECT_EQ(s.SubStringFrom(6).Length(), 0u);
+  EXPECT_EQ(s.SubString(0, 0).Length(), 0u);
+  EXPECT_STREQ(s.SubString(2, 0xFFFFFFFFu).CStr(), "cdef");
+}
+
+TEST(String, InnerZeroBytes) {
+  string five("ab\0cd", 5);
+  EXPECT_EQ(five.Find('c'), string::npos);
+  EXPECT_EQ(five.Find(string("cd"), 0), 3u);
+  string a("a");
+  string a0b("a\0b", 3);
+  EXPECT_FALSE(a == a0b);
+  EXPECT_FALSE(a < a0b);
+  EXPECT_FALSE(a0b < a);
+  std::map<string, int> m;
+  m[a] = 1;
+  m[a0b] = 2;
+  EXPECT_EQ(m.size(), 1u);
+}
+
+TEST(String, OrderIsUnsignedBytes) {
+  EXPECT_TRUE(string("a") < string("\xC3\xA4"));
+  EXPECT_TRUE(string("ab") < string("abc"));
+  EXPECT_FALSE(string("abc") < string("ab"));
+}
+
+TEST(String, CompareRanges) {
+  string t("abc");
+  EXPECT_EQ(string("abcd").Compare(0, 3, t), 0);
+  EXPECT_EQ(string("abc").Compare(1, 3, t), -2);
+  EXPECT_EQ(string().Compare(0, 0, string()), -2);
+  EXPECT_EQ(string("abd").Compare(0, 3, t), 1);
+  EXPECT_EQ(string("abcd").Compare(0, 2, t), -1);
+  EXPECT_EQ(string("abcd").Compare(0, 4, t), 1);
+  // No wrap-around in the bound test.
+  EXPECT_EQ(string("abcd").Compare(1, 0xFFFFFFFFu, t), -2);
+}
+
+TEST(String, FindTextBounds) {
+  string s("abcd");
+  EXPECT_EQ(s.Find(string(), 2), 2u);
+  EXPECT_EQ(s.Find(string("cd"), 3), string::npos);
+  EXPECT_EQ(s.Find(string("cd"), 1), 2u);
+  EXPECT_EQ(s.Find('d', 4), string::npos);
+  EXPECT_EQ(s.Find(string("a"), 0xFFFFFFF0u), string::npos);
+}
+
+TEST(String, AppendNullOrEmptyLeavesBuffer) {
+  string s("xy");
+  const char* before = s.CStr();
+  s.Append(nullptr);
+  s.Append("");
+  EXPECT_EQ(s.CStr(), before);
+  EXPECT_EQ(s.Capacity(), 2u);
+}
+
+TEST(String, CaseMappingOnlyAscii) {
+  string text("gr\xC3\xB6\xC3\x9F" "e Abc");
+  EXPECT_STREQ(ToUpper(text).CStr(), "GR\xC3\xB6\xC3\x9F" "E ABC");
+  EXPECT_STREQ(ToLower(string("AbC\xC3\x84")).CStr(), "abc\xC3\x84");
+}
+
+TEST(String, ReplaceAll) {
+  EXPECT_STREQ(ReplaceAll(string("a\\.\\b\\.\\c"), string("\\.\\"), string("\\")).CStr(), "a\\b\\c");
+  EXPECT_STREQ(ReplaceAll(string("aaa"), string("aa"), string("b")).CStr(), "ba");
+  EXPECT_STREQ(ReplaceAll(string("abc"), string(), string("x")).CStr(), "abc");
+  EXPECT_STREQ(ReplaceAll(string("xax"), string("x"), string("xx")).CStr(), "xxaxx");
+}
+
+TEST(String, SelfAssignAppendAndMove) {
+  string s("ab");
+  string& ref = s;
+  s = ref;
+  EXPECT_STREQ(s.CStr(), "ab");
+  s += ref;
+  EXPECT_STREQ(s.CStr(), "abab");
+  s = std::move(ref);
+  EXPECT_STREQ(s.CStr(), "abab");
+  s = s.CStr();
+  EXPECT_STREQ(s.CStr(), "abab");
+  s = s.CStr() + 2;  // points into the own buffer
+  EXPECT_STREQ(s.CStr(), "ab");
+  string moved(std::move(s));
+  s = "again";
+  EXPECT_STREQ(s.CStr(), "again");
+  EXPECT_STREQ(moved.CStr(), "ab");
+}
+
+TEST(String, SpareCharacterIsResetOnEveryAccess) {
+  string s("ab");
+  s[5] = 'x';
+  EXPECT_EQ(s[7], 0);
+  const string& c = s;
+  EXPECT_EQ(c[2], 0);
+  EXPECT_EQ(s.Length(), 2u);
+}
+
+TEST(String, Concatenation) {
+  string r("bc");
+  EXPECT_STREQ(("a" + r).CStr(), "abc");
+  EXPECT_STREQ(('a' + r).CStr(), "abc");
+  EXPECT_STREQ((r + 'd').CStr(), "bcd");
+  EXPECT_STREQ((r + r).CStr(), "bcbc");
+  EXPECT_STREQ((static_cast<const char*>(nullptr) + r).CStr(), "bc");
+  EXPECT_STREQ(r.CStr(), "bc");
+}
