@@ -2,3 +2,4 @@
 #pragma once
 
 #include "core/String.h"
+#include "core/Debug.h"
