@@ -3,3 +3,4 @@
 
 #include "core/String.h"
 #include "core/Debug.h"
+#include "core/Rect.h"
