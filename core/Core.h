@@ -4,3 +4,4 @@
 #include "core/String.h"
 #include "core/Debug.h"
 #include "core/Rect.h"
+#include "core/Conversion.h"
