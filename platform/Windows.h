@@ -4,3 +4,4 @@
 
 #include "platform/Types.h"
 #include "platform/Errors.h"
+#include "platform/Time.h"
