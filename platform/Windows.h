@@ -5,3 +5,6 @@
 #include "platform/Types.h"
 #include "platform/Errors.h"
 #include "platform/Time.h"
+#include "platform/Messages.h"
+#include "platform/Memory.h"
+#include "platform/FileInfo.h"

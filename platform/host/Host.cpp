@@ -1,0 +1,25 @@
+#include "platform/host/Host.h"
+
+#include "platform/host/Headless.h"
+
+#include <cstdlib>
+
+namespace Platform::Host {
+
+IHost* CreateHost(std::string_view name) {
+  if (name == "headless") return new Headless();
+  return nullptr;
+}
+
+IHost& Current() {
+  static IHost* host = [] {
+    const char* wanted = std::getenv("PELVORA_HOST");
+    IHost* chosen = wanted ? CreateHost(wanted) : nullptr;
+    if (!chosen) chosen = CreateHost("sdl");
+    if (!chosen) chosen = CreateHost("headless");
+    return chosen;
+  }();
+  return *host;
+}
+
+}  // namespace Platform::Host

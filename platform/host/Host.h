@@ -1,0 +1,28 @@
+// The one narrow interface between the platform layer and the machine.
+//
+// Two hosts exist: "headless" (virtual devices for tests and scripted runs)
+// and "sdl" (a real window, input and sound). The environment setting
+// PELVORA_HOST picks one; without it the real host is used where it is built.
+// The interface grows as the layer needs the machine (clock, display, input,
+// audio); only platform/ code calls it.
+#pragma once
+
+#include <string_view>
+
+namespace Platform::Host {
+
+class IHost {
+ public:
+  virtual ~IHost() = default;
+  // The name PELVORA_HOST gives this host.
+  virtual const char* Name() const = 0;
+};
+
+// Makes the named host, or answers null for an unknown or unbuilt one.
+IHost* CreateHost(std::string_view name);
+
+// The host of this process: chosen and created on first use, never destroyed.
+// An unknown PELVORA_HOST falls back to the default.
+IHost& Current();
+
+}  // namespace Platform::Host

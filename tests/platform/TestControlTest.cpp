@@ -1,0 +1,113 @@
+#include "platform/test/TestControl.h"
+
+#include "platform/Messages.h"
+#include "platform/host/Headless.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using Platform::Faults::Check;
+
+class Faults : public ::testing::Test {
+ protected:
+  void TearDown() override { Platform::Faults::ClearAll(); }
+};
+
+TEST_F(Faults, UnarmedCallsGoAhead) { EXPECT_EQ(Check("CreateFileW"), 0u); }
+
+TEST_F(Faults, OnceNTimesAlwaysAndSkip) {
+  struct Case {
+    int times;
+    int skip;
+    const char* pattern;  // per call: 'f' fails, '.' goes ahead
+  } cases[] = {
+      {1, 0, "f...."},
+      {3, 0, "fff.."},
+      {Platform::Faults::kAlways, 0, "fffff"},
+      {2, 2, "..ff."},
+      {0, 0, "....."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    Platform::Faults::Fail("CreateFileW", 32, c.times, c.skip);
+    for (const char* p = c.pattern; *p; ++p) EXPECT_EQ(Check("CreateFileW"), *p == 'f' ? 32u : 0u);
+    Platform::Faults::ClearAll();
+  }
+}
+
+TEST_F(Faults, CallsAreKeptApartAndCleared) {
+  Platform::Faults::Fail("CreateFileW", 5, Platform::Faults::kAlways);
+  Platform::Faults::Fail("ReadFile", 38);
+  EXPECT_EQ(Check("CreateFileWX"), 0u);
+  EXPECT_EQ(Check("ReadFile"), 38u);
+  EXPECT_EQ(Check("CreateFileW"), 5u);
+  Platform::Faults::Clear("CreateFileW");
+  EXPECT_EQ(Check("CreateFileW"), 0u);
+  Platform::Faults::Fail("CreateFileW", 3);
+  Platform::Faults::Fail("CreateFileW", 2);  // re-arming replaces
+  EXPECT_EQ(Check("CreateFileW"), 2u);
+  EXPECT_EQ(Check("CreateFileW"), 0u);
+}
+
+TEST_F(Faults, CounterCountsChecksWhileAlive) {
+  Check("FindWindowA");
+  Platform::Test::CallCounter outer("FindWindowA");
+  Check("FindWindowA");
+  {
+    Platform::Test::CallCounter inner("FindWindowA");
+    Platform::Faults::Fail("FindWindowA", 2);
+    Check("FindWindowA");
+    Check("Other");
+    EXPECT_EQ(inner.Count(), 1u);
+  }
+  Check("FindWindowA");
+  EXPECT_EQ(outer.Count(), 3u);
+}
+
+TEST(MessageCapture, RecordsMessagesAndCopiesCopyData) {
+  auto* a = reinterpret_cast<HWND>(1);
+  auto* b = reinterpret_cast<HWND>(2);
+  Platform::Test::MessageCapture all;
+  Platform::Test::MessageCapture onlyB(b);
+  char text[] = "payload";
+  COPYDATASTRUCT cds{7, sizeof(text), text};
+  Platform::Test::RecordMessage(a, WM_CREATE, 1, 2);
+  Platform::Test::RecordMessage(b, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
+  std::memset(text, 0, sizeof(text));  // the capture holds its own copy
+
+  ASSERT_EQ(all.Messages().size(), 2u);
+  EXPECT_EQ(all.Messages()[0].hwnd, a);
+  EXPECT_EQ(all.Messages()[0].wParam, 1u);
+  EXPECT_EQ(all.Messages()[0].lParam, 2);
+  ASSERT_EQ(onlyB.Messages().size(), 1u);
+  auto copies = onlyB.Of(WM_COPYDATA);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].copyData, 7u);
+  EXPECT_EQ(copies[0].copyBytes, 8u);
+  EXPECT_EQ(std::string(copies[0].payload.begin(), copies[0].payload.end()), std::string("payload\0", 8));
+  all.Clear();
+  EXPECT_TRUE(all.Messages().empty());
+}
+
+TEST(MessageCapture, NothingRecordedAfterItEnds) {
+  std::vector<Platform::Test::CapturedMessage> seen;
+  {
+    Platform::Test::MessageCapture capture;
+    Platform::Test::RecordMessage(nullptr, WM_NULL, 0, 0);
+    seen = capture.Messages();
+  }
+  Platform::Test::MessageCapture later;
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(later.Messages().empty());
+}
+
+TEST(Host, TestsRunOnTheHeadlessHost) {
+  EXPECT_STREQ(Platform::Host::Current().Name(), "headless");
+  EXPECT_NE(Platform::Host::CurrentHeadless(), nullptr);
+  EXPECT_EQ(Platform::Host::CreateHost("no such host"), nullptr);
+}
+
+}  // namespace
