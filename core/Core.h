@@ -4,4 +4,5 @@
 #include "core/String.h"
 #include "core/Debug.h"
 #include "core/Rect.h"
+#include "core/Timer.h"
 #include "core/Conversion.h"
