@@ -6,6 +6,7 @@
 // pages, and nothing reports an error except HexToBytes, through its flag.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/String.h"
@@ -35,5 +36,79 @@ Vek::string ToNarrow(const std::u16string& text);
 std::u16string ToWide(const std::u16string& text);
 std::u16string ToWide(const Vek::string& text);
 std::u16string ToWide(const char* text);
+
+// ---- Numbers and text ----------------------------------------------------
+//
+// Integer text: a leading "0x" (lower-case x) or '#' selects base 16, then
+// blanks are skipped. Reading stops at the first character that is not a
+// digit; a text without digits gives 0. Values wrap around modulo 2^64.
+
+// Decimal text takes a '-' only at position 0 of the text; hexadecimal text
+// has no sign.
+std::int64_t ToSigned(const Vek::string& text, int base = 10);
+std::int64_t ToSigned(const std::u16string& text, int base = 10);
+// Like ToSigned, but a text whose number does not begin with a digit or '-'
+// gives 0, and a leading '-' gives the two's complement ("-1" is all bits set).
+std::uint64_t ToUnsigned(const Vek::string& text, int base = 10);
+std::uint64_t ToUnsigned(const std::u16string& text, int base = 10);
+
+// The same, cut to a narrower type.
+std::int32_t ToInt32(const Vek::string& text, int base = 10);
+std::int32_t ToInt32(const std::u16string& text, int base = 10);
+std::uint32_t ToUInt32(const Vek::string& text, int base = 10);
+std::uint32_t ToUInt32(const std::u16string& text, int base = 10);
+std::int16_t ToInt16(const Vek::string& text, int base = 10);
+std::int16_t ToInt16(const std::u16string& text, int base = 10);
+std::uint16_t ToUInt16(const Vek::string& text, int base = 10);
+std::uint16_t ToUInt16(const std::u16string& text, int base = 10);
+std::int8_t ToInt8(const Vek::string& text, int base = 10);
+std::int8_t ToInt8(const std::u16string& text, int base = 10);
+std::uint8_t ToUInt8(const Vek::string& text, int base = 10);
+std::uint8_t ToUInt8(const std::u16string& text, int base = 10);
+
+// The functions below that only produce text give narrow text by default;
+// ask for wide text with ToDecimal<std::u16string>(n) and the like.
+
+// "0" for zero, otherwise the digits with '-' in front of negative numbers.
+template <class Text = Vek::string>
+Text ToDecimal(std::int64_t n);
+// Upper-case digits, a whole byte (two digits) at a time. A width above 0 is
+// the minimum digit count; width 0 removes leading zeros ("0" stays).
+template <class Text = Vek::string>
+Text ToHex(std::uint64_t n, int width = 0);
+// Two upper-case digits per byte, high nibble first, no separators.
+template <class Text = Vek::string>
+Text BytesToHex(const void* bytes, unsigned count);
+
+// Packed BCD: each nibble, high first, as the character '0' + nibble.
+Vek::string BCDToText(const void* bytes, unsigned count);
+// Packed BCD as a number; a high nibble 0xD in the first byte is a sign
+// nibble: skipped, and when isSigned is set the result is negated.
+std::int64_t BCDToInt64(const void* bytes, unsigned count, bool isSigned);
+
+// True for "Y", "YES", "TRUE", "1" and "J" in any letter case, as the whole
+// text; false for anything else.
+bool ToBool(const Vek::string& text);
+bool ToBool(const std::u16string& text);
+
+// Real numbers: blanks are skipped, a '-' anywhere flips the sign of the
+// number (or, after 'e', of the exponent), the first other character ends
+// the text. An empty text gives 0.
+float ToFloat(const Vek::string& text);
+float ToFloat(const std::u16string& text);
+double ToDouble(const std::u16string& text);
+// The integer part, a '.', and for magnitudes below 1 the leading fraction
+// digits up to the first non-zero one.
+template <class Text = Vek::string>
+Text FromDouble(double x);
+
+extern template Vek::string ToDecimal<Vek::string>(std::int64_t);
+extern template std::u16string ToDecimal<std::u16string>(std::int64_t);
+extern template Vek::string ToHex<Vek::string>(std::uint64_t, int);
+extern template std::u16string ToHex<std::u16string>(std::uint64_t, int);
+extern template Vek::string BytesToHex<Vek::string>(const void*, unsigned);
+extern template std::u16string BytesToHex<std::u16string>(const void*, unsigned);
+extern template Vek::string FromDouble<Vek::string>(double);
+extern template std::u16string FromDouble<std::u16string>(double);
 
 }  // namespace Vek::Conversion
