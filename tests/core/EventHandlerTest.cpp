@@ -1,0 +1,96 @@
+#include "core/EventHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> calls;
+
+struct Receiver {
+  std::string name;
+  std::function<void(int)> action;
+  void On(const int& e) {
+    calls.push_back(name + std::to_string(e));
+    if (action) action(e);
+  }
+  void Other(const int& e) { calls.push_back(name + "other" + std::to_string(e)); }
+};
+
+using Calls = std::vector<std::string>;
+using Handler = IEventHandler<int>::Handler;
+
+class EventHandlerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    calls.clear();
+    const char* names[] = {"A", "B", "C"};
+    for (int i = 0; i < 3; ++i) r[i].name = names[i];
+  }
+  Handler H(int i) { return Handler(&r[i], &Receiver::On); }
+  Calls Send(int e) {
+    calls.clear();
+    EXPECT_FALSE(handler.SendEvent(e));
+    return calls;
+  }
+  Receiver r[3];
+  EventHandler<int> handler;
+};
+
+TEST_F(EventHandlerTest, EqualDelegatesAreAddedOnceAndRemovedTogether) {
+  handler.AddHandler(H(1));
+  handler.AddHandler(H(0));
+  handler.AddHandler(H(1));
+  handler.AddHandler(Handler(&r[1], &Receiver::Other));
+  EXPECT_EQ(Send(1), (Calls{"B1", "A1", "Bother1"}));
+  handler.RemoveHandler(H(1));
+  EXPECT_EQ(Send(2), (Calls{"A2", "Bother2"}));
+  handler.RemoveAllHandlers();
+  EXPECT_EQ(Send(3), Calls{});
+}
+
+TEST_F(EventHandlerTest, QueuedEventsReachEveryDelegateOldestFirst) {
+  handler.AddHandler(H(0));
+  handler.AddHandler(H(1));
+  handler.QueueEvent(1);
+  handler.QueueEvent(2);
+  EXPECT_TRUE(calls.empty());
+  handler.ProcessQueuedEvents();
+  EXPECT_EQ(calls, (Calls{"A1", "B1", "A2", "B2"}));
+  calls.clear();
+  handler.ProcessQueuedEvents();
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(EventHandlerTest, ChangesDuringDeliveryWaitForItsEnd) {
+  handler.AddHandler(H(2));
+  handler.AddHandler(H(1));
+  r[2].action = [&](int) {
+    handler.RemoveHandler(H(1));
+    handler.AddHandler(H(0));
+  };
+  EXPECT_EQ(Send(1), (Calls{"C1", "B1"}));
+  r[2].action = nullptr;
+  EXPECT_EQ(Send(2), (Calls{"A2", "C2"}));  // in delegate order after the change
+
+  r[0].action = [&](int) { handler.RemoveAllHandlers(); };
+  handler.QueueEvent(3);
+  handler.QueueEvent(4);
+  calls.clear();
+  handler.ProcessQueuedEvents();  // no early stop while working off the queue
+  EXPECT_EQ(calls, (Calls{"A3", "C3", "A4", "C4"}));
+  EXPECT_EQ(Send(5), Calls{});
+}
+
+TEST_F(EventHandlerTest, RemoveAllDuringSendStopsAfterTheCurrentDelegate) {
+  handler.AddHandler(H(0));
+  handler.AddHandler(H(1));
+  r[0].action = [&](int) { handler.RemoveAllHandlers(); };
+  EXPECT_EQ(Send(1), (Calls{"A1"}));
+  EXPECT_EQ(Send(2), Calls{});
+}
+
+}  // namespace
