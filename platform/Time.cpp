@@ -5,11 +5,11 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "platform/Errors.h"
+#include "platform/host/Headless.h"
 
 namespace {
 
@@ -37,8 +37,7 @@ struct ClockState {
 ClockState& State() {
   static ClockState state = [] {
     ClockState s;
-    const char* host = std::getenv("PELVORA_HOST");
-    s.isVirtual = host != nullptr && std::strcmp(host, "headless") == 0;
+    s.isVirtual = Platform::Host::CurrentHeadless() != nullptr;
     return s;
   }();
   return state;
