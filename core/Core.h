@@ -11,5 +11,6 @@
 #include "core/EventProducer.h"
 #include "core/EventHandler.h"
 #include "core/Service.h"
+#include "core/Environment.h"
 #include "core/CloneAble.h"
 #include "core/CloneFactory.h"

@@ -1,0 +1,226 @@
+#include "core/Environment.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Vek::IEnvironment;
+using Vek::IService;
+
+std::vector<std::string> calls;
+
+std::string Text(const char* s) { return s ? s : "(null)"; }
+
+// Records every operation the environment calls on it.
+class Recorder : public Vek::Service::Service {
+ public:
+  explicit Recorder(std::string n) : name(std::move(n)) {}
+  std::string name;
+  std::function<void(const char*)> onAdded, onRemoved;
+  bool answer = false;
+
+  bool ProcessNotification(const char* text, IService*) override {
+    calls.push_back(name + ".Notified(" + Text(text) + ")");
+    return answer;
+  }
+  void ServiceAdded(const char* n, IService*) override {
+    calls.push_back(name + ".Added(" + Text(n) + ")");
+    if (onAdded) onAdded(n);
+  }
+  void ServiceRemoved(const char* n, IService*) override {
+    calls.push_back(name + ".Removed(" + Text(n) + ")");
+    if (onRemoved) onRemoved(n);
+  }
+  void ServiceInit() override { calls.push_back(name + ".Init"); }
+  void ServiceExit() override { calls.push_back(name + ".Exit"); }
+  void SetEnvironment(IEnvironment* e) override {
+    calls.push_back(name + (e ? ".SetEnvironment" : ".SetEnvironment(null)"));
+    Service::SetEnvironment(e);
+  }
+};
+
+class HandlerLog {
+ public:
+  std::function<void()> action;
+  void On(IEnvironment::EnvironmentEvent event, const char* name, const char* detail, IService*) {
+    calls.push_back("event" + std::to_string(event) + "(" + Text(name) + "," + Text(detail) + ")");
+    if (action) action();
+  }
+  void Other(IEnvironment::EnvironmentEvent, const char*, const char*, IService*) {
+    calls.push_back("other");
+  }
+};
+
+using Calls = std::vector<std::string>;
+
+class EnvironmentTest : public ::testing::Test {
+ protected:
+  void SetUp() override { calls.clear(); }
+  Vek::Service::Environment env;
+  Recorder a{"A"}, b{"B"}, c{"C"}, ab{"AB"};
+};
+
+TEST_F(EnvironmentTest, NewServiceIsInitialisedAndTheOthersAreTold) {
+  env.SetService("A", &a);
+  env.SetService("B", &b);
+  EXPECT_EQ(calls, (Calls{"A.SetEnvironment", "A.Init", "B.SetEnvironment", "B.Init", "A.Added(B)"}));
+  EXPECT_EQ(env.GetService("A"), &a);
+  EXPECT_EQ(b.GetEnvironment(), &env);
+}
+
+TEST_F(EnvironmentTest, TakenNameIsRefusedAndTheFirstStays) {
+  env.SetService("A", &a);
+  calls.clear();
+  env.SetService("A", &b);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(env.GetService("A"), &a);
+  EXPECT_EQ(b.GetEnvironment(), nullptr);
+}
+
+TEST_F(EnvironmentTest, OthersAreToldInNameOrder) {
+  env.SetService("C", &c);
+  env.SetService("A", &a);
+  env.SetService("B", &b);
+  env.SetService("Z", &ab);  // the newcomer is not told under its other name either
+  calls.clear();
+  env.SetService("AB", &ab);
+  EXPECT_EQ(calls, (Calls{"AB.SetEnvironment", "AB.Init", "A.Added(AB)", "B.Added(AB)", "C.Added(AB)"}));
+}
+
+TEST_F(EnvironmentTest, RemovalExitsThenTellsTheOthersThenErases) {
+  HandlerLog h;
+  env.SetService("A", &a);
+  env.SetService("B", &b);
+  env.SetService("C", &c);
+  env.AddHandler(IEnvironment::Handler(&h, &HandlerLog::On));
+  calls.clear();
+  a.onRemoved = [&](const char*) { calls.push_back(env.GetService("B") ? "B still there" : "B gone"); };
+  env.RemoveService("B");
+  EXPECT_EQ(calls, (Calls{"B.Exit", "B.SetEnvironment(null)", "A.Removed(B)", "B still there",
+                          "C.Removed(B)", "event2(B,)"}));
+  EXPECT_EQ(env.GetService("B"), nullptr);
+  calls.clear();
+  env.RemoveService("B");
+  env.RemoveService("X");
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(EnvironmentTest, NotificationCarriesTheSenderName) {
+  env.SetService("Src", &a);
+  env.SetService("Dst", &b);
+  b.answer = true;
+  calls.clear();
+  EXPECT_TRUE(env.NotifyService("Dst", "Reload", &a));
+  EXPECT_TRUE(env.NotifyService("Dst", "Reload", &c));
+  EXPECT_TRUE(a.NotifyService("Dst", "Go"));
+  EXPECT_EQ(calls, (Calls{"B.Notified(Src.Reload)", "B.Notified(.Reload)", "B.Notified(Src.Go)"}));
+  EXPECT_FALSE(env.NotifyService("dst", "Reload", &a));
+  EXPECT_FALSE(c.NotifyService("Dst", "Reload"));  // no environment
+}
+
+TEST_F(EnvironmentTest, LongNotificationIsCut) {
+  env.SetService("Dst", &b);
+  std::string longText(5000, 'x');
+  calls.clear();
+  env.NotifyService("Dst", longText.c_str(), nullptr);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], "B.Notified(." + std::string(2046, 'x') + ")");
+}
+
+TEST_F(EnvironmentTest, LookupsAreCaseSensitiveAndNamesNeverNull) {
+  env.SetService("Logger", &a);
+  env.SetService("Alias", &a);
+  EXPECT_EQ(env.GetService("logger"), nullptr);
+  EXPECT_STREQ(env.GetServiceName(&a), "Alias");  // first in name order
+  ASSERT_NE(env.GetServiceName(&b), nullptr);
+  EXPECT_STREQ(env.GetServiceName(&b), "");
+  EXPECT_STREQ(env.GetServiceName(nullptr), "");
+}
+
+TEST_F(EnvironmentTest, NullServiceIsHeldButNeverCalled) {
+  env.SetService("A", &a);
+  env.SetService("Empty", nullptr);
+  env.SetService("C", &c);
+  EXPECT_EQ(env.GetService("Empty"), nullptr);
+  EXPECT_FALSE(env.NotifyService("Empty", "Hi", &a));
+  calls.clear();
+  env.RemoveService("Empty");
+  EXPECT_EQ(calls, (Calls{"A.Removed(Empty)", "C.Removed(Empty)"}));
+}
+
+TEST_F(EnvironmentTest, HandlersAreHeldOnceAndToldOfEveryChange) {
+  HandlerLog h;
+  IEnvironment::Handler on(&h, &HandlerLog::On);
+  env.AddHandler(on);
+  env.AddHandler(on);
+  env.AddHandler(IEnvironment::Handler(&h, &HandlerLog::Other));
+  env.AddHandler(IEnvironment::Handler());  // unbound: kept but never called
+  env.SetService("Dst", &b);
+  env.NotifyService("Dst", "Ping", nullptr);
+  env.RemoveService("Dst");
+  EXPECT_EQ(calls, (Calls{"B.SetEnvironment", "B.Init", "event1(Dst,)", "other", "B.Notified(.Ping)",
+                          "event3(Dst,Ping)", "other", "B.Exit", "B.SetEnvironment(null)",
+                          "event2(Dst,)", "other"}));
+  env.RemoveHandler(on);
+  calls.clear();
+  env.FireEvent(IEnvironment::EventServiceSet, "x", "y", nullptr);
+  EXPECT_EQ(calls, (Calls{"other"}));
+}
+
+TEST_F(EnvironmentTest, ServicesMayRegisterAndRemoveWhileBeingTold) {
+  env.SetService("A", &a);
+  env.SetService("B", &b);
+  env.SetService("C", &c);
+  // A reacts to the newcomer by removing C (later in the walk) and adding AB.
+  a.onAdded = [&](const char* n) {
+    if (std::string(n) != "D") return;
+    env.RemoveService("C");
+    env.SetService("AB", &ab);
+  };
+  Recorder d("D");
+  calls.clear();
+  env.SetService("D", &d);
+  EXPECT_EQ(calls, (Calls{"D.SetEnvironment", "D.Init", "A.Added(D)", "C.Exit", "C.SetEnvironment(null)",
+                          "A.Removed(C)", "B.Removed(C)", "D.Removed(C)", "AB.SetEnvironment", "AB.Init",
+                          "A.Added(AB)", "B.Added(AB)", "D.Added(AB)", "B.Added(D)"}));
+  EXPECT_EQ(env.GetService("C"), nullptr);
+
+  // B removes itself while told of a removal; the walk goes on without it.
+  b.onRemoved = [&](const char*) { env.RemoveService("B"); };
+  calls.clear();
+  env.RemoveService("AB");
+  EXPECT_EQ(calls, (Calls{"AB.Exit", "AB.SetEnvironment(null)", "A.Removed(AB)", "B.Removed(AB)", "B.Exit",
+                          "B.SetEnvironment(null)", "A.Removed(B)", "AB.Removed(B)", "D.Removed(B)",
+                          "D.Removed(AB)"}));
+  EXPECT_EQ(env.GetService("B"), nullptr);
+  EXPECT_EQ(env.GetService("AB"), nullptr);
+}
+
+TEST_F(EnvironmentTest, HandlersMayChangeTheListWhileCalled) {
+  HandlerLog first, second, late;
+  IEnvironment::Handler firstOn(&first, &HandlerLog::On), secondOn(&second, &HandlerLog::On);
+  first.action = [&] {
+    env.RemoveHandler(secondOn);
+    env.AddHandler(IEnvironment::Handler(&late, &HandlerLog::Other));
+  };
+  env.AddHandler(firstOn);
+  env.AddHandler(secondOn);
+  env.FireEvent(IEnvironment::EventServiceNotified, "n", "d", nullptr);
+  EXPECT_EQ(calls, (Calls{"event3(n,d)"}));
+  first.action = nullptr;
+  calls.clear();
+  env.FireEvent(IEnvironment::EventServiceNotified, "n", "d", nullptr);
+  EXPECT_EQ(calls, (Calls{"event3(n,d)", "other"}));
+}
+
+TEST(EnvironmentInstance, IsOneEnvironment) {
+  IEnvironment* env = Vek::Service::Environment::Instance();
+  ASSERT_NE(env, nullptr);
+  EXPECT_EQ(env, Vek::Service::Environment::Instance());
+}
+
+}  // namespace
