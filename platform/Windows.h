@@ -8,3 +8,4 @@
 #include "platform/Messages.h"
 #include "platform/Memory.h"
 #include "platform/FileInfo.h"
+#include "platform/Window.h"

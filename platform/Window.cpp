@@ -1,0 +1,354 @@
+#include "platform/Window.h"
+
+#include "platform/Errors.h"
+#include "platform/WindowTable.h"
+#include "platform/test/TestControl.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Platform::Windows {
+namespace {
+
+std::string Lower(const char* text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool IsAtom(LPCSTR nameOrAtom) { return reinterpret_cast<ULONG_PTR>(nameOrAtom) < 0x10000; }
+
+}  // namespace
+
+bool EqualNoCase(const std::string& a, const char* b) { return Lower(a.c_str()) == Lower(b); }
+
+Table& Table::Instance() {
+  static Table* table = new Table();
+  return *table;
+}
+
+WindowClass* Table::FindClass(LPCSTR nameOrAtom) {
+  if (!nameOrAtom) return nullptr;
+  if (IsAtom(nameOrAtom)) {
+    auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(nameOrAtom));
+    for (auto& [key, wc] : classes_)
+      if (wc->atom == atom) return wc.get();
+    return nullptr;
+  }
+  auto it = classes_.find(Lower(nameOrAtom));
+  return it == classes_.end() ? nullptr : it->second.get();
+}
+
+WindowClass* Table::AddClass(const WNDCLASSA& w) {
+  auto wc = std::make_unique<WindowClass>();
+  wc->atom = nextAtom_++;
+  wc->name = w.lpszClassName;
+  wc->style = w.style;
+  wc->proc = w.lpfnWndProc;
+  wc->windowExtra = std::max(0, w.cbWndExtra);
+  wc->instance = w.hInstance;
+  wc->icon = w.hIcon;
+  wc->cursor = w.hCursor;
+  wc->background = w.hbrBackground;
+  WindowClass* added = wc.get();
+  classes_[Lower(w.lpszClassName)] = std::move(wc);
+  return added;
+}
+
+void Table::RemoveClass(WindowClass* wc) { classes_.erase(Lower(wc->name.c_str())); }
+
+Window* Table::Find(HWND hwnd) {
+  auto it = windows_.find(reinterpret_cast<ULONG_PTR>(hwnd));
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+Window& Table::Add(WindowClass& wc) {
+  auto w = std::make_unique<Window>();
+  w->handle = reinterpret_cast<HWND>(nextHandle_++);
+  w->windowClass = &wc;
+  w->proc = wc.proc;
+  w->extra.assign(static_cast<size_t>(wc.windowExtra), 0);
+  w->thread = std::this_thread::get_id();
+  ++wc.windows;
+  Window& added = *w;
+  windows_[reinterpret_cast<ULONG_PTR>(added.handle)] = std::move(w);
+  return added;
+}
+
+void Table::Remove(HWND hwnd) {
+  auto it = windows_.find(reinterpret_cast<ULONG_PTR>(hwnd));
+  if (it == windows_.end()) return;
+  --it->second->windowClass->windows;
+  windows_.erase(it);
+}
+
+std::vector<HWND> Table::Handles() const {
+  std::vector<HWND> handles;
+  handles.reserve(windows_.size());
+  for (const auto& [value, w] : windows_) handles.push_back(w->handle);
+  return handles;
+}
+
+LRESULT Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* w = Table::Instance().Find(hwnd);
+  if (!w) return 0;
+  return CallWindowProcA(w->proc, hwnd, message, wParam, lParam);
+}
+
+std::deque<MSG>& ThreadQueue() {
+  static thread_local std::deque<MSG> queue;
+  return queue;
+}
+
+namespace {
+
+// The messages of destruction, children after their parent's WM_DESTROY and
+// before its WM_NCDESTROY. A window whose creation was refused at WM_NCCREATE
+// (`created` false) gets WM_NCDESTROY alone.
+void Destroy(HWND hwnd, bool created = true) {
+  Table& table = Table::Instance();
+  Window* w = table.Find(hwnd);
+  if (!w || w->destroying) return;
+  w->destroying = true;
+  if (created) Deliver(hwnd, WM_DESTROY, 0, 0);
+  if ((w = table.Find(hwnd))) {
+    std::vector<HWND> children = w->children;
+    for (HWND child : children) Destroy(child);
+  }
+  Deliver(hwnd, WM_NCDESTROY, 0, 0);
+  if (!(w = table.Find(hwnd))) return;
+  if (Window* parent = table.Find(w->parent)) {
+    auto& siblings = parent->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), hwnd), siblings.end());
+  }
+  table.Remove(hwnd);
+}
+
+Window* FindOrFail(HWND hwnd) {
+  Window* w = Table::Instance().Find(hwnd);
+  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return w;
+}
+
+}  // namespace
+}  // namespace Platform::Windows
+
+using Platform::Windows::Table;
+using Platform::Windows::Window;
+
+ATOM RegisterClassA(const WNDCLASSA* wc) {
+  if (auto err = Platform::Faults::Check("RegisterClassA")) {
+    SetLastError(err);
+    return 0;
+  }
+  if (!wc || !wc->lpfnWndProc || !wc->lpszClassName || !*wc->lpszClassName ||
+      reinterpret_cast<ULONG_PTR>(wc->lpszClassName) < 0x10000) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  Table& table = Table::Instance();
+  if (table.FindClass(wc->lpszClassName)) {
+    SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+    return 0;
+  }
+  return table.AddClass(*wc)->atom;
+}
+
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
+  Table& table = Table::Instance();
+  auto* wc = table.FindClass(className);
+  if (!wc) {
+    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+    return FALSE;
+  }
+  if (wc->windows > 0) {
+    SetLastError(ERROR_CLASS_HAS_WINDOWS);
+    return FALSE;
+  }
+  table.RemoveClass(wc);
+  return TRUE;
+}
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  if (auto err = Platform::Faults::Check("CreateWindowExA")) {
+    SetLastError(err);
+    return nullptr;
+  }
+  Table& table = Table::Instance();
+  auto* wc = table.FindClass(className);
+  if (!wc) {
+    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+    return nullptr;
+  }
+  if (parent && !table.Find(parent)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  Window& w = table.Add(*wc);
+  HWND hwnd = w.handle;
+  w.title = windowName ? windowName : "";
+  w.style = style;
+  w.exStyle = exStyle;
+  w.rect = {x, y, x + width, y + height};
+  w.parent = parent;
+  w.menu = menu;
+  w.instance = instance;
+  if (parent) table.Find(parent)->children.push_back(hwnd);
+
+  CREATESTRUCTA cs{param,  instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+                   windowName, className, exStyle};
+  if (!Platform::Windows::Deliver(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
+    Platform::Windows::Destroy(hwnd, false);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (Window* created = table.Find(hwnd)) {
+    RECT client = created->rect;
+    Platform::Windows::Deliver(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&client));
+  }
+  if (!table.Find(hwnd) || Platform::Windows::Deliver(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+    DestroyWindow(hwnd);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (!table.Find(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  return hwnd;
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+  if (!Platform::Windows::FindOrFail(hwnd)) return FALSE;
+  Platform::Windows::Destroy(hwnd);
+  return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd) { return Table::Instance().Find(hwnd) ? TRUE : FALSE; }
+
+HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
+  if (auto err = Platform::Faults::Check("FindWindowA")) {
+    SetLastError(err);
+    return nullptr;
+  }
+  Table& table = Table::Instance();
+  Platform::Windows::WindowClass* wc = nullptr;
+  if (className) {
+    wc = table.FindClass(className);
+    if (!wc) {
+      SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+      return nullptr;
+    }
+  }
+  std::vector<HWND> handles = table.Handles();
+  for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
+    Window* w = table.Find(*it);
+    if (w->parent || (wc && w->windowClass != wc)) continue;
+    if (windowName && !Platform::Windows::EqualNoCase(w->title, windowName)) continue;
+    return w->handle;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return nullptr;
+}
+
+LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!Platform::Windows::FindOrFail(hwnd)) return 0;
+  return Platform::Windows::Deliver(hwnd, message, wParam, lParam);
+}
+
+LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Platform::Test::RecordMessage(hwnd, message, wParam, lParam);
+  return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}
+
+LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_NCCREATE:
+      return TRUE;
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hwnd, WM_CLOSE, 0, 0);
+      return 0;
+    default:
+      // WM_PAINT, the Alt keys (no menu loop) and the rest: nothing to do.
+      return 0;
+  }
+}
+
+BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (hwnd && !Platform::Windows::FindOrFail(hwnd)) return FALSE;
+  Platform::Windows::ThreadQueue().push_back({hwnd, message, wParam, lParam, 0, {0, 0}});
+  return TRUE;
+}
+
+BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg) {
+  auto& queue = Platform::Windows::ThreadQueue();
+  for (auto it = queue.begin(); it != queue.end(); ++it) {
+    if (hwnd && it->hwnd != hwnd) continue;
+    if ((filterMin || filterMax) && (it->message < filterMin || it->message > filterMax)) continue;
+    if (msg) *msg = *it;
+    if (removeMsg & PM_REMOVE) queue.erase(it);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+LRESULT DispatchMessageA(const MSG* msg) {
+  if (!msg || !msg->hwnd) return 0;
+  return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
+  Window* w = Platform::Windows::FindOrFail(hwnd);
+  if (!w) return 0;
+  switch (index) {
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWL_STYLE: return static_cast<LONG_PTR>(w->style);
+    case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->exStyle);
+    case GWLP_USERDATA: return w->userData;
+    default: break;
+  }
+  if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  LONG_PTR value;
+  std::memcpy(&value, w->extra.data() + index, sizeof(value));
+  return value;
+}
+
+LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
+  Window* w = Platform::Windows::FindOrFail(hwnd);
+  if (!w) return 0;
+  LONG_PTR old = GetWindowLongPtrA(hwnd, index);
+  switch (index) {
+    case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); return old;
+    case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); return old;
+    case GWL_STYLE: w->style = static_cast<DWORD>(value); return old;
+    case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); return old;
+    case GWLP_USERDATA: w->userData = value; return old;
+    default: break;
+  }
+  if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) return 0;
+  std::memcpy(w->extra.data() + index, &value, sizeof(value));
+  return old;
+}
+
+HWND GetParent(HWND hwnd) {
+  Window* w = Platform::Windows::FindOrFail(hwnd);
+  return w ? w->parent : nullptr;
+}
+
+int GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
+  Window* w = Platform::Windows::FindOrFail(hwnd);
+  if (!w || !buffer || size <= 0) return 0;
+  size_t n = std::min(w->title.size(), static_cast<size_t>(size - 1));
+  std::memcpy(buffer, w->title.data(), n);
+  buffer[n] = '\0';
+  return static_cast<int>(n);
+}

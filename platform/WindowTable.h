@@ -1,0 +1,81 @@
+// The process's table of window classes and windows, shared by the platform
+// files that work on windows. Not for code outside platform/.
+#pragma once
+
+#include "platform/Window.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Platform::Windows {
+
+struct WindowClass {
+  ATOM atom = 0;
+  std::string name;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int windowExtra = 0;
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  int windows = 0;  // live windows of this class
+};
+
+struct Window {
+  HWND handle = nullptr;
+  WindowClass* windowClass = nullptr;
+  WNDPROC proc = nullptr;  // starts as the class's; GWLP_WNDPROC changes it
+  std::string title;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  RECT rect{};  // outer rectangle, in parent (or screen) coordinates
+  HWND parent = nullptr;
+  std::vector<HWND> children;
+  HMENU menu = nullptr;
+  HINSTANCE instance = nullptr;
+  LONG_PTR userData = 0;
+  std::vector<BYTE> extra;  // WNDCLASSA::cbWndExtra bytes
+  std::thread::id thread;   // the thread whose queue gets its posted messages
+  bool destroying = false;  // DestroyWindow has begun; still valid until WM_NCDESTROY returns
+};
+
+class Table {
+ public:
+  // Never destroyed: windows may still be reached during process exit.
+  static Table& Instance();
+
+  WindowClass* FindClass(LPCSTR nameOrAtom);
+  WindowClass* AddClass(const WNDCLASSA& wc);
+  void RemoveClass(WindowClass* wc);
+
+  // The live window of a handle, or null. Look the window up again after
+  // every call into a window procedure: the procedure may have destroyed it.
+  Window* Find(HWND hwnd);
+  Window& Add(WindowClass& wc);
+  void Remove(HWND hwnd);
+
+  // Live windows, oldest first.
+  std::vector<HWND> Handles() const;
+
+ private:
+  std::map<std::string, std::unique_ptr<WindowClass>> classes_;  // by lower-case name
+  std::map<ULONG_PTR, std::unique_ptr<Window>> windows_;        // by handle value
+  ATOM nextAtom_ = 0xC000;
+  ULONG_PTR nextHandle_ = 0x10;
+};
+
+// Hands one message to the window's current procedure (recording it for the
+// test capture). 0 when the window does not exist.
+LRESULT Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The calling thread's posted messages.
+std::deque<MSG>& ThreadQueue();
+
+bool EqualNoCase(const std::string& a, const char* b);
+
+}  // namespace Platform::Windows
