@@ -4,7 +4,9 @@
 #include "core/String.h"
 
 struct LogSettings {
-  // Bit 8: LogToViewer active; bit 1: LogWarningToViewer; bit 2: LogErrorToViewer.
+  // Mask value 8: LogToViewer active; 1: LogWarningToViewer; 2: LogErrorToViewer
+  // (4 switches nothing). The record is created on first use and never
+  // destroyed, so lines logged during process exit still find it.
   int OutputMask = 11;
   Vek::string Prefix;
 
