@@ -3,6 +3,7 @@
 
 #include "core/String.h"
 #include "core/Debug.h"
+#include "core/WinUtil.h"
 #include "core/Rect.h"
 #include "core/Timer.h"
 #include "core/Conversion.h"
