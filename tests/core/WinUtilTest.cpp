@@ -1,15 +1,11 @@
 #include "core/WinUtil.h"
 
 #include "platform/Errors.h"
+#include "platform/test/TempFolder.h"
 #include "platform/test/TestControl.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -18,25 +14,13 @@ namespace {
 class FileExists : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pelvora_exists_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    host_ = pattern;
-    FILE* f = std::fopen((host_ + "/a.txt").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
-    root_ = "Z:" + host_;
-    for (char& c : root_)
-      if (c == '/') c = '\\';
+    ASSERT_TRUE(folder_.WriteFile("a.txt", ""));
+    root_ = folder_.Windows();
   }
-  void TearDown() override {
-    std::remove((host_ + "/a.txt").c_str());
-    rmdir(host_.c_str());
-    Platform::Faults::ClearAll();
-  }
+  void TearDown() override { Platform::Faults::ClearAll(); }
   Vek::string Path(const char* name) const { return (root_ + "\\" + name).c_str(); }
 
-  std::string host_;
+  Platform::Test::TempFolder folder_;
   std::string root_;
 };
 

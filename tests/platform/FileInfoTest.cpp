@@ -2,15 +2,11 @@
 
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/test/TempFolder.h"
 #include "platform/test/TestControl.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -19,28 +15,16 @@ namespace {
 class FileInfo : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/pelvora_fileinfo_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    FILE* f = std::fopen((root_ + "/file.txt").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs("hello", f);
-    std::fclose(f);
-    ASSERT_EQ(mkdir((root_ + "/sub").c_str(), 0755), 0);
+    ASSERT_TRUE(folder_.WriteFile("file.txt", "hello"));
+    ASSERT_TRUE(folder_.MakeFolder("sub"));
   }
-  void TearDown() override {
-    std::remove((root_ + "/file.txt").c_str());
-    rmdir((root_ + "/sub").c_str());
-    rmdir(root_.c_str());
-    Platform::Faults::ClearAll();
-  }
+  void TearDown() override { Platform::Faults::ClearAll(); }
   // The Windows form of a name below the folder, with the long-path prefix.
   std::u16string Win(const std::string& name) const {
-    return u"\\\\?\\" + Platform::ToWindowsPath(root_ + "/" + name);
+    return u"\\\\?\\" + Platform::ToWindowsPath(folder_.Host() + "/" + name);
   }
 
-  std::string root_;
+  Platform::Test::TempFolder folder_;
 };
 
 TEST_F(FileInfo, FileAndFolder) {

@@ -1,0 +1,28 @@
+// A fresh folder for a test, removed with everything in it at the end.
+#pragma once
+
+#include <string>
+
+namespace Platform::Test {
+
+class TempFolder {
+ public:
+  TempFolder();  // below $TMPDIR (or /tmp); Host() is empty if it could not be made
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  // The folder as a host path ("/tmp/pelvora_XXXXXX").
+  const std::string& Host() const { return host_; }
+  // The folder, or a name below it ('/' or '\' separated), in Windows drive form.
+  std::string Windows(const std::string& name = "") const;
+
+  // Writes a file below the folder; false when it cannot be written.
+  bool WriteFile(const std::string& name, const std::string& bytes) const;
+  bool MakeFolder(const std::string& name) const;
+
+ private:
+  std::string host_;
+};
+
+}  // namespace Platform::Test
