@@ -15,3 +15,4 @@
 #include "core/Environment.h"
 #include "core/CloneAble.h"
 #include "core/CloneFactory.h"
+#include "core/XML.h"

@@ -1,0 +1,108 @@
+// Schema mode of the XML document: the process-wide table of known types
+// and the element skeletons built from them.
+#include "core/XML.h"
+
+#include "core/Debug.h"
+
+#include <map>
+#include <unordered_set>
+
+using Vek::string;
+using Vek::Strings::XMLElement;
+
+namespace {
+
+struct SchemaTables {
+  std::map<string, XMLElement*> known;  // null for a built-in name
+  // Every element some entry of the known table refers to (or once did).
+  std::unordered_set<const XMLElement*> referred;
+};
+
+// Never destroyed: elements of documents that die during process exit still
+// look themselves up here.
+SchemaTables& Tables() {
+  static SchemaTables* tables = new SchemaTables();
+  return *tables;
+}
+
+constexpr const char* kBuiltInNames[] = {
+    "xml",           "xs:schema",        "xs:include",        "xs:element",      "xs:attribute",
+    "xs:attributeGroup", "xs:anyAttribute", "xs:annotation",  "xs:documentation", "xs:restriction",
+    "xs:extension",  "xs:pattern",       "xs:complexContent", "xs:simpleContent", "xs:complexType",
+    "xs:simpleType", "xs:any",           "xs:sequence",       "xs:length",       "xs:enumeration",
+    "xs:totalDigits", "xs:fractionDigits", "xs:minInclusive", "xs:maxInclusive", "xs:minLength",
+    "xs:maxLength"};
+
+}  // namespace
+
+void XML::RegisterSchemaNames() {
+  for (const char* name : kBuiltInNames) Tables().known[name] = nullptr;
+}
+
+void XML::ForgetKnownType(const XMLElement* element) {
+  SchemaTables& tables = Tables();
+  if (tables.referred.empty() || tables.referred.erase(element) == 0) return;
+  for (auto it = tables.known.begin(); it != tables.known.end();) {
+    if (it->second == element)
+      it = tables.known.erase(it);
+    else
+      ++it;
+  }
+}
+
+void XML::AddKnownType(XMLElement* element) {
+  if (!schema_ || !element) return;
+  if (element->Type() != "xs:element" && element->Type() != "xs:simpleType") return;
+  const string name = element->Attribute("name");
+  if (name.Length() == 0) return;
+  LogToViewer("AddKnownType %s", name.CStr());
+  Tables().known[name] = element;
+  Tables().referred.insert(element);
+}
+
+bool XML::IsKnownElement(const XMLElement* element) const {
+  if (!schema_) return true;
+  if (!element) return false;
+  return Tables().known.count(element->Type()) != 0;
+}
+
+XMLElement* XML::FindKnownType(const string& name) {
+  const auto& known = Tables().known;
+  const auto it = known.find(name);
+  return it == known.end() ? nullptr : it->second;
+}
+
+XMLElement* XML::CreateFromKnownType(const string& name) {
+  const XMLElement* type = FindKnownType(name);
+  if (!type) return nullptr;
+  XMLElement* element = new XMLElement(name);
+  FillFromType(element, type);
+  return element;
+}
+
+void XML::FillFromType(XMLElement* target, const XMLElement* type) {
+  if (!target || !type) return;
+  for (const XMLElement* child : type->children_) {
+    if (child->Type() == "xs:element") {
+      XMLElement* sub = new XMLElement(child->Attribute("name"));
+      FillFromType(sub, child);
+      target->AddChild(sub);
+    } else if (child->Type() == "xs:attribute") {
+      string value;
+      if (XMLElement* valueType = FindKnownType(child->Attribute("type"))) {
+        const unsigned depth = valueType->Depth();
+        for (XMLIterator it(valueType); it.Element(); it = it.Next()) {
+          if (it.Element() != valueType && it->Depth() <= depth) break;
+          if (it->Type() == "xs:enumeration") {
+            value = it->Attribute("value");
+            break;
+          }
+        }
+      }
+      target->SetAttribute(child->Attribute("name"), value);
+    } else {
+      FillFromType(target, child);
+    }
+  }
+}
+

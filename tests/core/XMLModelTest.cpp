@@ -1,0 +1,277 @@
+#include "core/XML.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using Vek::string;
+using Vek::Strings::XMLElement;
+
+TEST(XMLModel, AttributesKeepFirstOrderAndAreHeldEncoded) {
+  XMLElement e("Item", "");
+  e.SetAttribute("a", "1");
+  e.SetAttribute("b", "2");
+  e.SetAttribute("a", "3");
+  ASSERT_EQ(e.AttributeCount(), 2u);
+  EXPECT_STREQ(e.AttributeName(0).CStr(), "a");
+  EXPECT_STREQ(e.AttributeValue(0).CStr(), "3");
+  EXPECT_STREQ(e.AttributeName(1).CStr(), "b");
+  EXPECT_STREQ(e.AttributeName(2).CStr(), "");
+  EXPECT_STREQ(e.AttributeValue(7).CStr(), "");
+
+  e.UpdateAttribute("v", "<&''>");
+  e.UpdateAttribute("w", "x");
+  EXPECT_STREQ(e.Attribute("v").CStr(), "<&''>");
+  EXPECT_TRUE(e.HasAttribute("v"));
+  EXPECT_FALSE(e.HasAttribute("V"));  // names are case-sensitive
+  EXPECT_STREQ(e.Attribute("missing").CStr(), "");
+  // The held form is what the writer puts between the quotes.
+  EXPECT_STREQ(e.ToString(2, false).CStr(), "<Item a=\"3\" b=\"2\" v=\"&lt;&amp;&apos;&apos;&gt;\" w=\"x\" />");
+  e.ClearAttributes();
+  EXPECT_EQ(e.AttributeCount(), 0u);
+}
+
+TEST(XMLModel, EntityHelpers) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case encode[] = {{"a&b", "a&amp;b"}, {"<x>", "&lt;x&gt;"}, {"'\"", "&apos;&quot;"}, {"&lt;", "&amp;lt;"}, {"", ""}};
+  for (const Case& c : encode) EXPECT_STREQ(XML::EncodeEntities(c.in).CStr(), c.out) << c.in;
+  const Case decode[] = {{"&AMP;lt;", "&lt;"},      {"&QuOt;", "\""},       {"&nbsp;", "&nbsp;"}, {"&lt;&gt;&apos;", "<>'"},
+                         {"a & b", "a & b"},          {"&amp", "&amp"},       {"&&amp;", "&&"},     {"x&amp;amp;", "x&amp;"},
+                         {"&lt", "&lt"},              {"tail&", "tail&"}};
+  for (const Case& c : decode) EXPECT_STREQ(XML::DecodeEntities(c.in).CStr(), c.out) << c.in;
+}
+
+TEST(XMLModel, ReplaceAllNoCase) {
+  EXPECT_STREQ(ReplaceAllNoCase("aXbxc", "x", "yx").CStr(), "ayxbyxc");
+  EXPECT_STREQ(ReplaceAllNoCase("&AMP;&amp;", "&amp;", "&").CStr(), "&&");
+  EXPECT_STREQ(ReplaceAllNoCase("ab", "abc", "z").CStr(), "ab");
+}
+
+TEST(XMLModel, ContentDecodingAndCDATA) {
+  XMLElement e("t", "");
+  e.SetContent("a &lt; b & c", true);
+  EXPECT_STREQ(e.Content().CStr(), "a < b & c");
+  e.SetContent("&lt;", false);
+  EXPECT_STREQ(e.Content().CStr(), "&lt;");
+
+  e.SetCDATA("<");
+  EXPECT_TRUE(e.IsCDATA());
+  EXPECT_STREQ(e.Content(true).CStr(), "![CDATA[<]]");
+  EXPECT_STREQ(e.EncodedContent().CStr(), "&lt;");
+  e.SetContent("<", false);
+  EXPECT_FALSE(e.IsCDATA());
+  EXPECT_STREQ(e.Content(true).CStr(), "&lt;");
+}
+
+TEST(XMLModel, CommentAndDocTypeHolders) {
+  EXPECT_TRUE(XMLElement("", "!-- x --").IsCommentOrDocType());
+  EXPECT_TRUE(XMLElement("", "!DOCTYPE html").IsCommentOrDocType());
+  EXPECT_FALSE(XMLElement("", "!-").IsCommentOrDocType());
+  EXPECT_FALSE(XMLElement("a", "!-- x --").IsCommentOrDocType());
+}
+
+namespace {
+// Root -> A(B, C(D)), E
+struct Tree {
+  XMLElement root{"Root", ""};
+  XMLElement *a, *b, *c, *d, *e;
+  Tree() {
+    a = root.CreateChild("A", "ta");
+    a->SetAttribute("k", "v");
+    b = a->CreateChild("B", "");
+    c = a->CreateChild("C", "");
+    d = c->CreateChild("D", "td");
+    e = root.CreateChild("E", "");
+  }
+};
+
+void ExpectSameShape(const XMLElement& x, const XMLElement& y) {
+  EXPECT_EQ(x.Type(), y.Type());
+  EXPECT_EQ(x.Content(), y.Content());
+  EXPECT_EQ(x.AttributeCount(), y.AttributeCount());
+  ASSERT_EQ(x.ChildCount(), y.ChildCount());
+  const XMLElement* cy = y.FirstChild();
+  for (const XMLElement* cx = x.FirstChild(); cx; cx = x.NextSibling(cx), cy = y.NextSibling(cy)) {
+    EXPECT_EQ(cy->Parent(), &y);
+    ExpectSameShape(*cx, *cy);
+  }
+}
+}  // namespace
+
+TEST(XMLModel, CloneShallowAndDeep) {
+  Tree t;
+  t.a->SetDeclaration(true);
+  std::unique_ptr<XMLElement> flat(t.a->Clone(false));
+  EXPECT_EQ(flat->ChildCount(), 0u);
+  EXPECT_STREQ(flat->Attribute("k").CStr(), "v");
+  EXPECT_EQ(flat->Parent(), nullptr);
+  EXPECT_FALSE(flat->IsDeclaration());
+
+  std::unique_ptr<XMLElement> deep(t.root.Clone(true));
+  ExpectSameShape(t.root, *deep);
+  EXPECT_NE(deep->FindElement("D"), t.d);
+}
+
+TEST(XMLModel, CopiesTakeNoParentAndAssignmentKeepsTheTargets) {
+  Tree t;
+  XMLElement copy(*t.c);
+  EXPECT_EQ(copy.Parent(), nullptr);
+  ExpectSameShape(*t.c, copy);
+
+  // Assigning a subtree over its own parent keeps the parent's place.
+  t.a->operator=(*t.c);
+  EXPECT_EQ(t.a->Parent(), &t.root);
+  EXPECT_EQ(t.a->Type(), "C");
+  ASSERT_EQ(t.a->ChildCount(), 1u);
+  EXPECT_EQ(t.a->FirstChild()->Type(), "D");
+  EXPECT_EQ(t.a->FirstChild()->Parent(), t.a);
+
+  XMLElement& self = *t.a;
+  self = self;
+  EXPECT_EQ(t.a->ChildCount(), 1u);
+}
+
+TEST(XMLModel, ChildOperations) {
+  Tree t;
+  EXPECT_EQ(t.root.Depth(), 0u);
+  EXPECT_EQ(t.d->Depth(), 3u);
+  EXPECT_EQ(t.a->NextSibling(t.b), t.c);
+  EXPECT_EQ(t.a->NextSibling(t.c), nullptr);
+  EXPECT_EQ(t.a->NextSibling(t.d), nullptr);  // not a child of A
+
+  XMLElement stranger("S", "");
+  t.a->DeleteChild(&stranger);  // not a child: nothing happens
+  EXPECT_EQ(t.a->ChildCount(), 2u);
+  t.a->DeleteChild(t.b);
+  EXPECT_EQ(t.a->FirstChild(), t.c);
+
+  XMLElement target("T", "");
+  t.a->MoveChildrenTo(nullptr);
+  t.a->MoveChildrenTo(&target);
+  EXPECT_EQ(t.a->ChildCount(), 0u);
+  ASSERT_EQ(target.FirstChild(), t.c);
+  EXPECT_EQ(t.c->Parent(), &target);
+
+  target.SetAttribute("x", "1");
+  target.SetDeclaration(true);
+  target.SetCDATA("keep");
+  target.Clear();
+  EXPECT_EQ(target.ChildCount(), 0u);
+  EXPECT_EQ(target.AttributeCount(), 0u);
+  EXPECT_FALSE(target.IsDeclaration());
+  EXPECT_TRUE(target.IsCDATA());
+  EXPECT_STREQ(target.Content().CStr(), "keep");
+}
+
+TEST(XMLModel, Searches) {
+  Tree t;
+  EXPECT_EQ(t.root.FindElement("Root"), &t.root);
+  EXPECT_EQ(t.root.FindElement("D"), t.d);
+  EXPECT_EQ(t.root.FindElement("Z"), nullptr);
+  EXPECT_STREQ(t.root.PathContent("A.C.D", false).CStr(), "td");
+  EXPECT_STREQ(t.root.PathContent("D", false).CStr(), "td");
+  EXPECT_STREQ(t.root.PathContent("A.X.D", false).CStr(), "");
+  EXPECT_EQ(t.root.FindPath("A.C.D"), t.d);
+  EXPECT_EQ(t.root.FindPath("A.D"), nullptr);  // one part per level
+  EXPECT_EQ(t.root.FindPath("C"), t.c);
+}
+
+TEST(XMLModel, DocumentIterationAndSearch) {
+  XML doc;
+  EXPECT_EQ(doc.Begin().Element(), nullptr);
+  EXPECT_EQ(doc.FindElement("x"), nullptr);
+  XMLElement* first = doc.CreateElement("first", "");
+  XMLElement* inner = first->CreateChild("x", "1");
+  inner->CreateChild("y", "");
+  XMLElement* second = new XMLElement("x", "2");
+  doc.AddElement(second);
+  EXPECT_EQ(first->Depth(), 1u);
+  EXPECT_EQ(doc.FirstElement(), first);
+  EXPECT_EQ(doc.FindElement("x"), inner);
+  EXPECT_EQ(doc.FindPath("x.y"), inner->FirstChild());
+
+  std::vector<string> seen;
+  for (XMLIterator it = doc.Begin(); it.Element(); it = it.Next()) seen.push_back(it->Type());
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0], "first");
+  EXPECT_EQ(seen[1], "x");
+  EXPECT_EQ(seen[2], "y");
+  EXPECT_EQ(seen[3], "x");
+  EXPECT_EQ(XMLIterator(second).NextSibling().Element(), nullptr);
+  XMLElement loose("loose", "");
+  EXPECT_EQ(XMLIterator(&loose).NextSibling().Element(), nullptr);
+  EXPECT_EQ(XMLIterator().Next().Element(), nullptr);
+}
+
+TEST(XMLModel, DocumentCopyIsDeepAndSkipsDeclaration) {
+  XML doc;
+  doc.SetDocType("r");
+  doc.CreateElement("", "!-- note --");
+  XMLElement* r = doc.CreateElement("r", "");
+  r->SetAttribute("a", "1");
+  r->CreateChild("c", "t");
+  doc.FirstElement()->Parent()->SetAttribute("rootattr", "x");
+  doc.AddListEntry("kept alone");
+  XML copy(doc);
+  ASSERT_NE(copy.FirstElement(), nullptr);
+  EXPECT_NE(copy.FirstElement()->Parent(), doc.FirstElement()->Parent());
+  ExpectSameShape(*doc.FirstElement()->Parent(), *copy.FirstElement()->Parent());
+  EXPECT_NE(copy.FindElement("c"), doc.FindElement("c"));
+  EXPECT_STREQ(copy.FirstElement()->Parent()->Attribute("rootattr").CStr(), "x");
+  EXPECT_STREQ(copy.DocType().CStr(), "");
+  EXPECT_STREQ(doc.DocType().CStr(), "r");
+  EXPECT_EQ(copy.ListEntryCount(), 0u);
+  EXPECT_STREQ(copy.DeclarationToString().CStr(), "< />\r\n");
+
+  XML assigned;
+  assigned.CreateElement("old", "");
+  assigned = copy;
+  EXPECT_EQ(assigned.FindElement("old"), nullptr);
+  EXPECT_STREQ(assigned.FindElement("c")->Content().CStr(), "t");
+}
+
+TEST(XMLModel, ClearAndStringList) {
+  XML doc;
+  doc.CreateElement("a", "");
+  doc.SetDocType("d");
+  doc.AddListEntry("one");
+  doc.AddListEntry("two");
+  doc.RemoveListEntry(5);
+  doc.RemoveListEntry(0);
+  EXPECT_EQ(doc.ListEntryCount(), 1u);
+  EXPECT_STREQ(doc.ListEntry(0).CStr(), "two");
+  EXPECT_STREQ(doc.ListEntry(1).CStr(), "");
+  doc.Clear();
+  EXPECT_EQ(doc.FirstElement(), nullptr);
+  EXPECT_STREQ(doc.DocType().CStr(), "");
+  EXPECT_EQ(doc.ListEntryCount(), 1u);
+}
+
+TEST(XMLModel, InsertElementOutsideAParse) {
+  XML doc;
+  XMLElement* top = new XMLElement("top", "");
+  doc.InsertElement(nullptr, top);
+  EXPECT_EQ(doc.FirstElement(), top);
+  XMLElement* under = new XMLElement("under", "");
+  doc.InsertElement(nullptr, under);  // goes below the pending top element
+  EXPECT_EQ(under->Parent(), top);
+  doc.InsertElement(under, new XMLElement("leaf", ""));
+  EXPECT_EQ(under->ChildCount(), 1u);
+  doc.Clear();
+  // The pending top element went with the clear; a new one starts afresh.
+  XMLElement* again = new XMLElement("again", "");
+  doc.InsertElement(nullptr, again);
+  EXPECT_EQ(doc.FirstElement(), again);
+}
+
+TEST(XMLModel, SubStrClamps) {
+  EXPECT_STREQ(SubStr("abcdef", 2, 100).CStr(), "cdef");
+  EXPECT_STREQ(SubStr("abcdef", 6, 1).CStr(), "");
+  EXPECT_STREQ(SubStr("abcdef", 1, 2).CStr(), "bc");
+  EXPECT_STREQ(SubStr("abcdef", 4).CStr(), "ef");
+  EXPECT_STREQ(SubStr("abcdef", 6).CStr(), "");
+}
