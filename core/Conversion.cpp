@@ -101,16 +101,18 @@ std::u16string WidenBytes(const Char* bytes, std::size_t count) {
 }  // namespace
 
 std::u16string UTF8ToUTF16(const Vek::string& text) {
-  std::u16string out;
-  out.reserve(text.Length());  // never more units than bytes
-  DecodeUTF8(text, [&out](std::uint32_t cp) {
+  // Never more units than bytes: write into room for that many, then trim.
+  std::u16string out(text.Length(), u'\0');
+  char16_t* at = out.data();
+  DecodeUTF8(text, [&at](std::uint32_t cp) {
     if (cp > 0xFFFF) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      *at++ = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      *at++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
-      out.push_back(static_cast<char16_t>(cp));
+      *at++ = static_cast<char16_t>(cp);
     }
   });
+  out.resize(static_cast<std::size_t>(at - out.data()));
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include "core/Rect.h"
 #include "core/Timer.h"
 #include "core/Conversion.h"
+#include "core/Format.h"
 #include "core/FastDelegate.h"
 #include "core/EventListener.h"
 #include "core/EventProducer.h"
