@@ -15,6 +15,7 @@
 #include "core/EventHandler.h"
 #include "core/Service.h"
 #include "core/Environment.h"
+#include "core/EventQueue.h"
 #include "core/CloneAble.h"
 #include "core/CloneFactory.h"
 #include "core/XML.h"

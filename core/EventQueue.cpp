@@ -1,0 +1,181 @@
+#include "core/EventQueue.h"
+
+#include <algorithm>
+
+#include "core/Debug.h"
+
+EventQueue::EventQueue() {
+  addListenerId_ = RegisterEvent("Queue.AddListener");
+  removeListenerId_ = RegisterEvent("Queue.RemoveListener");
+  AddListener(this);
+}
+
+EventQueue::~EventQueue() {
+  UnregisterEvent(addListenerId_);
+  UnregisterEvent(removeListenerId_);
+  if (names_.empty()) return;
+  LogToViewer("EventQueue %d Events not unregistered!", static_cast<int>(names_.size()));
+  for (const auto& entry : names_) LogToViewer("Event %s", entry.first.CStr());
+}
+
+EventQueue* EventQueue::Instance() {
+  static EventQueue* queue = new EventQueue();  // never destroyed: used during exit
+  return queue;
+}
+
+int EventQueue::RegisterEvent(const char* name) {
+  auto [it, added] = names_.emplace(name, counter_ + 1);
+  if (added) ++counter_;
+  return it->second;
+}
+
+void EventQueue::UnregisterEvent(int id) {
+  auto it = std::find_if(names_.begin(), names_.end(), [id](const auto& e) { return e.second == id; });
+  if (it != names_.end()) names_.erase(it);
+}
+
+int EventQueue::GetEventID(const char* name) {
+  auto it = names_.find(name);
+  return it == names_.end() ? -1 : it->second;
+}
+
+bool EventQueue::IsListed(IGlobalEventListener* listener) const {
+  return std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end();
+}
+
+void EventQueue::AddListener(IGlobalEventListener* listener) {
+  if (!listener) return;
+  if (depth_ > 0 && removed_.erase(listener)) {
+    listener->Removed = false;  // its removal was waiting: it simply stays
+    return;
+  }
+  if (IsListed(listener)) return;
+  listener->Removed = false;
+  if (depth_ == 0) {
+    listeners_.push_back(listener);
+  } else if (std::find(pendingAdd_.begin(), pendingAdd_.end(), listener) == pendingAdd_.end()) {
+    pendingAdd_.push_back(listener);
+  }
+}
+
+void EventQueue::RemoveListener(IGlobalEventListener* listener) {
+  if (!listener) return;
+  if (depth_ == 0) {
+    auto it = std::find(listeners_.begin(), listeners_.end(), listener);
+    if (it != listeners_.end()) listeners_.erase(it);
+    return;
+  }
+  auto pending = std::find(pendingAdd_.begin(), pendingAdd_.end(), listener);
+  if (pending != pendingAdd_.end()) {
+    pendingAdd_.erase(pending);  // it was only waiting to be added
+    return;
+  }
+  if (!IsListed(listener)) return;
+  listener->Removed = true;
+  removed_.insert(listener);
+}
+
+tGlobalEvent EventQueue::MakeEvent(const char* text, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
+                                   std::intptr_t p4) {
+  tGlobalEvent event;
+  event.Param1 = p1;
+  event.Param2 = p2;
+  event.Param3 = p3;
+  event.Param4 = p4;
+  if (text) event.Text = text;
+  return event;
+}
+
+void EventQueue::QueueEvent(const char* name, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
+                            std::intptr_t p4) {
+  const int id = GetEventID(name);
+  if (id == -1) return;
+  tGlobalEvent event = MakeEvent(nullptr, p1, p2, p3, p4);
+  event.Type = id;
+  QueueEvent(event);
+}
+
+void EventQueue::QueueEvent(const char* name, const char* text, std::intptr_t p1, std::intptr_t p2,
+                            std::intptr_t p3, std::intptr_t p4) {
+  const int id = GetEventID(name);
+  if (id == -1) {
+    LogToViewer("Event %s not found (%d Events registered)", name, static_cast<int>(names_.size()));
+    return;
+  }
+  tGlobalEvent event = MakeEvent(text, p1, p2, p3, p4);
+  event.Type = id;
+  QueueEvent(event);
+}
+
+void EventQueue::QueueEvent(const char* name, const tGlobalEvent& event) {
+  const int id = GetEventID(name);
+  if (id == -1) return;
+  tGlobalEvent copy = event;
+  copy.Type = id;
+  QueueEvent(copy);
+}
+
+void EventQueue::QueueEvent(const tGlobalEvent& event) {
+  (depth_ > 0 ? next_ : current_).push_back(event);
+}
+
+void EventQueue::SendEvent(const char* name, const tGlobalEvent& event) {
+  const int id = GetEventID(name);
+  if (id == -1) return;
+  tGlobalEvent copy = event;
+  copy.Type = id;
+  SendEvent(copy);
+}
+
+void EventQueue::SendEvent(const char* name, const char* text, std::intptr_t p1, std::intptr_t p2,
+                           std::intptr_t p3, std::intptr_t p4) {
+  const int id = GetEventID(name);
+  if (id == -1) return;
+  tGlobalEvent event = MakeEvent(text, p1, p2, p3, p4);
+  event.Type = id;
+  SendEvent(event);
+}
+
+void EventQueue::SendEvent(const tGlobalEvent& event) {
+  ++depth_;
+  for (std::size_t i = 0; i < listeners_.size(); ++i) {
+    IGlobalEventListener* listener = listeners_[i];
+    if (!removed_.count(listener)) listener->ProcessEvent(event);
+  }
+  EndDelivery();
+}
+
+void EventQueue::ProcessEvents() {
+  if (depth_ > 0) return;  // called from inside a delivery
+  ++depth_;
+  // Listener by listener: each one receives the whole batch before the next.
+  for (std::size_t i = 0; i < listeners_.size(); ++i) {
+    IGlobalEventListener* listener = listeners_[i];
+    for (std::size_t e = 0; e < current_.size() && !removed_.count(listener); ++e)
+      listener->ProcessEvent(current_[e]);
+  }
+  current_.clear();
+  EndDelivery();
+}
+
+// Applies what waited once the outermost delivery ends: events queued meanwhile
+// join the batch, then waiting listeners join the list and waiting removals
+// take effect.
+void EventQueue::EndDelivery() {
+  if (--depth_ > 0) return;
+  current_.insert(current_.end(), next_.begin(), next_.end());
+  next_.clear();
+  listeners_.insert(listeners_.end(), pendingAdd_.begin(), pendingAdd_.end());
+  pendingAdd_.clear();
+  for (IGlobalEventListener* gone : removed_) std::erase(listeners_, gone);
+  removed_.clear();
+}
+
+void EventQueue::ProcessEvent(const tGlobalEvent& event) {
+  auto* listener = reinterpret_cast<IGlobalEventListener*>(event.Param1);
+  if (event.Type == addListenerId_) {
+    AddListener(listener);
+  } else if (event.Type == removeListenerId_) {
+    RemoveListener(listener);
+  }
+}
