@@ -6,6 +6,7 @@
 #include "core/WinUtil.h"
 #include "core/Rect.h"
 #include "core/Timer.h"
+#include "core/DateTime.h"
 #include "core/Tokenizer.h"
 #include "core/Conversion.h"
 #include "core/Format.h"
