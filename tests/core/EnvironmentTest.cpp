@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/ViewerLog.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -75,7 +77,10 @@ TEST_F(EnvironmentTest, NewServiceIsInitialisedAndTheOthersAreTold) {
 TEST_F(EnvironmentTest, TakenNameIsRefusedAndTheFirstStays) {
   env.SetService("A", &a);
   calls.clear();
+  TestViewer::ViewerLog viewer;
+  ASSERT_TRUE(viewer.Open());
   env.SetService("A", &b);
+  EXPECT_EQ(viewer.Lines(), std::vector<std::string>{"IEnvironment::SetService Service A already registered!\n"});
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(env.GetService("A"), &a);
   EXPECT_EQ(b.GetEnvironment(), nullptr);
@@ -118,7 +123,9 @@ TEST_F(EnvironmentTest, NotificationCarriesTheSenderName) {
   EXPECT_TRUE(env.NotifyService("Dst", "Reload", &c));
   EXPECT_TRUE(a.NotifyService("Dst", "Go"));
   EXPECT_EQ(calls, (Calls{"B.Notified(Src.Reload)", "B.Notified(.Reload)", "B.Notified(Src.Go)"}));
+  TestViewer::ViewerLog viewer;
   EXPECT_FALSE(env.NotifyService("dst", "Reload", &a));
+  EXPECT_EQ(viewer.Lines(), std::vector<std::string>{"IEnvironment::NotifyService Service dst unknown!\n"});
   EXPECT_FALSE(c.NotifyService("Dst", "Reload"));  // no environment
 }
 

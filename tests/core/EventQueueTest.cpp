@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/Environment.h"
 #include "platform/test/TestControl.h"
+#include "tests/core/ViewerLog.h"
 
 namespace {
 
@@ -211,11 +214,16 @@ TEST_F(EventQueueTest, NamedOverloadsBuildTheEvent) {
   queue.QueueEvent("E1", wide, 2, 3, 4);
   queue.QueueEvent("E2", "GSMenu", 5, 6, 7, 8);
   queue.QueueEvent("E1", withParams);
-  queue.QueueEvent("Nope", 1, 2, 3, 4);
-  queue.QueueEvent("Nope", "text", 1, 2, 3, 4);
-  queue.QueueEvent("Nope", withParams);
-  queue.SendEvent("Nope", withParams);
-  queue.SendEvent("Nope", "text", 1, 2, 3, 4);
+  {
+    TestViewer::ViewerLog viewer;
+    queue.QueueEvent("Nope", 1, 2, 3, 4);
+    queue.QueueEvent("Nope", "text", 1, 2, 3, 4);
+    queue.QueueEvent("Nope", withParams);
+    queue.SendEvent("Nope", withParams);
+    queue.SendEvent("Nope", "text", 1, 2, 3, 4);
+    // Only the queuing form with a text reports the unknown name.
+    EXPECT_EQ(viewer.Lines(), Calls{"Event Nope not found (4 Events registered)\n"});
+  }
   EXPECT_TRUE(seen.empty());
   queue.ProcessEvents();
   ASSERT_EQ(seen.size(), 3u);
@@ -244,6 +252,19 @@ TEST_F(EventQueueTest, EventsOfAnUnregisteredNumberAlreadyQueuedAreDelivered) {
   queue.UnregisterEvent(e2);
 }
 
+TEST(EventQueueDestruction, ReportsTheNamesLeftRegistered) {
+  TestViewer::ViewerLog viewer;
+  {
+    EventQueue queue;
+    queue.RegisterEvent("B");
+    queue.RegisterEvent("A");
+    queue.UnregisterEvent(queue.RegisterEvent("C"));
+  }
+  EXPECT_EQ(viewer.Lines(), (Calls{"EventQueue 2 Events not unregistered!\n", "Event A\n", "Event B\n"}));
+  { EventQueue clean; }
+  EXPECT_EQ(viewer.Lines().size(), 3u);
+}
+
 TEST(EventQueueMemory, ListsComeFromTheGlobalHeap) {
   Platform::Test::CallCounter allocations("GlobalAlloc");
   EventQueue queue;
@@ -255,6 +276,23 @@ TEST(EventQueueInstance, IsOneQueue) {
   ASSERT_NE(queue, nullptr);
   EXPECT_EQ(queue, EventQueue::Instance());
   EXPECT_EQ(queue->GetEventID("Queue.RemoveListener"), 2);
+}
+
+// An exit handler registered before the first use of the queue and the
+// environment runs after anything created on that first use would have been
+// destroyed; the sanitizer reports it if they were.
+void LeaveAtExit() {
+  Vek::Service::Environment::Instance()->RemoveService("GlobalQueue");
+  EventQueue::Instance()->UnregisterEvent(EventQueue::Instance()->GetEventID("App.ShutDown"));
+  EventQueue::Instance()->QueueEvent("App.ShutDown", 0, 0, 0, 0);
+}
+
+TEST(EventQueueInstance, QueueAndEnvironmentOutliveExitHandlers) {
+  ASSERT_EQ(std::atexit(LeaveAtExit), 0);
+  EventQueue* queue = EventQueue::Instance();
+  queue->RegisterEvent("App.ShutDown");
+  Vek::Service::Environment::Instance()->SetService("GlobalQueue", queue);
+  EXPECT_EQ(Vek::Service::Environment::Instance()->GetService("GlobalQueue"), queue);
 }
 
 }  // namespace
