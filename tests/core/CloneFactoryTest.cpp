@@ -4,6 +4,9 @@
 
 #include <memory>
 
+// The platform layer defines no macro that would rename the member RegisterClass.
+#include "platform/Windows.h"
+
 namespace {
 
 struct First : ICloneAble {
