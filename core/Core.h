@@ -8,6 +8,8 @@
 #include "core/Timer.h"
 #include "core/DateTime.h"
 #include "core/Tokenizer.h"
+#include "core/PrintBuffer.h"
+#include "core/LocalRegistry.h"
 #include "core/Conversion.h"
 #include "core/Format.h"
 #include "core/FastDelegate.h"
