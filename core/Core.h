@@ -22,3 +22,6 @@
 #include "core/CloneAble.h"
 #include "core/CloneFactory.h"
 #include "core/XML.h"
+#include "core/IOStream.h"
+#include "core/ByteBuffer.h"
+#include "core/MemoryStream.h"

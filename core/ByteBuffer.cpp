@@ -1,0 +1,390 @@
+#include "core/ByteBuffer.h"
+
+#include "core/Debug.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+int AsInt(std::uint32_t v) { return static_cast<int>(v); }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+void AppendHex(Vek::string& text, std::uint8_t b) {
+  text += kHexDigits[b >> 4];
+  text += kHexDigits[b & 0x0F];
+}
+
+}  // namespace
+
+ByteBuffer::ByteBuffer(const ByteBuffer& other) { Assign(other.data_, other.size_); }
+
+ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+ByteBuffer::ByteBuffer(std::uint32_t n) {
+  Reallocate(n);
+  size_ = n;
+}
+
+ByteBuffer::ByteBuffer(const void* data, std::uint32_t size) {
+  if (data != nullptr && size > 0) Assign(data, size);
+}
+
+ByteBuffer::ByteBuffer(const Vek::string& hexText) { ParseText(hexText); }
+
+ByteBuffer::~ByteBuffer() { delete[] data_; }
+
+ByteBuffer& ByteBuffer::operator=(const ByteBuffer& other) {
+  if (this != &other) Assign(other.data_, other.size_);
+  return *this;
+}
+
+ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
+  if (this != &other) {
+    delete[] data_;
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+  }
+  return *this;
+}
+
+void ByteBuffer::Assign(const void* data, std::uint32_t size) {
+  Clear();
+  if (size == 0) return;
+  data_ = new std::uint8_t[size];
+  size_ = capacity_ = size;
+  if (data != nullptr)
+    std::memcpy(data_, data, size);
+  else
+    std::memset(data_, 0, size);
+}
+
+void ByteBuffer::Clear() {
+  delete[] data_;
+  data_ = nullptr;
+  size_ = capacity_ = 0;
+}
+
+std::uint8_t* ByteBuffer::Data(std::uint32_t index) {
+  return (data_ != nullptr && index < size_) ? data_ + index : nullptr;
+}
+
+const std::uint8_t* ByteBuffer::Data(std::uint32_t index) const {
+  return (data_ != nullptr && index < size_) ? data_ + index : nullptr;
+}
+
+void ByteBuffer::Reallocate(std::uint32_t n) {
+  auto* block = new std::uint8_t[n];
+  const std::uint32_t kept = size_ < n ? size_ : n;
+  if (kept > 0) std::memcpy(block, data_, kept);
+  std::memset(block + kept, 0, n - kept);
+  delete[] data_;
+  data_ = block;
+  capacity_ = n;
+  size_ = kept;
+}
+
+void ByteBuffer::MakeRoom(std::uint32_t count) {
+  if (capacity_ - size_ < count) Reallocate(size_ + count);
+}
+
+void ByteBuffer::AppendU8(std::uint8_t value) {
+  MakeRoom(1);
+  data_[size_++] = value;
+}
+
+void ByteBuffer::AppendU16(std::uint16_t value) {
+  AppendU8(static_cast<std::uint8_t>(value));
+  AppendU8(static_cast<std::uint8_t>(value >> 8));
+}
+
+void ByteBuffer::AppendU16NetworkOrder(std::uint16_t value) {
+  MakeRoom(2);
+  data_[size_++] = static_cast<std::uint8_t>(value >> 8);
+  data_[size_++] = static_cast<std::uint8_t>(value);
+}
+
+void ByteBuffer::AppendU32(std::uint32_t value) {
+  MakeRoom(4);
+  for (int i = 0; i < 4; ++i) data_[size_++] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void ByteBuffer::AppendU32NetworkOrder(std::uint32_t value) {
+  MakeRoom(4);
+  for (int i = 3; i >= 0; --i) data_[size_++] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void ByteBuffer::AppendU64(std::uint32_t low, std::uint32_t high) {
+  MakeRoom(8);
+  for (int i = 0; i < 4; ++i) data_[size_++] = static_cast<std::uint8_t>(low >> (8 * i));
+  for (int i = 0; i < 4; ++i) data_[size_++] = static_cast<std::uint8_t>(high >> (8 * i));
+}
+
+void ByteBuffer::AppendData(const void* data, std::uint32_t count) {
+  if (data == nullptr || count == 0) return;
+  const auto at = reinterpret_cast<std::uintptr_t>(data);
+  const auto block = reinterpret_cast<std::uintptr_t>(data_);
+  if (data_ != nullptr && at >= block && at < block + capacity_) {
+    // Appending the buffer to itself: the block may move while growing.
+    const ByteBuffer copy(data, count);
+    AppendData(copy.data_, count);
+    return;
+  }
+  MakeRoom(count);
+  std::memcpy(data_ + size_, data, count);
+  size_ += count;
+}
+
+void ByteBuffer::AppendData(const ByteBuffer& other) { AppendData(other.data_, other.size_); }
+
+bool ByteBuffer::AppendData(const Vek::string& text) {
+  AppendData(text.CStr(), text.Length());
+  return true;
+}
+
+void ByteBuffer::AppendString(const Vek::string& text) {
+  AppendU32(text.Length());
+  AppendData(text.CStr(), text.Length());
+}
+
+void ByteBuffer::AppendString(const std::u16string& text) {
+  const auto count = static_cast<std::uint32_t>(text.size());
+  AppendU32(count);
+  MakeRoom(count * 2);
+  for (char16_t unit : text) {
+    data_[size_++] = static_cast<std::uint8_t>(unit);
+    data_[size_++] = static_cast<std::uint8_t>(unit >> 8);
+  }
+}
+
+void ByteBuffer::AppendDigits(const Vek::string& text) {
+  Reserve(text.Length());
+  for (unsigned i = 0; i < text.Length(); ++i) {
+    const char c = text[i];
+    AppendU8(c >= '0' && c <= '9' ? static_cast<std::uint8_t>(c - '0') : 0);
+  }
+}
+
+ByteBuffer& ByteBuffer::operator+=(const ByteBuffer& other) {
+  AppendData(other);
+  return *this;
+}
+
+ByteBuffer ByteBuffer::operator+(const ByteBuffer& other) const {
+  ByteBuffer sum(*this);
+  sum.AppendData(other);
+  return sum;
+}
+
+bool ByteBuffer::InRange(std::uint32_t offset, std::uint32_t n, const char* operation) const {
+  if (Fits(offset, n)) return true;
+  LogToViewer("%s Index zu hoch (%d > %d)", operation, AsInt(offset), AsInt(size_));
+  return false;
+}
+
+std::uint8_t ByteBuffer::ByteAt(std::uint32_t index) const {
+  if (!InRange(index, 1, "ByteBuffer::ByteAt")) return 0;
+  return data_[index];
+}
+
+void ByteBuffer::SetByteAt(std::uint32_t index, std::uint8_t value) {
+  if (!InRange(index, 1, "ByteBuffer::SetByteAt")) return;
+  data_[index] = value;
+}
+
+void ByteBuffer::SetDataAt(std::uint32_t offset, const void* data, std::uint32_t count) {
+  if (!InRange(offset, count, "ByteBuffer::SetDataAt")) return;
+  if (data != nullptr && count > 0) std::memmove(data_ + offset, data, count);
+}
+
+namespace {
+
+std::uint64_t ReadLittle(const std::uint8_t* p, int width) {
+  std::uint64_t v = 0;
+  for (int i = width - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+std::uint64_t ReadBig(const std::uint8_t* p, int width) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < width; ++i) v = (v << 8) | p[i];
+  return v;
+}
+
+void WriteLittle(std::uint8_t* p, std::uint64_t v, int width) {
+  for (int i = 0; i < width; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+void WriteBig(std::uint8_t* p, std::uint64_t v, int width) {
+  for (int i = 0; i < width; ++i) p[width - 1 - i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+std::uint16_t ByteBuffer::U16At(std::uint32_t offset) const {
+  if (!InRange(offset, 2, "ByteBuffer::U16At")) return 0;
+  return static_cast<std::uint16_t>(ReadLittle(data_ + offset, 2));
+}
+
+std::uint16_t ByteBuffer::U16NetworkOrderAt(std::uint32_t offset) const {
+  if (!InRange(offset, 2, "ByteBuffer::U16NetworkOrderAt")) return 0;
+  return static_cast<std::uint16_t>(ReadBig(data_ + offset, 2));
+}
+
+std::uint32_t ByteBuffer::U32At(std::uint32_t offset) const {
+  if (!InRange(offset, 4, "ByteBuffer::U32At")) return 0;
+  return static_cast<std::uint32_t>(ReadLittle(data_ + offset, 4));
+}
+
+std::uint32_t ByteBuffer::U32NetworkOrderAt(std::uint32_t offset) const {
+  if (!InRange(offset, 4, "ByteBuffer::U32At")) return 0;
+  return static_cast<std::uint32_t>(ReadBig(data_ + offset, 4));
+}
+
+std::uint64_t ByteBuffer::U64At(std::uint32_t offset) const {
+  if (!InRange(offset, 8, "ByteBuffer::U64At")) return 0;
+  return ReadLittle(data_ + offset, 8);
+}
+
+std::uint64_t ByteBuffer::U64NetworkOrderAt(std::uint32_t offset) const {
+  if (!InRange(offset, 8, "ByteBuffer::U64At")) return 0;
+  return ReadBig(data_ + offset, 8);
+}
+
+void ByteBuffer::SetU16At(std::uint32_t offset, std::uint16_t value) {
+  if (!InRange(offset, 2, "ByteBuffer::SetU16At")) return;
+  WriteLittle(data_ + offset, value, 2);
+}
+
+void ByteBuffer::SetU16NetworkOrderAt(std::uint32_t offset, std::uint16_t value) {
+  if (!InRange(offset, 2, "ByteBuffer::SetU16At")) return;
+  WriteBig(data_ + offset, value, 2);
+}
+
+void ByteBuffer::SetU32At(std::uint32_t offset, std::uint32_t value) {
+  if (!InRange(offset, 4, "ByteBuffer::SetU32At")) return;
+  WriteLittle(data_ + offset, value, 4);
+}
+
+void ByteBuffer::Reserve(std::uint32_t n) {
+  if (n > capacity_) Reallocate(n);
+}
+
+void ByteBuffer::Resize(std::uint32_t n) {
+  if (n <= size_) {
+    size_ = n;
+    return;
+  }
+  Reserve(n);
+  size_ = n;
+}
+
+void ByteBuffer::Grow(std::uint32_t n, bool take) {
+  Reallocate(capacity_ + n);
+  if (take) size_ = capacity_;
+}
+
+bool ByteBuffer::Truncate(std::uint32_t n) {
+  if (n > size_) {
+    LogToViewer("ByteBuffer::Truncate Trying to trunc %d bytes of %d", AsInt(n), AsInt(size_));
+    return false;
+  }
+  size_ -= n;
+  return true;
+}
+
+bool ByteBuffer::TruncateAt(std::uint32_t n) {
+  if (n > size_) {
+    LogToViewer("ByteBuffer::TruncateAt Trying to trunc %d to %d bytes", AsInt(size_), AsInt(n));
+    return false;
+  }
+  size_ = n;
+  return true;
+}
+
+bool ByteBuffer::TruncateFront(std::uint32_t n) {
+  if (n > size_) {
+    LogToViewer("ByteBuffer::TruncateFront Trying to trunc %d bytes of %d", AsInt(n), AsInt(size_));
+    return false;
+  }
+  if (n > 0 && n < size_) std::memmove(data_, data_ + n, size_ - n);
+  size_ -= n;
+  return true;
+}
+
+int ByteBuffer::Find(const ByteBuffer& pattern) const {
+  if (pattern.size_ > size_) return -1;
+  if (pattern.size_ == 0) return 0;
+  for (std::uint32_t i = 0; i + pattern.size_ <= size_; ++i)
+    if (std::memcmp(data_ + i, pattern.data_, pattern.size_) == 0) return AsInt(i);
+  return -1;
+}
+
+int ByteBuffer::Find(std::uint8_t value, std::uint32_t from) const {
+  if (data_ == nullptr) return -1;
+  for (std::uint32_t i = from; i < size_; ++i)
+    if (data_[i] == value) return AsInt(i);
+  return -1;
+}
+
+int ByteBuffer::Compare(const ByteBuffer& other) const { return Compare(other.data_, other.size_); }
+
+int ByteBuffer::Compare(const void* data, std::uint32_t count) const {
+  if (size_ == 0) return -1;
+  if (data == nullptr || count == 0) return 1;
+  if (size_ != count) return size_ < count ? -1 : 1;
+  const int c = std::memcmp(data_, data, count);
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+ByteBuffer ByteBuffer::SubBuffer(std::uint32_t from) const {
+  if (from >= size_) return ByteBuffer();
+  return ByteBuffer(data_ + from, size_ - from);
+}
+
+ByteBuffer ByteBuffer::SubBuffer(std::uint32_t from, std::uint32_t count) const {
+  if (!Fits(from, count)) return ByteBuffer();
+  return ByteBuffer(data_ + from, count);
+}
+
+Vek::string ByteBuffer::ToText() const { return ToHexString(0); }
+
+Vek::string ByteBuffer::ToHexString(std::uint32_t index, int count) const {
+  Vek::string text;
+  if (index >= size_) return text;
+  std::uint32_t n = size_ - index;
+  if (count >= 0 && static_cast<std::uint32_t>(count) < n) n = static_cast<std::uint32_t>(count);
+  text.Reserve(2 * n);
+  for (std::uint32_t i = 0; i < n; ++i) AppendHex(text, data_[index + i]);
+  return text;
+}
+
+bool ByteBuffer::ParseText(const Vek::string& text) {
+  const unsigned length = text.Length();
+  if (length % 2 != 0) return false;
+  Reserve(length / 2);
+  for (unsigned i = 0; i < length; i += 2) {
+    const int high = HexValue(text[i]);
+    const int low = HexValue(text[i + 1]);
+    if (high < 0 || low < 0) return false;
+    AppendU8(static_cast<std::uint8_t>(high * 16 + low));
+  }
+  return true;
+}
+
+Vek::string ByteBuffer::ToString() const {
+  if (size_ == 0) return Vek::string();
+  return Vek::string(reinterpret_cast<const char*>(data_), size_);
+}

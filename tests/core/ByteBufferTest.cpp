@@ -1,0 +1,206 @@
+#include "core/ByteBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+ByteBuffer Of(std::vector<std::uint8_t> bytes) {
+  return ByteBuffer(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
+
+std::vector<std::uint8_t> Bytes(const ByteBuffer& b) { return {b.Data(), b.Data() + b.Size()}; }
+
+}  // namespace
+
+TEST(ByteBuffer, Construction) {
+  ByteBuffer empty;
+  EXPECT_EQ(empty.Data(), nullptr);
+  EXPECT_TRUE(empty.IsEmpty());
+  ByteBuffer zeros(3u);
+  EXPECT_EQ(Bytes(zeros), (std::vector<std::uint8_t>{0, 0, 0}));
+  EXPECT_EQ(zeros.Capacity(), 3u);
+  EXPECT_TRUE(ByteBuffer(nullptr, 5).IsEmpty());
+  EXPECT_EQ(Bytes(ByteBuffer(Vek::string("0aFf"))), (std::vector<std::uint8_t>{0x0A, 0xFF}));
+
+  ByteBuffer src = Of({1, 2, 3});
+  src.Reserve(10);
+  ByteBuffer copy(src);
+  EXPECT_EQ(copy.Capacity(), 3u);
+  copy.SetByteAt(0, 9);
+  EXPECT_EQ(src.ByteAt(0), 1);
+  copy = copy;
+  EXPECT_EQ(Bytes(copy), (std::vector<std::uint8_t>{9, 2, 3}));
+  copy = src;
+  EXPECT_EQ(copy.Capacity(), 3u);
+}
+
+TEST(ByteBuffer, AppendsGrowExactly) {
+  ByteBuffer b;
+  b.AppendU32NetworkOrder(258);
+  EXPECT_EQ(Bytes(b), (std::vector<std::uint8_t>{0, 0, 1, 2}));
+  EXPECT_EQ(b.Capacity(), 4u);
+  b.AppendU8(7);
+  EXPECT_EQ(b.Capacity(), 5u);
+  b.AppendU32(258);
+  EXPECT_EQ(b.Capacity(), 9u);
+  b.AppendU16(0x1234);
+  b.AppendU16NetworkOrder(0x1234);
+  b.AppendU64(0x04030201, 0x08070605);
+  EXPECT_EQ(Bytes(b), (std::vector<std::uint8_t>{0, 0, 1, 2, 7, 2, 1, 0, 0, 0x34, 0x12, 0x12, 0x34, 1, 2, 3, 4, 5,
+                                                 6, 7, 8}));
+  EXPECT_EQ(b.Capacity(), b.Size());
+}
+
+TEST(ByteBuffer, AppendsOfDataAndStrings) {
+  ByteBuffer b;
+  b.AppendData(nullptr, 4);
+  EXPECT_TRUE(b.IsEmpty());
+  EXPECT_TRUE(b.AppendData(Vek::string("ab")));
+  b.AppendString(Vek::string("xy"));
+  b.AppendString(std::u16string(u"\u0102"));
+  b.AppendDigits(Vek::string("09a"));
+  b.AppendData(b);
+  const std::vector<std::uint8_t> once = {'a', 'b', 2, 0, 0, 0, 'x', 'y', 1, 0, 0, 0, 2, 1, 0, 9, 0};
+  std::vector<std::uint8_t> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(Bytes(b), twice);
+  EXPECT_EQ(Bytes(Of({1}) + Of({2, 3})), (std::vector<std::uint8_t>{1, 2, 3}));
+  ByteBuffer c = Of({1});
+  (c += Of({4})) += Of({5});
+  EXPECT_EQ(Bytes(c), (std::vector<std::uint8_t>{1, 4, 5}));
+}
+
+TEST(ByteBuffer, AccessorsReadAndWriteInsideTheSize) {
+  ByteBuffer b = Of({0x34, 0x12});
+  EXPECT_EQ(b.U16At(0), 0x1234);
+  EXPECT_EQ(b.U16NetworkOrderAt(0), 0x3412);
+  EXPECT_EQ(Of({0, 1, 0, 0, 0}).U32At(1), 1u);
+  EXPECT_EQ(Of({0, 0, 1, 2}).U32NetworkOrderAt(0), 258u);
+  ByteBuffer w(9u);
+  w.SetU32At(5, 0xAABBCCDD);
+  w.SetU16At(0, 0x0102);
+  w.SetU16NetworkOrderAt(2, 0x0304);
+  w.SetByteAt(4, 0xEE);
+  EXPECT_EQ(Bytes(w), (std::vector<std::uint8_t>{2, 1, 3, 4, 0xEE, 0xDD, 0xCC, 0xBB, 0xAA}));
+  EXPECT_EQ(w.U64At(1), 0xAABBCCDDEE040301ull);
+  EXPECT_EQ(w.U64NetworkOrderAt(1), 0x010304EEDDCCBBAAull);
+  w.SetDataAt(7, "xy", 2);
+  EXPECT_EQ(w.ByteAt(8), 'y');
+  EXPECT_EQ(*w.Data(8), 'y');
+  EXPECT_EQ(w.Data(9), nullptr);
+}
+
+// Out of range accesses answer 0 and write nothing, also where offset plus
+// width would wrap around 32 bits.
+TEST(ByteBuffer, AccessorsRefuseOutOfRange) {
+  const std::uint32_t offsets[] = {1, 2, 3, 0xFFFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFDu};
+  for (std::uint32_t off : offsets) {
+    SCOPED_TRACE(off);
+    ByteBuffer b = Of({1, 2, 3});
+    if (off >= 3) {
+      EXPECT_EQ(b.ByteAt(off), 0);
+    }
+    if (off >= 2) {
+      EXPECT_EQ(b.U16At(off), 0);
+    }
+    if (off >= 2) {
+      EXPECT_EQ(b.U16NetworkOrderAt(off), 0);
+    }
+    EXPECT_EQ(b.U32At(off), 0u);
+    EXPECT_EQ(b.U32NetworkOrderAt(off), 0u);
+    EXPECT_EQ(b.U64At(off), 0u);
+    EXPECT_EQ(b.U64NetworkOrderAt(off), 0u);
+    if (off >= 3) b.SetByteAt(off, 9);
+    if (off >= 2) b.SetU16At(off, 0x0909);
+    if (off >= 2) b.SetU16NetworkOrderAt(off, 0x0909);
+    b.SetU32At(off, 0x09090909);
+    b.SetDataAt(off, "\x09\x09\x09\x09", 4);
+    EXPECT_EQ(Bytes(b), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(b.SubBuffer(off, 4).IsEmpty());
+  }
+}
+
+TEST(ByteBuffer, ReserveResizeGrow) {
+  ByteBuffer b = Of({1, 2, 3, 4});
+  b.Reserve(2);
+  EXPECT_EQ(b.Capacity(), 4u);
+  EXPECT_TRUE(b.Truncate(3));
+  b.Resize(3);
+  EXPECT_EQ(Bytes(b), (std::vector<std::uint8_t>{1, 2, 3}));  // the block kept the old bytes
+  b.Resize(6);
+  EXPECT_EQ(Bytes(b), (std::vector<std::uint8_t>{1, 2, 3, 0, 0, 0}));
+  EXPECT_EQ(b.Capacity(), 6u);
+  b.Grow(2, false);
+  EXPECT_EQ(b.Capacity(), 8u);
+  EXPECT_EQ(b.Size(), 6u);
+  b.Grow(1, true);
+  EXPECT_EQ(Bytes(b), (std::vector<std::uint8_t>{1, 2, 3, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(ByteBuffer, Truncations) {
+  ByteBuffer b = Of({1, 2, 3, 4, 5});
+  EXPECT_FALSE(b.Truncate(6));
+  EXPECT_FALSE(b.TruncateAt(6));
+  EXPECT_FALSE(b.TruncateFront(6));
+  EXPECT_EQ(b.Size(), 5u);
+  EXPECT_TRUE(b.TruncateFront(2));
+  EXPECT_EQ(Bytes(b), (std::vector<std::uint8_t>{3, 4, 5}));
+  EXPECT_TRUE(b.TruncateAt(2));
+  EXPECT_EQ(Bytes(b), (std::vector<std::uint8_t>{3, 4}));
+  EXPECT_TRUE(b.TruncateFront(2));
+  EXPECT_TRUE(b.IsEmpty());
+  EXPECT_EQ(b.Capacity(), 5u);
+}
+
+TEST(ByteBuffer, FindAndCompare) {
+  ByteBuffer b = Of({1, 2, 3, 2, 3});
+  EXPECT_EQ(b.Find(Of({2, 3})), 1);
+  EXPECT_EQ(b.Find(ByteBuffer()), 0);
+  EXPECT_EQ(b.Find(Of({1, 2, 3, 2, 3, 4})), -1);
+  EXPECT_EQ(b.Find(Of({3, 1})), -1);
+  EXPECT_EQ(b.Find(3, 3), 4);
+  EXPECT_EQ(b.Find(1, 1), -1);
+  EXPECT_EQ(ByteBuffer().Find(0, 0), -1);
+
+  EXPECT_EQ(ByteBuffer().Compare(ByteBuffer()), -1);
+  EXPECT_FALSE(ByteBuffer() == ByteBuffer());
+  EXPECT_EQ(Of({1}).Compare(ByteBuffer()), 1);
+  EXPECT_EQ(Of({9}).Compare(Of({1, 1})), -1);
+  EXPECT_EQ(Of({1, 0x80}).Compare(Of({1, 0x7F})), 1);
+  EXPECT_EQ(Of({1, 2}).Compare("\x01\x02", 2), 0);
+  EXPECT_TRUE(Of({1, 2}) == Of({1, 2}));
+  EXPECT_TRUE(Of({1, 2}) != Of({1, 3}));
+}
+
+TEST(ByteBuffer, SubBuffers) {
+  ByteBuffer b = Of({1, 2, 3, 4});
+  EXPECT_EQ(Bytes(b.SubBuffer(1)), (std::vector<std::uint8_t>{2, 3, 4}));
+  EXPECT_TRUE(b.SubBuffer(4).IsEmpty());
+  EXPECT_TRUE(b.SubBuffer(2, 3).IsEmpty());
+  EXPECT_EQ(Bytes(b.SubBuffer(2, 2)), (std::vector<std::uint8_t>{3, 4}));
+}
+
+TEST(ByteBuffer, TextForms) {
+  ByteBuffer b = Of({0x0A, 0xFF, 0x00, 0x41});
+  EXPECT_EQ(b.ToText(), "0AFF0041");
+  EXPECT_EQ(b.ToHexString(1, 2), "FF00");
+  EXPECT_EQ(b.ToHexString(2), "0041");
+  EXPECT_EQ(b.ToHexString(3, 10), "41");
+  EXPECT_EQ(b.ToHexString(4, 1), "");
+  const Vek::string s = b.ToString();
+  EXPECT_EQ(s.Length(), 4u);
+  EXPECT_EQ(s[3], 'A');
+}
+
+TEST(ByteBuffer, ParseText) {
+  ByteBuffer b;
+  EXPECT_TRUE(b.ParseText("0AFF"));
+  EXPECT_EQ(Bytes(b), (std::vector<std::uint8_t>{0x0A, 0xFF}));
+  EXPECT_FALSE(b.ParseText("abc"));
+  EXPECT_EQ(b.Size(), 2u);
+  EXPECT_FALSE(b.ParseText("10zz20"));
+  EXPECT_EQ(Bytes(b), (std::vector<std::uint8_t>{0x0A, 0xFF, 0x10}));
+  EXPECT_TRUE(b.ParseText(""));
+}
