@@ -10,6 +10,7 @@
 #include "core/Tokenizer.h"
 #include "core/PrintBuffer.h"
 #include "core/LocalRegistry.h"
+#include "core/Console.h"
 #include "core/Conversion.h"
 #include "core/Format.h"
 #include "core/FastDelegate.h"
