@@ -11,6 +11,8 @@
 
 #include "core/String.h"
 
+class ByteBuffer;  // core/ByteBuffer.h
+
 namespace Vek::Conversion {
 
 // ---- Character sets ------------------------------------------------------
@@ -80,11 +82,24 @@ Text ToHex(std::uint64_t n, int width = 0);
 template <class Text = Vek::string>
 Text BytesToHex(const void* bytes, unsigned count);
 
+// Hexadecimal text to bytes, two digits a byte, high nibble first. Uses
+// count digits when pad is set (zeros in front of a shorter text) or when
+// count is below the text's length, else the whole text; an odd number of
+// digits is rounded up and a missing last digit gives a low nibble 0xF. A
+// character that is no hex digit stops the conversion and sets *error (it is
+// never cleared); the bytes converted before it are the result.
+ByteBuffer HexToBytes(const Vek::string& text, unsigned count, bool pad, bool* error = nullptr);
+// The number's decimal digits read as hexadecimal: packed BCD, so 1234 gives
+// 0x12 0x34. A negative number gives no bytes (its '-' sets *error).
+ByteBuffer HexToBytes(std::int64_t number, unsigned count, bool pad, bool* error = nullptr);
+
 // Packed BCD: each nibble, high first, as the character '0' + nibble.
 Vek::string BCDToText(const void* bytes, unsigned count);
 // Packed BCD as a number; a high nibble 0xD in the first byte is a sign
 // nibble: skipped, and when isSigned is set the result is negated.
 std::int64_t BCDToInt64(const void* bytes, unsigned count, bool isSigned);
+Vek::string BCDToText(const ByteBuffer& bytes);
+std::int64_t BCDToInt64(const ByteBuffer& bytes, bool isSigned);
 
 // True for "Y", "YES", "TRUE", "1" and "J" in any letter case, as the whole
 // text; false for anything else.
