@@ -3,19 +3,9 @@
 
 #include "core/ByteBuffer.h"
 #include "core/Conversion.h"
+#include "core/ConversionDetail.h"
 
 namespace Vek::Conversion {
-
-namespace {
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 ByteBuffer HexToBytes(const Vek::string& text, unsigned count, bool pad, bool* error) {
   const unsigned length = text.Length();
@@ -29,9 +19,9 @@ ByteBuffer HexToBytes(const Vek::string& text, unsigned count, bool pad, bool* e
 
   ByteBuffer out;
   for (std::uint64_t i = 0; i < used && i < total; i += 2) {
-    const int high = HexDigitValue(digit(i));
+    const int high = detail::HexDigitValue(static_cast<unsigned char>(digit(i)));
     // A last digit that is missing makes a low nibble of 0xF.
-    const int low = i + 1 < total ? HexDigitValue(digit(i + 1)) : 0xF;
+    const int low = i + 1 < total ? detail::HexDigitValue(static_cast<unsigned char>(digit(i + 1))) : 0xF;
     if (high < 0 || low < 0) {
       if (error) *error = true;
       break;

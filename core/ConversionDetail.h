@@ -1,6 +1,8 @@
 // Pieces shared by the number conversions and the positional formatter.
 #pragma once
 
+#include <cstdint>
+
 #include "core/String.h"
 
 namespace Vek::Conversion::detail {
@@ -9,5 +11,13 @@ namespace Vek::Conversion::detail {
 // magnitudes below 1); empty for NaN, infinities and values whose integer
 // part lies outside the signed 64-bit range.
 Vek::string IntegerPartDigits(double x);
+
+// The value of a hexadecimal digit ('0'-'9', 'a'-'f', 'A'-'F'), or -1.
+inline int HexDigitValue(std::uint32_t c) {
+  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
+  return -1;
+}
 
 }  // namespace Vek::Conversion::detail

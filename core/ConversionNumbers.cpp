@@ -25,14 +25,6 @@ struct Units {
 
 bool IsDecimal(std::uint32_t c) { return c >= '0' && c <= '9'; }
 
-// The value of a hexadecimal digit, or -1.
-int HexValue(std::uint32_t c) {
-  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
-  return -1;
-}
-
 // The prefixes and blanks in front of an integer: where its digits begin and
 // which base they are read in.
 struct IntegerStart {
@@ -54,7 +46,7 @@ IntegerStart ReadPrefix(const Units& t, int base) {
 std::uint64_t ReadHexDigits(const Units& t, std::size_t pos) {
   std::uint64_t value = 0;
   for (; pos < t.size; ++pos) {
-    const int digit = HexValue(t[pos]);
+    const int digit = detail::HexDigitValue(t[pos]);
     if (digit < 0) break;
     value = value * 16 + static_cast<unsigned>(digit);
   }
@@ -76,7 +68,7 @@ std::uint64_t UnsignedOf(const Units& t, int base) {
   const IntegerStart start = ReadPrefix(t, base);
   if (start.pos >= t.size) return 0;
   const std::uint32_t first = t[start.pos];
-  if (!IsDecimal(first) && first != '-' && !(start.hex && HexValue(first) >= 0)) return 0;
+  if (!IsDecimal(first) && first != '-' && !(start.hex && detail::HexDigitValue(first) >= 0)) return 0;
   if (start.hex) return ReadHexDigits(t, start.pos);
   const bool negative = start.pos == 0 && first == '-';
   std::uint64_t value = 0;
