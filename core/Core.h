@@ -26,3 +26,4 @@
 #include "core/IOStream.h"
 #include "core/ByteBuffer.h"
 #include "core/MemoryStream.h"
+#include "core/ChunkFile.h"
