@@ -11,6 +11,7 @@
 #include "core/PrintBuffer.h"
 #include "core/LocalRegistry.h"
 #include "core/Console.h"
+#include "core/SubclassManager.h"
 #include "core/Conversion.h"
 #include "core/Format.h"
 #include "core/FastDelegate.h"
