@@ -28,3 +28,4 @@
 #include "core/ByteBuffer.h"
 #include "core/MemoryStream.h"
 #include "core/ChunkFile.h"
+#include "core/PathUtil.h"

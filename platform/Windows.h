@@ -9,3 +9,5 @@
 #include "platform/Memory.h"
 #include "platform/FileInfo.h"
 #include "platform/Window.h"
+#include "platform/File.h"
+#include "platform/Resource.h"

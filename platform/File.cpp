@@ -1,0 +1,303 @@
+#include "platform/File.h"
+
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/Resource.h"
+#include "platform/WideText.h"
+#include "platform/test/TestControl.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <map>
+
+namespace {
+
+struct OpenFile {
+  int fd = -1;
+  bool canRead = false;
+  bool canWrite = false;
+  DWORD share = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+struct FileTable {
+  std::map<std::uintptr_t, OpenFile> files;
+  std::uintptr_t next = 0x1000;
+};
+
+// Never destroyed: handles may still be closed during process exit.
+FileTable& Table() {
+  static FileTable* table = new FileTable();
+  return *table;
+}
+
+OpenFile* Find(HANDLE handle) {
+  auto& files = Table().files;
+  auto it = files.find(reinterpret_cast<std::uintptr_t>(handle));
+  return it == files.end() ? nullptr : &it->second;
+}
+
+template <typename T>
+T Fail(DWORD error, T result) {
+  SetLastError(error);
+  return result;
+}
+
+// Whether a new handle with this access and share mode may join the handles
+// already open on the same file.
+bool SharingAllows(const struct stat& st, bool read, bool write, DWORD share) {
+  for (const auto& [handle, f] : Table().files) {
+    if (f.device != st.st_dev || f.inode != st.st_ino) continue;
+    if (read && !(f.share & FILE_SHARE_READ)) return false;
+    if (write && !(f.share & FILE_SHARE_WRITE)) return false;
+    if (f.canRead && !(share & FILE_SHARE_READ)) return false;
+    if (f.canWrite && !(share & FILE_SHARE_WRITE)) return false;
+  }
+  return true;
+}
+
+std::string& ExecutableOverride() {
+  static std::string* path = new std::string();
+  return *path;
+}
+
+std::u16string ExecutablePath() {
+  const std::string& forced = ExecutableOverride();
+  if (!forced.empty()) {
+    if (forced[0] == '/') return Platform::ToWindowsPath(forced);
+    return Platform::Utf8ToUtf16(forced);
+  }
+  char buffer[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return {};
+  return Platform::ToWindowsPath(std::string_view(buffer, static_cast<std::size_t>(n)));
+}
+
+}  // namespace
+
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                   DWORD, HANDLE) {
+  if (auto err = Platform::Faults::Check("CreateFileW")) return Fail(err, INVALID_HANDLE_VALUE);
+  const Platform::HostPath host = Platform::ToHostPath(fileName);
+  if (!host) return Fail(host.error, INVALID_HANDLE_VALUE);
+  if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING)
+    return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+
+  const bool read = desiredAccess & (GENERIC_READ | FILE_READ_DATA);
+  const bool writeData = desiredAccess & (GENERIC_WRITE | FILE_WRITE_DATA);
+  const bool append = desiredAccess & FILE_APPEND_DATA;
+  const bool write = writeData || append;
+  if (disposition == TRUNCATE_EXISTING && !writeData) return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+
+  struct stat st;
+  const bool exists = stat(host.path.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT)
+    return Fail(Platform::FileErrorFromErrno(errno, host.path), INVALID_HANDLE_VALUE);
+  if (exists && S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+  if (exists && disposition == CREATE_NEW) return Fail(ERROR_FILE_EXISTS, INVALID_HANDLE_VALUE);
+  if (!exists && (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING))
+    return Fail(Platform::FileErrorFromErrno(ENOENT, host.path), INVALID_HANDLE_VALUE);
+  if (exists && !SharingAllows(st, read, write, shareMode)) return Fail(ERROR_SHARING_VIOLATION, INVALID_HANDLE_VALUE);
+
+  int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+  // Append access alone: the host puts every write at the end.
+  if (append && !writeData) flags |= O_APPEND;
+  switch (disposition) {
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
+    default: break;
+  }
+  const int fd = open(host.path.c_str(), flags, 0666);
+  if (fd < 0) return Fail(Platform::FileErrorFromErrno(errno, host.path), INVALID_HANDLE_VALUE);
+  struct stat opened;
+  if (fstat(fd, &opened) != 0) {
+    const int err = errno;
+    close(fd);
+    return Fail(Platform::FileErrorFromErrno(err, host.path), INVALID_HANDLE_VALUE);
+  }
+
+  FileTable& table = Table();
+  const std::uintptr_t value = table.next;
+  table.next += 4;
+  table.files[value] = OpenFile{fd, read, write, shareMode, opened.st_dev, opened.st_ino};
+  const bool found = exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
+  SetLastError(found ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  return reinterpret_cast<HANDLE>(value);
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped) {
+  if (bytesRead) *bytesRead = 0;
+  if (auto err = Platform::Faults::Check("ReadFile")) {
+    Platform::Test::RecordFileRead(bytesToRead, 0);
+    return Fail(err, FALSE);
+  }
+  OpenFile* f = Find(file);
+  if (!f) return Fail(ERROR_INVALID_HANDLE, FALSE);
+  if (overlapped || (!buffer && bytesToRead > 0)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  if (!f->canRead) {
+    Platform::Test::RecordFileRead(bytesToRead, 0);
+    return Fail(ERROR_ACCESS_DENIED, FALSE);
+  }
+  DWORD done = 0;
+  while (done < bytesToRead) {
+    const ssize_t n = read(f->fd, static_cast<char*>(buffer) + done, bytesToRead - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      Platform::Test::RecordFileRead(bytesToRead, done);
+      if (bytesRead) *bytesRead = done;
+      return Fail(PlatformErrorFromErrno(err), FALSE);
+    }
+    if (n == 0) break;
+    done += static_cast<DWORD>(n);
+  }
+  Platform::Test::RecordFileRead(bytesToRead, done);
+  if (bytesRead) *bytesRead = done;
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
+  if (bytesWritten) *bytesWritten = 0;
+  if (auto err = Platform::Faults::Check("WriteFile")) return Fail(err, FALSE);
+  OpenFile* f = Find(file);
+  if (!f) return Fail(ERROR_INVALID_HANDLE, FALSE);
+  if (overlapped || (!buffer && bytesToWrite > 0)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  if (!f->canWrite) return Fail(ERROR_ACCESS_DENIED, FALSE);
+  DWORD done = 0;
+  while (done < bytesToWrite) {
+    const ssize_t n = write(f->fd, static_cast<const char*>(buffer) + done, bytesToWrite - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const DWORD err = n < 0 ? PlatformErrorFromErrno(errno) : ERROR_DISK_FULL;
+      if (bytesWritten) *bytesWritten = done;
+      return Fail(err, FALSE);
+    }
+    done += static_cast<DWORD>(n);
+  }
+  if (bytesWritten) *bytesWritten = done;
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+  if (auto err = Platform::Faults::Check("FlushFileBuffers")) return Fail(err, FALSE);
+  OpenFile* f = Find(file);
+  if (!f) return Fail(ERROR_INVALID_HANDLE, FALSE);
+  if (!f->canWrite) return Fail(ERROR_ACCESS_DENIED, FALSE);
+  if (fdatasync(f->fd) != 0) return Fail(PlatformErrorFromErrno(errno), FALSE);
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+DWORD GetFileSize(HANDLE file, LPDWORD high) {
+  if (auto err = Platform::Faults::Check("GetFileSize")) return Fail(err, INVALID_FILE_SIZE);
+  OpenFile* f = Find(file);
+  if (!f) return Fail(ERROR_INVALID_HANDLE, INVALID_FILE_SIZE);
+  struct stat st;
+  if (fstat(f->fd, &st) != 0) return Fail(PlatformErrorFromErrno(errno), INVALID_FILE_SIZE);
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (high) *high = static_cast<DWORD>(size >> 32);
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(size & 0xFFFFFFFFu);
+}
+
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPosition, DWORD moveMethod) {
+  if (auto err = Platform::Faults::Check("SetFilePointerEx")) return Fail(err, FALSE);
+  OpenFile* f = Find(file);
+  if (!f) return Fail(ERROR_INVALID_HANDLE, FALSE);
+  std::int64_t base = 0;
+  if (moveMethod == FILE_CURRENT) {
+    const off_t here = lseek(f->fd, 0, SEEK_CUR);
+    if (here < 0) return Fail(PlatformErrorFromErrno(errno), FALSE);
+    base = here;
+  } else if (moveMethod == FILE_END) {
+    struct stat st;
+    if (fstat(f->fd, &st) != 0) return Fail(PlatformErrorFromErrno(errno), FALSE);
+    base = st.st_size;
+  } else if (moveMethod != FILE_BEGIN) {
+    return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  }
+  std::int64_t target = 0;
+  if (__builtin_add_overflow(base, distance.QuadPart, &target)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  if (target < 0) return Fail(ERROR_NEGATIVE_SEEK, FALSE);
+  if (lseek(f->fd, static_cast<off_t>(target), SEEK_SET) < 0) return Fail(PlatformErrorFromErrno(errno), FALSE);
+  if (newPosition) newPosition->QuadPart = target;
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+BOOL CloseHandle(HANDLE object) {
+  if (auto err = Platform::Faults::Check("CloseHandle")) return Fail(err, FALSE);
+  auto& files = Table().files;
+  auto it = files.find(reinterpret_cast<std::uintptr_t>(object));
+  if (it == files.end()) return Fail(ERROR_INVALID_HANDLE, FALSE);
+  close(it->second.fd);
+  files.erase(it);
+  return TRUE;
+}
+
+DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer) {
+  if (auto err = Platform::Faults::Check("GetCurrentDirectoryW")) return Fail(err, DWORD{0});
+  char host[PATH_MAX];
+  if (!getcwd(host, sizeof host)) return Fail(PlatformErrorFromErrno(errno), DWORD{0});
+  const std::u16string path = Platform::ToWindowsPath(host);
+  const auto length = static_cast<DWORD>(path.size());
+  if (!buffer || bufferLength < length + 1) return length + 1;
+  std::memcpy(buffer, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
+  return length;
+}
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
+  if (auto err = Platform::Faults::Check("GetModuleFileNameW")) return Fail(err, DWORD{0});
+  if (module != nullptr && module != Platform::ExecutableModule()) return Fail(ERROR_MOD_NOT_FOUND, DWORD{0});
+  if (!fileName || size == 0) return Fail(ERROR_INSUFFICIENT_BUFFER, DWORD{0});
+  const std::u16string path = ExecutablePath();
+  if (path.empty()) return Fail(ERROR_FILE_NOT_FOUND, DWORD{0});
+  if (path.size() + 1 > size) {
+    std::memcpy(fileName, path.data(), (size - 1) * sizeof(WCHAR));
+    fileName[size - 1] = 0;
+    return Fail(ERROR_INSUFFICIENT_BUFFER, size);
+  }
+  std::memcpy(fileName, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(path.size());
+}
+
+namespace Platform::Test {
+
+namespace {
+std::vector<FileReadRecorder*>& Recorders() {
+  static auto* recorders = new std::vector<FileReadRecorder*>();
+  return *recorders;
+}
+}  // namespace
+
+FileReadRecorder::FileReadRecorder() { Recorders().push_back(this); }
+
+FileReadRecorder::~FileReadRecorder() {
+  auto& all = Recorders();
+  for (auto it = all.begin(); it != all.end(); ++it)
+    if (*it == this) {
+      all.erase(it);
+      break;
+    }
+}
+
+void RecordFileRead(DWORD asked, DWORD delivered) {
+  for (FileReadRecorder* r : Recorders()) r->reads_.push_back({asked, delivered});
+}
+
+bool SetCurrentFolder(const std::string& hostPath) { return chdir(hostPath.c_str()) == 0; }
+
+void SetExecutablePath(const std::string& path) { ExecutableOverride() = path; }
+
+}  // namespace Platform::Test

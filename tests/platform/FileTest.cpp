@@ -1,0 +1,270 @@
+#include "platform/File.h"
+
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/Resource.h"
+#include "platform/test/TempFolder.h"
+#include "platform/test/TestControl.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(folder_.WriteFile("ten.bin", "0123456789")); }
+  void TearDown() override {
+    Platform::Faults::ClearAll();
+    for (HANDLE h : open_) CloseHandle(h);
+  }
+  std::u16string Win(const std::string& name) const {
+    return u"\\\\?\\" + Platform::ToWindowsPath(folder_.Host() + "/" + name);
+  }
+  HANDLE Open(const std::string& name, DWORD access, DWORD share, DWORD disposition) {
+    HANDLE h = CreateFileW(Win(name).c_str(), access, share, nullptr, disposition,
+                           FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) open_.push_back(h);
+    return h;
+  }
+  std::string Contents(const std::string& name) const {
+    std::ifstream in(folder_.Host() + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string Read(HANDLE h, DWORD n) {
+    std::string bytes(n, '\0');
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(h, bytes.data(), n, &got, nullptr));
+    bytes.resize(got);
+    return bytes;
+  }
+  void Close(HANDLE h) {
+    EXPECT_TRUE(CloseHandle(h));
+    std::erase(open_, h);
+  }
+
+  Platform::Test::TempFolder folder_;
+  std::vector<HANDLE> open_;
+};
+
+TEST_F(Files, ReadsAndShortReadIsSuccess) {
+  HANDLE h = Open("ten.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  EXPECT_EQ(Read(h, 4), "0123");
+  EXPECT_EQ(Read(h, 100), "456789");
+  EXPECT_EQ(Read(h, 5), "");
+  DWORD high = 7;
+  EXPECT_EQ(GetFileSize(h, &high), 10u);
+  EXPECT_EQ(high, 0u);
+  DWORD written = 9;
+  EXPECT_FALSE(WriteFile(h, "x", 1, &written, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(written, 0u);
+}
+
+TEST_F(Files, ModeTableDispositions) {
+  // Write: creates, then truncates; reports that the file was there.
+  HANDLE w = Open("new.txt", GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS);
+  ASSERT_NE(w, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(w, "abc", 3, &n, nullptr));
+  EXPECT_EQ(n, 3u);
+  EXPECT_TRUE(FlushFileBuffers(w));
+  Close(w);
+  w = Open("new.txt", GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS);
+  ASSERT_NE(w, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(GetFileSize(w, nullptr), 0u);
+  Close(w);
+
+  // Read and write an existing file: writes replace in place.
+  HANDLE rw = Open("ten.bin", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(rw, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Read(rw, 2), "01");
+  ASSERT_TRUE(WriteFile(rw, "ab", 2, &n, nullptr));
+  Close(rw);
+  EXPECT_EQ(Contents("ten.bin"), "01ab456789");
+
+  EXPECT_EQ(Open("missing", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Open("nofolder/x", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(Open("nofolder/x", GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(Open("ten.bin", GENERIC_WRITE, 0, CREATE_NEW), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+  ASSERT_TRUE(folder_.MakeFolder("sub"));
+  EXPECT_EQ(Open("sub", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(Files, AppendDataAlwaysWritesAtTheEnd) {
+  HANDLE a = Open("log.txt", FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS);
+  ASSERT_NE(a, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(a, "one", 3, &n, nullptr));
+  LARGE_INTEGER start{};
+  ASSERT_TRUE(SetFilePointerEx(a, start, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(WriteFile(a, "two", 3, &n, nullptr));
+  char c;
+  EXPECT_FALSE(ReadFile(a, &c, 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  Close(a);
+  a = Open("log.txt", FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS);
+  ASSERT_NE(a, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  ASSERT_TRUE(WriteFile(a, "3", 1, &n, nullptr));
+  EXPECT_EQ(Contents("log.txt"), "onetwo3");
+}
+
+TEST_F(Files, SharingBetweenHandles) {
+  HANDLE reader = Open("ten.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_NE(Open("ten.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  // Both readers refuse writers.
+  EXPECT_EQ(Open("ten.bin", GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(Contents("ten.bin"), "0123456789");  // a refused open truncates nothing
+
+  HANDLE writer = Open("w.txt", FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  // A reader that does not let others write cannot join a writer...
+  EXPECT_EQ(Open("w.txt", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  // ...one that does can.
+  HANDLE shared = Open("w.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+  ASSERT_NE(shared, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  EXPECT_FALSE(WriteFile(shared, "x", 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  Close(writer);
+  EXPECT_NE(Open("w.txt", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+}
+
+TEST_F(Files, FilePointer) {
+  HANDLE h = Open("ten.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  struct Case {
+    std::int64_t distance;
+    DWORD method;
+    bool ok;
+    std::int64_t position;
+    DWORD error;
+  } cases[] = {{3, FILE_BEGIN, true, 3, 0},          {2, FILE_CURRENT, true, 5, 0},
+               {-1, FILE_END, true, 9, 0},           {-10, FILE_CURRENT, false, 9, ERROR_NEGATIVE_SEEK},
+               {20, FILE_BEGIN, true, 20, 0},        {0, 7, false, 20, ERROR_INVALID_PARAMETER},
+               {INT64_MAX, FILE_END, false, 20, ERROR_INVALID_PARAMETER}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.distance);
+    LARGE_INTEGER d{}, at{};
+    d.QuadPart = c.distance;
+    at.QuadPart = -5;
+    EXPECT_EQ(SetFilePointerEx(h, d, &at, c.method), c.ok ? TRUE : FALSE);
+    if (c.ok) {
+      EXPECT_EQ(at.QuadPart, c.position);
+    } else {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+    LARGE_INTEGER zero{}, here{};
+    ASSERT_TRUE(SetFilePointerEx(h, zero, &here, FILE_CURRENT));
+    EXPECT_EQ(here.QuadPart, c.position);
+  }
+}
+
+TEST_F(Files, StaleAndInvalidHandles) {
+  HANDLE h = Open("ten.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  Close(h);
+  HANDLE again = Open("ten.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  EXPECT_NE(again, h);  // values are never handed out twice
+  for (HANDLE bad : {h, INVALID_HANDLE_VALUE, static_cast<HANDLE>(nullptr)}) {
+    char c;
+    DWORD n = 0;
+    LARGE_INTEGER d{};
+    EXPECT_FALSE(ReadFile(bad, &c, 1, &n, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(WriteFile(bad, &c, 1, &n, nullptr));
+    EXPECT_FALSE(FlushFileBuffers(bad));
+    EXPECT_EQ(GetFileSize(bad, nullptr), 0xFFFFFFFFu);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_FALSE(SetFilePointerEx(bad, d, nullptr, FILE_BEGIN));
+    EXPECT_FALSE(CloseHandle(bad));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  }
+}
+
+TEST_F(Files, FaultInjectionAndReadRecord) {
+  Platform::Faults::Fail("CreateFileW", ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(Open("ten.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  HANDLE h = Open("ten.bin", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+
+  Platform::Test::FileReadRecorder record;
+  EXPECT_EQ(Read(h, 3), "012");
+  Platform::Faults::Fail("ReadFile", ERROR_LOCK_VIOLATION);
+  char buf[4];
+  DWORD n = 9;
+  EXPECT_FALSE(ReadFile(h, buf, 4, &n, nullptr));
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(GetLastError(), ERROR_LOCK_VIOLATION);
+  EXPECT_EQ(Read(h, 100), "3456789");
+  ASSERT_EQ(record.Reads().size(), 3u);
+  EXPECT_EQ(record.Reads()[0].asked, 3u);
+  EXPECT_EQ(record.Reads()[0].delivered, 3u);
+  EXPECT_EQ(record.Reads()[1].delivered, 0u);
+  EXPECT_EQ(record.Reads()[2].asked, 100u);
+  EXPECT_EQ(record.Reads()[2].delivered, 7u);
+}
+
+TEST_F(Files, CurrentFolderInDriveForm) {
+  ASSERT_TRUE(Platform::Test::SetCurrentFolder(folder_.Host()));
+  const std::u16string expected = Platform::ToWindowsPath(folder_.Host());
+  const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+  EXPECT_EQ(needed, expected.size() + 1);
+  std::u16string small(3, u'?');
+  EXPECT_EQ(GetCurrentDirectoryW(3, small.data()), needed);
+  EXPECT_EQ(small, u"???");
+  std::u16string buf(needed, u'?');
+  EXPECT_EQ(GetCurrentDirectoryW(needed, buf.data()), needed - 1);
+  EXPECT_EQ(buf.substr(0, needed - 1), expected);
+  EXPECT_EQ(buf[needed - 1], 0);
+  EXPECT_EQ(expected.substr(0, 3), u"Z:\\");
+  // A relative name opens below the current folder.
+  HANDLE h = CreateFileW(u"ten.bin", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  open_.push_back(h);
+}
+
+TEST(ModuleFileName, ExecutableInDriveFormAndOverride) {
+  WCHAR buf[600];
+  const DWORD n = GetModuleFileNameW(nullptr, buf, 600);
+  ASSERT_GT(n, 3u);
+  EXPECT_EQ(std::u16string(buf, 3), u"Z:\\");
+  EXPECT_EQ(GetModuleFileNameW(GetModuleHandleA(nullptr), buf, 600), n);
+
+  Platform::Test::SetExecutablePath("C:\\Games\\RELEASE\\pelvora.exe");
+  EXPECT_EQ(GetModuleFileNameW(nullptr, buf, 600), 28u);
+  EXPECT_EQ(std::u16string(buf), u"C:\\Games\\RELEASE\\pelvora.exe");
+  EXPECT_EQ(GetModuleFileNameW(nullptr, buf, 5), 5u);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(std::u16string(buf), u"C:\\G");
+  Platform::Test::SetExecutablePath("/opt/game/pelvora");
+  EXPECT_EQ(GetModuleFileNameW(nullptr, buf, 600), 19u);
+  EXPECT_EQ(std::u16string(buf), u"Z:\\opt\\game\\pelvora");
+  Platform::Test::SetExecutablePath("");
+  EXPECT_EQ(GetModuleFileNameW(nullptr, buf, 600), n);
+  static HINSTANCE__ other;
+  EXPECT_EQ(GetModuleFileNameW(&other, buf, 600), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+}
+
+}  // namespace
