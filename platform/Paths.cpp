@@ -76,13 +76,11 @@ std::u16string ToWindowsPath(std::string_view hostPath) {
 
 DWORD FileErrorFromErrno(int err, const std::string& hostPath) {
   if (err != ENOENT) return PlatformErrorFromErrno(err);
-  std::string folder = hostPath;
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  auto slash = folder.rfind('/');
-  if (slash == std::string::npos)
-    folder = ".";
-  else
-    folder.resize(slash == 0 ? 1 : slash);
+  std::string_view name(hostPath);
+  while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
+  const auto slash = name.rfind('/');
+  const std::string folder(slash == std::string_view::npos ? std::string_view(".")
+                                                            : name.substr(0, slash == 0 ? 1 : slash));
   struct stat st;
   if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return ERROR_FILE_NOT_FOUND;
   return ERROR_PATH_NOT_FOUND;
