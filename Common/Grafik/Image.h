@@ -2,3 +2,10 @@
 #pragma once
 
 #include "core/Core.h"
+
+#include "Common/Grafik/ColorMath.h"
+#include "Common/Grafik/GFXPage.h"
+#include "Common/Grafik/ImageData.h"
+#include "Common/Grafik/Palette.h"
+#include "Common/Grafik/PixelMemory.h"
+#include "Common/Grafik/PixelPacking.h"

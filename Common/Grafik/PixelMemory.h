@@ -1,0 +1,18 @@
+// Where pixel buffers come from. Allocation never throws: a buffer that
+// cannot be had answers null, and the callers take their failure paths.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Vek::Graphic {
+
+// count zeroed bytes, or null.
+uint8_t* AllocatePixels(size_t count);
+void FreePixels(uint8_t* pixels);
+
+// For tests: after `successes` more allocations the next one fails (once).
+// A negative number switches the failure off.
+void FailPixelAllocationAfter(int successes);
+
+}  // namespace Vek::Graphic
