@@ -11,3 +11,5 @@
 #include "platform/Window.h"
 #include "platform/File.h"
 #include "platform/Resource.h"
+#include "platform/Gdi.h"
+#include "platform/DirectDraw.h"

@@ -1,0 +1,487 @@
+#include "platform/DirectDraw.h"
+
+#include "platform/Display.h"
+#include "platform/GdiInternal.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <set>
+#include <vector>
+
+namespace {
+
+using Platform::Gdi::CheckFault;
+namespace Display = Platform::Display;
+
+HRESULT Fault(std::string_view call) { return static_cast<HRESULT>(CheckFault(call)); }
+
+class DirectDraw;
+
+// Pixel layout of a display mode.
+struct Format {
+  int depth = 32;  // 8, 15, 16, 24 or 32
+  DWORD green = 0;
+  int Bytes() const { return depth == 8 ? 1 : depth <= 16 ? 2 : depth / 8; }
+  DDPIXELFORMAT Pixel() const {
+    DDPIXELFORMAT pf{};
+    pf.dwSize = sizeof(DDPIXELFORMAT);
+    pf.dwRGBBitCount = static_cast<DWORD>(depth == 15 ? 16 : depth);
+    if (depth == 8) {
+      pf.dwFlags = DDPF_RGB | DDPF_PALETTEINDEXED8;
+    } else if (depth <= 16) {
+      pf.dwFlags = DDPF_RGB;
+      const bool wide = green == 0x07E0;
+      pf.dwRBitMask = wide ? 0xF800 : 0x7C00;
+      pf.dwGBitMask = green;
+      pf.dwBBitMask = 0x001F;
+    } else {
+      pf.dwFlags = DDPF_RGB;
+      pf.dwRBitMask = 0xFF0000;
+      pf.dwGBitMask = 0x00FF00;
+      pf.dwBBitMask = 0x0000FF;
+    }
+    return pf;
+  }
+};
+
+Format FormatOf(int depth) {
+  Format f;
+  f.depth = depth;
+  if (depth == 15) f.green = 0x03E0;
+  else if (depth == 16) f.green = Display::Current().greenMask16;
+  return f;
+}
+
+class Child {
+ public:
+  explicit Child(DirectDraw* owner) : owner_(owner) {}
+  virtual ~Child() = default;
+  ULONG refs = 1;
+
+ protected:
+  DirectDraw* owner_;
+};
+
+class Palette final : public IDirectDrawPalette, public Child {
+ public:
+  Palette(DirectDraw* owner, DWORD caps, const PALETTEENTRY* entries) : Child(owner), caps_(caps) {
+    std::copy_n(entries, 256, entries_.begin());
+  }
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override;
+  HRESULT GetCaps(DWORD* caps) override {
+    if (!caps) return DDERR_INVALIDPARAMS;
+    *caps = caps_;
+    return DD_OK;
+  }
+  HRESULT GetEntries(DWORD, DWORD base, DWORD count, PALETTEENTRY* entries) override {
+    if (!entries || base >= 256 || count > 256 - base) return DDERR_INVALIDPARAMS;
+    std::copy_n(entries_.begin() + base, count, entries);
+    return DD_OK;
+  }
+  HRESULT SetEntries(DWORD, DWORD start, DWORD count, const PALETTEENTRY* entries) override {
+    if (!entries || start >= 256 || count > 256 - start) return DDERR_INVALIDPARAMS;
+    if (HRESULT hr = Fault("IDirectDrawPalette::SetEntries")) return hr;
+    std::copy_n(entries, count, entries_.begin() + start);
+    return DD_OK;
+  }
+  const std::array<PALETTEENTRY, 256>& Entries() const { return entries_; }
+
+ private:
+  DWORD caps_;
+  std::array<PALETTEENTRY, 256> entries_{};
+};
+
+class Surface final : public IDirectDrawSurface, public Child {
+ public:
+  Surface(DirectDraw* owner, int width, int height, Format format, DWORD caps)
+      : Child(owner), width_(width), height_(height), format_(format), caps_(caps) {
+    pitch_ = ((width * format.Bytes() + 15) / 16) * 16;
+    pixels_.assign(static_cast<size_t>(pitch_) * static_cast<size_t>(height), 0);
+  }
+
+  HRESULT QueryInterface(REFIID iid, void** object) override;
+  ULONG AddRef() override { return ++refs; }
+  ULONG Release() override;
+
+  HRESULT Flip(IDirectDrawSurface* target, DWORD flags) override;
+  HRESULT GetAttachedSurface(DDSCAPS* caps, IDirectDrawSurface** surface) override {
+    if (!caps || !surface) return DDERR_INVALIDPARAMS;
+    *surface = nullptr;
+    if (HRESULT hr = Fault("IDirectDrawSurface::GetAttachedSurface")) return hr;
+    if (!back_ || !(caps->dwCaps & DDSCAPS_BACKBUFFER)) return MakeDirectDrawError(255);  // not found
+    back_->AddRef();
+    *surface = back_;
+    return DD_OK;
+  }
+  HRESULT GetSurfaceDesc(DDSURFACEDESC* desc) override {
+    if (!desc || desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
+    Describe(*desc);
+    desc->lpSurface = nullptr;
+    return DD_OK;
+  }
+  HRESULT IsLost() override { return lost_ ? DDERR_SURFACELOST : DD_OK; }
+  HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, DWORD, HANDLE) override {
+    if (!desc || desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
+    if (rect && (rect->left < 0 || rect->top < 0 || rect->left > rect->right || rect->top > rect->bottom ||
+                 rect->right > width_ || rect->bottom > height_))
+      return DDERR_INVALIDRECT;
+    if (lost_) return DDERR_SURFACELOST;
+    if (locked_) return DDERR_SURFACEBUSY;
+    if (HRESULT hr = Fault("IDirectDrawSurface::Lock")) return hr;
+    Describe(*desc);
+    std::uint8_t* at = pixels_.data();
+    if (rect) at += static_cast<std::ptrdiff_t>(rect->top) * pitch_ + rect->left * format_.Bytes();
+    desc->lpSurface = at;
+    locked_ = true;
+    return DD_OK;
+  }
+  HRESULT Restore() override {
+    if (HRESULT hr = Fault("IDirectDrawSurface::Restore")) return hr;
+    lost_ = false;
+    return DD_OK;
+  }
+  HRESULT SetPalette(IDirectDrawPalette* palette) override;
+  HRESULT Unlock(void*) override {
+    if (!locked_) return DDERR_NOTLOCKED;
+    locked_ = false;
+    return DD_OK;
+  }
+
+  void Lose() { lost_ = true; }
+  DWORD Caps() const { return caps_; }
+  Surface* Back() const { return back_; }
+  void SetBack(Surface* back) { back_ = back; }
+  Palette* AttachedPalette() const { return palette_; }
+  void DropPalette() { palette_ = nullptr; }
+  void Show() const;
+
+ private:
+  void Describe(DDSURFACEDESC& d) const {
+    d.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT | DDSD_LPSURFACE;
+    d.dwWidth = static_cast<DWORD>(width_);
+    d.dwHeight = static_cast<DWORD>(height_);
+    d.lPitch = pitch_;
+    d.ddpfPixelFormat = format_.Pixel();
+    d.ddsCaps.dwCaps = caps_;
+    d.dwBackBufferCount = back_ ? 1 : 0;
+  }
+
+  int width_, height_, pitch_ = 0;
+  Format format_;
+  DWORD caps_;
+  std::vector<std::uint8_t> pixels_;
+  Surface* back_ = nullptr;
+  Palette* palette_ = nullptr;
+  bool locked_ = false;
+  bool lost_ = false;
+};
+
+std::set<DirectDraw*>& LiveDirectDraws() {
+  static auto* live = new std::set<DirectDraw*>();  // never destroyed
+  return *live;
+}
+
+DirectDraw* g_exclusiveOwner = nullptr;
+
+class DirectDraw final : public IDirectDraw {
+ public:
+  DirectDraw() { LiveDirectDraws().insert(this); }
+
+  HRESULT QueryInterface(REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (!(iid == IID_IUnknown) && !(iid == IID_IDirectDraw)) return E_NOINTERFACE;
+    AddRef();
+    *object = static_cast<IDirectDraw*>(this);
+    return S_OK;
+  }
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** palette,
+                        IUnknown* outer) override {
+    if (!palette) return DDERR_INVALIDPARAMS;
+    *palette = nullptr;
+    if (outer || !entries || !(flags & DDPCAPS_8BIT)) return DDERR_INVALIDPARAMS;
+    if (HRESULT hr = Fault("IDirectDraw::CreatePalette")) return hr;
+    auto* p = new Palette(this, flags, entries);
+    palettes_.push_back(p);
+    *palette = p;
+    return DD_OK;
+  }
+
+  HRESULT CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** surface, IUnknown* outer) override {
+    if (!surface) return DDERR_INVALIDPARAMS;
+    *surface = nullptr;
+    if (!desc || desc->dwSize != sizeof(DDSURFACEDESC) || outer || !(desc->dwFlags & DDSD_CAPS))
+      return DDERR_INVALIDPARAMS;
+    const DWORD caps = desc->ddsCaps.dwCaps;
+    // Only the flipping primary surface with one back buffer is offered.
+    if (!(caps & DDSCAPS_PRIMARYSURFACE)) return DDERR_UNSUPPORTED;
+    const bool flipping = (caps & DDSCAPS_FLIP) != 0;
+    if (flipping && (!(caps & DDSCAPS_COMPLEX) || !(desc->dwFlags & DDSD_BACKBUFFERCOUNT) ||
+                     desc->dwBackBufferCount != 1))
+      return DDERR_INVALIDPARAMS;
+    if (flipping && g_exclusiveOwner != this) return DDERR_NOEXCLUSIVEMODE;
+    if (primary_) return DDERR_PRIMARYSURFACEALREADYEXISTS;
+    if (HRESULT hr = Fault("IDirectDraw::CreateSurface")) return hr;
+    const Display::Mode mode = CurrentMode();
+    const Format format = FormatOf(mode.depth);
+    auto* front = new Surface(this, mode.width, mode.height, format,
+                              caps | (flipping ? DDSCAPS_FRONTBUFFER : 0));
+    surfaces_.push_back(front);
+    if (flipping) {
+      auto* back = new Surface(this, mode.width, mode.height, format,
+                               (caps & ~(DDSCAPS_PRIMARYSURFACE | DDSCAPS_FRONTBUFFER)) | DDSCAPS_BACKBUFFER);
+      surfaces_.push_back(back);
+      front->SetBack(back);
+    }
+    primary_ = front;
+    *surface = front;
+    return DD_OK;
+  }
+
+  HRESULT GetCaps(DDCAPS* driver, DDCAPS* emulation) override {
+    if (!driver && !emulation) return DDERR_INVALIDPARAMS;
+    for (DDCAPS* c : {driver, emulation})
+      if (c && c->dwSize != sizeof(DDCAPS)) return DDERR_INVALIDPARAMS;
+    if (HRESULT hr = Fault("IDirectDraw::GetCaps")) return hr;
+    for (DDCAPS* c : {driver, emulation}) {
+      if (!c) continue;
+      *c = DDCAPS{};
+      c->dwSize = sizeof(DDCAPS);
+      c->dwPalCaps = DDPCAPS_8BIT | DDPCAPS_ALLOW256;
+      c->ddsCaps.dwCaps = DDSCAPS_BACKBUFFER | DDSCAPS_COMPLEX | DDSCAPS_FLIP | DDSCAPS_FRONTBUFFER |
+                          DDSCAPS_PALETTE | DDSCAPS_PRIMARYSURFACE | DDSCAPS_SYSTEMMEMORY;
+      c->dwVidMemTotal = c->dwVidMemFree = 64u << 20;
+    }
+    return DD_OK;
+  }
+
+  HRESULT GetDisplayMode(DDSURFACEDESC* desc) override {
+    if (!desc || desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
+    if (HRESULT hr = Fault("IDirectDraw::GetDisplayMode")) return hr;
+    const Display::Mode mode = CurrentMode();
+    const Format format = FormatOf(mode.depth);
+    desc->dwFlags = DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT | DDSD_REFRESHRATE;
+    desc->dwWidth = static_cast<DWORD>(mode.width);
+    desc->dwHeight = static_cast<DWORD>(mode.height);
+    desc->lPitch = mode.width * format.Bytes();
+    desc->dwRefreshRate = 60;
+    desc->ddpfPixelFormat = format.Pixel();
+    return DD_OK;
+  }
+
+  HRESULT RestoreDisplayMode() override {
+    if (HRESULT hr = Fault("IDirectDraw::RestoreDisplayMode")) return hr;
+    LeaveMode();
+    return DD_OK;
+  }
+
+  HRESULT SetCooperativeLevel(HWND window, DWORD flags) override {
+    const bool exclusive = (flags & DDSCL_EXCLUSIVE) != 0;
+    const bool fullscreen = (flags & DDSCL_FULLSCREEN) != 0;
+    if (exclusive != fullscreen || (exclusive && (flags & DDSCL_NORMAL)) ||
+        (!exclusive && !(flags & DDSCL_NORMAL)))
+      return DDERR_INVALIDPARAMS;
+    if (exclusive && !window) return DDERR_INVALIDPARAMS;
+    if (exclusive && g_exclusiveOwner && g_exclusiveOwner != this) return DDERR_EXCLUSIVEMODEALREADYSET;
+    if (HRESULT hr = Fault("IDirectDraw::SetCooperativeLevel")) return hr;
+    if (exclusive) {
+      g_exclusiveOwner = this;
+      window_ = window;
+    } else {
+      // Leaving exclusive mode gives the display back.
+      LeaveMode();
+      if (g_exclusiveOwner == this) g_exclusiveOwner = nullptr;
+    }
+    return DD_OK;
+  }
+
+  HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bits) override {
+    if (g_exclusiveOwner != this) return DDERR_NOEXCLUSIVEMODE;
+    const Display::Mode mode{static_cast<int>(width), static_cast<int>(height), static_cast<int>(bits)};
+    if (!Display::HasMode(mode.width, mode.height, mode.depth)) return DDERR_INVALIDMODE;
+    if (HRESULT hr = Fault("IDirectDraw::SetDisplayMode")) return hr;
+    if (primary_) return DDERR_SURFACEBUSY;
+    if (!Display::EnterFullscreen(window_, mode)) return DDERR_GENERIC;
+    mode_ = mode;
+    modeSet_ = true;
+    return DD_OK;
+  }
+
+  // Children.
+  void Destroy(Surface* s) {
+    if (s == primary_) primary_ = nullptr;
+    if (Surface* back = s->Back()) Forget(back);
+    Forget(s);
+  }
+  void Destroy(Palette* p) {
+    palettes_.erase(std::remove(palettes_.begin(), palettes_.end(), p), palettes_.end());
+    for (Surface* s : surfaces_)
+      if (s->AttachedPalette() == p) s->DropPalette();
+    delete p;
+  }
+  void LoseAll() {
+    for (Surface* s : surfaces_) s->Lose();
+  }
+  Display::Mode CurrentMode() const {
+    if (modeSet_) return mode_;
+    const Display::Settings& d = Display::Current();
+    return Display::Mode{d.desktopWidth, d.desktopHeight, d.desktopDepth};
+  }
+
+ private:
+  ~DirectDraw() override {
+    // What the object created goes with it.
+    for (Surface* s : surfaces_) delete s;
+    for (Palette* p : palettes_) delete p;
+    LeaveMode();
+    if (g_exclusiveOwner == this) g_exclusiveOwner = nullptr;
+    LiveDirectDraws().erase(this);
+  }
+
+  void Forget(Surface* s) {
+    surfaces_.erase(std::remove(surfaces_.begin(), surfaces_.end(), s), surfaces_.end());
+    if (Palette* p = s->AttachedPalette()) {
+      s->DropPalette();
+      p->Release();
+    }
+    delete s;
+  }
+
+  void LeaveMode() {
+    if (!modeSet_) return;
+    modeSet_ = false;
+    Display::LeaveFullscreen();
+  }
+
+  ULONG refs_ = 1;
+  HWND window_ = nullptr;
+  Display::Mode mode_{0, 0, 0};
+  bool modeSet_ = false;
+  Surface* primary_ = nullptr;
+  std::vector<Surface*> surfaces_;
+  std::vector<Palette*> palettes_;
+
+  friend class Surface;
+};
+
+HRESULT Palette::QueryInterface(REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (!(iid == IID_IUnknown) && !(iid == IID_IDirectDrawPalette)) return E_NOINTERFACE;
+  AddRef();
+  *object = static_cast<IDirectDrawPalette*>(this);
+  return S_OK;
+}
+
+ULONG Palette::Release() {
+  const ULONG left = --refs;
+  if (left == 0) owner_->Destroy(this);
+  return left;
+}
+
+HRESULT Surface::QueryInterface(REFIID iid, void** object) {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (!(iid == IID_IUnknown) && !(iid == IID_IDirectDrawSurface)) return E_NOINTERFACE;
+  AddRef();
+  *object = static_cast<IDirectDrawSurface*>(this);
+  return S_OK;
+}
+
+ULONG Surface::Release() {
+  const ULONG left = --refs;
+  if (left == 0) {
+    // A back buffer lives as long as its flip chain.
+    if (caps_ & DDSCAPS_BACKBUFFER) return 0;
+    owner_->Destroy(this);
+  }
+  return left;
+}
+
+HRESULT Surface::SetPalette(IDirectDrawPalette* palette) {
+  if (format_.depth != 8) return DDERR_INVALIDPIXELFORMAT;
+  if (HRESULT hr = Fault("IDirectDrawSurface::SetPalette")) return hr;
+  auto* p = static_cast<Palette*>(palette);
+  if (p) p->AddRef();
+  if (palette_) palette_->Release();
+  palette_ = p;
+  return DD_OK;
+}
+
+HRESULT Surface::Flip(IDirectDrawSurface* target, DWORD) {
+  if (!back_ || (target && target != back_)) return DDERR_NOTFLIPPABLE;
+  if (lost_ || back_->lost_) return DDERR_SURFACELOST;
+  if (locked_ || back_->locked_) return DDERR_SURFACEBUSY;
+  if (HRESULT hr = Fault("IDirectDrawSurface::Flip")) return hr;
+  pixels_.swap(back_->pixels_);
+  Show();
+  return DD_OK;
+}
+
+void Surface::Show() const {
+  std::vector<std::uint32_t> picture(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+  const auto& colours = palette_ ? palette_->Entries() : std::array<PALETTEENTRY, 256>{};
+  const bool wide = format_.green == 0x07E0;
+  for (int y = 0; y < height_; ++y) {
+    const std::uint8_t* row = pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_;
+    std::uint32_t* out = picture.data() + static_cast<std::ptrdiff_t>(y) * width_;
+    for (int x = 0; x < width_; ++x) {
+      std::uint32_t v = 0;
+      switch (format_.depth) {
+        case 8: {
+          const PALETTEENTRY& e = colours[row[x]];
+          v = (std::uint32_t{e.peRed} << 16) | (std::uint32_t{e.peGreen} << 8) | e.peBlue;
+          break;
+        }
+        case 15:
+        case 16: {
+          std::uint16_t p;
+          std::memcpy(&p, row + 2 * x, 2);
+          std::uint32_t r, g, b;
+          if (wide) {
+            r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+            g = (g << 2) | (g >> 4);
+          } else {
+            r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+            g = (g << 3) | (g >> 2);
+          }
+          v = (((r << 3) | (r >> 2)) << 16) | (g << 8) | ((b << 3) | (b >> 2));
+          break;
+        }
+        case 24: v = (std::uint32_t{row[3 * x + 2]} << 16) | (std::uint32_t{row[3 * x + 1]} << 8) | row[3 * x]; break;
+        default: std::memcpy(&v, row + 4 * x, 4); v &= 0xFFFFFF;
+      }
+      out[x] = v;
+    }
+  }
+  Display::PresentFullscreen(picture.data(), width_, height_);
+}
+
+}  // namespace
+
+HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** directDraw, IUnknown* outer) {
+  if (!directDraw) return DDERR_INVALIDPARAMS;
+  *directDraw = nullptr;
+  if (outer) return DDERR_INVALIDPARAMS;
+  if (driver) return DDERR_INVALIDDIRECTDRAWGUID;
+  if (HRESULT hr = Fault("DirectDrawCreate")) return hr;
+  *directDraw = new DirectDraw();
+  return DD_OK;
+}
+
+namespace Platform::DirectDrawTest {
+void LoseSurfaces() {
+  for (DirectDraw* d : LiveDirectDraws()) d->LoseAll();
+}
+int LiveObjects() { return static_cast<int>(LiveDirectDraws().size()); }
+}  // namespace Platform::DirectDrawTest

@@ -1,0 +1,742 @@
+// Device contexts, objects, DIB sections, palettes, block copies and fills.
+#include "platform/Gdi.h"
+
+#include "platform/Display.h"
+#include "platform/GdiInternal.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace Platform::Gdi {
+namespace {
+
+enum class Kind { Bitmap, Brush, Pen, Font, Palette, DC };
+
+struct Object {
+  explicit Object(Kind k) : kind(k) {}
+  virtual ~Object() = default;
+  Kind kind;
+  bool stock = false;
+};
+
+struct Bitmap : Object {
+  Bitmap() : Object(Kind::Bitmap) {}
+  int width = 0;
+  int height = 0;
+  int bitCount = 1;
+  int pitch = 0;
+  bool topDown = true;
+  std::vector<std::uint8_t> bits;
+  std::array<RGBQUAD, 256> colours{};
+  int colourCount = 0;
+  HDC selectedInto = nullptr;
+};
+
+struct Brush : Object {
+  Brush() : Object(Kind::Brush) {}
+  bool hollow = false;
+  COLORREF colour = 0;
+};
+
+struct Pen : Object {
+  Pen() : Object(Kind::Pen) {}
+  bool hollow = false;
+  COLORREF colour = 0;
+};
+
+struct Font : Object {
+  Font() : Object(Kind::Font) {}
+  FontSpec spec;
+};
+
+struct Palette : Object {
+  Palette() : Object(Kind::Palette) {}
+  std::vector<PALETTEENTRY> entries;
+};
+
+enum class DCKind { Screen, Window, Memory };
+
+struct DC : Object {
+  DC() : Object(Kind::DC) {}
+  DCKind dcKind = DCKind::Memory;
+  HWND window = nullptr;
+  HGDIOBJ bitmap = nullptr;
+  HGDIOBJ brush = nullptr;
+  HGDIOBJ pen = nullptr;
+  HGDIOBJ font = nullptr;
+  HGDIOBJ palette = nullptr;
+  COLORREF textColour = 0;
+  COLORREF bkColour = 0xFFFFFF;
+  int bkMode = OPAQUE;
+  int stretchMode = BLACKONWHITE;
+};
+
+// The twenty colours a palette display keeps for itself: ten at the start of
+// the system palette, ten at its end.
+constexpr PALETTEENTRY kStaticColours[20] = {
+    {0x00, 0x00, 0x00, 0}, {0x80, 0x00, 0x00, 0}, {0x00, 0x80, 0x00, 0}, {0x80, 0x80, 0x00, 0},
+    {0x00, 0x00, 0x80, 0}, {0x80, 0x00, 0x80, 0}, {0x00, 0x80, 0x80, 0}, {0xC0, 0xC0, 0xC0, 0},
+    {0xC0, 0xDC, 0xC0, 0}, {0xA6, 0xCA, 0xF0, 0}, {0xFF, 0xFB, 0xF0, 0}, {0xA0, 0xA0, 0xA4, 0},
+    {0x80, 0x80, 0x80, 0}, {0xFF, 0x00, 0x00, 0}, {0x00, 0xFF, 0x00, 0}, {0xFF, 0xFF, 0x00, 0},
+    {0x00, 0x00, 0xFF, 0}, {0xFF, 0x00, 0xFF, 0}, {0x00, 0xFF, 0xFF, 0}, {0xFF, 0xFF, 0xFF, 0},
+};
+
+struct Table {
+  std::map<std::uintptr_t, std::unique_ptr<Object>> objects;
+  std::uintptr_t next = 0x10000;  // handles are never reused
+  std::array<HGDIOBJ, 18> stock{};
+  HGDIOBJ defaultBitmap = nullptr;
+  std::array<PALETTEENTRY, 256> systemPalette{};
+  std::map<std::pair<HWND, int>, int> scrollPositions;
+
+  HGDIOBJ Add(std::unique_ptr<Object> object) {
+    std::uintptr_t handle = next++;
+    objects.emplace(handle, std::move(object));
+    return reinterpret_cast<HGDIOBJ>(handle);
+  }
+  Object* Find(const void* handle) {
+    auto it = objects.find(reinterpret_cast<std::uintptr_t>(handle));
+    return it == objects.end() ? nullptr : it->second.get();
+  }
+};
+
+HGDIOBJ AddStock(Table& t, std::unique_ptr<Object> object) {
+  object->stock = true;
+  return t.Add(std::move(object));
+}
+
+Table& Objects() {
+  static Table* table = [] {
+    auto* t = new Table();  // never destroyed: DCs may be released during exit
+    auto brush = [&](bool hollow, COLORREF c) {
+      auto b = std::make_unique<Brush>();
+      b->hollow = hollow;
+      b->colour = c;
+      return AddStock(*t, std::move(b));
+    };
+    auto pen = [&](bool hollow, COLORREF c) {
+      auto p = std::make_unique<Pen>();
+      p->hollow = hollow;
+      p->colour = c;
+      return AddStock(*t, std::move(p));
+    };
+    auto font = [&](int height, int weight) {
+      auto f = std::make_unique<Font>();
+      f->spec.height = height;
+      f->spec.weight = weight;
+      return AddStock(*t, std::move(f));
+    };
+    t->stock[WHITE_BRUSH] = brush(false, RGB(255, 255, 255));
+    t->stock[LTGRAY_BRUSH] = brush(false, RGB(192, 192, 192));
+    t->stock[GRAY_BRUSH] = brush(false, RGB(128, 128, 128));
+    t->stock[DKGRAY_BRUSH] = brush(false, RGB(64, 64, 64));
+    t->stock[BLACK_BRUSH] = brush(false, RGB(0, 0, 0));
+    t->stock[NULL_BRUSH] = brush(true, 0);
+    t->stock[WHITE_PEN] = pen(false, RGB(255, 255, 255));
+    t->stock[BLACK_PEN] = pen(false, RGB(0, 0, 0));
+    t->stock[NULL_PEN] = pen(true, 0);
+    t->stock[OEM_FIXED_FONT] = font(-12, FW_NORMAL);
+    t->stock[ANSI_FIXED_FONT] = font(-12, FW_NORMAL);
+    t->stock[ANSI_VAR_FONT] = font(-12, FW_NORMAL);
+    t->stock[SYSTEM_FONT] = font(-13, FW_BOLD);
+    t->stock[DEVICE_DEFAULT_FONT] = font(-13, FW_BOLD);
+    t->stock[SYSTEM_FIXED_FONT] = font(-12, FW_NORMAL);
+    t->stock[DEFAULT_GUI_FONT] = font(-11, FW_NORMAL);
+    auto palette = std::make_unique<Palette>();
+    palette->entries.assign(std::begin(kStaticColours), std::end(kStaticColours));
+    t->stock[DEFAULT_PALETTE] = AddStock(*t, std::move(palette));
+    auto bitmap = std::make_unique<Bitmap>();
+    bitmap->width = bitmap->height = 1;
+    bitmap->pitch = 4;
+    bitmap->bits.assign(4, 0);
+    bitmap->colours[1] = RGBQUAD{255, 255, 255, 0};
+    bitmap->colourCount = 2;
+    t->defaultBitmap = AddStock(*t, std::move(bitmap));
+    for (int i = 0; i < 10; ++i) {
+      t->systemPalette[i] = kStaticColours[i];
+      t->systemPalette[246 + i] = kStaticColours[10 + i];
+    }
+    return t;
+  }();
+  return *table;
+}
+
+template <typename T>
+T* Get(const void* handle, Kind kind) {
+  Object* o = Objects().Find(handle);
+  return o && o->kind == kind ? static_cast<T*>(o) : nullptr;
+}
+
+DC* GetDCObject(HDC dc) { return Get<DC>(dc, Kind::DC); }
+
+bool PaletteDisplay() { return Display::Current().desktopDepth <= 8; }
+
+HDC NewDC(DCKind kind, HWND window) {
+  Table& t = Objects();
+  auto dc = std::make_unique<DC>();
+  dc->dcKind = kind;
+  dc->window = window;
+  dc->bitmap = t.defaultBitmap;
+  dc->brush = t.stock[WHITE_BRUSH];
+  dc->pen = t.stock[BLACK_PEN];
+  dc->font = t.stock[SYSTEM_FONT];
+  dc->palette = t.stock[DEFAULT_PALETTE];
+  return static_cast<HDC>(t.Add(std::move(dc)));
+}
+
+// The colour of a DIB_PAL_COLORS index: an entry of the DC's palette.
+RGBQUAD PaletteColour(DC* dc, WORD index) {
+  Palette* p = dc ? Get<Palette>(dc->palette, Kind::Palette) : nullptr;
+  if (!p || index >= p->entries.size()) return RGBQUAD{0, 0, 0, 0};
+  const PALETTEENTRY& e = p->entries[index];
+  return RGBQUAD{e.peBlue, e.peGreen, e.peRed, 0};
+}
+
+std::uint8_t NearestIndex(const Target& t, std::uint32_t rgb) {
+  int best = 0;
+  long bestDistance = -1;
+  const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+  for (int i = 0; i < t.colourCount; ++i) {
+    const RGBQUAD& c = t.colours[i];
+    const long dr = c.rgbRed - r, dg = c.rgbGreen - g, db = c.rgbBlue - b;
+    const long d = dr * dr + dg * dg + db * db;
+    if (bestDistance < 0 || d < bestDistance) {
+      best = i;
+      bestDistance = d;
+      if (d == 0) break;
+    }
+  }
+  return static_cast<std::uint8_t>(best);
+}
+
+// The 5-5-5 pixels as 0x00RRGGBB, each channel widened by repeating its top bits.
+const std::array<std::uint32_t, 32768>& Expand555() {
+  static const auto table = [] {
+    std::array<std::uint32_t, 32768> t{};
+    for (std::uint32_t p = 0; p < 32768; ++p) {
+      const std::uint32_t r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+      t[p] = (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) | ((b << 3) | (b >> 2));
+    }
+    return t;
+  }();
+  return table;
+}
+
+std::uint16_t To555(std::uint32_t rgb) {
+  return static_cast<std::uint16_t>(((rgb >> 9) & 0x7C00) | ((rgb >> 6) & 0x03E0) | ((rgb >> 3) & 0x1F));
+}
+
+}  // namespace
+
+DWORD CheckFault(std::string_view) { return 0; }
+
+bool TargetOf(HDC handle, Target& target) {
+  DC* dc = GetDCObject(handle);
+  if (!dc) return false;
+  target = Target();
+  if (dc->dcKind == DCKind::Window) {
+    Display::Surface* s = Display::FindWindowSurface(dc->window);
+    target.window = dc->window;
+    if (s && !s->pixels.empty()) {
+      target.row0 = reinterpret_cast<std::uint8_t*>(s->pixels.data());
+      target.stride = static_cast<std::ptrdiff_t>(s->width) * 4;
+      target.width = s->width;
+      target.height = s->height;
+    }
+    return true;
+  }
+  if (dc->dcKind == DCKind::Memory) {
+    Bitmap* b = Get<Bitmap>(dc->bitmap, Kind::Bitmap);
+    if (b && !b->stock && !b->bits.empty()) {
+      target.width = b->width;
+      target.height = b->height;
+      target.bitCount = b->bitCount;
+      target.stride = b->topDown ? b->pitch : -b->pitch;
+      target.row0 = b->bits.data() + (b->topDown ? 0 : static_cast<std::ptrdiff_t>(b->height - 1) * b->pitch);
+      target.colours = b->colours.data();
+      target.colourCount = b->colourCount;
+    }
+  }
+  return true;
+}
+
+void Changed(const Target& target) {
+  if (target.window) Display::WindowSurfaceChanged(target.window);
+}
+
+std::uint32_t ReadPixel(const Target& t, int x, int y) {
+  const std::uint8_t* row = t.Row(y);
+  auto indexed = [&](unsigned index) -> std::uint32_t {
+    if (static_cast<int>(index) >= t.colourCount) return 0;
+    const RGBQUAD& c = t.colours[index];
+    return (std::uint32_t{c.rgbRed} << 16) | (std::uint32_t{c.rgbGreen} << 8) | c.rgbBlue;
+  };
+  switch (t.bitCount) {
+    case 1: return indexed((row[x / 8] >> (7 - x % 8)) & 1);
+    case 4: return indexed(x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4);
+    case 8: return indexed(row[x]);
+    case 16: {
+      std::uint16_t p;
+      std::memcpy(&p, row + 2 * x, 2);
+      return Expand555()[p & 0x7FFF];
+    }
+    case 24: return (std::uint32_t{row[3 * x + 2]} << 16) | (std::uint32_t{row[3 * x + 1]} << 8) | row[3 * x];
+    default: {
+      std::uint32_t p;
+      std::memcpy(&p, row + 4 * x, 4);
+      return p & 0xFFFFFF;
+    }
+  }
+}
+
+void WritePixel(const Target& t, int x, int y, std::uint32_t rgb) {
+  std::uint8_t* row = t.Row(y);
+  switch (t.bitCount) {
+    case 1: {
+      const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x % 8));
+      if (NearestIndex(t, rgb)) row[x / 8] |= bit;
+      else row[x / 8] &= static_cast<std::uint8_t>(~bit);
+      break;
+    }
+    case 4: {
+      const std::uint8_t i = NearestIndex(t, rgb);
+      std::uint8_t& b = row[x / 2];
+      b = x % 2 ? static_cast<std::uint8_t>((b & 0xF0) | i) : static_cast<std::uint8_t>((b & 0x0F) | (i << 4));
+      break;
+    }
+    case 8: row[x] = NearestIndex(t, rgb); break;
+    case 16: {
+      const std::uint16_t p = To555(rgb);
+      std::memcpy(row + 2 * x, &p, 2);
+      break;
+    }
+    case 24:
+      row[3 * x] = static_cast<std::uint8_t>(rgb);
+      row[3 * x + 1] = static_cast<std::uint8_t>(rgb >> 8);
+      row[3 * x + 2] = static_cast<std::uint8_t>(rgb >> 16);
+      break;
+    default: {
+      const std::uint32_t p = rgb & 0xFFFFFF;
+      std::memcpy(row + 4 * x, &p, 4);
+    }
+  }
+}
+
+void BlendPixel(const Target& t, int x, int y, std::uint32_t rgb, unsigned coverage) {
+  if (coverage == 0) return;
+  if (coverage >= 255) {
+    WritePixel(t, x, y, rgb);
+    return;
+  }
+  const std::uint32_t old = ReadPixel(t, x, y);
+  std::uint32_t mixed = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const unsigned a = (old >> shift) & 0xFF, b = (rgb >> shift) & 0xFF;
+    mixed |= ((a * (255 - coverage) + b * coverage + 127) / 255) << shift;
+  }
+  WritePixel(t, x, y, mixed);
+}
+
+void FillTarget(const Target& t, RECT r, std::uint32_t rgb) {
+  r.left = std::max<LONG>(r.left, 0);
+  r.top = std::max<LONG>(r.top, 0);
+  r.right = std::min<LONG>(r.right, t.width);
+  r.bottom = std::min<LONG>(r.bottom, t.height);
+  if (r.left >= r.right || r.top >= r.bottom) return;
+  for (int y = r.top; y < r.bottom; ++y) {
+    if (t.bitCount == 32) {
+      std::fill_n(reinterpret_cast<std::uint32_t*>(t.Row(y)) + r.left, r.right - r.left, rgb & 0xFFFFFF);
+    } else {
+      for (int x = r.left; x < r.right; ++x) WritePixel(t, x, y, rgb);
+    }
+  }
+}
+
+bool TextStateOf(HDC handle, TextState& state) {
+  DC* dc = GetDCObject(handle);
+  if (!dc) return false;
+  state.font = static_cast<HFONT>(dc->font);
+  state.textColour = dc->textColour;
+  state.bkColour = dc->bkColour;
+  state.bkMode = dc->bkMode;
+  return true;
+}
+
+bool FontSpecOf(HFONT handle, FontSpec& spec) {
+  Font* f = Get<Font>(handle, Kind::Font);
+  if (!f) return false;
+  spec = f->spec;
+  return true;
+}
+
+}  // namespace Platform::Gdi
+
+using namespace Platform::Gdi;
+namespace Display = Platform::Display;
+
+HDC GetDC(HWND window) {
+  if (!window) return NewDC(DCKind::Screen, nullptr);
+  if (!Display::FindWindowSurface(window)) return nullptr;
+  return NewDC(DCKind::Window, window);
+}
+
+int ReleaseDC(HWND, HDC dc) {
+  DC* d = GetDCObject(dc);
+  if (!d || d->dcKind == DCKind::Memory) return 0;
+  Objects().objects.erase(reinterpret_cast<std::uintptr_t>(dc));
+  return 1;
+}
+
+HDC CreateCompatibleDC(HDC dc) {
+  if (dc && !GetDCObject(dc)) return nullptr;
+  if (CheckFault("CreateCompatibleDC")) return nullptr;
+  return NewDC(DCKind::Memory, nullptr);
+}
+
+BOOL DeleteDC(HDC dc) {
+  DC* d = GetDCObject(dc);
+  if (!d) return FALSE;
+  if (Bitmap* b = Get<Bitmap>(d->bitmap, Kind::Bitmap)) b->selectedInto = nullptr;
+  Objects().objects.erase(reinterpret_cast<std::uintptr_t>(dc));
+  return TRUE;
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+  DC* d = GetDCObject(dc);
+  Object* o = Objects().Find(object);
+  if (!d || !o) return nullptr;
+  HGDIOBJ previous = nullptr;
+  switch (o->kind) {
+    case Kind::Bitmap: {
+      auto* b = static_cast<Bitmap*>(o);
+      if (d->dcKind != DCKind::Memory) return nullptr;
+      if (b->selectedInto && b->selectedInto != dc) return nullptr;  // one DC at a time
+      previous = d->bitmap;
+      if (Bitmap* old = Get<Bitmap>(previous, Kind::Bitmap)) old->selectedInto = nullptr;
+      if (!b->stock) b->selectedInto = dc;
+      d->bitmap = object;
+      break;
+    }
+    case Kind::Brush: previous = d->brush; d->brush = object; break;
+    case Kind::Pen: previous = d->pen; d->pen = object; break;
+    case Kind::Font: previous = d->font; d->font = object; break;
+    default: return nullptr;  // palettes go through SelectPalette
+  }
+  return previous;
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  Table& t = Objects();
+  Object* o = t.Find(object);
+  if (!o || o->kind == Kind::DC) return FALSE;
+  if (o->stock) return TRUE;
+  if (o->kind == Kind::Bitmap && static_cast<Bitmap*>(o)->selectedInto) return FALSE;
+  // A font, brush or palette still selected somewhere falls back to the stock one.
+  for (auto& [handle, other] : t.objects) {
+    if (other->kind != Kind::DC) continue;
+    auto* dc = static_cast<DC*>(other.get());
+    if (dc->brush == object) dc->brush = t.stock[WHITE_BRUSH];
+    if (dc->pen == object) dc->pen = t.stock[BLACK_PEN];
+    if (dc->font == object) dc->font = t.stock[SYSTEM_FONT];
+    if (dc->palette == object) dc->palette = t.stock[DEFAULT_PALETTE];
+  }
+  t.objects.erase(reinterpret_cast<std::uintptr_t>(object));
+  return TRUE;
+}
+
+HGDIOBJ GetStockObject(int which) {
+  Table& t = Objects();
+  if (which < 0 || which >= static_cast<int>(t.stock.size())) return nullptr;
+  return t.stock[static_cast<size_t>(which)];
+}
+
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
+                         DWORD) {
+  if (bits) *bits = nullptr;
+  if (!info || section || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)) return nullptr;
+  const BITMAPINFOHEADER& h = info->bmiHeader;
+  const int bitCount = h.biBitCount;
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB || h.biPlanes != 1 ||
+      h.biWidth <= 0 || h.biHeight == 0 ||
+      (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
+       bitCount != 32))
+    return nullptr;
+  DC* d = GetDCObject(dc);
+  if (usage == DIB_PAL_COLORS && !d) return nullptr;
+  if (CheckFault("CreateDIBSection")) return nullptr;
+  const long long width = h.biWidth;
+  const long long height = h.biHeight < 0 ? -static_cast<long long>(h.biHeight) : h.biHeight;
+  const long long pitch = ((width * bitCount + 31) / 32) * 4;
+  if (pitch * height > (1ll << 30)) return nullptr;
+
+  auto b = std::make_unique<Bitmap>();
+  b->width = static_cast<int>(width);
+  b->height = static_cast<int>(height);
+  b->bitCount = bitCount;
+  b->pitch = static_cast<int>(pitch);
+  b->topDown = h.biHeight < 0;
+  b->bits.assign(static_cast<size_t>(pitch * height), 0);
+  if (bitCount <= 8) {
+    // The table that follows the header: biClrUsed entries, or all of them.
+    const unsigned full = 1u << bitCount;
+    const unsigned given = h.biClrUsed ? std::min<unsigned>(h.biClrUsed, full) : full;
+    const auto* table = reinterpret_cast<const std::uint8_t*>(info) + h.biSize;
+    for (unsigned i = 0; i < given; ++i) {
+      if (usage == DIB_PAL_COLORS) {
+        WORD index;
+        std::memcpy(&index, table + 2 * i, 2);
+        b->colours[i] = PaletteColour(d, index);
+      } else {
+        std::memcpy(&b->colours[i], table + 4 * i, 4);
+        b->colours[i].rgbReserved = 0;
+      }
+    }
+    b->colourCount = static_cast<int>(full);
+  }
+  void* pixels = b->bits.data();
+  HGDIOBJ handle = Objects().Add(std::move(b));
+  if (bits) *bits = pixels;
+  return static_cast<HBITMAP>(handle);
+}
+
+UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colours) {
+  DC* d = GetDCObject(dc);
+  Bitmap* b = d ? Get<Bitmap>(d->bitmap, Kind::Bitmap) : nullptr;
+  if (!b || b->stock || b->bitCount > 8 || !colours) return 0;
+  const UINT size = static_cast<UINT>(b->colourCount);
+  if (start >= size) return 0;
+  const UINT n = std::min(count, size - start);
+  for (UINT i = 0; i < n; ++i) {
+    b->colours[start + i] = colours[i];
+    b->colours[start + i].rgbReserved = 0;
+  }
+  return n;
+}
+
+HPALETTE CreatePalette(const LOGPALETTE* palette) {
+  if (!palette || palette->palVersion != 0x300 || palette->palNumEntries == 0 ||
+      palette->palNumEntries > 256)
+    return nullptr;
+  auto p = std::make_unique<Palette>();
+  p->entries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
+  return static_cast<HPALETTE>(Objects().Add(std::move(p)));
+}
+
+HPALETTE SelectPalette(HDC dc, HPALETTE palette, BOOL) {
+  DC* d = GetDCObject(dc);
+  if (!d || !Get<Palette>(palette, Kind::Palette)) return nullptr;
+  HGDIOBJ previous = d->palette;
+  d->palette = palette;
+  return static_cast<HPALETTE>(previous);
+}
+
+UINT RealizePalette(HDC dc) {
+  DC* d = GetDCObject(dc);
+  Palette* p = d ? Get<Palette>(d->palette, Kind::Palette) : nullptr;
+  if (!p) return static_cast<UINT>(-1);
+  if (!PaletteDisplay() || p->stock) return 0;
+  // The entries go into the free part of the system palette, in order.
+  auto& system = Objects().systemPalette;
+  UINT mapped = 0;
+  for (size_t i = 0; i < p->entries.size() && 10 + mapped < 246; ++i) {
+    const PALETTEENTRY& e = p->entries[i];
+    if (e.peFlags & PC_EXPLICIT) continue;
+    system[10 + mapped] = PALETTEENTRY{e.peRed, e.peGreen, e.peBlue, 0};
+    ++mapped;
+  }
+  return mapped;
+}
+
+UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries) {
+  if (!GetDCObject(dc) || !PaletteDisplay()) return 0;
+  if (CheckFault("GetSystemPaletteEntries")) return 0;
+  if (!entries) return 256;
+  if (start >= 256) return 0;
+  const UINT n = std::min<UINT>(count, 256 - start);
+  std::copy_n(Objects().systemPalette.begin() + start, n, entries);
+  return n;
+}
+
+int GetDeviceCaps(HDC dc, int index) {
+  DC* d = GetDCObject(dc);
+  if (!d) return 0;
+  const Display::Settings& s = Display::Current();
+  const bool palette = PaletteDisplay();
+  switch (index) {
+    case HORZRES: return s.desktopWidth;
+    case VERTRES: return s.desktopHeight;
+    case BITSPIXEL: return s.desktopDepth == 15 ? 16 : s.desktopDepth;
+    case PLANES: return 1;
+    case NUMCOLORS: return palette ? 20 : -1;
+    case RASTERCAPS: return palette ? RC_PALETTE : 0;
+    case SIZEPALETTE: return palette ? 256 : 0;
+    case NUMRESERVED: return palette ? 20 : 0;
+    case COLORRES: return palette ? 18 : 24;
+    default: return 0;
+  }
+}
+
+namespace {
+
+BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int sw, int sh,
+          DWORD rop) {
+  Target dt;
+  if (!TargetOf(dest, dt)) return FALSE;
+  if (rop == BLACKNESS || rop == WHITENESS) {
+    if (w < 0 || h < 0) return FALSE;
+    FillTarget(dt, RECT{x, y, x + w, y + h}, rop == BLACKNESS ? 0 : 0xFFFFFF);
+    Changed(dt);
+    return TRUE;
+  }
+  if (rop != SRCCOPY) return FALSE;
+  Target st;
+  if (!TargetOf(source, st)) return FALSE;
+  if (w < 0 || h < 0 || sw < 0 || sh < 0) return FALSE;
+  if (w == 0 || h == 0 || sw == 0 || sh == 0) return TRUE;
+
+  // Which source column and row each destination column and row shows
+  // (-1: outside the source).
+  const int x0 = std::max(x, 0), x1 = std::min(x + w, dt.width);
+  const int y0 = std::max(y, 0), y1 = std::min(y + h, dt.height);
+  if (x0 >= x1 || y0 >= y1) return TRUE;
+  std::vector<int> columns(static_cast<size_t>(x1 - x0));
+  for (int dx = x0; dx < x1; ++dx) {
+    const int s = sx + static_cast<int>(static_cast<long long>(dx - x) * sw / w);
+    columns[static_cast<size_t>(dx - x0)] = s >= 0 && s < st.width ? s : -1;
+  }
+  const bool plainColumns = sw == w && sx >= 0 && sx + (x1 - x) <= st.width;
+  const auto& expand = Expand555();
+  std::uint32_t lut[256];
+  if (st.bitCount <= 8)
+    for (int i = 0; i < 256; ++i) {
+      const RGBQUAD c = i < st.colourCount ? st.colours[i] : RGBQUAD{0, 0, 0, 0};
+      lut[i] = (std::uint32_t{c.rgbRed} << 16) | (std::uint32_t{c.rgbGreen} << 8) | c.rgbBlue;
+    }
+
+  for (int dy = y0; dy < y1; ++dy) {
+    const int syRow = sy + static_cast<int>(static_cast<long long>(dy - y) * sh / h);
+    if (syRow < 0 || syRow >= st.height) continue;
+    const std::uint8_t* srow = st.Row(syRow);
+    std::uint8_t* drow = dt.Row(dy);
+    if (dt.bitCount == 32) {
+      auto* out = reinterpret_cast<std::uint32_t*>(drow);
+      if (st.bitCount == 32 && plainColumns) {
+        std::memcpy(out + x0, srow + 4 * static_cast<size_t>(columns[0]), 4 * static_cast<size_t>(x1 - x0));
+        continue;
+      }
+      for (int dx = x0; dx < x1; ++dx) {
+        const int s = columns[static_cast<size_t>(dx - x0)];
+        if (s < 0) continue;
+        std::uint32_t v;
+        switch (st.bitCount) {
+          case 16: {
+            std::uint16_t p;
+            std::memcpy(&p, srow + 2 * s, 2);
+            v = expand[p & 0x7FFF];
+            break;
+          }
+          case 8: v = lut[srow[s]]; break;
+          case 32: std::memcpy(&v, srow + 4 * s, 4); v &= 0xFFFFFF; break;
+          default: v = ReadPixel(st, s, syRow);
+        }
+        out[dx] = v;
+      }
+    } else if (dt.bitCount == st.bitCount && dt.bitCount >= 8 && plainColumns &&
+               (dt.bitCount > 8 || (dt.colours && st.colours &&
+                                    std::memcmp(dt.colours, st.colours, sizeof(RGBQUAD) * static_cast<size_t>(dt.colourCount)) == 0))) {
+      const size_t bytes = static_cast<size_t>(dt.bitCount / 8);
+      std::memmove(drow + bytes * static_cast<size_t>(x0), srow + bytes * static_cast<size_t>(columns[0]),
+                   bytes * static_cast<size_t>(x1 - x0));
+    } else {
+      for (int dx = x0; dx < x1; ++dx) {
+        const int s = columns[static_cast<size_t>(dx - x0)];
+        if (s >= 0) WritePixel(dt, dx, dy, ReadPixel(st, s, syRow));
+      }
+    }
+  }
+  Changed(dt);
+  return TRUE;
+}
+
+}  // namespace
+
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
+  return Blit(dest, x, y, width, height, source, sx, sy, width, height, rop);
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
+                int swidth, int sheight, DWORD rop) {
+  return Blit(dest, x, y, width, height, source, sx, sy, swidth, sheight, rop);
+}
+
+int SetStretchBltMode(HDC dc, int mode) {
+  DC* d = GetDCObject(dc);
+  if (!d || mode < BLACKONWHITE || mode > HALFTONE) return 0;
+  const int previous = d->stretchMode;
+  d->stretchMode = mode;
+  return previous;
+}
+
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
+  Target t;
+  Brush* b = Get<Brush>(brush, Kind::Brush);
+  if (!rect || !b || !TargetOf(dc, t)) return 0;
+  if (!b->hollow) {
+    FillTarget(t, *rect, FromColorRef(b->colour));
+    Changed(t);
+  }
+  return 1;
+}
+
+int GetScrollPos(HWND window, int bar) {
+  auto& positions = Objects().scrollPositions;
+  auto it = positions.find({window, bar});
+  return it == positions.end() ? 0 : it->second;
+}
+
+int SetScrollPos(HWND window, int bar, int pos, BOOL) {
+  if (!window || (bar != SB_HORZ && bar != SB_VERT)) return 0;
+  auto& slot = Objects().scrollPositions[{window, bar}];
+  const int previous = slot;
+  slot = pos;
+  return previous;
+}
+
+HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD, DWORD,
+                  DWORD, DWORD quality, DWORD, LPCSTR) {
+  if (CheckFault("CreateFontA")) return nullptr;
+  auto f = std::make_unique<Font>();
+  f->spec.height = height;
+  f->spec.weight = weight == FW_DONTCARE ? FW_NORMAL : weight;
+  f->spec.italic = italic != 0;
+  f->spec.quality = quality;
+  return static_cast<HFONT>(Objects().Add(std::move(f)));
+}
+
+COLORREF SetTextColor(HDC dc, COLORREF colour) {
+  DC* d = GetDCObject(dc);
+  if (!d) return CLR_INVALID;
+  const COLORREF previous = d->textColour;
+  d->textColour = colour & 0xFFFFFF;
+  return previous;
+}
+
+COLORREF SetBkColor(HDC dc, COLORREF colour) {
+  DC* d = GetDCObject(dc);
+  if (!d) return CLR_INVALID;
+  const COLORREF previous = d->bkColour;
+  d->bkColour = colour & 0xFFFFFF;
+  return previous;
+}
+
+int SetBkMode(HDC dc, int mode) {
+  DC* d = GetDCObject(dc);
+  if (!d || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+  const int previous = d->bkMode;
+  d->bkMode = mode;
+  return previous;
+}

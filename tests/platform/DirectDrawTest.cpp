@@ -1,0 +1,212 @@
+#include "platform/Display.h"
+#include "platform/Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+HWND const kWindow = reinterpret_cast<HWND>(0x7101);
+
+DDSURFACEDESC Desc() {
+  DDSURFACEDESC d{};
+  d.dwSize = sizeof(DDSURFACEDESC);
+  return d;
+}
+
+class DirectDraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Platform::Display::ResetToDefaults();
+    ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
+  }
+  void TearDown() override {
+    if (dd) dd->Release();
+    EXPECT_EQ(Platform::DirectDrawTest::LiveObjects(), 0);
+    EXPECT_FALSE(Platform::Display::FullscreenState().active);
+    Platform::Display::ResetToDefaults();
+  }
+  // Exclusive mode, the mode and the flip chain, as a full-screen page sets them up.
+  void Enter(int width, int height, int depth) {
+    ASSERT_EQ(dd->SetCooperativeLevel(kWindow, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    ASSERT_EQ(dd->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height), static_cast<DWORD>(depth)), DD_OK);
+    DDSURFACEDESC d = Desc();
+    d.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    d.dwBackBufferCount = 1;
+    d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    ASSERT_EQ(dd->CreateSurface(&d, &primary, nullptr), DD_OK);
+    DDSCAPS caps{DDSCAPS_BACKBUFFER};
+    ASSERT_EQ(primary->GetAttachedSurface(&caps, &back), DD_OK);
+  }
+  IDirectDraw* dd = nullptr;
+  IDirectDrawSurface* primary = nullptr;
+  IDirectDrawSurface* back = nullptr;
+};
+
+TEST_F(DirectDraw, ErrorValuesAreTheOnesCallersTestFor) {
+  EXPECT_EQ(static_cast<std::uint32_t>(DDERR_SURFACELOST), 0x887601C2u);
+  EXPECT_EQ(static_cast<std::uint32_t>(DDERR_WASSTILLDRAWING), 0x8876021Cu);
+  IDirectDraw* other = nullptr;
+  GUID driver{1, 2, 3, {4}};
+  EXPECT_NE(DirectDrawCreate(&driver, &other, nullptr), DD_OK);
+  EXPECT_EQ(other, nullptr);
+}
+
+TEST_F(DirectDraw, OnlyListedModesAreEntered) {
+  ASSERT_EQ(dd->SetDisplayMode(640, 480, 16), DDERR_NOEXCLUSIVEMODE);
+  ASSERT_EQ(dd->SetCooperativeLevel(kWindow, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+  EXPECT_EQ(dd->SetDisplayMode(640, 300, 16), DDERR_INVALIDMODE);  // no display offers it
+  EXPECT_EQ(dd->SetDisplayMode(640, 480, 12), DDERR_INVALIDMODE);
+  EXPECT_FALSE(Platform::Display::FullscreenState().active);
+  for (int depth : {8, 15, 16, 24, 32}) {
+    EXPECT_EQ(dd->SetDisplayMode(640, 480, static_cast<DWORD>(depth)), DD_OK) << depth;
+    const auto& fs = Platform::Display::FullscreenState();
+    EXPECT_TRUE(fs.active);
+    EXPECT_EQ(fs.window, kWindow);
+    EXPECT_EQ(fs.mode.depth, depth);
+    EXPECT_EQ(dd->RestoreDisplayMode(), DD_OK);
+    EXPECT_FALSE(fs.active);
+  }
+  EXPECT_EQ(dd->SetDisplayMode(1024, 768, 32), DD_OK);
+  EXPECT_EQ(dd->SetCooperativeLevel(kWindow, DDSCL_NORMAL), DD_OK);  // gives the display back
+  EXPECT_FALSE(Platform::Display::FullscreenState().active);
+}
+
+TEST_F(DirectDraw, ExclusiveModeBelongsToOneObject) {
+  IDirectDraw* second = nullptr;
+  ASSERT_EQ(DirectDrawCreate(nullptr, &second, nullptr), DD_OK);
+  EXPECT_EQ(dd->SetCooperativeLevel(kWindow, DDSCL_EXCLUSIVE), DDERR_INVALIDPARAMS);
+  EXPECT_EQ(dd->SetCooperativeLevel(nullptr, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DDERR_INVALIDPARAMS);
+  ASSERT_EQ(dd->SetCooperativeLevel(kWindow, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+  EXPECT_EQ(second->SetCooperativeLevel(kWindow, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DDERR_EXCLUSIVEMODEALREADYSET);
+  EXPECT_EQ(second->Release(), 0u);
+}
+
+TEST_F(DirectDraw, DisplayModeReportsThePixelLayout) {
+  struct Case { int depth; DWORD greenSetting; DWORD bits, flags, green; } cases[] = {
+      {8, 0x07E0, 8, DDPF_RGB | DDPF_PALETTEINDEXED8, 0},
+      {15, 0x07E0, 16, DDPF_RGB, 0x03E0},
+      {16, 0x07E0, 16, DDPF_RGB, 0x07E0},
+      {16, 0x03E0, 16, DDPF_RGB, 0x03E0},  // a display whose 16-bit mode is 5-5-5
+      {24, 0x07E0, 24, DDPF_RGB, 0x00FF00},
+      {32, 0x07E0, 32, DDPF_RGB, 0x00FF00},
+  };
+  ASSERT_EQ(dd->SetCooperativeLevel(kWindow, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+  for (const auto& c : cases) {
+    Platform::Display::Current().greenMask16 = c.greenSetting;
+    ASSERT_EQ(dd->SetDisplayMode(800, 600, static_cast<DWORD>(c.depth)), DD_OK);
+    DDSURFACEDESC d = Desc();
+    ASSERT_EQ(dd->GetDisplayMode(&d), DD_OK);
+    EXPECT_EQ(d.dwWidth, 800u);
+    EXPECT_EQ(d.dwHeight, 600u);
+    EXPECT_EQ(d.ddpfPixelFormat.dwRGBBitCount, c.bits) << c.depth;
+    EXPECT_EQ(d.ddpfPixelFormat.dwFlags, c.flags) << c.depth;
+    EXPECT_EQ(d.ddpfPixelFormat.dwGBitMask, c.green) << c.depth;
+  }
+  DDSURFACEDESC wrong{};
+  wrong.dwSize = 108;
+  if (sizeof(DDSURFACEDESC) != 108) {
+    EXPECT_EQ(dd->GetDisplayMode(&wrong), DDERR_INVALIDPARAMS);
+  }
+  EXPECT_EQ(dd->RestoreDisplayMode(), DD_OK);
+}
+
+TEST_F(DirectDraw, FlipShowsTheBackBuffer) {
+  Enter(640, 480, 16);
+  DDSURFACEDESC d = Desc();
+  RECT r{0, 0, 639, 479};
+  ASSERT_EQ(back->Lock(&r, &d, 0, nullptr), DD_OK);
+  ASSERT_NE(d.lpSurface, nullptr);
+  EXPECT_GE(d.lPitch, 1280);
+  EXPECT_EQ(back->Lock(&r, &d, 0, nullptr), DDERR_SURFACEBUSY);
+  EXPECT_EQ(primary->Flip(nullptr, 0), DDERR_SURFACEBUSY);  // not while drawing into it
+  auto* pixels = static_cast<std::uint8_t*>(d.lpSurface);
+  const std::uint16_t red = 0xF800, blue = 0x001F;
+  std::memcpy(pixels, &red, 2);
+  std::memcpy(pixels + d.lPitch * 479 + 2 * 639, &blue, 2);
+  ASSERT_EQ(back->Unlock(nullptr), DD_OK);
+  EXPECT_EQ(back->Unlock(nullptr), DDERR_NOTLOCKED);
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  const auto& picture = Platform::Display::FullscreenState().picture;
+  ASSERT_EQ(picture.width, 640);
+  ASSERT_EQ(picture.height, 480);
+  EXPECT_EQ(picture.pixels[0], 0xFF0000u);
+  EXPECT_EQ(picture.pixels[479 * 640 + 639], 0x0000FFu);
+  EXPECT_EQ(picture.pixels[1], 0u);
+  EXPECT_EQ(back->Flip(nullptr, 0), DDERR_NOTFLIPPABLE);
+  back->Release();
+}
+
+TEST_F(DirectDraw, EightBitFramesShowThroughThePalette) {
+  Enter(640, 480, 8);
+  PALETTEENTRY entries[256] = {};
+  entries[7] = {0x12, 0x34, 0x56, 0};
+  IDirectDrawPalette* palette = nullptr;
+  ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr), DD_OK);
+  ASSERT_EQ(primary->SetPalette(palette), DD_OK);
+  entries[7] = {0xAA, 0xBB, 0xCC, 0};
+  ASSERT_EQ(palette->SetEntries(0, 7, 1, &entries[7]), DD_OK);
+  EXPECT_EQ(palette->SetEntries(0, 255, 2, entries), DDERR_INVALIDPARAMS);
+  DDSURFACEDESC d = Desc();
+  ASSERT_EQ(back->Lock(nullptr, &d, 0, nullptr), DD_OK);
+  static_cast<std::uint8_t*>(d.lpSurface)[0] = 7;
+  back->Unlock(nullptr);
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  EXPECT_EQ(Platform::Display::FullscreenState().picture.pixels[0], 0xAABBCCu);
+  // The surface holds its own reference; the one handed out can go.
+  EXPECT_EQ(palette->Release(), 1u);
+  back->Release();
+}
+
+TEST_F(DirectDraw, LostSurfacesWaitForRestore) {
+  Enter(640, 480, 32);
+  Platform::DirectDrawTest::LoseSurfaces();
+  DDSURFACEDESC d = Desc();
+  EXPECT_EQ(back->Lock(nullptr, &d, 0, nullptr), DDERR_SURFACELOST);
+  EXPECT_EQ(primary->Flip(nullptr, 0), DDERR_SURFACELOST);
+  EXPECT_EQ(primary->IsLost(), DDERR_SURFACELOST);
+  EXPECT_EQ(primary->Restore(), DD_OK);
+  EXPECT_EQ(primary->Flip(nullptr, 0), DDERR_SURFACELOST);  // the back buffer is still lost
+  EXPECT_EQ(back->Restore(), DD_OK);
+  EXPECT_EQ(back->Lock(nullptr, &d, 0, nullptr), DD_OK);
+  back->Unlock(nullptr);
+  EXPECT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  back->Release();
+}
+
+TEST_F(DirectDraw, ReleasingTheObjectReleasesWhatItMade) {
+  Enter(640, 480, 8);
+  PALETTEENTRY entries[256] = {};
+  IDirectDrawPalette* palette = nullptr;
+  ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr), DD_OK);
+  primary->SetPalette(palette);
+  EXPECT_EQ(dd->AddRef(), 2u);
+  EXPECT_EQ(dd->Release(), 1u);
+  EXPECT_TRUE(Platform::Display::FullscreenState().active);
+  EXPECT_EQ(dd->Release(), 0u);  // surfaces and palette go too (the sanitizer sees no leak)
+  dd = nullptr;
+}
+
+TEST_F(DirectDraw, ReleasingThePrimaryReleasesItsBackBuffer) {
+  Enter(640, 480, 24);
+  back->Release();
+  EXPECT_EQ(primary->Release(), 0u);
+  DDSURFACEDESC d = Desc();
+  d.dwFlags = DDSD_CAPS;
+  d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP;
+  IDirectDrawSurface* again = nullptr;
+  EXPECT_EQ(dd->CreateSurface(&d, &again, nullptr), DDERR_INVALIDPARAMS);  // flipping needs a back buffer
+  d.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+  d.dwBackBufferCount = 1;
+  d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+  EXPECT_EQ(dd->CreateSurface(&d, &again, nullptr), DD_OK);
+  IDirectDrawSurface* extra = nullptr;
+  EXPECT_EQ(dd->CreateSurface(&d, &extra, nullptr), DDERR_PRIMARYSURFACEALREADYEXISTS);
+  IUnknown* unknown = nullptr;
+  EXPECT_EQ(again->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)), S_OK);
+  EXPECT_EQ(unknown->Release(), 1u);
+  EXPECT_EQ(again->QueryInterface(IID_IDirectDraw, reinterpret_cast<void**>(&unknown)), E_NOINTERFACE);
+}
+
+}  // namespace

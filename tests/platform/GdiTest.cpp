@@ -1,0 +1,410 @@
+#include "platform/Display.h"
+#include "platform/Windows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A memory DC with a top-down DIB section of the given size and depth.
+struct DibDC {
+  DibDC(int width, int height, int bits, const std::vector<RGBQUAD>& table = {}) {
+    std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), 0);
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof(BITMAPINFOHEADER);
+    h.biWidth = width;
+    h.biHeight = -height;
+    h.biPlanes = 1;
+    h.biBitCount = static_cast<WORD>(bits);
+    h.biCompression = BI_RGB;
+    h.biClrUsed = static_cast<DWORD>(table.size());
+    std::memcpy(info.data(), &h, sizeof h);
+    if (!table.empty()) std::memcpy(info.data() + sizeof h, table.data(), table.size() * sizeof(RGBQUAD));
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits_, nullptr, 0);
+    previous = SelectObject(dc, bitmap);
+    pitch = ((width * bits + 31) / 32) * 4;
+  }
+  ~DibDC() {
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  std::uint8_t* Row(int y) const { return static_cast<std::uint8_t*>(bits_) + y * pitch; }
+  std::uint32_t At32(int x, int y) const {
+    std::uint32_t v;
+    std::memcpy(&v, Row(y) + 4 * x, 4);
+    return v & 0xFFFFFF;
+  }
+  std::uint16_t At16(int x, int y) const {
+    std::uint16_t v;
+    std::memcpy(&v, Row(y) + 2 * x, 2);
+    return v;
+  }
+  void Set16(int x, int y, std::uint16_t v) { std::memcpy(Row(y) + 2 * x, &v, 2); }
+  void Set32(int x, int y, std::uint32_t v) { std::memcpy(Row(y) + 4 * x, &v, 4); }
+
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ previous = nullptr;
+  void* bits_ = nullptr;
+  int pitch = 0;
+};
+
+class Gdi : public ::testing::Test {
+ protected:
+  void SetUp() override { Platform::Display::ResetToDefaults(); }
+  void TearDown() override { Platform::Display::ResetToDefaults(); }
+};
+
+TEST_F(Gdi, DibSectionRowsArePaddedToFourBytes) {
+  struct Case { int width, bits, pitch; } cases[] = {{1, 8, 4}, {3, 24, 12}, {5, 1, 4}, {10, 16, 20}, {3, 4, 4}, {7, 32, 28}};
+  for (const auto& c : cases) {
+    DibDC d(c.width, 2, c.bits);
+    ASSERT_NE(d.bitmap, nullptr) << c.bits;
+    ASSERT_NE(d.bits_, nullptr);
+    // The second row starts exactly one padded row in: writing there shows in row 1.
+    DibDC out(1, 2, 32);
+    std::memset(d.bits_, 0, static_cast<size_t>(c.pitch) * 2);
+    std::memset(static_cast<std::uint8_t*>(d.bits_) + c.pitch, 0xFF, static_cast<size_t>(c.pitch));
+    ASSERT_TRUE(BitBlt(out.dc, 0, 0, 1, 2, d.dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(out.At32(0, 0), 0u) << c.bits;
+    if (c.bits > 8) {
+      EXPECT_EQ(out.At32(0, 1), 0xFFFFFFu) << c.bits;
+    }
+  }
+}
+
+TEST_F(Gdi, SixteenBitPixelsAreFiveFiveFive) {
+  DibDC src(2, 1, 16), dst(2, 1, 32);
+  src.Set16(0, 0, 0x7C00);  // red
+  src.Set16(1, 0, 0x03E0);  // green in 5-5-5 (in 5-6-5 it would be dark green and blue)
+  ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 2, 1, src.dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(dst.At32(0, 0), 0xFF0000u);
+  EXPECT_EQ(dst.At32(1, 0), 0x00FF00u);
+  // And back: 32 -> 16 keeps the top five bits of each channel.
+  dst.Set32(0, 0, 0x123456);
+  ASSERT_TRUE(BitBlt(src.dc, 0, 0, 1, 1, dst.dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(src.At16(0, 0), ((0x12 >> 3) << 10) | ((0x34 >> 3) << 5) | (0x56 >> 3));
+}
+
+TEST_F(Gdi, BottomUpSectionsKeepTheirLastRowFirstInMemory) {
+  std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER));
+  BITMAPINFOHEADER h{sizeof(BITMAPINFOHEADER), 1, 2, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::memcpy(info.data(), &h, sizeof h);
+  HDC dc = CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  HBITMAP bm = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bm, nullptr);
+  HGDIOBJ old = SelectObject(dc, bm);
+  static_cast<std::uint32_t*>(bits)[0] = 0xABCDEF;  // bottom row in memory order
+  DibDC out(1, 2, 32);
+  BitBlt(out.dc, 0, 0, 1, 2, dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(out.At32(0, 0), 0u);
+  EXPECT_EQ(out.At32(0, 1), 0xABCDEFu);
+  SelectObject(dc, old);
+  DeleteObject(bm);
+  DeleteDC(dc);
+}
+
+TEST_F(Gdi, StretchBltPicksTheNearestSourcePixel) {
+  DibDC src(2, 2, 32), dst(4, 4, 32);
+  src.Set32(0, 0, 0x111111);
+  src.Set32(1, 0, 0x222222);
+  src.Set32(0, 1, 0x333333);
+  src.Set32(1, 1, 0x444444);
+  EXPECT_EQ(SetStretchBltMode(dst.dc, COLORONCOLOR), BLACKONWHITE);
+  ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 4, 4, src.dc, 0, 0, 2, 2, SRCCOPY));
+  const std::uint32_t expected[4][4] = {{0x111111, 0x111111, 0x222222, 0x222222},
+                                        {0x111111, 0x111111, 0x222222, 0x222222},
+                                        {0x333333, 0x333333, 0x444444, 0x444444},
+                                        {0x333333, 0x333333, 0x444444, 0x444444}};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.At32(x, y), expected[y][x]) << x << "," << y;
+  // Shrinking to half keeps every second pixel.
+  DibDC small(1, 1, 32);
+  ASSERT_TRUE(StretchBlt(small.dc, 0, 0, 1, 1, dst.dc, 0, 0, 4, 4, SRCCOPY));
+  EXPECT_EQ(small.At32(0, 0), 0x111111u);
+}
+
+TEST_F(Gdi, BitBltCopiesARegionAndClipsAtTheEdges) {
+  DibDC src(4, 4, 32), dst(4, 4, 32);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) src.Set32(x, y, static_cast<std::uint32_t>(0x100 * y + x + 1));
+  ASSERT_TRUE(BitBlt(dst.dc, 2, 3, 5, 5, src.dc, 1, 2, SRCCOPY));
+  EXPECT_EQ(dst.At32(2, 3), 0x202u);
+  EXPECT_EQ(dst.At32(3, 3), 0x203u);
+  EXPECT_EQ(dst.At32(1, 3), 0u);
+  EXPECT_EQ(dst.At32(2, 2), 0u);
+  // A negative destination is cut off and the rest still lines up.
+  ASSERT_TRUE(BitBlt(dst.dc, -1, -1, 2, 2, src.dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(dst.At32(0, 0), 0x102u);
+  EXPECT_FALSE(BitBlt(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, 0x00EE0086));  // unsupported operation
+  ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 1, 1, nullptr, 0, 0, WHITENESS));
+  EXPECT_EQ(dst.At32(0, 0), 0xFFFFFFu);
+}
+
+TEST_F(Gdi, ColourTablesOfIndexedSections) {
+  DibDC src(4, 1, 8, {RGBQUAD{0, 0, 0xFF, 0}, RGBQUAD{0xFF, 0, 0, 0}}), dst(4, 1, 32);
+  src.Row(0)[0] = 0;
+  src.Row(0)[1] = 1;
+  src.Row(0)[2] = 2;  // not in the given table: black
+  src.Row(0)[3] = 1;
+  BitBlt(dst.dc, 0, 0, 4, 1, src.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(dst.At32(0, 0), 0xFF0000u);
+  EXPECT_EQ(dst.At32(1, 0), 0x0000FFu);
+  EXPECT_EQ(dst.At32(2, 0), 0u);
+
+  const RGBQUAD green[2] = {{0, 0xFF, 0, 0}, {0x10, 0x20, 0x30, 0}};
+  EXPECT_EQ(SetDIBColorTable(src.dc, 1, 2, green), 2u);
+  EXPECT_EQ(SetDIBColorTable(src.dc, 255, 2, green), 1u);  // cut at the end of the table
+  EXPECT_EQ(SetDIBColorTable(src.dc, 256, 1, green), 0u);
+  BitBlt(dst.dc, 0, 0, 4, 1, src.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(dst.At32(1, 0), 0x00FF00u);
+  EXPECT_EQ(dst.At32(2, 0), 0x302010u);
+
+  DibDC rgb(1, 1, 24);
+  EXPECT_EQ(SetDIBColorTable(rgb.dc, 0, 1, green), 0u);
+}
+
+TEST_F(Gdi, PaletteColoursResolveThroughTheSelectedPalette) {
+  std::vector<std::uint8_t> lp(sizeof(LOGPALETTE) + 3 * sizeof(PALETTEENTRY));
+  auto* log = reinterpret_cast<LOGPALETTE*>(lp.data());
+  log->palVersion = 0x300;
+  log->palNumEntries = 2;
+  log->palPalEntry[0] = {0x10, 0x20, 0x30, 0};
+  log->palPalEntry[1] = {0xAA, 0xBB, 0xCC, PC_NOCOLLAPSE};
+  HPALETTE pal = CreatePalette(log);
+  ASSERT_NE(pal, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HPALETTE old = SelectPalette(dc, pal, FALSE);
+  EXPECT_EQ(old, GetStockObject(DEFAULT_PALETTE));
+
+  std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(WORD), 0);
+  BITMAPINFOHEADER h{sizeof(BITMAPINFOHEADER), 2, -1, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+  std::memcpy(info.data(), &h, sizeof h);
+  auto* indices = reinterpret_cast<WORD*>(info.data() + sizeof h);
+  indices[0] = 1;
+  indices[1] = 0;
+  void* bits = nullptr;
+  HBITMAP bm = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_PAL_COLORS, &bits, nullptr, 0);
+  ASSERT_NE(bm, nullptr);
+  HGDIOBJ prev = SelectObject(dc, bm);
+  static_cast<std::uint8_t*>(bits)[0] = 0;
+  static_cast<std::uint8_t*>(bits)[1] = 1;
+  DibDC out(2, 1, 32);
+  BitBlt(out.dc, 0, 0, 2, 1, dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(out.At32(0, 0), 0xAABBCCu);
+  EXPECT_EQ(out.At32(1, 0), 0x102030u);
+  SelectObject(dc, prev);
+  SelectPalette(dc, old, FALSE);
+  DeleteObject(bm);
+  DeleteObject(pal);
+  DeleteDC(dc);
+}
+
+TEST_F(Gdi, ObjectsAndHandles) {
+  DibDC a(1, 1, 32);
+  HDC other = CreateCompatibleDC(a.dc);
+  // A bitmap lives in one DC at a time and cannot be deleted while selected.
+  EXPECT_EQ(SelectObject(other, a.bitmap), nullptr);
+  EXPECT_FALSE(DeleteObject(a.bitmap));
+  EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_BRUSH)));  // stock objects stay
+  EXPECT_NE(GetStockObject(BLACK_BRUSH), nullptr);
+  EXPECT_EQ(GetStockObject(9), nullptr);
+  EXPECT_EQ(GetStockObject(99), nullptr);
+  HGDIOBJ oldBrush = SelectObject(other, GetStockObject(BLACK_BRUSH));
+  EXPECT_EQ(oldBrush, GetStockObject(WHITE_BRUSH));
+  EXPECT_TRUE(DeleteDC(other));
+  // A handle is never handed out again once it is gone.
+  EXPECT_FALSE(DeleteDC(other));
+  EXPECT_EQ(SetBkMode(other, OPAQUE), 0);
+  HDC next = CreateCompatibleDC(nullptr);
+  EXPECT_NE(next, other);
+  DeleteDC(next);
+  EXPECT_EQ(CreateCompatibleDC(other), nullptr);
+}
+
+TEST_F(Gdi, FillRectLeavesRightAndBottomEdges) {
+  DibDC d(4, 4, 32);
+  RECT r{1, 1, 3, 3};
+  EXPECT_EQ(FillRect(d.dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))), 1);
+  EXPECT_EQ(d.At32(1, 1), 0xFFFFFFu);
+  EXPECT_EQ(d.At32(2, 2), 0xFFFFFFu);
+  EXPECT_EQ(d.At32(3, 3), 0u);
+  EXPECT_EQ(d.At32(0, 0), 0u);
+  RECT all{-5, -5, 50, 50};
+  EXPECT_EQ(FillRect(d.dc, &all, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH))), 1);
+  EXPECT_EQ(d.At32(3, 3), 0x808080u);
+  EXPECT_EQ(FillRect(d.dc, &all, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))), 1);
+  EXPECT_EQ(d.At32(3, 3), 0x808080u);
+  EXPECT_EQ(FillRect(d.dc, &all, nullptr), 0);
+}
+
+TEST_F(Gdi, TrueColourAndPaletteDisplays) {
+  HDC screen = GetDC(nullptr);
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(GetDeviceCaps(screen, NUMCOLORS), -1);
+  EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 32);
+  PALETTEENTRY entries[256] = {};
+  EXPECT_EQ(GetSystemPaletteEntries(screen, 0, 256, entries), 0u);
+
+  Platform::Display::Current().desktopDepth = 8;
+  EXPECT_EQ(GetDeviceCaps(screen, NUMCOLORS), 20);
+  EXPECT_EQ(GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE, RC_PALETTE);
+  ASSERT_EQ(GetSystemPaletteEntries(screen, 0, 256, entries), 256u);
+  EXPECT_EQ(entries[1].peRed, 0x80);
+  EXPECT_EQ(entries[255].peRed, 0xFF);
+  EXPECT_EQ(entries[255].peBlue, 0xFF);
+  EXPECT_EQ(GetSystemPaletteEntries(screen, 250, 10, entries), 6u);
+  EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+}
+
+TEST_F(Gdi, WindowDCsDrawIntoTheWindowPicture) {
+  HWND window = reinterpret_cast<HWND>(0x7001);
+  EXPECT_EQ(GetDC(window), nullptr);  // no picture: no such window
+  Platform::Display::SetWindowSurfaceSize(window, 8, 4);
+  HDC dc = GetDC(window);
+  ASSERT_NE(dc, nullptr);
+  DibDC page(4, 2, 16);
+  page.Set16(0, 0, 0x7C00);
+  page.Set16(3, 1, 0x001F);
+  const auto before = Platform::Display::FindWindowSurface(window)->version;
+  SetStretchBltMode(dc, COLORONCOLOR);
+  ASSERT_TRUE(StretchBlt(dc, 0, 0, 8, 4, page.dc, 0, 0, 4, 2, SRCCOPY));
+  const auto* surface = Platform::Display::FindWindowSurface(window);
+  EXPECT_GT(surface->version, before);
+  EXPECT_EQ(surface->pixels[0], 0xFF0000u);
+  EXPECT_EQ(surface->pixels[1 * 8 + 1], 0xFF0000u);
+  EXPECT_EQ(surface->pixels[3 * 8 + 7], 0x0000FFu);
+  EXPECT_EQ(surface->pixels[2], 0u);
+  EXPECT_EQ(ReleaseDC(window, dc), 1);
+  EXPECT_EQ(SelectObject(dc, GetStockObject(BLACK_BRUSH)), nullptr);
+  Platform::Display::RemoveWindowSurface(window);
+}
+
+TEST_F(Gdi, ScrollPositionsArePerWindowAndBar) {
+  HWND window = reinterpret_cast<HWND>(0x7002);
+  EXPECT_EQ(GetScrollPos(window, SB_HORZ), 0);
+  EXPECT_EQ(SetScrollPos(window, SB_VERT, 20, FALSE), 0);
+  EXPECT_EQ(GetScrollPos(window, SB_VERT), 20);
+  EXPECT_EQ(GetScrollPos(window, SB_HORZ), 0);
+}
+
+// Text.
+
+struct TextPage {
+  TextPage() : page(160, 40, 32) {}
+  int Count(std::uint32_t colour) const {
+    int n = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 160; ++x) n += page.At32(x, y) == colour;
+    return n;
+  }
+  // Leftmost and rightmost column holding anything but black.
+  std::pair<int, int> Columns() const {
+    int lo = 1000, hi = -1;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 160; ++x)
+        if (page.At32(x, y)) {
+          lo = std::min(lo, x);
+          hi = std::max(hi, x);
+        }
+    return {lo, hi};
+  }
+  DibDC page;
+};
+
+TEST_F(Gdi, TextIsDrawnInTheTextColourWithinItsExtent) {
+  TextPage t;
+  HFONT font = CreateFontA(12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           DEFAULT_QUALITY, 0, "Arial");
+  ASSERT_NE(font, nullptr);
+  HGDIOBJ old = SelectObject(t.page.dc, font);
+  SetBkMode(t.page.dc, TRANSPARENT);
+  SetTextColor(t.page.dc, RGB(255, 255, 255));
+  SIZE size{};
+  ASSERT_TRUE(GetTextExtentPointA(t.page.dc, "Hello", 5, &size));
+  EXPECT_GT(size.cx, 20);
+  EXPECT_LT(size.cx, 60);
+  EXPECT_GE(size.cy, 12);
+  EXPECT_LE(size.cy, 15);
+  ASSERT_TRUE(TextOutA(t.page.dc, 10, 5, "Hello", 5));
+  EXPECT_GT(t.Count(0xFFFFFF), 10);
+  const auto [lo, hi] = t.Columns();
+  EXPECT_GE(lo, 10);
+  EXPECT_LT(hi, 10 + size.cx);
+
+  // Opaque output fills the whole cell with the background colour.
+  TextPage o;
+  SelectObject(o.page.dc, font);
+  SetBkMode(o.page.dc, OPAQUE);
+  SetBkColor(o.page.dc, RGB(0, 0, 255));
+  SetTextColor(o.page.dc, RGB(255, 0, 0));
+  ASSERT_TRUE(TextOutA(o.page.dc, 0, 0, "Hello", 5));
+  EXPECT_EQ(o.page.At32(0, 0), 0x0000FFu);
+  EXPECT_EQ(o.page.At32(size.cx - 1, size.cy - 1), 0x0000FFu);
+  EXPECT_EQ(o.page.At32(size.cx, 0), 0u);
+  EXPECT_EQ(o.page.At32(0, size.cy), 0u);
+  EXPECT_GT(o.Count(0xFF0000), 10);
+
+  SelectObject(t.page.dc, old);
+  SelectObject(o.page.dc, old);
+  EXPECT_TRUE(DeleteObject(font));
+}
+
+TEST_F(Gdi, NarrowTextIsWindows1252) {
+  // 0x80 is the euro sign; 0x81 has no character and shows the missing-glyph box;
+  // 0xE9 is e acute as in Latin-1.
+  auto draw = [](const char* text) {
+    auto t = std::make_unique<TextPage>();
+    SelectObject(t->page.dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(t->page.dc, TRANSPARENT);
+    SetTextColor(t->page.dc, RGB(255, 255, 255));
+    TextOutA(t->page.dc, 2, 2, text, 1);
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 160; ++x) pixels.push_back(t->page.At32(x, y));
+    return pixels;
+  };
+  const auto euro = draw("\x80"), none = draw("\x81"), eAcute = draw("\xE9"), e = draw("e");
+  EXPECT_NE(euro, none);
+  EXPECT_NE(eAcute, e);
+  EXPECT_NE(eAcute, none);
+  EXPECT_NE(std::count(euro.begin(), euro.end(), 0u), static_cast<long>(euro.size()));
+}
+
+TEST_F(Gdi, DrawTextCentresASingleLine) {
+  TextPage t;
+  SelectObject(t.page.dc, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(t.page.dc, TRANSPARENT);
+  SetTextColor(t.page.dc, RGB(255, 255, 255));
+  RECT r{0, 0, 160, 40};
+  SIZE size{};
+  GetTextExtentPointA(t.page.dc, "loading...", 10, &size);
+  RECT calc = r;
+  EXPECT_EQ(DrawTextA(t.page.dc, "loading...", 10, &calc, DT_SINGLELINE | DT_CALCRECT), size.cy);
+  EXPECT_EQ(calc.right, size.cx);
+  EXPECT_EQ(t.Count(0xFFFFFF), 0);  // measuring draws nothing
+  EXPECT_GT(DrawTextA(t.page.dc, "loading...", 10, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER), 0);
+  const auto [lo, hi] = t.Columns();
+  EXPECT_NEAR((lo + hi) / 2, 80, 4);
+  // The text lies around the middle row.
+  int top = 40, bottom = -1;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 160; ++x)
+      if (t.page.At32(x, y)) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  EXPECT_NEAR((top + bottom) / 2, 20, 4);
+  // Two lines are twice as high as one.
+  RECT two{0, 0, 160, 40};
+  EXPECT_EQ(DrawTextA(t.page.dc, "a\nb", -1, &two, DT_CALCRECT), 2 * size.cy);
+}
+
+}  // namespace
