@@ -3,6 +3,7 @@
 
 #include "platform/Display.h"
 #include "platform/GdiInternal.h"
+#include "platform/test/TestControl.h"
 
 #include <algorithm>
 #include <array>
@@ -232,7 +233,7 @@ std::uint16_t To555(std::uint32_t rgb) {
 
 }  // namespace
 
-DWORD CheckFault(std::string_view) { return 0; }
+DWORD CheckFault(std::string_view call) { return Platform::Faults::Check(call); }
 
 bool TargetOf(HDC handle, Target& target) {
   DC* dc = GetDCObject(handle);

@@ -210,3 +210,25 @@ TEST_F(DirectDraw, ReleasingThePrimaryReleasesItsBackBuffer) {
 }
 
 }  // namespace
+
+#include "platform/test/TestControl.h"
+
+namespace {
+
+TEST_F(DirectDraw, InjectedFailuresAnswerTheArmedResult) {
+  IDirectDraw* other = nullptr;
+  Platform::Faults::Fail("DirectDrawCreate", static_cast<DWORD>(DDERR_GENERIC));
+  EXPECT_EQ(DirectDrawCreate(nullptr, &other, nullptr), DDERR_GENERIC);
+  EXPECT_EQ(other, nullptr);
+  Enter(640, 480, 32);
+  Platform::Faults::Fail("IDirectDrawSurface::Lock", static_cast<DWORD>(DDERR_WASSTILLDRAWING), 2);
+  DDSURFACEDESC d = Desc();
+  EXPECT_EQ(back->Lock(nullptr, &d, 0, nullptr), DDERR_WASSTILLDRAWING);
+  EXPECT_EQ(back->Lock(nullptr, &d, 0, nullptr), DDERR_WASSTILLDRAWING);
+  EXPECT_EQ(back->Lock(nullptr, &d, 0, nullptr), DD_OK);
+  back->Unlock(nullptr);
+  back->Release();
+  Platform::Faults::ClearAll();
+}
+
+}  // namespace

@@ -408,3 +408,27 @@ TEST_F(Gdi, DrawTextCentresASingleLine) {
 }
 
 }  // namespace
+
+#include "platform/test/TestControl.h"
+
+namespace {
+
+TEST_F(Gdi, InjectedFailuresOfTheSectionAndTheSystemPalette) {
+  Platform::Faults::Fail("CreateDIBSection", ERROR_NOT_ENOUGH_MEMORY);
+  DibDC failed(4, 4, 16);
+  EXPECT_EQ(failed.bitmap, nullptr);
+  EXPECT_EQ(failed.bits_, nullptr);
+  DibDC next(4, 4, 16);
+  EXPECT_NE(next.bitmap, nullptr);
+
+  Platform::Display::Current().desktopDepth = 8;
+  HDC screen = GetDC(nullptr);
+  PALETTEENTRY entries[10] = {};
+  Platform::Faults::Fail("GetSystemPaletteEntries", ERROR_INVALID_FUNCTION);
+  EXPECT_EQ(GetSystemPaletteEntries(screen, 0, 10, entries), 0u);
+  EXPECT_EQ(GetSystemPaletteEntries(screen, 0, 10, entries), 10u);
+  ReleaseDC(nullptr, screen);
+  Platform::Faults::ClearAll();
+}
+
+}  // namespace
