@@ -3,6 +3,7 @@
 
 #include "platform/Display.h"
 #include "platform/GdiInternal.h"
+#include "platform/WindowManager.h"
 #include "platform/test/TestControl.h"
 
 #include <algorithm>
@@ -381,7 +382,11 @@ namespace Display = Platform::Display;
 
 HDC GetDC(HWND window) {
   if (!window) return NewDC(DCKind::Screen, nullptr);
-  if (!Display::FindWindowSurface(window)) return nullptr;
+  int width = 0, height = 0;
+  if (!Platform::Windows::ClientSize(window, width, height)) return nullptr;
+  Display::Surface* surface = Display::FindWindowSurface(window);
+  if (!surface || surface->width != width || surface->height != height)
+    Display::SetWindowSurfaceSize(window, width, height);
   return NewDC(DCKind::Window, window);
 }
 

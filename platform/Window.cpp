@@ -2,6 +2,8 @@
 
 #include "platform/Errors.h"
 #include "platform/WindowTable.h"
+#include "platform/WindowManager.h"
+#include "platform/Display.h"
 #include "platform/test/TestControl.h"
 
 #include <algorithm>
@@ -123,6 +125,7 @@ void Destroy(HWND hwnd, bool created = true) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), hwnd), siblings.end());
   }
   table.Remove(hwnd);
+  Platform::Display::RemoveWindowSurface(hwnd);
 }
 
 Window* FindOrFail(HWND hwnd) {
@@ -270,6 +273,19 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      if (BeginPaint(hwnd, &ps)) EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND: {
+      Window* w = Table::Instance().Find(hwnd);
+      RECT client;
+      if (!w || !w->windowClass->background || !GetClientRect(hwnd, &client)) return 0;
+      return FillRect(reinterpret_cast<HDC>(wParam), &client, w->windowClass->background);
+    }
+    case WM_NCACTIVATE:
+      return TRUE;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hwnd, WM_CLOSE, 0, 0);
       return 0;
@@ -294,7 +310,7 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
     if (removeMsg & PM_REMOVE) queue.erase(it);
     return TRUE;
   }
-  return FALSE;
+  return Platform::Windows::PeekSynthesized(msg, hwnd, filterMin, filterMax, removeMsg) ? TRUE : FALSE;
 }
 
 LRESULT DispatchMessageA(const MSG* msg) {

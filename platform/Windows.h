@@ -13,3 +13,4 @@
 #include "platform/Resource.h"
 #include "platform/Gdi.h"
 #include "platform/DirectDraw.h"
+#include "platform/WindowManager.h"

@@ -265,9 +265,13 @@ TEST_F(Gdi, TrueColourAndPaletteDisplays) {
 }
 
 TEST_F(Gdi, WindowDCsDrawIntoTheWindowPicture) {
-  HWND window = reinterpret_cast<HWND>(0x7001);
-  EXPECT_EQ(GetDC(window), nullptr);  // no picture: no such window
-  Platform::Display::SetWindowSurfaceSize(window, 8, 4);
+  EXPECT_EQ(GetDC(reinterpret_cast<HWND>(0x7001)), nullptr);  // no such window
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "GdiTestWindow";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND window = CreateWindowExA(0, "GdiTestWindow", "", WS_POPUP, 0, 0, 8, 4, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
   HDC dc = GetDC(window);
   ASSERT_NE(dc, nullptr);
   DibDC page(4, 2, 16);
@@ -284,7 +288,8 @@ TEST_F(Gdi, WindowDCsDrawIntoTheWindowPicture) {
   EXPECT_EQ(surface->pixels[2], 0u);
   EXPECT_EQ(ReleaseDC(window, dc), 1);
   EXPECT_EQ(SelectObject(dc, GetStockObject(BLACK_BRUSH)), nullptr);
-  Platform::Display::RemoveWindowSurface(window);
+  DestroyWindow(window);
+  EXPECT_EQ(Platform::Display::FindWindowSurface(window), nullptr);
 }
 
 TEST_F(Gdi, ScrollPositionsArePerWindowAndBar) {

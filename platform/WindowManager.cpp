@@ -1,0 +1,569 @@
+#include "platform/WindowManager.h"
+
+#include "platform/Display.h"
+#include "platform/Errors.h"
+#include "platform/WindowTable.h"
+#include "platform/test/TestControl.h"
+
+#include <algorithm>
+#include <map>
+
+namespace Platform::Windows {
+namespace {
+
+struct Extra {
+  bool needsPaint = false;
+  bool erase = false;
+  RECT update{};
+  RECT normal{};  // the restored outer rectangle while minimised
+};
+
+struct State {
+  std::map<HWND, Extra> extra;
+  HWND active = nullptr;
+  HWND focus = nullptr;
+  bool quit = false;
+  int quitCode = 0;
+  HCURSOR cursor = nullptr;
+  POINT cursorPos{0, 0};
+  int cursorCount = 0;
+};
+
+State& TheState() {
+  static State* state = new State();  // never destroyed: windows may go during exit
+  return *state;
+}
+
+Extra* ExtraOf(HWND hwnd) {
+  if (!Table::Instance().Find(hwnd)) return nullptr;
+  return &TheState().extra[hwnd];
+}
+
+Window* FindOrFail(HWND hwnd) {
+  Window* w = Table::Instance().Find(hwnd);
+  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return w;
+}
+
+// The frame around the client area that a style adds, per side.
+RECT Frame(DWORD style, DWORD exStyle, bool menu) {
+  int border = 0;
+  if (style & WS_THICKFRAME) border = GetSystemMetrics(SM_CXFRAME);
+  else if (style & WS_DLGFRAME) border = GetSystemMetrics(SM_CXDLGFRAME);
+  else if (style & WS_BORDER) border = GetSystemMetrics(SM_CXBORDER);
+  if (exStyle & WS_EX_CLIENTEDGE) border += GetSystemMetrics(SM_CXEDGE);
+  int top = border;
+  if ((style & WS_CAPTION) == WS_CAPTION) top += GetSystemMetrics(SM_CYCAPTION);
+  if (menu) top += GetSystemMetrics(SM_CYMENU);
+  return RECT{border, top, border, border};
+}
+
+RECT ClientOf(const Window& w) {
+  const RECT f = Frame(w.style, w.exStyle, w.menu != nullptr && !(w.style & WS_CHILD));
+  const LONG width = std::max<LONG>(0, w.rect.right - w.rect.left - f.left - f.right);
+  const LONG height = std::max<LONG>(0, w.rect.bottom - w.rect.top - f.top - f.bottom);
+  return RECT{0, 0, width, height};
+}
+
+void SyncSurface(HWND hwnd) {
+  Window* w = Table::Instance().Find(hwnd);
+  if (!w) return;
+  const RECT c = ClientOf(*w);
+  if (Display::FindWindowSurface(hwnd)) Display::SetWindowSurfaceSize(hwnd, c.right, c.bottom);
+}
+
+void SendSize(HWND hwnd, WPARAM kind) {
+  Window* w = Table::Instance().Find(hwnd);
+  if (!w) return;
+  SyncSurface(hwnd);
+  const RECT c = ClientOf(*w);
+  const LPARAM size = kind == SIZE_MINIMIZED ? 0 : MAKELPARAM(static_cast<WORD>(c.right), static_cast<WORD>(c.bottom));
+  Deliver(hwnd, WM_SIZE, kind, size);
+}
+
+void Invalidate(HWND hwnd, bool erase) {
+  Window* w = Table::Instance().Find(hwnd);
+  Extra* e = ExtraOf(hwnd);
+  if (!w || !e) return;
+  e->needsPaint = true;
+  e->erase = e->erase || erase;
+  e->update = ClientOf(*w);
+}
+
+void Deactivate(HWND old, HWND next) {
+  State& s = TheState();
+  Window* w = Table::Instance().Find(old);
+  if (!w) return;
+  const WORD minimised = (w->style & WS_MINIMIZE) ? 1 : 0;
+  Deliver(old, WM_NCACTIVATE, FALSE, 0);
+  Deliver(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, minimised), reinterpret_cast<LPARAM>(next));
+  if (!next) Deliver(old, WM_ACTIVATEAPP, FALSE, 0);
+  if (s.focus == old) {
+    s.focus = nullptr;
+    Deliver(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(next), 0);
+  }
+}
+
+// Makes a top-level window the active one, with the messages of the change.
+void Activate(HWND hwnd) {
+  State& s = TheState();
+  if (!IsWindow(s.active)) s.active = nullptr;
+  if (s.active == hwnd) return;
+  HWND old = s.active;
+  s.active = nullptr;
+  if (old) Deactivate(old, hwnd);
+  if (!Table::Instance().Find(hwnd)) return;
+  if (!old) Deliver(hwnd, WM_ACTIVATEAPP, TRUE, 0);
+  s.active = hwnd;
+  Deliver(hwnd, WM_NCACTIVATE, TRUE, 0);
+  Deliver(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old));
+  if (s.active == hwnd) SetFocus(hwnd);
+}
+
+HWND TopLevel(HWND hwnd) {
+  Table& t = Table::Instance();
+  Window* w = t.Find(hwnd);
+  while (w && w->parent && (w->style & WS_CHILD)) w = t.Find(w->parent);
+  return w ? w->handle : nullptr;
+}
+
+// A window that needs painting, in the order the windows were made.
+HWND PaintCandidate(HWND filter) {
+  State& s = TheState();
+  for (auto it = s.extra.begin(); it != s.extra.end();) {
+    if (!Table::Instance().Find(it->first)) {
+      it = s.extra.erase(it);
+      continue;
+    }
+    if (it->second.needsPaint && (!filter || filter == it->first)) return it->first;
+    ++it;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool ClientSize(HWND hwnd, int& width, int& height) {
+  Window* w = Table::Instance().Find(hwnd);
+  if (!w) return false;
+  const RECT c = ClientOf(*w);
+  width = c.right;
+  height = c.bottom;
+  return true;
+}
+
+}  // namespace Platform::Windows
+
+namespace Platform::Test {
+std::vector<MessageBoxRecord>& MessageBoxes() {
+  static auto* boxes = new std::vector<MessageBoxRecord>();
+  return *boxes;
+}
+}  // namespace Platform::Test
+
+using Platform::Windows::Table;
+using Platform::Windows::Window;
+namespace W = Platform::Windows;
+
+int GetSystemMetrics(int index) {
+  const auto& d = Platform::Display::Current();
+  switch (index) {
+    case SM_CXSCREEN: case SM_CXFULLSCREEN: return d.desktopWidth;
+    case SM_CYSCREEN: return d.desktopHeight;
+    case SM_CYFULLSCREEN: return d.desktopHeight - 19;
+    case SM_CXVSCROLL: case SM_CYHSCROLL: return 17;
+    case SM_CYCAPTION: case SM_CYMENU: return 19;
+    case SM_CXBORDER: case SM_CYBORDER: return 1;
+    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
+    case SM_CXFRAME: case SM_CYFRAME: return 4;
+    case SM_CXEDGE: case SM_CYEDGE: return 2;
+    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
+    case SM_CXSMICON: case SM_CYSMICON: return 16;
+    default: return 0;
+  }
+}
+
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
+  if (!rect) return FALSE;
+  const RECT f = W::Frame(style, exStyle, menu != FALSE);
+  rect->left -= f.left;
+  rect->top -= f.top;
+  rect->right += f.right;
+  rect->bottom += f.bottom;
+  return TRUE;
+}
+
+BOOL AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) { return AdjustWindowRectEx(rect, style, menu, 0); }
+
+BOOL GetClientRect(HWND hwnd, LPRECT rect) {
+  Window* w = W::FindOrFail(hwnd);
+  if (!w || !rect) return FALSE;
+  *rect = W::ClientOf(*w);
+  return TRUE;
+}
+
+BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
+  Window* w = W::FindOrFail(hwnd);
+  if (!w || !rect) return FALSE;
+  *rect = w->rect;
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
+  Window* w = W::FindOrFail(hwnd);
+  if (!w || !point) return FALSE;
+  const RECT f = W::Frame(w->style, w->exStyle, false);
+  point->x += w->rect.left + f.left;
+  point->y += w->rect.top + f.top;
+  return TRUE;
+}
+
+BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
+  Window* w = W::FindOrFail(hwnd);
+  if (!w || !point) return FALSE;
+  const RECT f = W::Frame(w->style, w->exStyle, false);
+  point->x -= w->rect.left + f.left;
+  point->y -= w->rect.top + f.top;
+  return TRUE;
+}
+
+BOOL ShowWindow(HWND hwnd, int command) {
+  Window* w = W::FindOrFail(hwnd);
+  if (!w) return FALSE;
+  const BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
+  const bool minimise = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED ||
+                        command == SW_SHOWMINNOACTIVE;
+  if (command == SW_HIDE) {
+    if (!wasVisible) return FALSE;
+    Platform::Windows::Deliver(hwnd, WM_SHOWWINDOW, FALSE, 0);
+    if ((w = Table::Instance().Find(hwnd))) w->style &= ~WS_VISIBLE;
+    if (GetActiveWindow() == hwnd) W::Deactivate(hwnd, nullptr), W::TheState().active = nullptr;
+    return wasVisible;
+  }
+  if (!wasVisible) {
+    Platform::Windows::Deliver(hwnd, WM_SHOWWINDOW, TRUE, 0);
+    if (!(w = Table::Instance().Find(hwnd))) return wasVisible;
+    w->style |= WS_VISIBLE;
+  }
+  if (minimise) {
+    CloseWindow(hwnd);
+    return wasVisible;
+  }
+  const bool restoring = (w->style & WS_MINIMIZE) != 0;
+  if (restoring) {
+    w->style &= ~WS_MINIMIZE;
+    W::Extra* e = W::ExtraOf(hwnd);
+    if (e) w->rect = e->normal;
+  }
+  const bool activate = command != SW_SHOWNOACTIVATE && command != SW_SHOWNA && !(w->style & WS_CHILD);
+  if (activate) W::Activate(hwnd);
+  if (!wasVisible || restoring) {
+    W::SendSize(hwnd, SIZE_RESTORED);
+    W::Invalidate(hwnd, true);
+  }
+  return wasVisible;
+}
+
+BOOL CloseWindow(HWND hwnd) {
+  Window* w = W::FindOrFail(hwnd);
+  if (!w) return FALSE;
+  if (w->style & WS_MINIMIZE) return TRUE;
+  if (W::Extra* e = W::ExtraOf(hwnd)) e->normal = w->rect;
+  w->style |= WS_MINIMIZE;
+  W::SendSize(hwnd, SIZE_MINIMIZED);
+  if (GetActiveWindow() == hwnd) {
+    W::TheState().active = nullptr;
+    W::Deactivate(hwnd, nullptr);
+  }
+  return TRUE;
+}
+
+BOOL UpdateWindow(HWND hwnd) {
+  if (!W::FindOrFail(hwnd)) return FALSE;
+  W::Extra* e = W::ExtraOf(hwnd);
+  if (e && e->needsPaint) Platform::Windows::Deliver(hwnd, WM_PAINT, 0, 0);
+  return TRUE;
+}
+
+BOOL IsWindowVisible(HWND hwnd) {
+  Window* w = Table::Instance().Find(hwnd);
+  return w && (w->style & WS_VISIBLE) ? TRUE : FALSE;
+}
+
+BOOL IsIconic(HWND hwnd) {
+  Window* w = Table::Instance().Find(hwnd);
+  return w && (w->style & WS_MINIMIZE) ? TRUE : FALSE;
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int width, int height, UINT flags) {
+  Window* w = W::FindOrFail(hwnd);
+  if (!w) return FALSE;
+  RECT r = w->rect;
+  if (!(flags & SWP_NOMOVE)) {
+    const LONG dx = x - r.left, dy = y - r.top;
+    r = RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+  }
+  if (!(flags & SWP_NOSIZE)) {
+    r.right = r.left + std::max(width, 0);
+    r.bottom = r.top + std::max(height, 0);
+  }
+  const bool moved = r.left != w->rect.left || r.top != w->rect.top;
+  const bool sized = (r.right - r.left) != (w->rect.right - w->rect.left) ||
+                     (r.bottom - r.top) != (w->rect.bottom - w->rect.top);
+  w->rect = r;
+  if (flags & SWP_FRAMECHANGED) {
+    RECT client = r;
+    Platform::Windows::Deliver(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&client));
+  }
+  if (!Table::Instance().Find(hwnd)) return TRUE;
+  if (moved) Platform::Windows::Deliver(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(r.left), static_cast<WORD>(r.top)));
+  if (sized || (flags & SWP_FRAMECHANGED)) W::SendSize(hwnd, SIZE_RESTORED);
+  if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+  if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+  if ((sized || (flags & SWP_FRAMECHANGED)) && !(flags & SWP_NOREDRAW)) W::Invalidate(hwnd, true);
+  return TRUE;
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+  return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+LONG GetWindowLongA(HWND hwnd, int index) { return static_cast<LONG>(GetWindowLongPtrA(hwnd, index)); }
+
+LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
+  // Styles are unsigned bit sets: no sign extension into the pointer-wide value.
+  const LONG_PTR wide = (index == GWL_STYLE || index == GWL_EXSTYLE)
+                            ? static_cast<LONG_PTR>(static_cast<DWORD>(value))
+                            : static_cast<LONG_PTR>(value);
+  return static_cast<LONG>(SetWindowLongPtrA(hwnd, index, wide));
+}
+
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* p) {
+  Window* w = W::FindOrFail(hwnd);
+  if (!w || !p) return FALSE;
+  const W::Extra* e = W::ExtraOf(hwnd);
+  p->length = sizeof(WINDOWPLACEMENT);
+  p->flags = 0;
+  p->showCmd = (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : (w->style & WS_VISIBLE) ? SW_SHOWNORMAL : SW_HIDE;
+  p->ptMinPosition = POINT{-1, -1};
+  p->ptMaxPosition = POINT{-1, -1};
+  p->rcNormalPosition = (w->style & WS_MINIMIZE) && e ? e->normal : w->rect;
+  return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* p) {
+  Window* w = W::FindOrFail(hwnd);
+  if (!w || !p) return FALSE;
+  const RECT& r = p->rcNormalPosition;
+  if (w->style & WS_MINIMIZE) {
+    if (W::Extra* e = W::ExtraOf(hwnd)) e->normal = r;
+  } else {
+    SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ShowWindow(hwnd, static_cast<int>(p->showCmd));
+  return TRUE;
+}
+
+HWND GetActiveWindow() {
+  HWND a = W::TheState().active;
+  return IsWindow(a) ? a : nullptr;
+}
+
+HWND SetActiveWindow(HWND hwnd) {
+  HWND old = GetActiveWindow();
+  if (!W::FindOrFail(hwnd)) return nullptr;
+  W::Activate(W::TopLevel(hwnd));
+  return old;
+}
+
+HWND GetForegroundWindow() { return GetActiveWindow(); }
+BOOL SetForegroundWindow(HWND hwnd) { return SetActiveWindow(hwnd) || GetActiveWindow() == hwnd; }
+
+HWND GetFocus() {
+  HWND f = W::TheState().focus;
+  return IsWindow(f) ? f : nullptr;
+}
+
+HWND SetFocus(HWND hwnd) {
+  W::State& s = W::TheState();
+  HWND old = GetFocus();
+  if (hwnd && !W::FindOrFail(hwnd)) return nullptr;
+  if (old == hwnd) return old;
+  if (hwnd && GetActiveWindow() != W::TopLevel(hwnd)) {
+    W::Activate(W::TopLevel(hwnd));  // activation sets the focus to the top-level window
+    if (GetFocus() == hwnd) return old;
+  }
+  s.focus = hwnd;
+  if (old) Platform::Windows::Deliver(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+  if (hwnd && s.focus == hwnd) Platform::Windows::Deliver(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  return old;
+}
+
+void PostQuitMessage(int exitCode) {
+  W::TheState().quit = true;
+  W::TheState().quitCode = exitCode;
+}
+
+BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+  MSG local{};
+  LPMSG out = msg ? msg : &local;
+  if (PeekMessageA(out, hwnd, filterMin, filterMax, PM_REMOVE)) return out->message == WM_QUIT ? FALSE : TRUE;
+  // Nothing to deliver: the headless host has nothing more to come, so the
+  // wait ends with an empty message instead of blocking for ever.
+  *out = MSG{nullptr, WM_NULL, 0, 0, 0, {0, 0}};
+  return TRUE;
+}
+
+namespace Platform::Windows {
+// What PeekMessageA finds once the posted queue has nothing: WM_QUIT, then WM_PAINT.
+bool PeekSynthesized(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg) {
+  State& s = TheState();
+  auto wanted = [&](UINT m) { return (!filterMin && !filterMax) || (m >= filterMin && m <= filterMax); };
+  if (s.quit && wanted(WM_QUIT)) {
+    if (msg) *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0, 0, {0, 0}};
+    if (removeMsg & PM_REMOVE) s.quit = false;
+    return true;
+  }
+  if (wanted(WM_PAINT)) {
+    if (HWND target = PaintCandidate(hwnd)) {
+      if (msg) *msg = MSG{target, WM_PAINT, 0, 0, 0, {0, 0}};
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace Platform::Windows
+
+BOOL TranslateMessage(const MSG* msg) {
+  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+  const WPARAM vk = msg->wParam;
+  char c = 0;
+  if (vk >= 'A' && vk <= 'Z') c = static_cast<char>(vk - 'A' + 'a');
+  else if (vk >= '0' && vk <= '9') c = static_cast<char>(vk);
+  else if (vk == 0x20 || vk == 0x0D || vk == 0x08 || vk == 0x1B || vk == 0x09) c = static_cast<char>(vk);
+  if (!c) return FALSE;
+  PostMessageA(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)),
+               msg->lParam);
+  return TRUE;
+}
+
+BOOL IsDialogMessageA(HWND, LPMSG) { return FALSE; }  // no dialogs exist
+
+BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL erase) {
+  if (!hwnd) return FALSE;
+  if (!W::FindOrFail(hwnd)) return FALSE;
+  W::Invalidate(hwnd, erase != FALSE);
+  return TRUE;
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT*) {
+  if (!W::FindOrFail(hwnd)) return FALSE;
+  if (W::Extra* e = W::ExtraOf(hwnd)) {
+    e->needsPaint = false;
+    e->erase = false;
+    e->update = RECT{};
+  }
+  return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL) {
+  W::Extra* e = W::ExtraOf(hwnd);
+  if (rect) *rect = e && e->needsPaint ? e->update : RECT{};
+  return e && e->needsPaint ? TRUE : FALSE;
+}
+
+HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
+  if (!W::FindOrFail(hwnd) || !paint) return nullptr;
+  W::Extra* e = W::ExtraOf(hwnd);
+  *paint = PAINTSTRUCT{};
+  paint->rcPaint = e && e->needsPaint ? e->update : RECT{};
+  const bool erase = e && e->erase;
+  ValidateRect(hwnd, nullptr);
+  paint->hdc = GetDC(hwnd);
+  if (erase && paint->hdc) paint->fErase = Platform::Windows::Deliver(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) ? FALSE : TRUE;
+  return paint->hdc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
+  if (!paint) return FALSE;
+  ReleaseDC(hwnd, paint->hdc);
+  return TRUE;
+}
+
+namespace {
+// Cursors and icons are handles of their own kind from one counter.
+HICON NewIconHandle() {
+  static ULONG_PTR next = 0x20000;
+  return reinterpret_cast<HICON>(next++);
+}
+std::map<std::pair<HINSTANCE, ULONG_PTR>, HICON>& LoadedIcons() {
+  static auto* icons = new std::map<std::pair<HINSTANCE, ULONG_PTR>, HICON>();
+  return *icons;
+}
+HICON LoadShared(HINSTANCE instance, LPCSTR name) {
+  const auto key = std::make_pair(instance, reinterpret_cast<ULONG_PTR>(name));
+  auto& icons = LoadedIcons();
+  auto it = icons.find(key);
+  if (it != icons.end()) return it->second;
+  return icons[key] = NewIconHandle();
+}
+}  // namespace
+
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
+  if (!name || !IS_INTRESOURCE(name) || instance) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  const auto id = reinterpret_cast<ULONG_PTR>(name);
+  if (id != 32512 && id != 32513 && id != 32514 && id != 32515 && id != 32649) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  return LoadShared(nullptr, name);
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  HCURSOR old = W::TheState().cursor;
+  W::TheState().cursor = cursor;
+  return old;
+}
+
+HCURSOR GetCursor() { return W::TheState().cursor; }
+
+BOOL GetCursorPos(LPPOINT point) {
+  if (!point) return FALSE;
+  *point = W::TheState().cursorPos;
+  return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+  W::TheState().cursorPos = POINT{x, y};
+  return TRUE;
+}
+
+int ShowCursor(BOOL show) { return W::TheState().cursorCount += show ? 1 : -1; }
+
+HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
+  if (!name) return nullptr;
+  if (!instance) {
+    if (!IS_INTRESOURCE(name) || reinterpret_cast<ULONG_PTR>(name) < 32512) return nullptr;
+    return LoadShared(nullptr, name);
+  }
+  // An icon of the executable: its icon group must be in the resource table.
+  constexpr WORD kGroupIcon = 14;
+  HRSRC found = nullptr;
+  if (IS_INTRESOURCE(name)) {
+    found = FindResourceW(instance, MAKEINTRESOURCEW(static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name))),
+                          MAKEINTRESOURCEW(kGroupIcon));
+  } else {
+    std::u16string wide;
+    for (const char* p = name; *p; ++p) wide += static_cast<char16_t>(static_cast<unsigned char>(*p));
+    found = FindResourceW(instance, wide.c_str(), MAKEINTRESOURCEW(kGroupIcon));
+  }
+  return found ? LoadShared(instance, name) : nullptr;
+}
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  Platform::Test::MessageBoxes().push_back({owner, text ? text : "", caption ? caption : "Error", type});
+  return IDOK;
+}
