@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Common/Grafik/PixelPacking.h"
+#include "Common/Grafik/RasterWalk.h"
 #include "core/Debug.h"
 
 using Vek::Graphic::Store16;
@@ -267,40 +268,14 @@ void GFXPage::Box(int x1, int y1, int x2, int y2, unsigned colour, bool absolute
 
 void GFXPage::Line(int x1, int y1, int x2, int y2, unsigned colour, bool absolute) {
   if (pixels_ == nullptr) return;
-  int64_t x = absolute ? x1 : int64_t{x1} + OffsetX;
-  int64_t y = absolute ? y1 : int64_t{y1} + OffsetY;
+  const int64_t x = absolute ? x1 : int64_t{x1} + OffsetX;
+  const int64_t y = absolute ? y1 : int64_t{y1} + OffsetY;
   const int64_t ex = absolute ? x2 : int64_t{x2} + OffsetX;
   const int64_t ey = absolute ? y2 : int64_t{y2} + OffsetY;
-  const int64_t sx = ex >= x ? 1 : -1, sy = ey >= y ? 1 : -1;
-  const int64_t ax = 2 * (ex > x ? ex - x : x - ex), ay = 2 * (ey > y ? ey - y : y - ey);
-  auto plot = [&] {
-    if (x >= clipLeft_ && x <= clipRight_ && y >= clipTop_ && y <= clipBottom_)
-      PutPagePixel(static_cast<int>(x), static_cast<int>(y), colour);
-  };
-  plot();
-  if (ax > ay) {
-    int64_t d = ay - ax / 2;
-    while (x != ex) {
-      x += sx;
-      if (d >= 0) {
-        y += sy;
-        d -= ax;
-      }
-      d += ay;
-      plot();
-    }
-  } else {
-    int64_t d = ax - ay / 2;
-    while (y != ey) {
-      y += sy;
-      if (d >= 0) {
-        x += sx;
-        d -= ay;
-      }
-      d += ax;
-      plot();
-    }
-  }
+  LineWalk(x, y, ex, ey, [&](int64_t px, int64_t py) {
+    if (px >= clipLeft_ && px <= clipRight_ && py >= clipTop_ && py <= clipBottom_)
+      PutPagePixel(static_cast<int>(px), static_cast<int>(py), colour);
+  });
 }
 
 uint8_t GFXPage::OutCode(int x, int y) const {
@@ -362,26 +337,8 @@ void GFXPage::Rectangle(int x1, int y1, int x2, int y2, unsigned colour) {
 }
 
 void GFXPage::EllipseSteps(int64_t cx, int64_t cy, int64_t rx, int64_t ry, unsigned colour, bool filled) {
-  int64_t x = rx, left = cx - rx, right = cx + rx, yd = cy, yu = cy;
-  int64_t a = 0, e = ry * ry * rx, s = 2 * ry * ry * rx;
-  const int64_t p = 2 * rx * rx, q = 2 * ry * ry;
   auto plot = [&](int64_t px, int64_t py) { PutPixel(static_cast<int>(px), static_cast<int>(py), colour, false); };
-  while (x > 0) {
-    bool stepX = true;
-    if (e > 0) {
-      --yu;
-      ++yd;
-      a += p;
-      e -= a;
-      stepX = e <= 0;
-    }
-    if (stepX) {
-      s -= q;
-      --x;
-      --right;
-      ++left;
-      e += s;
-    }
+  EllipseWalk(cx, cy, rx, ry, [&](int64_t left, int64_t right, int64_t yu, int64_t yd) {
     if (filled) {
       HLine(static_cast<int>(left), static_cast<int>(right), static_cast<int>(yd), colour, false);
       HLine(static_cast<int>(left), static_cast<int>(right), static_cast<int>(yu), colour, false);
@@ -391,7 +348,7 @@ void GFXPage::EllipseSteps(int64_t cx, int64_t cy, int64_t rx, int64_t ry, unsig
       plot(right, yd);
       plot(right, yu);
     }
-  }
+  });
 }
 
 void GFXPage::Ellipse(int cx, int cy, int rx, int ry, unsigned colour) {

@@ -4,6 +4,7 @@
 #include "core/Core.h"
 
 #include "Common/Grafik/ColorMath.h"
+#include "Common/Grafik/ContextDescriptor.h"
 #include "Common/Grafik/GFXPage.h"
 #include "Common/Grafik/ImageData.h"
 #include "Common/Grafik/Palette.h"

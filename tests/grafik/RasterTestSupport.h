@@ -1,0 +1,68 @@
+// Shared pieces of the raster tests: a page over a buffer of its own and a
+// capture of the lines that reach the log viewer window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Common/Grafik/Image.h"
+#include "platform/Window.h"
+#include "platform/test/TestControl.h"
+
+namespace RasterTest {
+
+class BufferPage : public Vek::Graphic::GFXPage {
+ public:
+  BufferPage(int width, int height, unsigned depth, uint8_t fill = 0) {
+    SetSize(static_cast<unsigned>(width), height, depth);
+    buffer_.assign(static_cast<size_t>(Pitch()) * static_cast<size_t>(height), fill);
+    pixels_ = buffer_.data();
+  }
+  std::vector<uint8_t>& Bytes() { return buffer_; }
+  int begins = 0, ends = 0;
+  void GFXBegin() override { ++begins; }
+  void GFXEnd() override { ++ends; }
+
+ private:
+  std::vector<uint8_t> buffer_;
+};
+
+inline LRESULT ViewerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// A "Logwell V2" window for the duration of a test; Lines() answers the
+// texts that reached it, without their line ends.
+class LogLines {
+ public:
+  LogLines() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ViewerProc;
+    wc.lpszClassName = "RasterViewerClass";
+    RegisterClassA(&wc);
+    viewer_ = CreateWindowExA(0, "RasterViewerClass", "Logwell V2", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                              nullptr);
+  }
+  ~LogLines() { DestroyWindow(viewer_); }
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (const auto& m : capture_.Of(WM_COPYDATA)) {
+      std::string text(m.payload.begin(), m.payload.end());
+      while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
+      lines.push_back(text);
+    }
+    return lines;
+  }
+  bool Has(const std::string& line) const {
+    for (const auto& l : Lines())
+      if (l == line) return true;
+    return false;
+  }
+
+ private:
+  HWND viewer_ = nullptr;
+  Platform::Test::MessageCapture capture_;
+};
+
+}  // namespace RasterTest
