@@ -9,6 +9,7 @@
 #include "core/DateTime.h"
 #include "core/Tokenizer.h"
 #include "core/PrintBuffer.h"
+#include "core/AppPath.h"
 #include "core/LocalRegistry.h"
 #include "core/Console.h"
 #include "core/SubclassManager.h"
