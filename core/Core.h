@@ -30,3 +30,6 @@
 #include "core/MemoryStream.h"
 #include "core/ChunkFile.h"
 #include "core/PathUtil.h"
+#include "core/RefCount.h"
+#include "core/FileStream.h"
+#include "core/ResourceStream.h"

@@ -11,4 +11,8 @@ namespace Win::Util {
 // mean "nothing by that name" answer false.
 bool FileExists(const Vek::string& path);
 
+// The process's current folder (UTF-8, drive form), without a trailing
+// separator.
+Vek::string CurrentDirectory();
+
 }  // namespace Win::Util
