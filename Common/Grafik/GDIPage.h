@@ -1,0 +1,48 @@
+// The windowed page: a top-down DIB section selected into a memory device
+// context, shown by copying it into a window. Paletted depths keep a logical
+// palette and the section's colour table.
+#pragma once
+
+#include "Common/Grafik/GFXPage.h"
+#include "platform/Windows.h"
+
+namespace Vek::Graphic {
+
+class GDIPage : public GFXPage {
+ public:
+  GDIPage();
+  ~GDIPage() override;
+
+  void SetPalette(const ::Palette& palette) override;
+  void GetPalette(::Palette& palette) override;
+
+  bool Create(HWND window, int width, int height, unsigned depth);
+  bool Display(bool stretch, bool useGivenWindow, HWND window, HDC dc, bool dcGiven);
+  HDC GetDC() const { return memoryDC_; }
+  bool Destroy();
+
+  HBITMAP DIBSection() const { return dibSection_; }
+  HPALETTE PaletteHandle() const { return palette_; }
+  HWND Window() const { return window_; }
+  void SetDIBSection(HBITMAP section);
+  void SetMemoryDC(HDC dc);
+  void SetPaletteHandle(HPALETTE palette);
+
+ private:
+  struct LogicalPalette {
+    WORD version;
+    WORD count;
+    PALETTEENTRY entries[256];
+  };
+  void Release();
+  HPALETTE MakePalette() const;
+
+  LogicalPalette logical_{};
+  HWND window_ = nullptr;
+  HDC memoryDC_ = nullptr;
+  HPALETTE palette_ = nullptr;
+  HBITMAP dibSection_ = nullptr;
+  HGDIOBJ previousBitmap_ = nullptr;
+};
+
+}  // namespace Vek::Graphic

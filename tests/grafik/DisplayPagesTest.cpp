@@ -1,0 +1,396 @@
+#include "Common/Grafik/Image.h"
+#include "platform/Display.h"
+#include "platform/test/TestControl.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Vek::Graphic::DirectXPage;
+using Vek::Graphic::GDIPage;
+namespace Display = Platform::Display;
+namespace Faults = Platform::Faults;
+
+class Pages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Display::ResetToDefaults();
+    Faults::ClearAll();
+    Platform::Test::MessageBoxes().clear();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "PagesTest";
+    RegisterClassA(&wc);
+    window = CreateWindowExA(0, "PagesTest", "Pages", WS_POPUP, 0, 0, 640, 300, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+  }
+  void TearDown() override {
+    Faults::ClearAll();
+    DestroyWindow(window);
+    EXPECT_EQ(Platform::DirectDrawTest::LiveObjects(), 0);
+    EXPECT_FALSE(Display::FullscreenState().active);
+    Display::ResetToDefaults();
+  }
+  HWND window = nullptr;
+};
+
+// The windowed page.
+
+TEST_F(Pages, GdiPageDepthsPitchesAndFlags) {
+  struct Case { int width; unsigned depth, pageDepth, flags; int pitch; } cases[] = {
+      {10, 16, 15, 0x40000000, 20}, {10, 15, 15, 0x40000000, 20}, {3, 24, 24, 0, 12}, {5, 1, 1, 0, 4},
+      {5, 4, 4, 0, 4},              {1, 8, 8, 0, 4},              {7, 32, 32, 0, 28}};
+  for (const auto& c : cases) {
+    GDIPage page;
+    ASSERT_TRUE(page.Create(window, c.width, 3, c.depth)) << c.depth;
+    EXPECT_EQ(page.Depth(), c.pageDepth);
+    EXPECT_EQ(page.FormatFlags(), c.flags);
+    EXPECT_EQ(page.Pitch(), c.pitch);
+    ASSERT_NE(page.Data(), nullptr);
+    EXPECT_EQ(page.Window(), window);
+    EXPECT_NE(page.DIBSection(), nullptr);
+    EXPECT_EQ(page.PaletteHandle() != nullptr, c.depth <= 8);
+  }
+  // Two bits per pixel give a page size, but no section holds such pixels.
+  GDIPage two;
+  EXPECT_FALSE(two.Create(window, 9, 3, 2));
+  EXPECT_EQ(two.Depth(), 2u);
+  EXPECT_EQ(two.Pitch(), 4);
+  GDIPage bad;
+  EXPECT_FALSE(bad.Create(window, 10, 10, 3));
+  EXPECT_EQ(bad.Depth(), 0u);
+  EXPECT_EQ(bad.GetDC(), nullptr);
+}
+
+TEST_F(Pages, GdiPageOfNoSize) {
+  GDIPage one;
+  ASSERT_TRUE(one.Create(window, 0, 0, 32));
+  EXPECT_EQ(one.Width(), 1);
+  EXPECT_EQ(one.Height(), 1);
+  GDIPage thin;
+  thin.Create(window, 0, 5, 32);
+  EXPECT_EQ(thin.Width(), 0);
+  EXPECT_EQ(thin.Height(), 5);
+}
+
+TEST_F(Pages, GdiPageStartsClearedAndCanBeCreatedAgain) {
+  GDIPage page;
+  ASSERT_TRUE(page.Create(window, 4, 4, 16));
+  page.PutPixel(1, 1, 0x7FFF, true);
+  ASSERT_TRUE(page.Create(window, 8, 8, 16));
+  EXPECT_EQ(page.GetPixel(1, 1), 0u);
+  EXPECT_EQ(page.Width(), 8);
+}
+
+TEST_F(Pages, GdiPageWithoutSectionAnswersFalse) {
+  GDIPage page;
+  Faults::Fail("CreateDIBSection", ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_FALSE(page.Create(window, 8, 8, 16));
+  EXPECT_EQ(page.Data(), nullptr);
+  EXPECT_EQ(page.DIBSection(), nullptr);
+}
+
+TEST_F(Pages, GdiPageDisplayStretchesToTheClientArea) {
+  SetWindowPos(window, nullptr, 0, 0, 8, 4, SWP_NOZORDER | SWP_NOMOVE);
+  GDIPage page;
+  ASSERT_TRUE(page.Create(window, 4, 2, 16));
+  page.PutPixel(0, 0, page.MapColor(0xFF0000), true);
+  page.PutPixel(3, 1, page.MapColor(0x0000FF), true);
+  InvalidateRect(window, nullptr, FALSE);
+  EXPECT_TRUE(page.Display(true, false, nullptr, nullptr, false));
+  const auto* s = Display::FindWindowSurface(window);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->width, 8);
+  EXPECT_EQ(s->pixels[0], 0xFF0000u);
+  EXPECT_EQ(s->pixels[1 * 8 + 1], 0xFF0000u);
+  EXPECT_EQ(s->pixels[3 * 8 + 7], 0x0000FFu);
+  EXPECT_EQ(s->pixels[3 * 8 + 5], 0u);
+  RECT update;
+  EXPECT_FALSE(GetUpdateRect(window, &update, FALSE));  // painted between BeginPaint and EndPaint
+}
+
+TEST_F(Pages, GdiPageDisplayWithoutStretchingCopiesFromTheScrollPosition) {
+  SetWindowPos(window, nullptr, 0, 0, 40, 40, SWP_NOZORDER | SWP_NOMOVE);
+  SetScrollPos(window, SB_HORZ, 10, FALSE);
+  SetScrollPos(window, SB_VERT, 20, FALSE);
+  GDIPage page;
+  ASSERT_TRUE(page.Create(window, 40, 40, 32));
+  page.PutPixel(10, 20, 0x123456, true);
+  page.PutPixel(9, 20, 0x654321, true);
+  HDC dc = GetDC(window);
+  EXPECT_TRUE(page.Display(false, false, nullptr, dc, true));
+  ReleaseDC(window, dc);
+  const auto* s = Display::FindWindowSurface(window);
+  EXPECT_EQ(s->pixels[20 * 40 + 10], 0x123456u);
+  EXPECT_EQ(s->pixels[20 * 40 + 9], 0u);  // left of the scroll position: not copied
+}
+
+TEST_F(Pages, GdiPagePalettes) {
+  ::Palette colours;  // 256 entries
+  for (int i = 0; i < 256; ++i) colours.SetColor(static_cast<unsigned>(i), static_cast<uint8_t>(i), 0x40, 0x80);
+
+  GDIPage rgb;
+  ASSERT_TRUE(rgb.Create(window, 4, 4, 24));
+  rgb.SetPalette(colours);
+  ::Palette out(16);
+  rgb.GetPalette(out);
+  EXPECT_EQ(out.Red(5), 0);  // a 24-bit page has no palette
+
+  GDIPage four;
+  ASSERT_TRUE(four.Create(window, 4, 1, 4));
+  four.SetPalette(colours);
+  four.GetPalette(out);
+  EXPECT_EQ(out.Red(15), 15);
+  EXPECT_EQ(out.Green(15), 0x40);
+  four.PutPixel(0, 0, 15, true);
+  // The section shows the colour table the palette wrote.
+  HDC target = CreateCompatibleDC(nullptr);
+  GDIPage shown;
+  ASSERT_TRUE(shown.Create(window, 1, 1, 32));
+  BitBlt(shown.GetDC(), 0, 0, 1, 1, four.GetDC(), 0, 0, SRCCOPY);
+  EXPECT_EQ(shown.GetPixel(0, 0), 0x0F4080u);
+  DeleteDC(target);
+
+  // A palette smaller than the page's table is copied only as far as it goes.
+  GDIPage eight;
+  ASSERT_TRUE(eight.Create(window, 4, 1, 8));
+  ::Palette small(4);
+  small.SetColor(3, 1, 2, 3);
+  eight.SetPalette(small);
+  ::Palette back(256);
+  eight.GetPalette(back);
+  EXPECT_EQ(back.Blue(3), 3);
+  EXPECT_EQ(back.Red(100), 0);
+}
+
+TEST_F(Pages, GdiPageTakesTheStaticColoursOfAPaletteDisplay) {
+  Display::Current().desktopDepth = 8;
+  GDIPage page;
+  ASSERT_TRUE(page.Create(window, 4, 1, 8));
+  ::Palette p(256);
+  page.GetPalette(p);
+  EXPECT_EQ(p.Red(1), 0x80);     // dark red, a static colour
+  EXPECT_EQ(p.Blue(252), 0xFF);  // blue
+  EXPECT_EQ(p.Red(100), 0);
+
+  Faults::Fail("GetSystemPaletteEntries", ERROR_INVALID_FUNCTION, Faults::kAlways);
+  GDIPage without;
+  ASSERT_TRUE(without.Create(window, 4, 1, 8));
+  without.GetPalette(p);
+  EXPECT_EQ(p.Red(1), 0);
+}
+
+TEST_F(Pages, GdiPageTakesGdiText) {
+  GDIPage page;
+  ASSERT_TRUE(page.Create(window, 64, 16, 16));
+  HFONT font = CreateFontA(12, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           DEFAULT_QUALITY, 0, "Arial");
+  HGDIOBJ old = SelectObject(page.GetDC(), font);
+  SetBkMode(page.GetDC(), TRANSPARENT);
+  SetTextColor(page.GetDC(), RGB(255, 255, 255));
+  ASSERT_TRUE(TextOutA(page.GetDC(), 0, 0, "W", 1));
+  int white = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 64; ++x) white += page.GetPixel(x, y) == 0x7FFF;
+  EXPECT_GT(white, 5);
+  SelectObject(page.GetDC(), old);
+  DeleteObject(font);
+}
+
+// The full-screen page.
+
+TEST_F(Pages, DirectXPageEntersTheModeAndFlipsFrames) {
+  {
+    DirectXPage page;
+    ASSERT_TRUE(page.Create(window, 640, 480, 16));
+    EXPECT_TRUE(Display::FullscreenState().active);
+    EXPECT_EQ(page.Window(), window);
+    EXPECT_EQ(page.Depth(), 16u);
+    EXPECT_EQ(page.FormatFlags(), 0xA0000000u);
+    ASSERT_TRUE(page.LockBackBuffer());
+    ASSERT_NE(page.Data(), nullptr);
+    EXPECT_GE(page.Pitch(), 1280);
+    page.Box(0, 0, 639, 479, page.MapColor(0x00FF00), true);
+    page.PutPixel(639, 479, page.MapColor(0xFF0000), true);
+    EXPECT_TRUE(page.UnlockBackBuffer());
+    ASSERT_TRUE(page.GFXUpdate());
+    const auto& picture = Display::FullscreenState().picture;
+    EXPECT_EQ(picture.pixels[0], 0x00FF00u);
+    EXPECT_EQ(picture.pixels[479 * 640 + 639], 0xFF0000u);
+  }
+  EXPECT_FALSE(Display::FullscreenState().active);
+}
+
+TEST_F(Pages, DirectXPageSettlesSixteenBitsByTheGreenMask) {
+  struct Case { unsigned asked; DWORD green; unsigned depth, flags; } cases[] = {
+      {16, 0x03E0, 15, 0xC0000000}, {16, 0x07E0, 16, 0xA0000000}, {15, 0x07E0, 15, 0xC0000000},
+      {32, 0x07E0, 32, 0}, {24, 0x07E0, 24, 0}, {8, 0x07E0, 8, 0}};
+  for (const auto& c : cases) {
+    Display::Current().greenMask16 = c.green;
+    DirectXPage page;
+    ASSERT_TRUE(page.Create(window, 640, 480, c.asked)) << c.asked;
+    EXPECT_EQ(page.Depth(), c.depth);
+    EXPECT_EQ(page.FormatFlags(), c.flags);
+  }
+}
+
+TEST_F(Pages, DirectXPageRefusesOtherDepthsAndModes) {
+  DirectXPage page;
+  EXPECT_FALSE(page.Create(window, 640, 480, 12));
+  EXPECT_FALSE(Display::FullscreenState().active);
+  EXPECT_FALSE(page.Create(window, 640, 300, 16));  // no display offers 640 by 300
+  EXPECT_FALSE(Display::FullscreenState().active);
+  EXPECT_FALSE(page.LockBackBuffer());  // no surfaces: no lock, no flip
+  EXPECT_FALSE(page.GFXUpdate());
+  EXPECT_TRUE(page.Create(window, 640, 480, 16));  // the level was given back: a later try works
+}
+
+TEST_F(Pages, DirectXPageUndoesEveryFailedStep) {
+  const char* calls[] = {"IDirectDraw::SetCooperativeLevel", "IDirectDraw::SetDisplayMode",
+                         "IDirectDraw::CreateSurface",       "IDirectDrawSurface::GetAttachedSurface",
+                         "IDirectDraw::GetCaps",             "IDirectDraw::CreatePalette",
+                         "IDirectDrawSurface::SetPalette"};
+  for (const char* call : calls) {
+    DirectXPage page;
+    Faults::Fail(call, static_cast<DWORD>(DDERR_GENERIC));
+    EXPECT_FALSE(page.Create(window, 640, 480, 8)) << call;
+    EXPECT_FALSE(Display::FullscreenState().active) << call;
+    Faults::ClearAll();
+    // Nothing is left over: the next attempt on the same object succeeds.
+    EXPECT_TRUE(page.Create(window, 640, 480, 8)) << call;
+  }
+}
+
+TEST_F(Pages, DirectXPageWithoutDirectDrawShowsOneMessageBox) {
+  Faults::Fail("DirectDrawCreate", static_cast<DWORD>(DDERR_GENERIC), Faults::kAlways);
+  {
+    DirectXPage first;
+    DirectXPage second;
+    EXPECT_FALSE(first.Create(window, 640, 480, 16));
+    ASSERT_EQ(Platform::Test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(Platform::Test::MessageBoxes()[0].text, "Couldn\xB4t create DirectDraw Object.");
+    EXPECT_EQ(Platform::Test::MessageBoxes()[0].caption, "Fehler/Error");
+  }
+  Faults::ClearAll();
+  DirectXPage later;  // the pages are gone: the next page tries again
+  EXPECT_TRUE(later.Create(window, 640, 480, 16));
+}
+
+TEST_F(Pages, DirectDrawObjectGoesWithTheLastPage) {
+  auto first = std::make_unique<DirectXPage>();
+  auto second = std::make_unique<DirectXPage>();
+  EXPECT_EQ(Platform::DirectDrawTest::LiveObjects(), 1);
+  ASSERT_TRUE(second->Create(window, 640, 480, 32));
+  first.reset();
+  EXPECT_EQ(Platform::DirectDrawTest::LiveObjects(), 1);
+  EXPECT_TRUE(second->LockBackBuffer());  // still usable
+  second->UnlockBackBuffer();
+  EXPECT_TRUE(second->GFXUpdate());
+  second.reset();
+  EXPECT_EQ(Platform::DirectDrawTest::LiveObjects(), 0);
+}
+
+TEST_F(Pages, DirectXPageLockBrackets) {
+  {
+    DirectXPage page;
+    ASSERT_TRUE(page.Create(window, 640, 480, 32));
+    Platform::Test::CallCounter locks("IDirectDrawSurface::Lock");
+    page.GFXBegin();  // 32 bits: no lock needed
+    page.GFXEnd();
+    EXPECT_EQ(locks.Count(), 0u);
+    EXPECT_TRUE(page.LockBackBuffer());
+    EXPECT_TRUE(page.LockBackBuffer());
+    EXPECT_EQ(locks.Count(), 1u);
+    EXPECT_TRUE(page.UnlockBackBuffer());
+    EXPECT_TRUE(page.UnlockBackBuffer());
+  }
+  DirectXPage sixteen;
+  ASSERT_TRUE(sixteen.Create(window, 640, 480, 16));
+  Platform::Test::CallCounter locks("IDirectDrawSurface::Lock");
+  sixteen.GFXBegin();
+  EXPECT_EQ(locks.Count(), 1u);
+  sixteen.GFXEnd();
+  ASSERT_TRUE(sixteen.LockBackBuffer());
+  EXPECT_EQ(sixteen.BeginAccess(), 1);  // the main loop holds the lock: the bracket leaves it
+  sixteen.GFXEnd();
+  EXPECT_TRUE(sixteen.LockBackBuffer());
+  EXPECT_EQ(locks.Count(), 2u);
+  EXPECT_TRUE(sixteen.GFXUpdate() == false);  // a locked back buffer cannot flip
+  sixteen.UnlockBackBuffer();
+  EXPECT_TRUE(sixteen.GFXUpdate());
+}
+
+TEST_F(Pages, DirectXPageUploadsAChangedPaletteOnce) {
+  DirectXPage page;
+  ASSERT_TRUE(page.Create(window, 640, 480, 8));
+  ::Palette colours(4);  // fewer entries than the page's 256: the rest are black
+  colours.SetColor(2, 0xAA, 0xBB, 0xCC);
+  page.SetPalette(colours);
+  Platform::Test::CallCounter uploads("IDirectDrawPalette::SetEntries");
+  ASSERT_TRUE(page.LockBackBuffer());
+  page.PutPixel(0, 0, 2, true);
+  page.PutPixel(1, 0, 200, true);
+  page.UnlockBackBuffer();
+  EXPECT_TRUE(page.GFXUpdate());
+  EXPECT_TRUE(page.GFXUpdate());
+  EXPECT_EQ(uploads.Count(), 1u);
+  // The frame flipped away is the one drawn before the second flip.
+  const auto& picture = Display::FullscreenState().picture;
+  page.LockBackBuffer();
+  page.PutPixel(0, 0, 2, true);
+  page.PutPixel(1, 0, 200, true);
+  page.UnlockBackBuffer();
+  page.GFXUpdate();
+  EXPECT_EQ(picture.pixels[0], 0xAABBCCu);
+  EXPECT_EQ(picture.pixels[1], 0u);
+  ::Palette out(256);
+  page.GetPalette(out);
+  EXPECT_EQ(out.Red(2), 0xAA);
+  EXPECT_EQ(out.Red(200), 0);
+}
+
+TEST_F(Pages, DirectXPageEightBitStartsWithTheRamp) {
+  DirectXPage page;
+  ASSERT_TRUE(page.Create(window, 640, 480, 8));
+  ::Palette out(256);
+  page.GetPalette(out);
+  EXPECT_EQ(out.Red(77), 77);
+  EXPECT_EQ(out.Green(77), 0);
+  EXPECT_EQ(out.Blue(77), 77);
+}
+
+TEST_F(Pages, DirectXPageRestoresLostSurfaces) {
+  DirectXPage page;
+  ASSERT_TRUE(page.Create(window, 640, 480, 32));
+  Platform::DirectDrawTest::LoseSurfaces();
+  EXPECT_TRUE(page.LockBackBuffer());  // restored, then locked
+  page.UnlockBackBuffer();
+  Platform::DirectDrawTest::LoseSurfaces();
+  EXPECT_FALSE(page.GFXUpdate());  // restored, but this frame is not shown
+  EXPECT_TRUE(page.GFXUpdate());
+  Platform::DirectDrawTest::LoseSurfaces();
+  Faults::Fail("IDirectDrawSurface::Restore", static_cast<DWORD>(DDERR_GENERIC), 1, 1);  // the back buffer's
+  EXPECT_FALSE(page.LockBackBuffer());
+  Faults::Fail("IDirectDrawSurface::Restore", static_cast<DWORD>(DDERR_GENERIC));  // the primary's
+  EXPECT_FALSE(page.LockBackBuffer());
+  EXPECT_TRUE(page.LockBackBuffer());
+  page.UnlockBackBuffer();
+}
+
+TEST_F(Pages, DirectXPageStillDrawingRetriesAreCapped) {
+  DirectXPage page;
+  ASSERT_TRUE(page.Create(window, 640, 480, 32));
+  Faults::Fail("IDirectDrawSurface::Lock", static_cast<DWORD>(DDERR_WASSTILLDRAWING), 3);
+  EXPECT_TRUE(page.LockBackBuffer());  // a few retries get through
+  page.UnlockBackBuffer();
+  Faults::Fail("IDirectDrawSurface::Lock", static_cast<DWORD>(DDERR_WASSTILLDRAWING), Faults::kAlways);
+  EXPECT_FALSE(page.LockBackBuffer());  // ends, and the frame is dropped
+  Faults::Fail("IDirectDrawSurface::Flip", static_cast<DWORD>(DDERR_WASSTILLDRAWING), Faults::kAlways);
+  EXPECT_FALSE(page.GFXUpdate());
+  Faults::ClearAll();
+  EXPECT_TRUE(page.GFXUpdate());
+}
+
+}  // namespace
