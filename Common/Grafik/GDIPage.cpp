@@ -32,7 +32,7 @@ bool GDIPage::Destroy() {
   return true;
 }
 
-void GDIPage::Release() {
+void GDIPage::DropSectionAndDC() {
   if (dibSection_) {
     SelectObject(memoryDC_, previousBitmap_);
     DeleteObject(dibSection_);
@@ -41,6 +41,10 @@ void GDIPage::Release() {
   }
   if (memoryDC_) DeleteDC(memoryDC_);
   memoryDC_ = nullptr;
+}
+
+void GDIPage::Release() {
+  DropSectionAndDC();
   if (palette_) DeleteObject(palette_);
   palette_ = nullptr;
   window_ = nullptr;
@@ -78,13 +82,7 @@ bool GDIPage::Create(HWND window, int width, int height, unsigned depthArg) {
   for (unsigned i = 0; i < colours; ++i) info.indices[i] = static_cast<WORD>(i);
 
   HDC dc = CreateCompatibleDC(nullptr);
-  if (dibSection_) {
-    SelectObject(memoryDC_, previousBitmap_);
-    DeleteObject(dibSection_);
-    dibSection_ = nullptr;
-    previousBitmap_ = nullptr;
-  }
-  if (memoryDC_) DeleteDC(memoryDC_);
+  DropSectionAndDC();
   memoryDC_ = dc;
 
   void* bits = nullptr;

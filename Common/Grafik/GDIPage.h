@@ -35,6 +35,7 @@ class GDIPage : public GFXPage {
     PALETTEENTRY entries[256];
   };
   void Release();
+  void DropSectionAndDC();
   HPALETTE MakePalette() const;
 
   LogicalPalette logical_{};
