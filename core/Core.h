@@ -13,6 +13,7 @@
 #include "core/LocalRegistry.h"
 #include "core/Console.h"
 #include "core/SubclassManager.h"
+#include "core/DebugService.h"
 #include "core/Conversion.h"
 #include "core/Format.h"
 #include "core/FastDelegate.h"
