@@ -8,6 +8,7 @@
 #include "Common/Grafik/GFXPage.h"
 #include "Common/Grafik/DirectXPage.h"
 #include "Common/Grafik/GDIPage.h"
+#include "Common/Grafik/GfxImage.h"
 #include "Common/Grafik/ImageData.h"
 #include "Common/Grafik/Palette.h"
 #include "Common/Grafik/PixelMemory.h"

@@ -1,10 +1,12 @@
 #include "Common/Grafik/Palette.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "core/Debug.h"
+#include "core/IOStream.h"
 
 Palette::Palette() : entries_(nullptr), count_(0) { Resize(256); }
 
@@ -119,4 +121,65 @@ Palette& Palette::GreyPalette(unsigned count) {
     grey.SetColor(i, v, v, v);
   }
   return grey;
+}
+
+bool Palette::Load(IIOStream& stream) {
+  if (!stream.IsOpen()) return false;
+  return ReadNative(stream);
+}
+
+bool Palette::ReadNative(IIOStream& stream) {
+  stream.ReadU8();  // 4, not looked at
+  uint8_t bits = 0;
+  const bool bitsRead = stream.ReadBlock(&bits, 1) == 1;
+  const uint32_t size = stream.ReadU32();
+  if (!bitsRead || bits != 8 || size != 768) {
+    LogToViewer("Fehler: Palette.Load Wrong Paletteformat.");
+    return false;
+  }
+  return LoadAt(stream);
+}
+
+bool Palette::LoadAt(IIOStream& stream) {
+  if (!stream.IsOpen()) {
+    LogToViewer("Fehler: Palette.LoadAt Could'nt load Palette.");
+    return false;
+  }
+  if (!Resize(256)) return false;
+  stream.ReadBlock(entries_, 768);  // a short read leaves the rest black
+  return true;
+}
+
+bool Palette::LoadPALAt(IIOStream& stream) {
+  if (!stream.IsOpen()) {
+    LogToViewer("Fehler: Palette.LoadPALAt Could'nt load Palette.");
+    return false;
+  }
+  if (!Resize(256)) return false;
+  stream.ReadBlock(entries_, 768);
+  return true;
+}
+
+bool Palette::SaveAt(IIOStream& stream) {
+  if (!stream.IsOpen()) {
+    LogToViewer("Fehler: Palette.SaveAt Could'nt save Palette.");
+    return false;
+  }
+  if (count_ > 0) stream.WriteBlock(entries_, static_cast<uint32_t>(count_) * 3);
+  return true;
+}
+
+bool Palette::WriteNative(IIOStream& stream) const {
+  stream.WriteU8(4);
+  stream.WriteU8(8);
+  stream.WriteU32(768);
+  if (!stream.IsOpen()) {
+    LogToViewer("Fehler: Palette.SaveAt Could'nt save Palette.");
+    return false;
+  }
+  // Always 256 entries, as the header says: missing ones are black.
+  uint8_t block[768] = {};
+  if (count_ > 0) std::memcpy(block, entries_, static_cast<size_t>(std::min(count_, 256)) * 3);
+  stream.WriteBlock(block, sizeof block);
+  return true;
 }

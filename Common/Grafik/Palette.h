@@ -48,6 +48,8 @@ class Palette {
   bool SaveAt(IIOStream& stream);
 
  private:
+  bool ReadNative(IIOStream& stream);
+  bool WriteNative(IIOStream& stream) const;
   uint8_t Channel(unsigned index, int channel, const char* outOfBounds, const char* noPalette) const;
 
   uint8_t* entries_;

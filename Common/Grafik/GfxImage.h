@@ -1,0 +1,88 @@
+// Images: pixels of one bit depth with a transparent colour and an optional
+// transparency run list, the native ".igf" file and the BTN and TGA readers.
+#pragma once
+
+#include <cstdint>
+
+#include "Common/Grafik/ImageData.h"
+#include "Common/Grafik/Palette.h"
+
+class IIOStream;
+
+namespace Vek::Graphic {
+
+class Image {
+ public:
+  Image(unsigned width, unsigned height, unsigned depth, int userValue = 0, unsigned transparentColour = 0);
+  explicit Image(const char* fileName);
+  explicit Image(IIOStream& stream);
+  Image(const Image& image);
+  explicit Image(const Image* image);
+  explicit Image(const ImageData& data);
+  Image& operator=(const Image& image);
+  ~Image();
+
+  // Frees pixels and run list; every field becomes 0.
+  void Release();
+  // Zeroed pixels of the new size; false (and no pixels) when they cannot be had.
+  bool Create(unsigned width, unsigned height, unsigned depth, int userValue, unsigned transparentColour);
+  // A new buffer of the format of the depth holding a copy of the pixels; null
+  // for other depths.
+  ImageData* ToImageData() const;
+
+  // Raw pixel values of the depths 8, 15, 16, 24 and 32; 0 outside.
+  uint32_t GetPixel(unsigned x, unsigned y) const;
+  void PutPixel(unsigned x, unsigned y, uint32_t value);
+  // colour is 0xRRGGBB; stored in the image's own encoding.
+  void SetTransparentColor(unsigned colour);
+  unsigned TransparentColorRGB(const Palette* palette) const;
+  static unsigned GetFaktor(unsigned depth);
+
+  unsigned GetDepth() const { return depth_; }
+  unsigned GetWidth() const { return width_; }
+  unsigned GetHeight() const { return height_; }
+  uint8_t* GetData() const { return pixels_; }
+  uint8_t* CompressList() const { return runList_; }
+  unsigned CompressListSize() const { return runListSize_; }
+  int GetUserValue() const { return userValue_; }
+  unsigned GetTransparentColor() const { return transparentColour_; }
+  unsigned LineSize() const;
+  uint64_t DataSize() const { return static_cast<uint64_t>(LineSize()) * height_; }
+
+  // The native image file.
+  bool Load(const char* fileName);
+  bool Load(IIOStream& stream);
+  // Width, height, transparent colour and pixels at the stream's position.
+  bool LoadAt(IIOStream& stream, unsigned depth);
+  bool SaveAt(IIOStream& stream);
+  bool Save(const char* fileName, bool withRunList, const Palette* palette = nullptr);
+  // Raw BTN blocks: width, height and pixels of the caller's depth.
+  bool LoadBTN(const char* fileName, unsigned depth);
+  bool LoadBTNAt(IIOStream& stream, unsigned depth);
+  // Uncompressed TGA files.
+  bool LoadTGA(const char* fileName);
+
+  // Builds the transparency run list (store true) or only measures it.
+  unsigned Compress(bool store);
+  // Converts the pixels and the transparent colour to another depth in place.
+  bool Convert(unsigned depth, const Palette* palette);
+
+ private:
+  bool ReadNative(IIOStream& stream);
+  bool ReadTGA(IIOStream& stream);
+  void WriteNative(IIOStream& stream, bool withRunList, const Palette* palette);
+  bool ReadPixels(IIOStream& stream);
+  void FreeBuffers();
+  void CopyBuffersFrom(const Image& image);
+
+  uint8_t depth_ = 0;
+  uint8_t* runList_ = nullptr;
+  uint8_t* pixels_ = nullptr;
+  uint16_t width_ = 0;
+  uint16_t height_ = 0;
+  uint32_t runListSize_ = 0;
+  int userValue_ = 0;
+  uint32_t transparentColour_ = 0;
+};
+
+}  // namespace Vek::Graphic
