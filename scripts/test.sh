@@ -8,3 +8,26 @@ jobs=$(nproc)
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+# Fuzz stage: every fuzz/fuzz_<name>.cpp runs for a short fixed time from an
+# empty corpus in the build folder; a report (crash, leak, sanitizer finding,
+# timeout) fails the run.
+fuzz_seconds=${PELVORA_FUZZ_SECONDS:-10}
+fuzz_targets=()
+for src in fuzz/fuzz_*.cpp; do
+  [ -e "$src" ] || continue
+  name=$(basename "$src" .cpp)
+  fuzz_targets+=("$name")
+done
+if [ ${#fuzz_targets[@]} -gt 0 ]; then
+  cmake --preset fuzz
+  cmake --build --preset fuzz -j "$jobs" --target "${fuzz_targets[@]}"
+  for name in "${fuzz_targets[@]}"; do
+    corpus="build/fuzz/corpus/$name"
+    artifacts="build/fuzz/artifacts/$name/"
+    mkdir -p "$corpus" "$artifacts"
+    echo "Fuzzing $name for ${fuzz_seconds}s"
+    "build/fuzz/fuzz/$name" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus"
+  done
+fi
