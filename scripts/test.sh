@@ -7,7 +7,6 @@ scripts/setup.sh
 jobs=$(nproc)
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs"
 
 # Fuzz stage: every fuzz/fuzz_<name>.cpp runs for a short fixed time from an
 # empty corpus in the build folder; a report (crash, leak, sanitizer finding,
@@ -31,3 +30,6 @@ if [ ${#fuzz_targets[@]} -gt 0 ]; then
       -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus"
   done
 fi
+
+# The unit and end-to-end tests run last, so the run ends with their summary.
+ctest --preset asan -j "$jobs"
