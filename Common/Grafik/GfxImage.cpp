@@ -395,12 +395,12 @@ bool Image::SaveAt(IIOStream& stream) {
   return true;
 }
 
-void Image::WriteNative(IIOStream& stream, bool withRunList, const Palette* palette) {
+bool Image::WriteNative(IIOStream& stream, bool withRunList, const Palette* palette) {
   const uint8_t type = withRunList ? (palette != nullptr ? 7 : 5) : (palette != nullptr ? 6 : 1);
   stream.WriteU8(type);
   stream.WriteU8(depth_);
   stream.WriteU32(1);
-  SaveAt(stream);
+  const bool saved = SaveAt(stream);
   if (withRunList) {
     stream.WriteU32(runList_ != nullptr ? runListSize_ : 0);
     if (runList_ != nullptr) WriteAll(stream, runList_, runListSize_);
@@ -412,6 +412,7 @@ void Image::WriteNative(IIOStream& stream, bool withRunList, const Palette* pale
       stream.WriteBlock(entry, 3);
     }
   }
+  return saved && stream.IsOpen();
 }
 
 bool Image::LoadBTNAt(IIOStream& stream, unsigned depth) {

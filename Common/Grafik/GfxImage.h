@@ -70,7 +70,7 @@ class Image {
  private:
   bool ReadNative(IIOStream& stream);
   bool ReadTGA(IIOStream& stream);
-  void WriteNative(IIOStream& stream, bool withRunList, const Palette* palette);
+  bool WriteNative(IIOStream& stream, bool withRunList, const Palette* palette);
   bool ReadPixels(IIOStream& stream);
   void FreeBuffers();
   void CopyBuffersFrom(const Image& image);

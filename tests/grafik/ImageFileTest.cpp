@@ -1,0 +1,266 @@
+// Image and palette files on disk, and TGA files written by ImageMagick.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Common/Grafik/Image.h"
+#include "platform/test/TempFolder.h"
+#include "tests/core/ViewerLog.h"
+
+using Platform::Test::TempFolder;
+using Vek::Graphic::Image;
+
+namespace {
+
+std::string ReadHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// An image whose pixels all differ, with some of the transparent colour.
+Image Patterned(unsigned depth) {
+  Image image(7, 5, depth, 0, 0);
+  const uint64_t bytes = image.DataSize();
+  for (uint64_t i = 0; i < bytes; ++i) image.GetData()[i] = static_cast<uint8_t>(i * 37 + 11);
+  std::memset(image.GetData(), 0, image.LineSize());  // a transparent first row
+  return image;
+}
+
+TEST(ImageFile, NativeFilesRoundTripForEveryType) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.Host().empty());
+  Palette palette(16);
+  palette.SetColor(15, 1, 2, 3);
+  const unsigned depths[] = {1, 2, 4, 8, 15, 16, 24, 32};
+  struct Type {
+    bool runList;
+    const Palette* palette;
+    uint8_t number;
+  };
+  const Type types[] = {{false, nullptr, 1}, {true, nullptr, 5}, {false, &palette, 6}, {true, &palette, 7}};
+  for (unsigned depth : depths) {
+    for (const Type& t : types) {
+      Image image = Patterned(depth);
+      if (depth >= 8) {
+        ASSERT_GT(image.Compress(true), 0u);
+      }
+      const std::string name = folder.Windows("image.igf");
+      ASSERT_TRUE(image.Save(name.c_str(), t.runList, t.palette));
+
+      const std::string bytes = ReadHostFile(folder.Host() + "/image.igf");
+      ASSERT_GE(bytes.size(), 14u);
+      EXPECT_EQ(static_cast<uint8_t>(bytes[0]), t.number);
+      EXPECT_EQ(static_cast<uint8_t>(bytes[1]), depth);
+      const size_t list = t.runList ? 4 + image.CompressListSize() : 0;
+      EXPECT_EQ(bytes.size(), 14 + image.DataSize() + list + (t.palette ? 769 : 0));
+      if (t.palette) {
+        // Sixteen entries written as 256: the last 240 black.
+        const std::string entries = bytes.substr(bytes.size() - 768);
+        EXPECT_EQ(entries.substr(45, 3), std::string("\x01\x02\x03", 3));
+        EXPECT_EQ(entries.substr(48), std::string(720, '\0'));
+      }
+
+      Image loaded(1, 1, 8, 5, 5);
+      ASSERT_TRUE(loaded.Load(name.c_str())) << depth << " type " << int(t.number);
+      EXPECT_EQ(loaded.GetDepth(), depth);
+      EXPECT_EQ(loaded.GetWidth(), 7u);
+      EXPECT_EQ(loaded.GetHeight(), 5u);
+      EXPECT_EQ(loaded.GetTransparentColor(), 0u);
+      EXPECT_EQ(loaded.GetUserValue(), 0);
+      EXPECT_EQ(std::memcmp(loaded.GetData(), image.GetData(), image.DataSize()), 0);
+      if (t.runList && depth >= 8) {
+        ASSERT_EQ(loaded.CompressListSize(), image.CompressListSize());
+        EXPECT_EQ(std::memcmp(loaded.CompressList(), image.CompressList(), image.CompressListSize()), 0);
+      } else {
+        EXPECT_EQ(loaded.CompressList(), nullptr);
+      }
+      Image constructed(name.c_str());
+      EXPECT_EQ(constructed.GetDepth(), depth);
+    }
+  }
+}
+
+TEST(ImageFile, MissingFilesAreReported) {
+  TempFolder folder;
+  TestViewer::ViewerLog viewer;
+  ASSERT_TRUE(viewer.Open());
+  const std::string missing = folder.Windows("none/none.igf");
+  Image image(2, 2, 8);
+  EXPECT_FALSE(image.Load(missing.c_str()));
+  EXPECT_FALSE(image.Save(missing.c_str(), false));
+  EXPECT_FALSE(image.LoadBTN(missing.c_str(), 16));
+  EXPECT_FALSE(image.LoadTGA(missing.c_str()));
+  Palette palette;
+  EXPECT_FALSE(palette.Load(missing.c_str()));
+  EXPECT_FALSE(palette.LoadPAL(missing.c_str()));
+  EXPECT_FALSE(palette.Save(missing.c_str()));
+  const std::vector<std::string> expected = {
+      "Error: Image.Load Could'nt load " + missing + ".\n",
+      "Fehler: Image.Save Could'nt save " + missing + ".\n",
+      "Fehler: Image.LoadBTN Could'nt load " + missing + ".\n",
+      "Fehler: Image.LoadTGA Could'nt load " + missing + ".\n",
+      "Fehler: Palette.Load Could'nt load " + missing + ".\n",
+      "Fehler: Palette.LoadPAL Could'nt load " + missing + ".\n",
+      "Fehler: Palette.Save Could'nt save " + missing + ".\n",
+  };
+  EXPECT_EQ(viewer.Lines(), expected);
+  EXPECT_EQ(Image(missing.c_str()).GetDepth(), 0u);
+}
+
+TEST(ImageFile, BTNFiles) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.WriteFile("b.btn", std::string("\x02\x00\x01\x00\x00\x7C\x1F\x00", 8)));
+  Image image(1, 1, 8);
+  ASSERT_TRUE(image.LoadBTN(folder.Windows("b.btn").c_str(), 16));
+  EXPECT_EQ(image.GetDepth(), 15u);
+  EXPECT_EQ(image.GetPixel(0, 0), 0x7C00u);
+  EXPECT_EQ(image.GetPixel(1, 0), 0x001Fu);
+}
+
+TEST(ImageFile, PaletteFiles) {
+  TempFolder folder;
+  TestViewer::ViewerLog viewer;
+  ASSERT_TRUE(viewer.Open());
+  Palette small(16);
+  small.SetColor(3, 10, 20, 30);
+  const std::string name = folder.Windows("p.pal");
+  ASSERT_TRUE(small.Save(name.c_str()));
+  const std::string bytes = ReadHostFile(folder.Host() + "/p.pal");
+  ASSERT_EQ(bytes.size(), 6u + 768u);  // always 256 entries, as the header says
+  EXPECT_EQ(bytes.substr(0, 6), std::string("\x04\x08\x00\x03\x00\x00", 6));
+  Palette loaded(2);
+  ASSERT_TRUE(loaded.Load(name.c_str()));
+  EXPECT_EQ(loaded.Entries(), 256);
+  EXPECT_EQ(loaded.Green(3), 20);
+  EXPECT_EQ(loaded.Red(16), 0);
+
+  ASSERT_TRUE(folder.WriteFile("wide.pal", std::string("\x04\x10\x00\x03\x00\x00", 6) + std::string(768, 'x')));
+  Palette unchanged(2);
+  EXPECT_FALSE(unchanged.Load(folder.Windows("wide.pal").c_str()));
+  EXPECT_EQ(unchanged.Entries(), 2);
+  EXPECT_EQ(viewer.Lines(), std::vector<std::string>{"Fehler: Palette.Load Wrong Paletteformat.\n"});
+
+  ASSERT_TRUE(folder.WriteFile("raw.pal", std::string(768, '\x7F')));
+  ASSERT_TRUE(loaded.LoadPAL(folder.Windows("raw.pal").c_str()));
+  EXPECT_EQ(loaded.Blue(255), 0x7F);
+}
+
+// The numbers of a text PPM or PGM file (P3 or P2) after its header.
+std::vector<unsigned> ReadTextImage(const std::string& path, unsigned& width, unsigned& height) {
+  std::stringstream text;
+  for (std::istringstream lines(ReadHostFile(path)); lines;) {
+    std::string line;
+    std::getline(lines, line);
+    if (!line.empty() && line[0] != '#') text << line << '\n';
+  }
+  std::string magic;
+  unsigned maxValue = 0;
+  text >> magic >> width >> height >> maxValue;
+  std::vector<unsigned> values;
+  for (unsigned v; text >> v;) values.push_back(v);
+  return values;
+}
+
+bool HaveConvert() { return std::system("command -v convert >/dev/null 2>&1") == 0; }
+
+TEST(ImageFile, TGAFromImageMagick) {
+  if (!HaveConvert()) GTEST_SKIP() << "ImageMagick's convert is not installed";
+  TempFolder folder;
+  ASSERT_FALSE(folder.Host().empty());
+  // A 5 by 3 picture with every channel value different.
+  std::string ppm = "P3\n5 3\n255\n";
+  for (unsigned i = 0; i < 15; ++i)
+    ppm += std::to_string(i * 17) + " " + std::to_string(255 - i * 13) + " " + std::to_string((i * 71) % 256) + "\n";
+  ASSERT_TRUE(folder.WriteFile("in.ppm", ppm));
+  struct Kind {
+    const char* options;
+    unsigned depth;
+    const char* reference;  // the same pixels as ImageMagick shows the file
+  };
+  const Kind kinds[] = {{"-type TrueColor", 24, "ppm"},
+                        {"-alpha on -type TrueColorAlpha", 32, "ppm"},
+                        {"-colorspace Gray -type Grayscale", 8, "pgm"}};
+  for (const Kind& k : kinds) {
+    const std::string tga = folder.Host() + "/out.tga";
+    const std::string reference = folder.Host() + "/ref." + k.reference;
+    const std::string command = "convert '" + folder.Host() + "/in.ppm' " + k.options + " -compress none '" + tga +
+                                "' && convert '" + tga + "' -auto-orient -compress none '" + reference + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    Image image(1, 1, 8);
+    ASSERT_TRUE(image.LoadTGA(folder.Windows("out.tga").c_str())) << k.options;
+    EXPECT_EQ(image.GetDepth(), k.depth);
+    unsigned width = 0, height = 0;
+    const std::vector<unsigned> expected = ReadTextImage(reference, width, height);
+    ASSERT_EQ(image.GetWidth(), width);
+    ASSERT_EQ(image.GetHeight(), height);
+    const unsigned channels = k.depth == 8 ? 1 : 3;
+    ASSERT_EQ(expected.size(), width * height * channels);
+    for (unsigned y = 0; y < height; ++y) {
+      for (unsigned x = 0; x < width; ++x) {
+        const unsigned* e = &expected[(y * width + x) * channels];
+        const uint32_t want = channels == 1 ? e[0] : (e[0] << 16 | e[1] << 8 | e[2]);
+        const uint32_t got = image.GetPixel(x, y);
+        EXPECT_EQ(channels == 1 ? got : got & 0xFFFFFF, want) << k.options << " at " << x << "," << y;
+        if (k.depth == 32) {
+          EXPECT_EQ(got >> 24, 0xFFu);
+        }
+      }
+    }
+  }
+}
+
+TEST(ImageFile, TGAHeadersThatPromiseTooMuch) {
+  TempFolder folder;
+  std::string header(18, '\0');
+  header[2] = 2;     // true colour
+  header[12] = 4;    // width 4
+  header[14] = 2;    // height 2
+  header[16] = 24;
+  header[0] = 10;    // a 10-byte image ID
+  const std::string pixels(24, '\x33');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool loads;
+  };
+  std::string rle = header;
+  rle[2] = 10;
+  std::string map = header;
+  map[1] = 1;
+  map[5] = static_cast<char>(200);  // 200 entries of 24 bits that the file lacks
+  map[7] = 24;
+  const Case cases[] = {
+      {"pixels after the ID", header + std::string(10, 'i') + pixels, true},
+      {"one byte short", header + std::string(10, 'i') + pixels.substr(1), false},
+      {"compressed", rle + std::string(10, 'i') + pixels, false},
+      {"colour map beyond the end", map + std::string(10, 'i') + pixels, false},
+      {"header cut off", header.substr(0, 17), false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(folder.WriteFile("t.tga", c.bytes));
+    Image image(1, 1, 8);
+    EXPECT_EQ(image.LoadTGA(folder.Windows("t.tga").c_str()), c.loads) << c.name;
+    if (c.loads) {
+      EXPECT_EQ(image.GetPixel(3, 1), 0x333333u);
+    } else {
+      EXPECT_EQ(image.GetDepth(), 0u) << c.name;
+      EXPECT_EQ(image.GetData(), nullptr) << c.name;
+    }
+  }
+  // 16-bit TGA pixels are 5-5-5.
+  std::string sixteen = header;
+  sixteen[0] = 0;
+  sixteen[16] = 16;
+  ASSERT_TRUE(folder.WriteFile("s.tga", sixteen + std::string(16, '\x1F')));
+  Image image(1, 1, 8);
+  ASSERT_TRUE(image.LoadTGA(folder.Windows("s.tga").c_str()));
+  EXPECT_EQ(image.GetDepth(), 15u);
+}
+
+}  // namespace
