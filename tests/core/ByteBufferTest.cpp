@@ -1,5 +1,7 @@
 #include "core/ByteBuffer.h"
 
+#include "tests/core/ViewerLog.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -203,4 +205,37 @@ TEST(ByteBuffer, ParseText) {
   EXPECT_FALSE(b.ParseText("10zz20"));
   EXPECT_EQ(Bytes(b), (std::vector<std::uint8_t>{0x0A, 0xFF, 0x10}));
   EXPECT_TRUE(b.ParseText(""));
+}
+
+TEST(ByteBuffer, OutOfRangeLogLines) {
+  TestViewer::ViewerLog viewer;
+  ASSERT_TRUE(viewer.Open());
+  ByteBuffer b = Of({0x34, 0x12});
+  b.U16At(1);
+  b.U32NetworkOrderAt(0);
+  b.U64NetworkOrderAt(0);
+  b.SetU16NetworkOrderAt(2, 1);
+  b.SetDataAt(1, "xy", 2);
+  b.ByteAt(2);
+  b.SetByteAt(7, 0);
+  b.U16NetworkOrderAt(0xFFFFFFFFu);
+  b.Truncate(3);
+  b.TruncateAt(3);
+  b.TruncateFront(3);
+  const std::vector<std::string> expected = {
+      "ByteBuffer::U16At Index zu hoch (1 > 2)\n",
+      "ByteBuffer::U32At Index zu hoch (0 > 2)\n",
+      "ByteBuffer::U64At Index zu hoch (0 > 2)\n",
+      "ByteBuffer::SetU16At Index zu hoch (2 > 2)\n",
+      "ByteBuffer::SetDataAt Index zu hoch (1 > 2)\n",
+      "ByteBuffer::ByteAt Index zu hoch (2 > 2)\n",
+      "ByteBuffer::SetByteAt Index zu hoch (7 > 2)\n",
+      "ByteBuffer::U16NetworkOrderAt Index zu hoch (-1 > 2)\n",
+      "ByteBuffer::Truncate Trying to trunc 3 bytes of 2\n",
+      "ByteBuffer::TruncateAt Trying to trunc 2 to 3 bytes\n",
+      "ByteBuffer::TruncateFront Trying to trunc 3 bytes of 2\n",
+  };
+  EXPECT_EQ(viewer.Lines(), expected);
+  EXPECT_EQ(b.U16At(0), 0x1234);
+  EXPECT_EQ(viewer.Lines().size(), expected.size());
 }
