@@ -57,6 +57,10 @@ class ContextDescriptor : public ImageData {
   ContextDescriptor(const ContextDescriptor& source);
   explicit ContextDescriptor(const ImageData& source);
   explicit ContextDescriptor(GFXPage* page, const ::Palette* palette = nullptr);
+  // A view of the whole image (null: a default context).
+  explicit ContextDescriptor(const Image* image, const ::Palette* palette = nullptr);
+  // A view of an area of the image (width or height 0: the image's).
+  ContextDescriptor(const Image* image, int x, int y, int width, int height, const ::Palette* palette = nullptr);
   ~ContextDescriptor() override;
 
   ContextDescriptor& operator=(const ContextDescriptor& source);
@@ -66,6 +70,7 @@ class ContextDescriptor : public ImageData {
 
   void SetData(int width, int height, int pitch, int format, void* pixels) override;
   bool CreateData(int width, int height, int format, int pitch = 0) override;
+  virtual bool AttachImage(const Image* image, const ::Palette* palette = nullptr);
   // A view of the page, drawing at (x, y) landing on page pixel (x, y) plus
   // the page's origin offset.
   virtual bool AttachPage(GFXPage* page, const ::Palette* palette = nullptr);
@@ -81,6 +86,11 @@ class ContextDescriptor : public ImageData {
                                     int height) const;
   ContextDescriptor* ConvertToFormat(int format, int pitch, bool useKey, unsigned key, int x, int y, int width,
                                      int height) const;
+
+  // New images owned by the caller: every row, or the part of an area on
+  // the context (the rest zero; null without pixels).
+  Image* ToImage() const;
+  Image* CopyToImage(int x, int y, int width, int height) const;
 
   bool Empty() const { return empty_; }
   int Depth() const { return depth_; }

@@ -11,6 +11,8 @@ class IIOStream;
 
 namespace Vek::Graphic {
 
+class GFXPage;
+
 class Image {
  public:
   Image(unsigned width, unsigned height, unsigned depth, int userValue = 0, unsigned transparentColour = 0);
@@ -61,6 +63,24 @@ class Image {
   bool LoadBTNAt(IIOStream& stream, unsigned depth);
   // Uncompressed TGA files.
   bool LoadTGA(const char* fileName);
+
+  // Drawing onto a page (flags 4096: through the run list when there is
+  // one, else opaque), and cutting images out of pages and images.
+  bool PutImage(GFXPage* page, int x, int y, unsigned flags, Image* other = nullptr);
+  void PutCompressed(GFXPage* page, uint8_t* pageFirst, const uint8_t* imageFirst, int width, int height, int skipX,
+                     int skipY, int bytes);
+  void PutCompressedAlpha(GFXPage* page, uint8_t* pageFirst, const uint8_t* alphaFirst, int width, int height,
+                          int skipX, int skipY, int bytes, Image* other);
+  void PutCompressedAlphaMask(GFXPage* page, uint8_t* pageFirst, const uint8_t* imageFirst, int width, int height,
+                              int skipX, int skipY, int bytes, Image* other);
+  void PutAlphaSector(uint8_t* pagePixels, const uint8_t* alpha, unsigned count, unsigned colour, unsigned depth);
+  void PutAlphaMaskSector(uint8_t* pagePixels, const uint8_t* imagePixels, const uint8_t* mask, unsigned count);
+  void PutRows(GFXPage* page, int pageX, int pageY, int width, int height, int skipX, int skipY);
+  bool PutImageReplaceColor(GFXPage* page, int x, int y, unsigned colour, unsigned replacement);
+  bool PutImageScale(GFXPage* page, int x, int y, const float* widthTable, float phase, unsigned tableLength);
+  bool GetImage(GFXPage* page, int x, int y);
+  bool GetNewImage(GFXPage* page, int x, int y, int width, int height);
+  Image* GetSubImage(int x, int y, int width, int height);
 
   // Builds the transparency run list (store true) or only measures it.
   unsigned Compress(bool store);

@@ -1,0 +1,91 @@
+// A full text screen of glyphs put onto a 640 x 300 page of depth 16, and
+// the area copy of a whole page, beside a plain memory copy of as many bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Common/Grafik/Image.h"
+
+using Vek::Graphic::ContextDescriptor;
+using Vek::Graphic::GFXPage;
+using Vek::Graphic::Image;
+using Vek::Graphic::ImageData;
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 300, kColumns = 80, kRows = 25;
+
+class MemoryPage : public GFXPage {
+ public:
+  MemoryPage() {
+    SetSize(kWidth, kHeight, 16);
+    buffer_.assign(static_cast<size_t>(Pitch()) * kHeight, 0);
+    pixels_ = buffer_.data();
+  }
+
+ private:
+  std::vector<uint8_t> buffer_;
+};
+
+// 256 cached 8 x 12 glyph images of depth 16, half of their pixels lit;
+// with a run list when asked.
+std::vector<std::unique_ptr<Image>> Glyphs(bool runList) {
+  std::vector<std::unique_ptr<Image>> glyphs;
+  for (unsigned g = 0; g < 256; ++g) {
+    auto image = std::make_unique<Image>(8, 12, 16, 0, 0);
+    for (unsigned y = 0; y < 12; ++y)
+      for (unsigned x = 0; x < 8; ++x)
+        if (((x + y + g) & 1) != 0) image->PutPixel(x, y, 0xFFFF);
+    if (runList) image->Compress(true);
+    glyphs.push_back(std::move(image));
+  }
+  return glyphs;
+}
+
+void DrawScreen(benchmark::State& state, bool runList) {
+  MemoryPage page;
+  auto glyphs = Glyphs(runList);
+  for (auto _ : state) {
+    for (int row = 0; row < kRows; ++row)
+      for (int column = 0; column < kColumns; ++column)
+        glyphs[static_cast<size_t>(row * kColumns + column) & 255]->PutImage(&page, column * 8, row * 12, 4096);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+}
+
+void BM_GlyphScreenOpaque(benchmark::State& state) { DrawScreen(state, false); }
+void BM_GlyphScreenRunList(benchmark::State& state) { DrawScreen(state, true); }
+
+void BM_CopyArea640x300(benchmark::State& state) {
+  ContextDescriptor source, target;
+  source.CreateData(kWidth, kHeight, ImageData::R5G6B5);
+  target.CreateData(kWidth, kHeight, ImageData::R5G6B5);
+  std::memset(source.Data(), 0x5A, static_cast<size_t>(source.DataSize()));
+  for (auto _ : state) {
+    source.CopyArea(0, 0, kWidth, kHeight, 0, 0, &target);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * source.DataSize());
+}
+
+void BM_Memcpy640x300(benchmark::State& state) {
+  const size_t bytes = size_t{kWidth} * kHeight * 2;
+  std::vector<uint8_t> source(bytes, 0x5A), target(bytes);
+  benchmark::DoNotOptimize(source.data());
+  for (auto _ : state) {
+    std::memcpy(target.data(), source.data(), bytes);
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+BENCHMARK(BM_GlyphScreenOpaque);
+BENCHMARK(BM_GlyphScreenRunList);
+BENCHMARK(BM_CopyArea640x300);
+BENCHMARK(BM_Memcpy640x300);
+
+}  // namespace
