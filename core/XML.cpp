@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 using Vek::string;
 using Vek::Strings::XMLElement;
@@ -147,12 +148,12 @@ const tXMLAttribute* XMLElement::FindAttribute(const string& name) const {
 }
 
 void XMLElement::SetAttribute(const string& name, const string& value) {
-  const string encoded = XML::EncodeEntities(value);
+  string encoded = XML::EncodeEntities(value);
   if (const tXMLAttribute* found = FindAttribute(name)) {
     const_cast<tXMLAttribute*>(found)->value = encoded;
     return;
   }
-  attributes_.push_back(tXMLAttribute{name, encoded});
+  attributes_.push_back(tXMLAttribute{name, std::move(encoded)});
 }
 
 void XMLElement::UpdateAttribute(const string& name, const string& value) { SetAttribute(name, value); }
@@ -375,6 +376,11 @@ constexpr Entity kEntities[] = {{'&', "amp", 3}, {'<', "lt", 2}, {'>', "gt", 2},
 }  // namespace
 
 string XML::EncodeEntities(const string& text) {
+  const char* special = text.CStr();
+  unsigned count = 0;
+  for (unsigned i = 0; i < text.Length(); ++i)
+    if (std::strchr("&<>'\"", special[i]) && special[i]) ++count;
+  if (count == 0) return text;
   string out;
   out.Reserve(text.Length() + text.Length() / 8);
   const char* p = text.CStr();

@@ -3,6 +3,8 @@
 #include "core/XML.h"
 
 #include "core/Debug.h"
+#include "core/Format.h"
+#include "platform/Time.h"
 
 #include <map>
 #include <unordered_set>
@@ -106,3 +108,17 @@ void XML::FillFromType(XMLElement* target, const XMLElement* type) {
   }
 }
 
+
+Vek::string XML::CurrentDateTime() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  string text = (Misc::CFormat("%01:4%-%02:2%-%03:2%T%04:2%:%05:2%:%06:2%") % now.wYear % now.wMonth % now.wDay %
+                 now.wHour % now.wMinute % now.wSecond)
+                    .str();
+  TIME_ZONE_INFORMATION zone{};
+  GetTimeZoneInformation(&zone);
+  const long bias = zone.Bias;  // minutes: UTC = local time + bias
+  const long ahead = bias <= 0 ? -bias : bias;
+  text += (Misc::CFormat(bias <= 0 ? "+%01:2%:%02:2%" : "-%01:2%:%02:2%") % (ahead / 60) % (ahead % 60)).str();
+  return text;
+}

@@ -14,3 +14,4 @@
 #include "platform/Gdi.h"
 #include "platform/DirectDraw.h"
 #include "platform/WindowManager.h"
+#include "platform/FileMove.h"

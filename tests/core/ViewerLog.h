@@ -41,6 +41,7 @@ class ViewerLog {
     }
     return lines;
   }
+  void Clear() { capture_.Clear(); }
 
  private:
   HWND window_ = nullptr;

@@ -1,0 +1,53 @@
+// Loading and writing a 1 MiB XML document.
+#include <benchmark/benchmark.h>
+
+#include "core/MemoryStream.h"
+#include "core/XML.h"
+
+namespace {
+
+// A settings-like document of about 1 MiB: records with attributes, text,
+// entities, comments and a little nesting.
+const Vek::string& Document() {
+  static const Vek::string text = [] {
+    Vek::string t("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- generated -->\r\n<Registry>\r\n");
+    for (unsigned i = 0; t.Length() < (1u << 20) - 200; ++i) {
+      t += "  <Entry id=\"";
+      t += Vek::string(std::to_string(i).c_str());
+      t += "\" kind='item' flags=\"a &amp; b\">\r\n    <Name>Item number ";
+      t += Vek::string(std::to_string(i).c_str());
+      t += " &lt;x&gt;</Name>\r\n    <Value>3.14159</Value>\r\n    <Empty />\r\n  </Entry>\r\n";
+    }
+    t += "</Registry>\r\n";
+    return t;
+  }();
+  return text;
+}
+
+void BM_XMLLoad(benchmark::State& state) {
+  const Vek::string& text = Document();
+  for (auto _ : state) {
+    MemoryStream stream(text.CStr(), text.Length(), 1);
+    XML doc;
+    if (!doc.Load(stream)) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(doc.FirstElement());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.Length());
+}
+BENCHMARK(BM_XMLLoad)->Unit(benchmark::kMillisecond);
+
+void BM_XMLWrite(benchmark::State& state) {
+  const Vek::string& text = Document();
+  XML doc;
+  doc.Parse(text.CStr(), text.Length());
+  for (auto _ : state) {
+    ByteBuffer out;
+    MemoryStream stream(out, 2);
+    if (!doc.Save(stream, 2, true)) state.SkipWithError("save failed");
+    benchmark::DoNotOptimize(out.Size());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.Length());
+}
+BENCHMARK(BM_XMLWrite)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,80 @@
+// XML documents in streams and files: loading (with UTF-16 text), saving
+// and the file names of included schema files.
+#include "core/XML.h"
+
+#include "core/Conversion.h"
+#include "core/FileStream.h"
+#include "core/IOStream.h"
+#include "core/PathUtil.h"
+#include "platform/FileMove.h"
+
+#include <memory>
+#include <new>
+#include <string>
+
+using Vek::string;
+
+namespace {
+const char kSeparators[] = "\\/";
+}
+
+bool XML::Load(IIOStream& stream) {
+  Clear();
+  if (!stream.IsOpen()) return false;
+  const std::uint32_t size = static_cast<std::uint32_t>(stream.GetSize());
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[size ? size : 1]);
+  if (!buffer) {
+    stream.Close();
+    return false;
+  }
+  // Only what actually arrived is parsed.
+  const std::uint32_t got = size ? stream.ReadBlock(buffer.get(), size) : 0;
+  stream.Close();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.get());
+  if (got >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+    std::u16string units((got - 2) / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i)
+      units[i] = static_cast<char16_t>(bytes[2 + 2 * i] | (bytes[3 + 2 * i] << 8));
+    buffer.reset();
+    const string text = Vek::Conversion::UTF16ToUTF8(units);
+    return RunParse(text.CStr(), text.Length());
+  }
+  return RunParse(buffer.get(), got);
+}
+
+bool XML::Load(const char* fileName) {
+  if (!fileName) {
+    Clear();
+    return false;
+  }
+  basePath_ = fileName;
+  Vek::IO::FileStream file(fileName, 1);
+  return Load(file);
+}
+
+string XML::IncludePath(const string& location) const {
+  return Vek::PathUtil::Append(Vek::PathUtil::Directory(basePath_, kSeparators), location, kSeparators);
+}
+
+bool XML::Save(IIOStream& stream, unsigned indentWidth, bool lineBreak) const {
+  if (root_.ChildCount() == 0 || !stream.IsOpen()) return false;
+  const string text = ToString(indentWidth, lineBreak);
+  return stream.WriteBlock(text.CStr(), text.Length()) == static_cast<int>(text.Length());
+}
+
+// The text goes to a file beside the target first and replaces the target
+// only when it was written whole, so a failed save leaves the old file.
+bool XML::Save(const char* fileName, unsigned indentWidth, bool lineBreak) const {
+  if (!fileName || root_.ChildCount() == 0) return false;
+  const string target(fileName);
+  const string temporary = target + ".tmp";
+  Vek::IO::FileStream out;
+  if (!out.Open(temporary, 2)) return false;
+  const bool written = Save(out, indentWidth, lineBreak);
+  out.Close();
+  const std::u16string from = Vek::IO::FileStream::ToLongPath(temporary);
+  if (written && MoveFileExW(from.c_str(), Vek::IO::FileStream::ToLongPath(target).c_str(), MOVEFILE_REPLACE_EXISTING))
+    return true;
+  DeleteFileW(from.c_str());
+  return false;
+}

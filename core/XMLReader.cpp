@@ -1,0 +1,378 @@
+// The XML reader: a forgiving one-pass tag scanner and the tag parser that
+// turns each tag into an element, a declaration or a CDATA content.
+#include "core/XML.h"
+
+#include "core/Debug.h"
+
+#include <cstring>
+#include <memory>
+#include <set>
+
+using Vek::string;
+using Vek::Strings::XMLElement;
+
+namespace {
+
+bool StartsWith(const string& text, const char* prefix) {
+  const unsigned n = static_cast<unsigned>(std::strlen(prefix));
+  return text.Length() >= n && std::memcmp(text.CStr(), prefix, n) == 0;
+}
+
+// The text without its last count bytes.
+void DropBack(string& text, unsigned count) {
+  if (count) text = text.SubString(0, text.Length() - count);
+}
+
+void TrimTrailingRun(string& text, char c) {
+  unsigned n = 0;
+  while (n < text.Length() && text[text.Length() - 1 - n] == c) ++n;
+  DropBack(text, n);
+}
+
+void TrimBlanks(string& text) {
+  unsigned front = 0;
+  while (front < text.Length() && text[front] == ' ') ++front;
+  unsigned back = 0;
+  while (back < text.Length() - front && text[text.Length() - 1 - back] == ' ') ++back;
+  if (front || back) text = text.SubString(front, text.Length() - front - back);
+}
+
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+// Emptying a string allocates; an empty one is left as it is.
+void Empty(string& text) {
+  if (text.Length()) text.Clear();
+}
+
+// Narrows [begin, end) of p by one pair of the quote character q.
+void Unquote(const char* p, unsigned& begin, unsigned& end, char q) {
+  if (end - begin >= 2 && p[begin] == q && p[end - 1] == q) {
+    ++begin;
+    --end;
+  }
+}
+
+}  // namespace
+
+// ---- the frame around a parse ------------------------------------------------
+
+bool XML::Parse(const char* text, unsigned length) {
+  Clear();
+  if (!text) return false;
+  return RunParse(text, length);
+}
+
+bool XML::RunParse(const char* text, unsigned length) {
+  OpenElement = nullptr;
+  PendingTop = nullptr;
+  openLevel_ = 0;
+  ++ParseDepth;
+  const bool ok = Scan(text, length);
+  --ParseDepth;
+  if (ok) {
+    if (PendingTop) root_.AddChild(PendingTop);
+  } else {
+    delete PendingTop;
+  }
+  PendingTop = nullptr;
+  OpenElement = nullptr;
+  openLevel_ = 0;
+  return ok;
+}
+
+// ---- the scanner -------------------------------------------------------------
+
+// A "<!" construct that is not CDATA: a comment runs to "-->", anything else
+// (DOCTYPE) to the first '>' outside brackets. pos stands on the '!' and is
+// left on the '>' (or at the end of the text when there is none).
+void XML::TakeBangConstruct(const char* text, unsigned length, unsigned& pos) {
+  const unsigned start = pos;
+  unsigned end = length;  // index of the closing '>'
+  if (length - start >= 3 && std::memcmp(text + start, "!--", 3) == 0) {
+    for (unsigned i = start + 3; i + 2 < length; ++i)
+      if (text[i] == '-' && text[i + 1] == '-' && text[i + 2] == '>') {
+        end = i + 2;
+        break;
+      }
+  } else {
+    unsigned brackets = 0;
+    for (unsigned i = start; i < length; ++i) {
+      if (text[i] == '[') {
+        ++brackets;
+      } else if (text[i] == ']') {
+        if (brackets) --brackets;
+      } else if (text[i] == '>' && brackets == 0) {
+        end = i;
+        break;
+      }
+    }
+  }
+  if (end == length) {  // the text ended inside the construct: dropped
+    pos = length - 1;
+    return;
+  }
+  pos = end;
+  const string construct(text + start, end - start);
+  const unsigned blank = construct.Find(' ');
+  if (blank == 8 && StartsWith(construct, "!DOCTYPE")) docType_ = construct.SubStringFrom(blank + 1);
+  root_.CreateChild(string(), construct);
+}
+
+bool XML::Scan(const char* text, unsigned length) {
+  Empty(PendingText);
+  bool inTag = false;
+  bool inCDATA = false;
+  unsigned tagStart = 0;
+  for (unsigned i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (inCDATA) {
+      if (c == ']' && i + 1 < length && text[i + 1] == ']') {
+        inCDATA = false;
+        ++i;
+      }
+      continue;
+    }
+    if (inTag && c == '!' && i == tagStart) {
+      if (length - i >= 8 && std::memcmp(text + i, "![CDATA[", 8) == 0) {
+        inCDATA = true;
+        i += 7;
+      } else {
+        inTag = false;
+        TakeBangConstruct(text, length, i);
+      }
+      continue;
+    }
+    if (c == '<') {
+      if (inTag) {
+        LogToViewer("Parse Error: Tag not closed %s", string(text + tagStart, i - tagStart).CStr());
+        return false;
+      }
+      inTag = true;
+      tagStart = i + 1;
+    } else if (c == '>') {
+      if (!inTag) {
+        PendingText += c;
+        continue;
+      }
+      inTag = false;
+      const string tag(text + tagStart, i - tagStart);
+      if (!ParseTag(tag)) {
+        LogToViewer("Error parsing tag (%s)", tag.CStr());
+        return false;
+      }
+      Empty(PendingText);
+    } else if (!inTag) {
+      // Runs of text are copied as a whole rather than byte by byte.
+      unsigned j = i + 1;
+      while (j < length && text[j] != '<' && text[j] != '>') ++j;
+      PendingText.AppendBytes(text + i, j - i);
+      i = j - 1;
+    }
+  }
+
+  for (;;) {
+    const unsigned n = PendingText.Length();
+    if (n < 2 || PendingText[n - 2] != '\r' || PendingText[n - 1] != '\n') break;
+    DropBack(PendingText, 2);
+  }
+  TrimTrailingRun(PendingText, '\n');
+  TrimTrailingRun(PendingText, '\r');
+  TrimBlanks(PendingText);
+  if (OpenElement) {
+    LogToViewer("Missing closing tag for %s", OpenElement->Type().CStr());
+    return false;
+  }
+  if (PendingText.Length()) {
+    LogToViewer("TempTag Content is not empty");
+    return false;
+  }
+  return true;
+}
+
+// ---- the tag parser ----------------------------------------------------------
+
+void XML::AppendPending(XMLElement* element) {
+  element->cdata_ = false;
+  if (PendingText.Length() == 0) return;
+  element->content_ += DecodeEntities(PendingText);
+  PendingText.Clear();
+}
+
+bool XML::ParseTag(const string& tagText) {
+  if (tagText.Length() == 0) {
+    LogToViewer("XML::ParseTag empty tag");
+    return false;
+  }
+  TrimBlanks(PendingText);
+  TrimTrailingRun(PendingText, '\n');
+  TrimTrailingRun(PendingText, '\r');
+
+  // The tag is looked at as the range [b, e) of its text.
+  const char* p = tagText.CStr();
+  unsigned b = 0;
+  unsigned e = tagText.Length();
+  const bool declaration = p[0] == '?';
+  if (declaration) {
+    b = 1;
+    e = e >= 2 ? e - 1 : 1;
+    if (e - b < 3 || std::memcmp(p + b, "xml", 3) != 0) {
+      LogToViewer("XML::ParseTag no xml signature");
+      return false;
+    }
+  }
+  const bool closing = p[b] == '/' && b < e;
+  if (closing) {
+    if (e - b == 1) SubStr(string("/"), 1);  // logs that nothing follows the '/'
+    ++b;
+  }
+  const bool selfClosing = e > b && p[e - 1] == '/';
+  if (selfClosing) --e;
+
+  if (e - b >= 8 && std::memcmp(p + b, "![CDATA[", 8) == 0) {
+    if (e - b < 10 || p[e - 1] != ']' || p[e - 2] != ']') {
+      LogToViewer("XML::ParseTag CDATA not closed correctly");
+      return false;
+    }
+    if (!OpenElement) {
+      LogToViewer("XML::ParseTag CDATA without enclosing element");
+      return false;
+    }
+    OpenElement->SetCDATA(string(p + b + 8, e - b - 10));
+    return true;
+  }
+
+  // Split into the name and the attribute tokens; blanks inside quotes split
+  // nothing.
+  char quote = 0;
+  auto scanToken = [&](unsigned i) {
+    for (; i < e; ++i) {
+      if (quote) {
+        if (p[i] == quote) quote = 0;
+      } else if (IsQuote(p[i])) {
+        quote = p[i];
+      } else if (p[i] == ' ') {
+        break;
+      }
+    }
+    return i;
+  };
+  unsigned i = scanToken(b);
+  std::unique_ptr<XMLElement> element(new XMLElement(string(p + b, i - b)));
+  while (i < e && p[i] == ' ') ++i;
+  while (i < e) {
+    const unsigned start = i;
+    const unsigned end = scanToken(i);
+    const void* found = std::memchr(p + start, '=', e - start);
+    const unsigned eq = found ? static_cast<unsigned>(static_cast<const char*>(found) - p) : e;
+    if (eq == e || std::memchr(p + start, '\0', eq - start)) {
+      LogToViewer("no param set (kein '=') ");
+      return false;
+    }
+    if (eq >= end) {
+      LogToViewer("no param set ('=' zuweit weg)");
+      return false;
+    }
+    unsigned nameBegin = start, nameEnd = eq, valueBegin = eq + 1, valueEnd = end;
+    Unquote(p, nameBegin, nameEnd, '"');
+    Unquote(p, nameBegin, nameEnd, '\'');
+    Unquote(p, valueBegin, valueEnd, '"');
+    Unquote(p, valueBegin, valueEnd, '\'');
+    element->SetAttribute(string(p + nameBegin, nameEnd - nameBegin),
+                          DecodeEntities(string(p + valueBegin, valueEnd - valueBegin)));
+    i = end;
+    while (i < e && p[i] == ' ') ++i;
+  }
+  if (quote) {
+    LogToViewer("Parse error - no closing '\"'");
+    return false;
+  }
+
+  if (!IsKnownElement(element.get())) {
+    LogToViewer("Unknown element type %s", element->Type().CStr());
+    return false;
+  }
+
+  if (declaration) {
+    declaration_ = *element;
+    declaration_.declaration_ = true;
+    return true;
+  }
+  XMLElement* placed = element.release();
+  if (!PlaceElement(placed, closing, selfClosing)) return false;
+  if (placed && placed->name_ == "xs:include") {
+    const string location = placed->Attribute("schemaLocation");
+    if (location.Length() && !IncludeSchema(IncludePath(location))) {
+      LogToViewer("xs::include (%s) failed", location.CStr());
+      return false;
+    }
+  }
+  return true;
+}
+
+// Hangs a new element into the tree as the open element dictates; the
+// document owns it from here on. For a closing tag the element only names
+// what is being closed: it is deleted and element becomes null.
+bool XML::PlaceElement(XMLElement*& element, bool closing, bool selfClosing) {
+  if (!OpenElement) {
+    // A top-level tag; a text with several keeps only the last of them.
+    delete PendingTop;
+    PendingTop = element;
+    OpenElement = selfClosing ? nullptr : element;
+    openLevel_ = selfClosing ? 0 : 1;
+    AddKnownType(element);
+    return true;
+  }
+  if (closing) {
+    const bool matches = OpenElement->name_ == element->name_;
+    if (!matches) LogToViewer("mismatching closed tag! (%s != %s)", OpenElement->name_.CStr(), element->name_.CStr());
+    delete element;
+    element = nullptr;
+    if (!matches) return false;
+    bool text = false;
+    for (unsigned i = 0; i < PendingText.Length(); ++i)
+      if (PendingText[i] != ' ') text = true;
+    if (!OpenElement->cdata_ && text) OpenElement->content_ += DecodeEntities(PendingText);
+    Empty(PendingText);
+    OpenElement = OpenElement->Parent();
+    --openLevel_;
+    return true;
+  }
+  if (openLevel_ >= MaxNesting) {
+    LogToViewer("XML::ParseTag nesting deeper than %u levels", MaxNesting);
+    delete element;
+    element = nullptr;
+    return false;
+  }
+  AppendPending(OpenElement);
+  AddKnownType(element);
+  OpenElement->AddChild(element);
+  if (!selfClosing) {
+    OpenElement = element;
+    ++openLevel_;
+  }
+  return true;
+}
+
+// ---- included schema files -------------------------------------------------
+
+namespace {
+// The files already included by any document; never destroyed.
+std::set<string>& IncludedFiles() {
+  static std::set<string>* files = new std::set<string>();
+  return *files;
+}
+}  // namespace
+
+// A file is read at most once per process. Its name is entered before it is
+// read, so a file that (directly or through others) includes itself does not
+// recurse; a failed read takes the name out again.
+bool XML::IncludeSchema(const string& path) {
+  if (!IncludedFiles().insert(path).second) return true;
+  XML part(false);
+  if (!part.Load(path.CStr())) {
+    IncludedFiles().erase(path);
+    return false;
+  }
+  part.root_.MoveChildrenTo(&root_);
+  return true;
+}

@@ -1,0 +1,30 @@
+// Reads arbitrary bytes as an XML document (plain and in schema mode, as
+// bytes and through a stream, so UTF-16 text is converted first); what loads
+// is written out and read again.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/MemoryStream.h"
+#include "core/XML.h"
+#include "platform/test/TestControl.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 1 << 16) return 0;
+  // Included schema files are opened by name: keep the fuzzer off the disk.
+  Platform::Faults::Fail("CreateFileW", 5, Platform::Faults::kAlways);
+  const char* text = reinterpret_cast<const char*>(data);
+  const unsigned length = static_cast<unsigned>(size);
+
+  XML doc;
+  if (doc.Parse(text, length)) {
+    const Vek::string written = doc.ToString(2, true);
+    XML again;
+    if (again.Parse(written.CStr(), written.Length())) again.ToString(0, false);
+  }
+  XML schema(true);
+  schema.Parse(text, length);
+  MemoryStream stream(data, length, 1);
+  XML streamed;
+  streamed.Load(stream);
+  return 0;
+}

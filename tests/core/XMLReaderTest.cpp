@@ -1,0 +1,213 @@
+#include "core/XML.h"
+
+#include "tests/core/ViewerLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using Vek::string;
+using Vek::Strings::XMLElement;
+
+namespace {
+
+bool ParseText(XML& doc, const std::string& text) { return doc.Parse(text.data(), static_cast<unsigned>(text.size())); }
+
+std::vector<XMLElement*> TopLevel(const XML& doc) {
+  std::vector<XMLElement*> all;
+  for (XMLIterator it = doc.Begin(); it.Element(); it = it.NextSibling()) all.push_back(it.Element());
+  return all;
+}
+
+class XMLReader : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(log_.Open()); }
+  TestViewer::ViewerLog log_;
+};
+
+}  // namespace
+
+// Every failure of the reader, with the lines it writes.
+TEST_F(XMLReader, FailuresLogTheirTexts) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"<>", {"XML::ParseTag empty tag\n", "Error parsing tag ()\n"}},
+      {"<?foo?>", {"XML::ParseTag no xml signature\n", "Error parsing tag (?foo?)\n"}},
+      {"<a><![CDATA[x]]y></a>", {"XML::ParseTag CDATA not closed correctly\n", "Error parsing tag (![CDATA[x]]y)\n"}},
+      {"<![CDATA[x]]>", {"XML::ParseTag CDATA without enclosing element\n", "Error parsing tag (![CDATA[x]])\n"}},
+      {"<a b>", {"no param set (kein '=') \n", "Error parsing tag (a b)\n"}},
+      {"<a b c=\"1\"/>", {"no param set ('=' zuweit weg)\n", "Error parsing tag (a b c=\"1\"/)\n"}},
+      {"<a b=\"1></a>", {"Parse error - no closing '\"'\n", "Error parsing tag (a b=\"1)\n"}},
+      {"<a></A>", {"mismatching closed tag! (a != A)\n", "Error parsing tag (/A)\n"}},
+      {"<a></>", {"SubStr Offset zu gross!\n", "mismatching closed tag! (a != )\n", "Error parsing tag (/)\n"}},
+      {"<a <b>", {"Parse Error: Tag not closed a \n"}},
+      {"<r><a>", {"Missing closing tag for a\n"}},
+      {"<a/>text", {"TempTag Content is not empty\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    log_.Clear();
+    XML doc;
+    EXPECT_FALSE(ParseText(doc, c.text));
+    EXPECT_EQ(log_.Lines(), c.lines);
+    EXPECT_EQ(doc.FirstElement(), nullptr);
+  }
+}
+
+TEST_F(XMLReader, SchemaModeRefusesUnknownElements) {
+  XML doc(true);
+  EXPECT_FALSE(ParseText(doc, "<xs:schema><Foo/></xs:schema>"));
+  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"Unknown element type Foo\n", "Error parsing tag (Foo/)\n"}));
+}
+
+TEST_F(XMLReader, DeclarationCommentAndSingleQuotes) {
+  XML doc;
+  ASSERT_TRUE(ParseText(doc, "<?xml version='1.0'?>\r\n<!-- made by hand -->\r\n<cfg a='1'  b='x y'/>\r\n"));
+  EXPECT_STREQ(doc.DeclarationToString().CStr(), "<?xml version=\"1.0\"?>\r\n");
+  auto top = TopLevel(doc);
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_STREQ(top[0]->Type().CStr(), "");
+  EXPECT_STREQ(top[0]->Content().CStr(), "!-- made by hand --");
+  EXPECT_TRUE(top[0]->IsCommentOrDocType());
+  EXPECT_STREQ(top[1]->Type().CStr(), "cfg");
+  EXPECT_STREQ(top[1]->Attribute("a").CStr(), "1");
+  EXPECT_STREQ(top[1]->Attribute("b").CStr(), "x y");
+  EXPECT_TRUE(log_.Lines().empty());
+}
+
+TEST_F(XMLReader, AttributeValuesAreDecoded) {
+  XML doc;
+  ASSERT_TRUE(ParseText(doc, "<a first=\"&lt;&quot;\" x=1 last=\"&amp;\"></a>"));
+  XMLElement* a = doc.FirstElement();
+  EXPECT_STREQ(a->Attribute("first").CStr(), "<\"");
+  EXPECT_STREQ(a->Attribute("x").CStr(), "1");
+  EXPECT_STREQ(a->Attribute("last").CStr(), "&");
+}
+
+TEST_F(XMLReader, TextAroundChildrenJoins) {
+  const char* texts[] = {"<p>a<c>x</c>b</p>", "<p>a<c/>b</p>", "<p>\r\n  a\r\n  <c/>b<!-- note -->c\r\n</p>"};
+  const char* contents[] = {"ab", "ab", "\r\n  abc"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(texts[i]);
+    XML doc;
+    ASSERT_TRUE(ParseText(doc, texts[i]));
+    XMLElement* p = doc.FindElement("p");
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(p->Content().CStr(), contents[i]);
+    EXPECT_EQ(p->ChildCount(), 1u);
+  }
+}
+
+TEST_F(XMLReader, TrailingLineBreakGoesAndEntitiesAreDecoded) {
+  XML doc;
+  ASSERT_TRUE(ParseText(doc, "<r><v>1 &lt; 2\r\n</v><w>plain\r\n</w></r>"));
+  EXPECT_STREQ(doc.FindElement("v")->Content().CStr(), "1 < 2");
+  EXPECT_STREQ(doc.FindElement("w")->Content().CStr(), "plain");
+}
+
+TEST_F(XMLReader, CDATAIsKeptUnchanged) {
+  XML doc;
+  ASSERT_TRUE(ParseText(doc, "<r><code>dropped<![CDATA[if (a < b && c) x = \"]\";]]></code></r>"));
+  XMLElement* code = doc.FindElement("code");
+  EXPECT_TRUE(code->IsCDATA());
+  EXPECT_STREQ(code->Content().CStr(), "if (a < b && c) x = \"]\";");
+}
+
+TEST_F(XMLReader, OnlyTheLastTopLevelElementStays) {
+  XML doc;
+  ASSERT_TRUE(ParseText(doc, "<!--1--><first/><!--2--><second><x/></second>"));
+  auto top = TopLevel(doc);
+  ASSERT_EQ(top.size(), 3u);
+  EXPECT_STREQ(top[0]->Content().CStr(), "!--1--");
+  EXPECT_STREQ(top[1]->Content().CStr(), "!--2--");
+  EXPECT_STREQ(top[2]->Type().CStr(), "second");
+  EXPECT_EQ(doc.FindElement("first"), nullptr);
+}
+
+TEST_F(XMLReader, CommentsEndAtTheirMarker) {
+  XML doc;
+  // A stray bracket in a comment does not hide the rest of the text.
+  ASSERT_TRUE(ParseText(doc, "<r><!-- a ] b > c --><x/></r>"));
+  EXPECT_NE(doc.FindElement("x"), nullptr);
+  EXPECT_STREQ(doc.FirstElement()->Content().CStr(), "!-- a ] b > c --");
+
+  // A text that ends inside a comment loads without a message.
+  XML open;
+  EXPECT_TRUE(ParseText(open, "<a/><!-- never closed"));
+  EXPECT_STREQ(open.FirstElement()->Type().CStr(), "a");
+  EXPECT_TRUE(log_.Lines().empty());
+}
+
+TEST_F(XMLReader, DocTypeWithInternalSubset) {
+  XML doc;
+  ASSERT_TRUE(ParseText(doc, "<!DOCTYPE note [ <!ELEMENT note (#PCDATA)> ]><note>hi</note>"));
+  EXPECT_STREQ(doc.DocType().CStr(), "note [ <!ELEMENT note (#PCDATA)> ]");
+  auto top = TopLevel(doc);
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_STREQ(top[0]->Content().CStr(), "!DOCTYPE note [ <!ELEMENT note (#PCDATA)> ]");
+  EXPECT_STREQ(top[1]->Content().CStr(), "hi");
+}
+
+TEST_F(XMLReader, EmptyElementFormsAreAlike) {
+  for (const char* text : {"<a></a>", "<a/>", "<a />"}) {
+    XML doc;
+    ASSERT_TRUE(ParseText(doc, text)) << text;
+    ASSERT_NE(doc.FirstElement(), nullptr);
+    EXPECT_STREQ(doc.FirstElement()->Type().CStr(), "a");
+    EXPECT_STREQ(doc.FirstElement()->Content().CStr(), "");
+  }
+}
+
+TEST_F(XMLReader, ParsesOnlyTheGivenBytes) {
+  const char buffer[] = {'<', 'a', '>', 'x', '<', '/', 'a', '>', '<', 'b', '>'};
+  XML doc;
+  ASSERT_TRUE(doc.Parse(buffer, 8));
+  EXPECT_STREQ(doc.FirstElement()->Content().CStr(), "x");
+  EXPECT_FALSE(doc.Parse(nullptr, 3));
+  EXPECT_TRUE(doc.Parse(buffer, 0));
+  EXPECT_EQ(doc.FirstElement(), nullptr);
+}
+
+TEST_F(XMLReader, AParseAfterAFailureStartsAfresh) {
+  XML doc;
+  EXPECT_FALSE(ParseText(doc, "<!--kept--><open><inner>"));
+  // What the scanner hung under the root before the failure stays.
+  ASSERT_EQ(TopLevel(doc).size(), 1u);
+  ASSERT_TRUE(ParseText(doc, "<next>1</next>"));
+  auto top = TopLevel(doc);
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_STREQ(top[0]->Type().CStr(), "next");
+}
+
+TEST_F(XMLReader, NestingIsLimited) {
+  const unsigned limit = XML::MaxNesting;
+  std::string deep;
+  for (unsigned i = 0; i < limit; ++i) deep += "<a>";
+  for (unsigned i = 0; i < limit; ++i) deep += "</a>";
+  XML doc;
+  ASSERT_TRUE(ParseText(doc, deep));
+  XMLIterator it = doc.Begin();
+  unsigned levels = 0;
+  for (XMLElement* e = it.Element(); e; e = e->FirstChild()) ++levels;
+  EXPECT_EQ(levels, limit);
+
+  std::string deeper = "<a>" + deep + "</a>";
+  EXPECT_FALSE(ParseText(doc, deeper));
+  std::string leaf = deep.substr(0, limit * 3) + "<b/>" + deep.substr(limit * 3);
+  log_.Clear();
+  EXPECT_FALSE(ParseText(doc, leaf));
+  ASSERT_EQ(log_.Lines().size(), 2u);
+  EXPECT_EQ(log_.Lines()[0], "XML::ParseTag nesting deeper than 10000 levels\n");
+  EXPECT_EQ(log_.Lines()[1], "Error parsing tag (b/)\n");
+}
+
+TEST_F(XMLReader, ClosingTagWithoutOpenElementOpensOne) {
+  XML doc;
+  EXPECT_FALSE(ParseText(doc, "</z>"));
+  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"Missing closing tag for z\n"}));
+}
