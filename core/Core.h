@@ -34,3 +34,5 @@
 #include "core/RefCount.h"
 #include "core/FileStream.h"
 #include "core/ResourceStream.h"
+#include "core/WADFile.h"
+#include "core/FileLocator.h"
