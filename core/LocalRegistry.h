@@ -10,6 +10,8 @@
 #include "core/Service.h"
 #include "core/String.h"
 
+class IIOStream;
+
 class LocalRegistry : public Vek::Service::Service {
  public:
   enum LocalRegistryEvent : int {
@@ -111,7 +113,31 @@ class LocalRegistry : public Vek::Service::Service {
   // the walk wait for the next one; removed ones are not called any more.
   void Notify(LocalRegistryEvent event, const Vek::string& name);
 
+  // The store's files: a binary form (any stream), a text form of name=value
+  // lines and an XML form whose nesting spells the dotted names. Every reader
+  // empties the store first; the file writers answer false when the file
+  // cannot be opened or a write came up short.
+  bool Load(IIOStream& stream);  // false also for a truncated stream
+  bool Load(const Vek::string& file);
+  bool Load(const char* file);
+  bool Save(IIOStream& stream);  // always true
+  bool Save(const Vek::string& file);
+  bool Save(const char* file);
+  bool LoadText(IIOStream& stream);
+  bool LoadText(const Vek::string& file);
+  bool LoadText(const char* file);
+  bool SaveText(const Vek::string& file);
+  bool SaveText(const char* file);
+  bool LoadXML(const Vek::string& file);
+  bool LoadXML(const char* file);
+  // Writes nothing (false) when a name holds a part that the XML reader
+  // would not give back as an element name.
+  bool SaveXML(const Vek::string& file);
+  bool SaveXML(const char* file);
+
  private:
+  bool WriteBinary(IIOStream& stream) const;
+
   std::vector<Listener> listeners_;
   VariableMap variables_;
 };

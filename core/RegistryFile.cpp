@@ -1,0 +1,173 @@
+// The named-variable store in files: a binary form, a text form of
+// name=value lines and an XML form whose nesting spells the dotted names.
+#include "core/LocalRegistry.h"
+
+#include "core/FileStream.h"
+#include "core/IOStream.h"
+#include "core/XML.h"
+
+using Vek::string;
+using Vek::Strings::XMLElement;
+
+namespace {
+
+// Whether the reader gives name back as an element name: it splits tags at
+// blanks and quotes, takes '/' for the end of an element and a leading '!'
+// or '?' for another construct.
+bool ReadableElementName(const string& name) {
+  if (name.Length() == 0 || name[0] == '!' || name[0] == '?') return false;
+  for (unsigned i = 0; i < name.Length(); ++i) {
+    switch (name[i]) {
+      case '\0':
+      case ' ':
+      case '"':
+      case '\'':
+      case '<':
+      case '>':
+      case '/':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+// Calls part for every non-empty part of a dotted name, with whether it is
+// the last one (the one that holds the value). A name ending in '.' has no
+// last part; an empty part stands for nothing.
+template <class Visit>
+void ForEachPart(const string& name, Visit part) {
+  string rest = name;
+  while (rest.Length()) {
+    const unsigned dot = rest.Find('.');
+    if (dot == string::npos) {
+      part(rest, true);
+      return;
+    }
+    if (dot) part(rest.SubString(0, dot), false);
+    rest = rest.SubStringFrom(dot + 1);
+  }
+}
+
+}  // namespace
+
+bool LocalRegistry::Load(IIOStream& stream) {
+  Clear();
+  if (!stream.IsOpen()) return false;
+  const auto count = static_cast<std::int32_t>(stream.ReadU32());
+  if (stream.IsEOF()) return false;
+  // Each pair must arrive whole; a count beyond the data ends at its end.
+  for (std::int32_t i = 0; i < count; ++i) {
+    string name = stream.ReadString();
+    string value = stream.ReadString();
+    if (stream.IsEOF()) return false;
+    variables_[name] = value;
+  }
+  return true;
+}
+
+bool LocalRegistry::Load(const string& file) {
+  Vek::IO::FileStream stream(file, 1);
+  return Load(stream);
+}
+
+bool LocalRegistry::Load(const char* file) { return Load(string(file ? file : "")); }
+
+bool LocalRegistry::Save(IIOStream& stream) {
+  WriteBinary(stream);
+  return true;
+}
+
+bool LocalRegistry::WriteBinary(IIOStream& stream) const {
+  bool whole = stream.WriteU32(static_cast<std::uint32_t>(variables_.size())) == 4;
+  for (const auto& [name, value] : variables_) {
+    whole = stream.WriteString(name) == static_cast<int>(4 + name.Length()) && whole;
+    whole = stream.WriteString(value) == static_cast<int>(4 + value.Length()) && whole;
+  }
+  return whole;
+}
+
+bool LocalRegistry::Save(const string& file) {
+  Vek::IO::FileStream stream;
+  if (!stream.Open(file, 2)) return false;
+  return WriteBinary(stream);
+}
+
+bool LocalRegistry::Save(const char* file) { return Save(string(file ? file : "")); }
+
+bool LocalRegistry::SaveText(const string& file) {
+  Vek::IO::FileStream stream;
+  if (!stream.Open(file, 2)) return false;
+  bool whole = true;
+  for (const auto& [name, value] : variables_) {
+    const string line = name + "=" + value;
+    whole = stream.WriteBlock(line.CStr(), line.Length()) == static_cast<int>(line.Length()) && whole;
+    whole = stream.WriteBlock("\r\n", 2) == 2 && whole;
+  }
+  return whole;
+}
+
+bool LocalRegistry::SaveText(const char* file) { return SaveText(string(file ? file : "")); }
+
+bool LocalRegistry::LoadText(IIOStream& stream) {
+  Clear();
+  if (!stream.IsOpen()) return false;
+  string line;
+  while (stream.ReadLine(line)) {
+    const unsigned eq = line.Find('=');
+    if (eq == string::npos) continue;  // also the empty line
+    variables_[line.SubString(0, eq)] = line.SubStringFrom(eq + 1);
+  }
+  return true;
+}
+
+bool LocalRegistry::LoadText(const string& file) {
+  Vek::IO::FileStream stream(file, 1);
+  return LoadText(stream);
+}
+
+bool LocalRegistry::LoadText(const char* file) { return LoadText(string(file ? file : "")); }
+
+bool LocalRegistry::SaveXML(const string& file) {
+  for (const auto& entry : variables_) {
+    bool readable = true;
+    ForEachPart(entry.first, [&](const string& part, bool) { readable = readable && ReadableElementName(part); });
+    if (!readable) return false;
+  }
+  XML doc;
+  XMLElement* registry = new XMLElement("Registry", "");
+  doc.AddElement(registry);
+  for (const auto& entry : variables_) {
+    XMLElement* current = registry;
+    ForEachPart(entry.first, [&](const string& part, bool last) {
+      if (last) {
+        current->AddChild(new XMLElement(part, entry.second));
+        return;
+      }
+      XMLElement* child = current->FirstChild();
+      while (child && child->Type() != part) child = current->NextSibling(child);
+      current = child ? child : current->CreateChild(part, "");
+    });
+  }
+  return doc.Save(file.CStr(), 2, true);
+}
+
+bool LocalRegistry::SaveXML(const char* file) { return SaveXML(string(file ? file : "")); }
+
+bool LocalRegistry::LoadXML(const string& file) {
+  XML doc;
+  Clear();
+  if (!doc.Load(file.CStr())) return false;
+  const XMLElement* registry = doc.FindElement("Registry");
+  if (!registry) return false;
+  const unsigned depth = registry->Depth();
+  for (XMLIterator it(registry->FirstChild()); it.Element() && it->Depth() > depth; it = it.Next()) {
+    string name = it->Type();
+    for (const XMLElement* up = it->Parent(); up && up != registry; up = up->Parent()) name = up->Type() + "." + name;
+    SetVar(name, it->Content(false));
+  }
+  return true;
+}
+
+bool LocalRegistry::LoadXML(const char* file) { return LoadXML(string(file ? file : "")); }

@@ -1,0 +1,196 @@
+#include "core/LocalRegistry.h"
+
+#include "core/ByteBuffer.h"
+#include "core/MemoryStream.h"
+#include "platform/test/TempFolder.h"
+#include "platform/test/TestControl.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using Vek::string;
+
+namespace {
+
+std::vector<std::uint8_t> Bytes(const ByteBuffer& b) { return std::vector<std::uint8_t>(b.Data(), b.Data() + b.Size()); }
+
+std::string ReadHostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// Counts the listener calls of each kind.
+struct Events {
+  int added = 0, changed = 0, removed = 0;
+  void On(LocalRegistry::LocalRegistryEvent event, const string&) {
+    (event == LocalRegistry::VariableAdded ? added : event == LocalRegistry::VariableChanged ? changed : removed)++;
+  }
+};
+
+class RegistryFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(temp_.Host().empty());
+    store_.AddListener(LocalRegistry::Listener(&events_, &Events::On));
+  }
+  void TearDown() override { Platform::Faults::ClearAll(); }
+  string File(const char* name) const { return temp_.Windows(name).c_str(); }
+  std::string Host(const char* name) const { return temp_.Host() + "/" + name; }
+
+  Platform::Test::TempFolder temp_;
+  LocalRegistry store_;
+  Events events_;
+};
+
+}  // namespace
+
+TEST_F(RegistryFiles, BinaryForm) {
+  LocalRegistry source;
+  source.SetVar("b", "2");
+  source.SetVar("a", "1");
+  ByteBuffer out;
+  MemoryStream writer(out, 2);
+  EXPECT_TRUE(source.Save(writer));
+  EXPECT_EQ(Bytes(out), (std::vector<std::uint8_t>{2, 0, 0, 0, 1, 0, 0, 0, 'a', 1, 0, 0, 0, '1', 1, 0, 0, 0, 'b', 1,
+                                                   0, 0, 0, '2'}));
+  store_.SetVar("old", "x");
+  MemoryStream reader(static_cast<const ByteBuffer&>(out), 1);
+  ASSERT_TRUE(store_.Load(reader));
+  EXPECT_FALSE(store_.HasVar("old"));
+  EXPECT_STREQ(store_.GetVar("a").CStr(), "1");
+  EXPECT_STREQ(store_.GetVar("b").CStr(), "2");
+  EXPECT_EQ(events_.added, 1);  // only the "old" variable set above
+  EXPECT_EQ(events_.removed, 1);
+
+  ASSERT_TRUE(source.Save(File("store.bin").CStr()));
+  ASSERT_TRUE(store_.Load(File("store.bin")));
+  EXPECT_STREQ(store_.GetVar("b").CStr(), "2");
+}
+
+TEST_F(RegistryFiles, BinaryCountsAndDamage) {
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    bool loads;
+    size_t variables;
+  } cases[] = {
+      {{0, 0, 0, 0}, true, 0},
+      {{0xFF, 0xFF, 0xFF, 0xFF}, true, 0},  // negative count
+      {{}, false, 0},
+      {{0, 0}, false, 0},
+      // Two pairs announced, one there: read to the end, then refused.
+      {{2, 0, 0, 0, 1, 0, 0, 0, 'a', 1, 0, 0, 0, '1'}, false, 1},
+      // A count of a billion pairs stops at the end of the stream.
+      {{0x00, 0xCA, 0x9A, 0x3B, 1, 0, 0, 0, 'a'}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    MemoryStream in(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size()), 1);
+    EXPECT_EQ(store_.Load(in), c.loads);
+    EXPECT_EQ(store_.Variables().size(), c.variables);
+  }
+  MemoryStream closed;
+  store_.SetVar("x", "1");
+  EXPECT_FALSE(store_.Load(closed));
+  EXPECT_TRUE(store_.IsEmpty());
+  EXPECT_FALSE(store_.Load(File("missing.bin")));
+}
+
+TEST_F(RegistryFiles, TextForm) {
+  const char text[] = "x=1=2\r\n=5\r\ny=\r\nnothing here\r\n\r\na=b\r\r\n";
+  MemoryStream in(text, sizeof text - 1, 1);
+  ASSERT_TRUE(store_.LoadText(in));
+  EXPECT_EQ(store_.Variables().size(), 4u);
+  EXPECT_STREQ(store_.GetVar("x").CStr(), "1=2");
+  EXPECT_STREQ(store_.GetVar("").CStr(), "5");
+  EXPECT_TRUE(store_.HasVar("y"));
+  EXPECT_STREQ(store_.GetVar("a").CStr(), "b\r");
+  EXPECT_EQ(events_.added, 0);
+
+  LocalRegistry source;
+  source.SetVar("k", "v");
+  source.SetVar("eq=name", "line\nbreak");
+  ASSERT_TRUE(source.SaveText(File("store.txt")));
+  EXPECT_EQ(ReadHostFile(Host("store.txt")), "eq=name=line\nbreak\r\nk=v\r\n");
+  ASSERT_TRUE(store_.LoadText(File("store.txt").CStr()));
+  EXPECT_STREQ(store_.GetVar("eq").CStr(), "name=line");
+  EXPECT_STREQ(store_.GetVar("k").CStr(), "v");
+}
+
+TEST_F(RegistryFiles, XMLForm) {
+  LocalRegistry source;
+  source.SetVar("a.b", "1");
+  source.SetVar("a.c", "2 < 3");
+  source.SetVar("x.a.y", "3");
+  source.SetVar(".lead", "4");
+  source.SetVar("p..q", "5");
+  source.SetVar("trail.", "6");
+  source.SetVar("", "7");
+  ASSERT_TRUE(source.SaveXML(File("store.xml")));
+  EXPECT_EQ(ReadHostFile(Host("store.xml")),
+            "<Registry>\r\n"
+            "  <lead>4</lead>\r\n"
+            "  <a>\r\n"
+            "    <b>1</b>\r\n"
+            "    <c>2 &lt; 3</c>\r\n"
+            "  </a>\r\n"
+            "  <p>\r\n"
+            "    <q>5</q>\r\n"
+            "  </p>\r\n"
+            "  <trail />\r\n"
+            "  <x>\r\n"
+            "    <a>\r\n"
+            "      <y>3</y>\r\n"
+            "    </a>\r\n"
+            "  </x>\r\n"
+            "</Registry>\r\n");
+  ASSERT_TRUE(store_.LoadXML(File("store.xml").CStr()));
+  EXPECT_STREQ(store_.GetVar("a.c").CStr(), "2 < 3");
+  EXPECT_STREQ(store_.GetVar("x.a.y").CStr(), "3");
+  EXPECT_STREQ(store_.GetVar("lead").CStr(), "4");
+  EXPECT_STREQ(store_.GetVar("p.q").CStr(), "5");
+  EXPECT_TRUE(store_.HasVar("a"));  // every element becomes a variable
+  EXPECT_STREQ(store_.GetVar("a").CStr(), "");
+  EXPECT_EQ(store_.Variables().size(), 10u);  // lead, a, a.b, a.c, p, p.q, trail, x, x.a, x.a.y
+  EXPECT_GT(events_.added, 0);  // the XML reader goes through SetVar
+}
+
+TEST_F(RegistryFiles, FileWritersReportShortWrites) {
+  LocalRegistry source;
+  source.SetVar("name", "value");
+  // The second write of each form fails, as on a full disk.
+  Platform::Faults::Fail("WriteFile", 112, 1, 1);
+  EXPECT_FALSE(source.Save(File("a.bin")));
+  Platform::Faults::Fail("WriteFile", 112, 1, 1);
+  EXPECT_FALSE(source.SaveText(File("a.txt")));
+  Platform::Faults::Fail("WriteFile", 112);
+  EXPECT_FALSE(source.SaveXML(File("a.xml")));
+  Platform::Faults::ClearAll();
+  EXPECT_TRUE(source.Save(File("a.bin")));
+  EXPECT_TRUE(source.SaveText(File("a.txt")));
+  EXPECT_TRUE(source.SaveXML(File("a.xml")));
+  EXPECT_FALSE(source.Save(File("no/such/folder/a.bin")));
+}
+
+TEST_F(RegistryFiles, XMLFormRefusesUnreadableNames) {
+  ASSERT_TRUE(temp_.WriteFile("keep.xml", "<Registry><v>1</v></Registry>"));
+  for (const char* name : {"with blank", "a.b/c", "quote\"d", "!bang", "a.?q", "lt<"}) {
+    SCOPED_TRACE(name);
+    LocalRegistry source;
+    source.SetVar("fine", "1");
+    source.SetVar(name, "x");
+    EXPECT_FALSE(source.SaveXML(File("keep.xml")));
+    EXPECT_EQ(ReadHostFile(Host("keep.xml")), "<Registry><v>1</v></Registry>");
+  }
+  EXPECT_FALSE(store_.LoadXML(File("missing.xml")));
+  ASSERT_TRUE(temp_.WriteFile("other.xml", "<?xml version=\"1.0\"?><Other/>"));
+  EXPECT_FALSE(store_.LoadXML(File("other.xml")));
+  ASSERT_TRUE(temp_.WriteFile("decl.xml", "<?xml version=\"1.0\"?><Registry/>"));
+  EXPECT_TRUE(store_.LoadXML(File("decl.xml")));
+  EXPECT_TRUE(store_.IsEmpty());
+}
