@@ -10,7 +10,7 @@ namespace Misc {
 
 namespace {
 
-// What a placeholder's specification asks for.
+// What a placeholder asks for: its index, width, padding and form.
 struct Spec {
   std::int64_t fields[3] = {0, 0, 0};  // parameter number, width, fraction digits
   char pad = 0;                        // 0: no pad character
