@@ -2,6 +2,8 @@
 // capture of the lines that reach the log viewer window.
 #pragma once
 
+#include "tests/core/ViewerLog.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,30 +30,14 @@ class BufferPage : public Vek::Graphic::GFXPage {
   std::vector<uint8_t> buffer_;
 };
 
-inline LRESULT ViewerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
 // A "Logwell V2" window for the duration of a test; Lines() answers the
 // texts that reached it, without their line ends.
 class LogLines {
  public:
-  LogLines() {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = ViewerProc;
-    wc.lpszClassName = "RasterViewerClass";
-    RegisterClassA(&wc);
-    viewer_ = CreateWindowExA(0, "RasterViewerClass", "Logwell V2", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                              nullptr);
-  }
-  ~LogLines() { DestroyWindow(viewer_); }
   std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    for (const auto& m : capture_.Of(WM_COPYDATA)) {
-      std::string text(m.payload.begin(), m.payload.end());
-      while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
-      lines.push_back(text);
-    }
+    std::vector<std::string> lines = viewer_.Lines();
+    for (auto& text : lines)
+      while (!text.empty() && text.back() == '\n') text.pop_back();
     return lines;
   }
   bool Has(const std::string& line) const {
@@ -61,8 +47,7 @@ class LogLines {
   }
 
  private:
-  HWND viewer_ = nullptr;
-  Platform::Test::MessageCapture capture_;
+  TestViewer::ViewerLog viewer_;
 };
 
 }  // namespace RasterTest
