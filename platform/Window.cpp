@@ -4,6 +4,7 @@
 #include "platform/WindowTable.h"
 #include "platform/WindowManager.h"
 #include "platform/Display.h"
+#include "platform/host/Host.h"
 #include "platform/test/TestControl.h"
 
 #include <algorithm>
@@ -302,6 +303,7 @@ BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg) {
+  Platform::Host::Current().PumpEvents();
   auto& queue = Platform::Windows::ThreadQueue();
   for (auto it = queue.begin(); it != queue.end(); ++it) {
     if (hwnd && it->hwnd != hwnd) continue;

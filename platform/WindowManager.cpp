@@ -3,6 +3,7 @@
 #include "platform/Display.h"
 #include "platform/Errors.h"
 #include "platform/WindowTable.h"
+#include "platform/host/Host.h"
 #include "platform/test/TestControl.h"
 
 #include <algorithm>
@@ -150,6 +151,13 @@ bool ClientSize(HWND hwnd, int& width, int& height) {
   width = c.right;
   height = c.bottom;
   return true;
+}
+
+void LoseActivation(HWND hwnd) {
+  State& s = TheState();
+  if (!hwnd || s.active != hwnd) return;
+  s.active = nullptr;
+  Deactivate(hwnd, nullptr);
 }
 
 }  // namespace Platform::Windows
@@ -407,9 +415,11 @@ void PostQuitMessage(int exitCode) {
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   MSG local{};
   LPMSG out = msg ? msg : &local;
-  if (PeekMessageA(out, hwnd, filterMin, filterMax, PM_REMOVE)) return out->message == WM_QUIT ? FALSE : TRUE;
-  // Nothing to deliver: the headless host has nothing more to come, so the
-  // wait ends with an empty message instead of blocking for ever.
+  do {
+    if (PeekMessageA(out, hwnd, filterMin, filterMax, PM_REMOVE)) return out->message == WM_QUIT ? FALSE : TRUE;
+  } while (Platform::Host::Current().WaitForEvents());
+  // Nothing to deliver and nothing can come (the headless host), so the wait
+  // ends with an empty message instead of blocking for ever.
   *out = MSG{nullptr, WM_NULL, 0, 0, 0, {0, 0}};
   return TRUE;
 }

@@ -185,6 +185,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 namespace Platform::Windows {
 // The client size of a window (0 by 0 for none).
 bool ClientSize(HWND hwnd, int& width, int& height);
+// The application lost the input focus: the active window, if it is `hwnd`,
+// is deactivated with no window taking over (WM_ACTIVATE, WM_ACTIVATEAPP).
+void LoseActivation(HWND hwnd);
 // What PeekMessageA finds once the posted queue holds nothing for it.
 bool PeekSynthesized(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg);
 }  // namespace Platform::Windows

@@ -1,6 +1,7 @@
 #include "platform/host/Host.h"
 
 #include "platform/host/Headless.h"
+#include "platform/host/Sdl.h"
 
 #include <cstdlib>
 
@@ -8,6 +9,7 @@ namespace Platform::Host {
 
 IHost* CreateHost(std::string_view name) {
   if (name == "headless") return new Headless();
+  if (name == "sdl") return CreateSdlHost();
   return nullptr;
 }
 

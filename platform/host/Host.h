@@ -16,6 +16,12 @@ class IHost {
   virtual ~IHost() = default;
   // The name PELVORA_HOST gives this host.
   virtual const char* Name() const = 0;
+  // Turns what the machine has to say (keys, mouse, focus, close) into window
+  // messages. Called by PeekMessageA before it looks at the queue.
+  virtual void PumpEvents() {}
+  // Waits a little for the machine to have something; false when nothing can
+  // ever come (GetMessageA then stops waiting).
+  virtual bool WaitForEvents() { return false; }
 };
 
 // Makes the named host, or answers null for an unknown or unbuilt one.

@@ -1,0 +1,313 @@
+#include "platform/host/Sdl.h"
+
+#if PELVORA_WITH_SDL
+
+#include "platform/Display.h"
+#include "platform/WindowManager.h"
+#include "platform/host/SdlKeys.h"
+
+#include <SDL.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Platform::Host {
+namespace {
+
+constexpr WPARAM kLeftButton = 0x0001;
+constexpr WPARAM kRightButton = 0x0002;
+constexpr WPARAM kMiddleButton = 0x0010;
+constexpr BYTE kF10 = 0x79;
+constexpr int kWheelStep = 120;
+
+// One top-level window as SDL shows it.
+struct Shown {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureWidth = 0;
+  int textureHeight = 0;
+  std::string title;
+  bool fullscreen = false;
+  bool visible = true;
+};
+
+class SdlHost final : public IHost, public Display::DisplaySink {
+ public:
+  SdlHost() { Display::SetSink(this); }
+
+  const char* Name() const override { return "sdl"; }
+
+  void PumpEvents() override {
+    Sync();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+  }
+
+  bool WaitForEvents() override {
+    SDL_WaitEventTimeout(nullptr, 10);
+    return true;
+  }
+
+  void WindowChanged(HWND hwnd, const Display::Surface& surface) override {
+    if (!IsTopLevel(hwnd) || surface.width <= 0 || surface.height <= 0) return;
+    Shown* shown = Ensure(hwnd, surface.width, surface.height);
+    if (!shown || shown->fullscreen) return;
+    Show(*shown, surface);
+  }
+
+  bool EnterFullscreen(HWND hwnd, const Display::Mode& mode) override {
+    Shown* shown = Ensure(hwnd, mode.width, mode.height);
+    if (!shown) return false;
+    if (SDL_SetWindowFullscreen(shown->window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+    SDL_RenderSetLogicalSize(shown->renderer, mode.width, mode.height);
+    shown->fullscreen = true;
+    return true;
+  }
+
+  void LeaveFullscreen(HWND hwnd) override {
+    auto it = shown_.find(hwnd);
+    if (it == shown_.end()) return;
+    Shown& shown = it->second;
+    SDL_SetWindowFullscreen(shown.window, 0);
+    SDL_RenderSetLogicalSize(shown.renderer, 0, 0);
+    shown.fullscreen = false;
+    if (const Display::Surface* surface = Display::FindWindowSurface(hwnd)) {
+      if (surface->width > 0 && surface->height > 0) {
+        SDL_SetWindowSize(shown.window, surface->width, surface->height);
+        Show(shown, *surface);
+      }
+    }
+  }
+
+  void FullscreenChanged(HWND hwnd, const Display::Surface& picture) override {
+    auto it = shown_.find(hwnd);
+    if (it == shown_.end() || !it->second.fullscreen) return;
+    Show(it->second, picture);
+  }
+
+ private:
+  static bool IsTopLevel(HWND hwnd) {
+    return IsWindow(hwnd) && !(static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_STYLE)) & WS_CHILD);
+  }
+
+  static std::string TitleOf(HWND hwnd) {
+    char buffer[512];
+    const int n = GetWindowTextA(hwnd, buffer, sizeof buffer);
+    return std::string(buffer, static_cast<size_t>(n > 0 ? n : 0));
+  }
+
+  Shown* Ensure(HWND hwnd, int width, int height) {
+    auto it = shown_.find(hwnd);
+    if (it != shown_.end()) {
+      if (!it->second.fullscreen) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(it->second.window, &w, &h);
+        if (w != width || h != height) SDL_SetWindowSize(it->second.window, width, height);
+      }
+      return &it->second;
+    }
+    Shown shown;
+    shown.title = TitleOf(hwnd);
+    shown.window = SDL_CreateWindow(shown.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                    width, height, SDL_WINDOW_SHOWN);
+    if (!shown.window) return nullptr;
+    shown.renderer = SDL_CreateRenderer(shown.window, -1, 0);
+    if (!shown.renderer) {
+      SDL_DestroyWindow(shown.window);
+      return nullptr;
+    }
+    byId_[SDL_GetWindowID(shown.window)] = hwnd;
+    return &shown_.emplace(hwnd, shown).first->second;
+  }
+
+  static void Show(Shown& shown, const Display::Surface& picture) {
+    if (!shown.texture || shown.textureWidth != picture.width || shown.textureHeight != picture.height) {
+      if (shown.texture) SDL_DestroyTexture(shown.texture);
+      shown.texture = SDL_CreateTexture(shown.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                        picture.width, picture.height);
+      shown.textureWidth = shown.texture ? picture.width : 0;
+      shown.textureHeight = shown.texture ? picture.height : 0;
+      if (!shown.texture) return;
+    }
+    SDL_UpdateTexture(shown.texture, nullptr, picture.pixels.data(), picture.width * 4);
+    SDL_SetRenderDrawColor(shown.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(shown.renderer);
+    SDL_RenderCopy(shown.renderer, shown.texture, nullptr, nullptr);
+    SDL_RenderPresent(shown.renderer);
+  }
+
+  static void Drop(Shown& shown) {
+    if (shown.texture) SDL_DestroyTexture(shown.texture);
+    SDL_DestroyRenderer(shown.renderer);
+    SDL_DestroyWindow(shown.window);
+  }
+
+  // Follows the windows: gone ones close, titles and visibility are copied.
+  void Sync() {
+    for (auto it = shown_.begin(); it != shown_.end();) {
+      HWND hwnd = it->first;
+      Shown& shown = it->second;
+      if (!IsWindow(hwnd)) {
+        byId_.erase(SDL_GetWindowID(shown.window));
+        Drop(shown);
+        it = shown_.erase(it);
+        continue;
+      }
+      std::string title = TitleOf(hwnd);
+      if (title != shown.title) {
+        shown.title = title;
+        SDL_SetWindowTitle(shown.window, shown.title.c_str());
+      }
+      const bool visible = IsWindowVisible(hwnd) != FALSE;
+      if (visible != shown.visible) {
+        shown.visible = visible;
+        if (visible) SDL_ShowWindow(shown.window);
+        else SDL_HideWindow(shown.window);
+      }
+      ++it;
+    }
+  }
+
+  HWND WindowOf(Uint32 id) const {
+    auto it = byId_.find(id);
+    return it == byId_.end() || !IsWindow(it->second) ? nullptr : it->second;
+  }
+
+  // A point of the SDL window in the window's client coordinates.
+  POINT ClientPoint(HWND hwnd, int x, int y) const {
+    auto it = shown_.find(hwnd);
+    if (it == shown_.end() || it->second.fullscreen) return POINT{x, y};  // logical size: SDL scales
+    int shownWidth = 0, shownHeight = 0, width = 0, height = 0;
+    SDL_GetWindowSize(it->second.window, &shownWidth, &shownHeight);
+    if (!Platform::Windows::ClientSize(hwnd, width, height)) return POINT{x, y};
+    return POINT{ScaleToClient(x, shownWidth, width), ScaleToClient(y, shownHeight, height)};
+  }
+
+  static WPARAM ButtonKeys(Uint32 state) {
+    WPARAM keys = 0;
+    if (state & SDL_BUTTON_LMASK) keys |= kLeftButton;
+    if (state & SDL_BUTTON_RMASK) keys |= kRightButton;
+    if (state & SDL_BUTTON_MMASK) keys |= kMiddleButton;
+    return keys;
+  }
+
+  static LPARAM PointLParam(POINT p) {
+    return MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x)), static_cast<WORD>(static_cast<short>(p.y)));
+  }
+
+  // Keeps GetCursorPos in step with the mouse.
+  static void TrackCursor(HWND hwnd, POINT client) {
+    ClientToScreen(hwnd, &client);
+    SetCursorPos(client.x, client.y);
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        HWND hwnd = WindowOf(event.key.windowID);
+        if (!hwnd) return;
+        const KeyCode key = KeyFromUsage(static_cast<int>(event.key.keysym.scancode));
+        if (!key.virtualKey) return;
+        const bool down = event.type == SDL_KEYDOWN;
+        const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+        const bool system = alt || key.virtualKey == kF10;
+        const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+        HWND target = GetFocus() ? GetFocus() : hwnd;
+        PostMessageA(target, message, key.virtualKey, KeyLParam(key, down, event.key.repeat != 0, alt));
+        return;
+      }
+      case SDL_MOUSEMOTION: {
+        HWND hwnd = WindowOf(event.motion.windowID);
+        if (!hwnd) return;
+        const POINT p = ClientPoint(hwnd, event.motion.x, event.motion.y);
+        TrackCursor(hwnd, p);
+        PostMessageA(hwnd, WM_MOUSEMOVE, ButtonKeys(event.motion.state), PointLParam(p));
+        return;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        HWND hwnd = WindowOf(event.button.windowID);
+        if (!hwnd) return;
+        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        UINT message = 0;
+        switch (event.button.button) {
+          case SDL_BUTTON_LEFT: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+          case SDL_BUTTON_RIGHT: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+          case SDL_BUTTON_MIDDLE: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+          default: return;
+        }
+        const POINT p = ClientPoint(hwnd, event.button.x, event.button.y);
+        TrackCursor(hwnd, p);
+        PostMessageA(hwnd, message, ButtonKeys(SDL_GetMouseState(nullptr, nullptr)), PointLParam(p));
+        return;
+      }
+      case SDL_MOUSEWHEEL: {
+        HWND hwnd = WindowOf(event.wheel.windowID);
+        if (!hwnd) return;
+        int steps = event.wheel.y;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+        if (!steps) return;
+        const WORD delta = static_cast<WORD>(static_cast<short>(steps * kWheelStep));
+        const WORD keys = static_cast<WORD>(ButtonKeys(SDL_GetMouseState(nullptr, nullptr)));
+        POINT screen{};
+        GetCursorPos(&screen);  // the wheel message carries screen coordinates
+        PostMessageA(GetFocus() ? GetFocus() : hwnd, WM_MOUSEWHEEL, MAKEWPARAM(keys, delta), PointLParam(screen));
+        return;
+      }
+      case SDL_WINDOWEVENT: {
+        HWND hwnd = WindowOf(event.window.windowID);
+        if (!hwnd) return;
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (!IsIconic(hwnd)) SetActiveWindow(hwnd);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: Platform::Windows::LoseActivation(hwnd); break;
+          case SDL_WINDOWEVENT_MINIMIZED: CloseWindow(hwnd); break;
+          case SDL_WINDOWEVENT_RESTORED:
+            if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
+            break;
+          case SDL_WINDOWEVENT_CLOSE: PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+          case SDL_WINDOWEVENT_EXPOSED: Reshow(hwnd); break;
+          default: break;
+        }
+        return;
+      }
+      default: return;
+    }
+  }
+
+  // Shows the last picture again after the window was uncovered.
+  void Reshow(HWND hwnd) {
+    auto it = shown_.find(hwnd);
+    if (it == shown_.end()) return;
+    const Display::Fullscreen& full = Display::FullscreenState();
+    if (it->second.fullscreen && full.active) {
+      Show(it->second, full.picture);
+    } else if (const Display::Surface* surface = Display::FindWindowSurface(hwnd)) {
+      if (surface->width > 0 && surface->height > 0) Show(it->second, *surface);
+    }
+  }
+
+  std::map<HWND, Shown> shown_;
+  std::map<Uint32, HWND> byId_;
+};
+
+}  // namespace
+
+IHost* CreateSdlHost() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  return new SdlHost();  // never destroyed, as every host
+}
+
+}  // namespace Platform::Host
+
+#else
+
+namespace Platform::Host {
+IHost* CreateSdlHost() { return nullptr; }
+}  // namespace Platform::Host
+
+#endif
