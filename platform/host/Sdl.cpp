@@ -31,6 +31,8 @@ struct Shown {
   std::string title;
   bool fullscreen = false;
   bool visible = true;
+  int windowedX = 0;  // where the window was before full-screen
+  int windowedY = 0;
 };
 
 class SdlHost final : public IHost, public Display::DisplaySink {
@@ -60,7 +62,19 @@ class SdlHost final : public IHost, public Display::DisplaySink {
   bool EnterFullscreen(HWND hwnd, const Display::Mode& mode) override {
     Shown* shown = Ensure(hwnd, mode.width, mode.height);
     if (!shown) return false;
-    if (SDL_SetWindowFullscreen(shown->window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return false;
+    // Desktop full-screen is a request to the window manager; without one the
+    // window would keep its size. Covering the display first fills it anyway.
+    SDL_GetWindowPosition(shown->window, &shown->windowedX, &shown->windowedY);
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(shown->window), &bounds) == 0) {
+      SDL_SetWindowPosition(shown->window, bounds.x, bounds.y);
+      SDL_SetWindowSize(shown->window, bounds.w, bounds.h);
+    }
+    if (SDL_SetWindowFullscreen(shown->window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      SDL_SetWindowSize(shown->window, mode.width, mode.height);
+      SDL_SetWindowPosition(shown->window, shown->windowedX, shown->windowedY);
+      return false;
+    }
     SDL_RenderSetLogicalSize(shown->renderer, mode.width, mode.height);
     shown->fullscreen = true;
     return true;
@@ -76,6 +90,7 @@ class SdlHost final : public IHost, public Display::DisplaySink {
     if (const Display::Surface* surface = Display::FindWindowSurface(hwnd)) {
       if (surface->width > 0 && surface->height > 0) {
         SDL_SetWindowSize(shown.window, surface->width, surface->height);
+        SDL_SetWindowPosition(shown.window, shown.windowedX, shown.windowedY);
         Show(shown, *surface);
       }
     }

@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# Runs the demo program on the SDL host under a private Xvfb screen and checks
+# what the X screen shows at each step of the demo.
+#
+# usage: sdl_window.sh DEMO CHECK SDL(ON|OFF) WORKDIR
+#
+# Two runs: "windowed" shows the windowed picture; "fullscreen" shows it, goes
+# full-screen with another picture, then comes back to the windowed one. At
+# each step the demo writes ready-<step> (holding the window title) and waits
+# for go-<step>; in between this script dumps the screen with xwd and lets
+# CHECK compare it with the known picture. Exit code 77 skips the test.
+set -u
+
+demo=$1
+check=$2
+sdl=$3
+base=$4
+
+screen_size=1024x768
+step_timeout=30     # seconds for the demo to reach a step
+capture_tries=40    # dumps of a step before it counts as wrong, 0.25 s apart
+
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+[ "$sdl" = ON ] || skip "built without the SDL host"
+command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
+command -v xwd >/dev/null 2>&1 || skip "xwd is not installed"
+
+mkdir -p "$base"
+work=$(mktemp -d "$base/run.XXXXXX") || exit 1
+ok=0
+xvfb_pid=
+demo_pid=
+
+stop() {
+  local pid=$1
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || return 0
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+
+cleanup() {
+  stop "$demo_pid"
+  stop "$xvfb_pid"
+  if [ "$ok" = 1 ]; then
+    rm -rf "$work"
+  else
+    echo "files of the failed run kept in $work"
+  fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+fail() {
+  echo "FAIL: $*"
+  for log in "$work"/*.log; do
+    [ -s "$log" ] || continue
+    echo "--- $(basename "$log")"
+    tail -n 40 "$log"
+  done
+  exit 1
+}
+
+# Xvfb picks a free display itself and writes its number once it accepts
+# connections, so parallel runs do not collide.
+Xvfb -displayfd 3 -screen 0 "${screen_size}x24" -nolisten tcp -noreset 3>"$work/display" \
+  >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb gave no display number"
+display=":$(head -n 1 "$work/display")"
+echo "Xvfb on $display, screen $screen_size"
+
+# Waits for the demo to reach a step; answers the window title it wrote.
+wait_step() {
+  local step=$1
+  for _ in $(seq $((step_timeout * 10))); do
+    if [ -s "$run/ready-$step" ]; then
+      cat "$run/ready-$step"
+      return 0
+    fi
+    kill -0 "$demo_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# Dumps the window by its title, or the whole screen.
+dump_screen() {
+  local kind=$1 title=$2 dump=$3
+  if [ "$kind" = windowed ]; then
+    xwd -silent -display "$display" -name "$title" -nobdrs -out "$dump" 2>"$run/xwd.err"
+  else
+    xwd -silent -display "$display" -root -out "$dump" 2>"$run/xwd.err"
+  fi
+}
+
+# Dumps the screen until the picture matches or the tries are used up.
+check_step() {
+  local step=$1 kind=$2 title=$3
+  local dump="$run/$step.xwd"
+  for _ in $(seq "$capture_tries"); do
+    if dump_screen "$kind" "$title" "$dump" && "$check" "$dump" "$kind" >"$run/check.out" 2>&1; then
+      cat "$run/check.out"
+      return 0
+    fi
+    sleep 0.25
+  done
+  cat "$run/xwd.err" "$run/check.out" 2>/dev/null
+  return 1
+}
+
+# run MODE STEP:KIND...
+run_demo() {
+  local mode=$1 pair step kind title rc
+  shift
+  run="$work/$mode"
+  mkdir -p "$run"
+  DISPLAY="$display" PELVORA_HOST=sdl "$demo" "$mode" "$run" >"$work/demo-$mode.log" 2>&1 &
+  demo_pid=$!
+  for pair in "$@"; do
+    step=${pair%%:*}
+    kind=${pair#*:}
+    title=$(wait_step "$step") || fail "$mode run: the demo did not reach step $step"
+    check_step "$step" "$kind" "$title" || fail "$mode run: step $step shows the wrong picture"
+    touch "$run/go-$step"
+  done
+  for _ in $(seq 200); do
+    kill -0 "$demo_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$demo_pid" 2>/dev/null && fail "$mode run: the demo did not end"
+  wait "$demo_pid"
+  rc=$?
+  demo_pid=
+  [ "$rc" -eq 0 ] || fail "$mode run: the demo ended with exit code $rc"
+  echo "$mode run passed"
+}
+
+run_demo windowed windowed:windowed
+run_demo fullscreen windowed:windowed fullscreen:fullscreen back:windowed
+ok=1
+echo "PASS"
