@@ -4,7 +4,7 @@
 
 #include "platform/Display.h"
 #include "platform/WindowManager.h"
-#include "platform/host/SdlKeys.h"
+#include "platform/host/HostEvents.h"
 
 #include <SDL.h>
 
@@ -14,12 +14,6 @@
 
 namespace Platform::Host {
 namespace {
-
-constexpr WPARAM kLeftButton = 0x0001;
-constexpr WPARAM kRightButton = 0x0002;
-constexpr WPARAM kMiddleButton = 0x0010;
-constexpr BYTE kF10 = 0x79;
-constexpr int kWheelStep = 120;
 
 // One top-level window as SDL shows it.
 struct Shown {
@@ -208,83 +202,51 @@ class SdlHost final : public IHost, public Display::DisplaySink {
     return keys;
   }
 
-  static LPARAM PointLParam(POINT p) {
-    return MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x)), static_cast<WORD>(static_cast<short>(p.y)));
-  }
-
-  // Keeps GetCursorPos in step with the mouse.
-  static void TrackCursor(HWND hwnd, POINT client) {
-    ClientToScreen(hwnd, &client);
-    SetCursorPos(client.x, client.y);
-  }
-
   void Handle(const SDL_Event& event) {
+    using Kind = HostEvent::Kind;
     switch (event.type) {
       case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        HWND hwnd = WindowOf(event.key.windowID);
-        if (!hwnd) return;
-        const KeyCode key = KeyFromUsage(static_cast<int>(event.key.keysym.scancode));
-        if (!key.virtualKey) return;
-        const bool down = event.type == SDL_KEYDOWN;
-        const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-        const bool system = alt || key.virtualKey == kF10;
-        const UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-        HWND target = GetFocus() ? GetFocus() : hwnd;
-        PostMessageA(target, message, key.virtualKey, KeyLParam(key, down, event.key.repeat != 0, alt));
+      case SDL_KEYUP:
+        Deliver(KeyEvent(WindowOf(event.key.windowID), static_cast<int>(event.key.keysym.scancode),
+                         event.type == SDL_KEYDOWN, event.key.repeat != 0,
+                         (event.key.keysym.mod & KMOD_ALT) != 0));
         return;
-      }
       case SDL_MOUSEMOTION: {
         HWND hwnd = WindowOf(event.motion.windowID);
-        if (!hwnd) return;
-        const POINT p = ClientPoint(hwnd, event.motion.x, event.motion.y);
-        TrackCursor(hwnd, p);
-        PostMessageA(hwnd, WM_MOUSEMOVE, ButtonKeys(event.motion.state), PointLParam(p));
+        Deliver(MouseEvent(Kind::MouseMove, hwnd, ClientPoint(hwnd, event.motion.x, event.motion.y),
+                           ButtonKeys(event.motion.state)));
         return;
       }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         HWND hwnd = WindowOf(event.button.windowID);
-        if (!hwnd) return;
-        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-        UINT message = 0;
+        HostEvent e = MouseEvent(Kind::MouseButton, hwnd, ClientPoint(hwnd, event.button.x, event.button.y),
+                                 ButtonKeys(SDL_GetMouseState(nullptr, nullptr)));
+        e.down = event.type == SDL_MOUSEBUTTONDOWN;
         switch (event.button.button) {
-          case SDL_BUTTON_LEFT: message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
-          case SDL_BUTTON_RIGHT: message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
-          case SDL_BUTTON_MIDDLE: message = down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+          case SDL_BUTTON_LEFT: e.button = HostEvent::Button::Left; break;
+          case SDL_BUTTON_RIGHT: e.button = HostEvent::Button::Right; break;
+          case SDL_BUTTON_MIDDLE: e.button = HostEvent::Button::Middle; break;
           default: return;
         }
-        const POINT p = ClientPoint(hwnd, event.button.x, event.button.y);
-        TrackCursor(hwnd, p);
-        PostMessageA(hwnd, message, ButtonKeys(SDL_GetMouseState(nullptr, nullptr)), PointLParam(p));
+        Deliver(e);
         return;
       }
       case SDL_MOUSEWHEEL: {
-        HWND hwnd = WindowOf(event.wheel.windowID);
-        if (!hwnd) return;
-        int steps = event.wheel.y;
-        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
-        if (!steps) return;
-        const WORD delta = static_cast<WORD>(static_cast<short>(steps * kWheelStep));
-        const WORD keys = static_cast<WORD>(ButtonKeys(SDL_GetMouseState(nullptr, nullptr)));
-        POINT screen{};
-        GetCursorPos(&screen);  // the wheel message carries screen coordinates
-        PostMessageA(GetFocus() ? GetFocus() : hwnd, WM_MOUSEWHEEL, MAKEWPARAM(keys, delta), PointLParam(screen));
+        HostEvent e = MouseEvent(Kind::Wheel, WindowOf(event.wheel.windowID), POINT{0, 0},
+                                 ButtonKeys(SDL_GetMouseState(nullptr, nullptr)));
+        e.wheelSteps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        Deliver(e);
         return;
       }
       case SDL_WINDOWEVENT: {
         HWND hwnd = WindowOf(event.window.windowID);
-        if (!hwnd) return;
         switch (event.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-            if (!IsIconic(hwnd)) SetActiveWindow(hwnd);
-            break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: Platform::Windows::LoseActivation(hwnd); break;
-          case SDL_WINDOWEVENT_MINIMIZED: CloseWindow(hwnd); break;
-          case SDL_WINDOWEVENT_RESTORED:
-            if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
-            break;
-          case SDL_WINDOWEVENT_CLOSE: PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: Deliver(WindowEvent(Kind::FocusGained, hwnd)); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: Deliver(WindowEvent(Kind::FocusLost, hwnd)); break;
+          case SDL_WINDOWEVENT_MINIMIZED: Deliver(WindowEvent(Kind::Minimised, hwnd)); break;
+          case SDL_WINDOWEVENT_RESTORED: Deliver(WindowEvent(Kind::Restored, hwnd)); break;
+          case SDL_WINDOWEVENT_CLOSE: Deliver(WindowEvent(Kind::Close, hwnd)); break;
           case SDL_WINDOWEVENT_EXPOSED: Reshow(hwnd); break;
           default: break;
         }
