@@ -7,6 +7,8 @@
 #include "platform/test/TestControl.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 #include <map>
 
 namespace Platform::Windows {
@@ -506,16 +508,29 @@ HICON NewIconHandle() {
   static ULONG_PTR next = 0x20000;
   return reinterpret_cast<HICON>(next++);
 }
-std::map<std::pair<HINSTANCE, ULONG_PTR>, HICON>& LoadedIcons() {
-  static auto* icons = new std::map<std::pair<HINSTANCE, ULONG_PTR>, HICON>();
+// Loaded icons and cursors by module and name ("#<id>" for ids, else the
+// name in lower case), each with the icon group it stands for.
+struct Loaded {
+  HICON handle;
+  HRSRC group;
+};
+std::map<std::pair<HINSTANCE, std::string>, Loaded>& LoadedIcons() {
+  static auto* icons = new std::map<std::pair<HINSTANCE, std::string>, Loaded>();
   return *icons;
 }
-HICON LoadShared(HINSTANCE instance, LPCSTR name) {
-  const auto key = std::make_pair(instance, reinterpret_cast<ULONG_PTR>(name));
+HICON LoadShared(HINSTANCE instance, LPCSTR name, HRSRC group = nullptr) {
+  std::string key;
+  if (IS_INTRESOURCE(name)) {
+    key = "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name));
+  } else {
+    for (const char* p = name; *p; ++p) key += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  }
   auto& icons = LoadedIcons();
-  auto it = icons.find(key);
-  if (it != icons.end()) return it->second;
-  return icons[key] = NewIconHandle();
+  auto it = icons.find({instance, key});
+  if (it != icons.end()) return it->second.handle;
+  HICON handle = NewIconHandle();
+  icons.emplace(std::make_pair(instance, key), Loaded{handle, group});
+  return handle;
 }
 }  // namespace
 
@@ -570,8 +585,22 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
     for (const char* p = name; *p; ++p) wide += static_cast<char16_t>(static_cast<unsigned char>(*p));
     found = FindResourceW(instance, wide.c_str(), MAKEINTRESOURCEW(kGroupIcon));
   }
-  return found ? LoadShared(instance, name) : nullptr;
+  return found ? LoadShared(instance, name, found) : nullptr;
 }
+
+namespace Platform::Windows {
+HRSRC IconGroupOf(HICON icon) {
+  if (!icon) return nullptr;
+  for (const auto& [key, loaded] : LoadedIcons())
+    if (loaded.handle == icon) return loaded.group;
+  return nullptr;
+}
+
+HICON ClassIcon(HWND hwnd) {
+  Window* w = Table::Instance().Find(hwnd);
+  return w && w->windowClass ? w->windowClass->icon : nullptr;
+}
+}  // namespace Platform::Windows
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   Platform::Test::MessageBoxes().push_back({owner, text ? text : "", caption ? caption : "Error", type});

@@ -188,6 +188,8 @@ bool ClientSize(HWND hwnd, int& width, int& height);
 // The application lost the input focus: the active window, if it is `hwnd`,
 // is deactivated with no window taking over (WM_ACTIVATE, WM_ACTIVATEAPP).
 void LoseActivation(HWND hwnd);
+// The icon of a window's class (null for none or no window).
+HICON ClassIcon(HWND hwnd);
 // What PeekMessageA finds once the posted queue holds nothing for it.
 bool PeekSynthesized(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg);
 }  // namespace Platform::Windows

@@ -3,6 +3,7 @@
 #if PELVORA_WITH_SDL
 
 #include "platform/Display.h"
+#include "platform/Icon.h"
 #include "platform/WindowManager.h"
 #include "platform/host/HostEvents.h"
 
@@ -127,8 +128,21 @@ class SdlHost final : public IHost, public Display::DisplaySink {
       SDL_DestroyWindow(shown.window);
       return nullptr;
     }
+    ShowIcon(shown.window, hwnd);
     byId_[SDL_GetWindowID(shown.window)] = hwnd;
     return &shown_.emplace(hwnd, shown).first->second;
+  }
+
+  // The icon of the window's class, when the executable's resources hold it.
+  static void ShowIcon(SDL_Window* window, HWND hwnd) {
+    constexpr int kIconSize = 32;
+    Platform::Windows::IconPicture picture;
+    if (!Platform::Windows::IconPictureOf(Platform::Windows::ClassIcon(hwnd), kIconSize, picture)) return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(picture.argb.data(), picture.width, picture.height, 32,
+                                                              picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
   }
 
   static void Show(Shown& shown, const Display::Surface& picture) {

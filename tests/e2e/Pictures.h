@@ -12,6 +12,10 @@ inline constexpr int kFullscreenWidth = 640;
 inline constexpr int kFullscreenHeight = 480;
 inline constexpr unsigned kFullscreenDepth = 32;
 
+// The window's icon: one opaque colour, as the window manager gets it.
+inline constexpr int kIconSize = 32;
+inline constexpr unsigned kIconColour = 0xFF12A4C8;  // 0xAARRGGBB
+
 struct Picture {
   int columns;
   int rows;

@@ -19,6 +19,9 @@ base=$4
 screen_size=1024x768
 step_timeout=30     # seconds for the demo to reach a step
 capture_tries=40    # dumps of a step before it counts as wrong, 0.25 s apart
+icon_size=32        # the demo's icon (tests/e2e/Pictures.h), checked when xprop is there
+icon_colour=$((0xFF12A4C8))
+command -v xprop >/dev/null 2>&1 || icon_size=
 
 skip() {
   echo "SKIP: $*"
@@ -121,6 +124,17 @@ check_step() {
   return 1
 }
 
+# The window manager's hint of the window's icon: its size, then its pixels.
+check_icon() {
+  local title=$1 expected
+  expected="= $icon_size, $icon_size, $icon_colour,"
+  # A format of our own, so xprop prints the numbers rather than a drawing.
+  xprop -display "$display" -name "$title" -f _NET_WM_ICON 32c ' = $0+' _NET_WM_ICON >"$run/icon.out" 2>&1 ||
+    return 1
+  grep -qF -- "$expected" "$run/icon.out" || { echo "icon hint: wanted '$expected'"; head -c 300 "$run/icon.out"; echo; return 1; }
+  echo "icon hint shows the ${icon_size}x$icon_size icon"
+}
+
 # run MODE STEP:KIND...
 run_demo() {
   local mode=$1 pair step kind title rc
@@ -134,6 +148,9 @@ run_demo() {
     kind=${pair#*:}
     title=$(wait_step "$step") || fail "$mode run: the demo did not reach step $step"
     check_step "$step" "$kind" "$title" || fail "$mode run: step $step shows the wrong picture"
+    if [ "$step" = windowed ] && [ -n "$icon_size" ]; then
+      check_icon "$title" || fail "$mode run: the window does not show its icon"
+    fi
     touch "$run/go-$step"
   done
   for _ in $(seq 200); do

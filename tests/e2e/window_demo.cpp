@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/e2e/Pictures.h"
 
@@ -84,6 +85,35 @@ void DrawCells(Vek::Graphic::GFXPage& page, const Pictures::Picture& picture) {
     }
 }
 
+// Puts an icon group with one 32-bit image of the icon colour into the
+// executable's resources, as the resource compiler would, and loads it.
+HICON MakeIcon() {
+  static std::vector<BYTE> image, group;
+  auto put = [](std::vector<BYTE>& out, unsigned value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<BYTE>(value >> (8 * i)));
+  };
+  const int size = Pictures::kIconSize;
+  put(image, 40, 4);
+  put(image, static_cast<unsigned>(size), 4);
+  put(image, static_cast<unsigned>(2 * size), 4);  // bitmap and mask
+  put(image, 1, 2);
+  put(image, 32, 2);
+  for (int i = 0; i < 6; ++i) put(image, 0, 4);
+  for (int i = 0; i < size * size; ++i) put(image, Pictures::kIconColour, 4);
+  image.resize(image.size() + static_cast<size_t>(size) * 4, 0);  // the mask: nothing transparent
+  put(group, 0, 2);
+  put(group, 1, 2);
+  put(group, 1, 2);
+  for (unsigned b : {size, size, 0, 0}) put(group, b, 1);
+  put(group, 1, 2);
+  put(group, 32, 2);
+  put(group, static_cast<unsigned>(image.size()), 4);
+  put(group, 1, 2);
+  Platform::RegisterResource(3, 1, image.data(), static_cast<DWORD>(image.size()));
+  Platform::RegisterResource(14, u"E2EICON", group.data(), static_cast<DWORD>(group.size()));
+  return LoadIconA(GetModuleHandleA(nullptr), "E2EICON");
+}
+
 // Tells the driver that the step's picture is up and waits for its go-ahead.
 bool Hold(const fs::path& dir, const char* step) {
   {
@@ -127,6 +157,8 @@ int Run(bool fullscreen, const fs::path& dir) {
   WNDCLASSA wc{};
   wc.lpfnWndProc = WindowProc;
   wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hIcon = MakeIcon();
+  if (!wc.hIcon) return Fail("LoadIconA did not find the icon");
   wc.lpszClassName = "PelvoraE2EWindow";
   if (!RegisterClassA(&wc)) return Fail("RegisterClassA failed");
 
