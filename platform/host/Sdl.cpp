@@ -290,6 +290,13 @@ class SdlHost final : public IHost, public Display::DisplaySink {
 
 IHost* CreateSdlHost() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  // The screen metrics tell the real desktop; the full-screen modes stay the
+  // usual list, as every mode is shown scaled to the desktop.
+  SDL_DisplayMode desktop;
+  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+    Display::Current().desktopWidth = desktop.w;
+    Display::Current().desktopHeight = desktop.h;
+  }
   return new SdlHost();  // never destroyed, as every host
 }
 

@@ -16,7 +16,7 @@ check=$2
 sdl=$3
 base=$4
 
-screen_size=1024x768
+screen_size=1152x864  # not the layer's default desktop, so the demo sees the real one
 step_timeout=30     # seconds for the demo to reach a step
 capture_tries=40    # dumps of a step before it counts as wrong, 0.25 s apart
 icon_size=32        # the demo's icon (tests/e2e/Pictures.h), checked when xprop is there
@@ -141,7 +141,7 @@ run_demo() {
   shift
   run="$work/$mode"
   mkdir -p "$run"
-  DISPLAY="$display" PELVORA_HOST=sdl "$demo" "$mode" "$run" >"$work/demo-$mode.log" 2>&1 &
+  DISPLAY="$display" PELVORA_HOST=sdl E2E_SCREEN="$screen_size" "$demo" "$mode" "$run" >"$work/demo-$mode.log" 2>&1 &
   demo_pid=$!
   for pair in "$@"; do
     step=${pair%%:*}

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -153,6 +154,13 @@ bool ShowFullscreen(HWND window, DirectXPage& page) {
 
 int Run(bool fullscreen, const fs::path& dir) {
   if (std::strcmp(Platform::Host::Current().Name(), "sdl") != 0) return Fail("the SDL host did not start");
+
+  // The screen metrics are those of the real screen (the driver tells its size).
+  if (const char* screen = std::getenv("E2E_SCREEN")) {
+    const std::string metrics =
+        std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" + std::to_string(GetSystemMetrics(SM_CYSCREEN));
+    if (metrics != screen) return Fail("the screen metrics are not those of the screen");
+  }
 
   WNDCLASSA wc{};
   wc.lpfnWndProc = WindowProc;
