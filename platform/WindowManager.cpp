@@ -521,7 +521,8 @@ std::map<std::pair<HINSTANCE, std::string>, Loaded>& LoadedIcons() {
 HICON LoadShared(HINSTANCE instance, LPCSTR name, HRSRC group = nullptr) {
   std::string key;
   if (IS_INTRESOURCE(name)) {
-    key = "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name));
+    key = '#';
+    key += std::to_string(reinterpret_cast<ULONG_PTR>(name));
   } else {
     for (const char* p = name; *p; ++p) key += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
   }

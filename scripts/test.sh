@@ -7,6 +7,10 @@ scripts/setup.sh
 jobs=$(nproc)
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
+# The optimised build (what scripts/play.sh starts, with the benchmarks) must
+# build warning-free as well: the optimiser warns about things others do not.
+cmake --preset release
+cmake --build --preset release -j "$jobs"
 
 # Fuzz stage: every fuzz/fuzz_<name>.cpp runs for a short fixed time from an
 # empty corpus in the build folder; a report (crash, leak, sanitizer finding,
