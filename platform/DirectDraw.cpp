@@ -1,4 +1,5 @@
 #include "platform/DirectDraw.h"
+#include "platform/host/Host.h"
 
 #include "platform/Display.h"
 #include "platform/GdiInternal.h"
@@ -470,6 +471,8 @@ void Surface::Show() const {
 }  // namespace
 
 HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** directDraw, IUnknown* outer) {
+  Platform::Host::Current();  // the real host shows the full-screen mode
+
   if (!directDraw) return DDERR_INVALIDPARAMS;
   *directDraw = nullptr;
   if (outer) return DDERR_INVALIDPARAMS;

@@ -3,6 +3,7 @@
 // the weight and the italic flag pick the bold and oblique files.
 #include "platform/Gdi.h"
 #include "platform/GdiInternal.h"
+#include "platform/WideText.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -21,18 +22,6 @@ namespace {
 constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
 constexpr const char* kFontFiles[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf",
                                        "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"};
-
-// Windows-1252 code points of the bytes 0x80..0x9F (0 where the code page has
-// no character); the other bytes are their Latin-1 code points.
-constexpr char32_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char32_t FromCp1252(unsigned char c) {
-  if (c >= 0x80 && c < 0xA0) return kCp1252High[c - 0x80];
-  return c;
-}
 
 struct Glyph {
   int left = 0;  // from the pen position to the first column

@@ -176,6 +176,8 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  Platform::Host::Current();  // windows are shown from the first one on
+
   if (auto err = Platform::Faults::Check("CreateWindowExA")) {
     SetLastError(err);
     return nullptr;

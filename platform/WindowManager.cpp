@@ -176,6 +176,7 @@ using Platform::Windows::Window;
 namespace W = Platform::Windows;
 
 int GetSystemMetrics(int index) {
+  Platform::Host::Current();  // the real host tells the real screen
   const auto& d = Platform::Display::Current();
   switch (index) {
     case SM_CXSCREEN: case SM_CXFULLSCREEN: return d.desktopWidth;
@@ -604,6 +605,7 @@ HICON ClassIcon(HWND hwnd) {
 }  // namespace Platform::Windows
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  Platform::Test::MessageBoxes().push_back({owner, text ? text : "", caption ? caption : "Error", type});
-  return IDOK;
+  const char* shownCaption = caption ? caption : "Error";
+  Platform::Test::MessageBoxes().push_back({owner, text ? text : "", shownCaption, type});
+  return Platform::Host::Current().ShowMessageBox(owner, text ? text : "", shownCaption, type);
 }

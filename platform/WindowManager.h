@@ -179,7 +179,8 @@ BOOL SetCursorPos(int x, int y);
 int ShowCursor(BOOL show);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 
-// The headless host records the box and answers IDOK at once.
+// Every box is recorded for tests; the real host shows it and answers the
+// button chosen, the headless host answers IDOK at once.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 namespace Platform::Windows {

@@ -7,6 +7,11 @@
 
 namespace Platform::Host {
 
+int IHost::ShowMessageBox(HWND, const char*, const char*, unsigned) {
+  constexpr int kOk = 1;
+  return kOk;
+}
+
 IHost* CreateHost(std::string_view name) {
   if (name == "headless") return new Headless();
   if (name == "sdl") return CreateSdlHost();

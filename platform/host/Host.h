@@ -9,6 +9,8 @@
 
 #include <string_view>
 
+#include "platform/Types.h"
+
 namespace Platform::Host {
 
 class IHost {
@@ -22,6 +24,10 @@ class IHost {
   // Waits a little for the machine to have something; false when nothing can
   // ever come (GetMessageA then stops waiting).
   virtual bool WaitForEvents() { return false; }
+  // Shows a message box (texts in Windows-1252, `type` the MB_ flags) and
+  // answers the button chosen (IDOK, IDCANCEL, IDYES, IDNO). Without a screen
+  // it is answered with OK at once.
+  virtual int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned type);
 };
 
 // Makes the named host, or answers null for an unknown or unbuilt one.

@@ -101,7 +101,9 @@ void Deliver(const HostEvent& event) {
       if (!IsIconic(hwnd)) SetActiveWindow(hwnd);
       return;
     case HostEvent::Kind::FocusLost: Platform::Windows::LoseActivation(hwnd); return;
-    case HostEvent::Kind::Minimised: CloseWindow(hwnd); return;
+    case HostEvent::Kind::Minimised:
+      if (!IsIconic(hwnd)) CloseWindow(hwnd);
+      return;
     case HostEvent::Kind::Restored:
       if (IsIconic(hwnd)) ShowWindow(hwnd, SW_RESTORE);
       return;

@@ -4,6 +4,7 @@
 
 #include "platform/Display.h"
 #include "platform/Icon.h"
+#include "platform/WideText.h"
 #include "platform/WindowManager.h"
 #include "platform/host/HostEvents.h"
 
@@ -45,6 +46,44 @@ class SdlHost final : public IHost, public Display::DisplaySink {
   bool WaitForEvents() override {
     SDL_WaitEventTimeout(nullptr, 10);
     return true;
+  }
+
+  int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned type) override {
+    constexpr unsigned kButtons = 0x0F, kIcons = 0xF0;
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    switch (type & kButtons) {
+      case MB_OKCANCEL:
+        buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"},
+                   {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"}};
+        break;
+      case MB_YESNO:
+        buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"},
+                   {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"}};
+        break;
+      default:
+        buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"}};
+        break;
+    }
+    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+    if ((type & kIcons) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
+    else if ((type & kIcons) == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
+    const std::string message = Platform::Cp1252ToUtf8(text);
+    const std::string title = Platform::Cp1252ToUtf8(caption);
+    HWND top = owner;
+    while (top && GetParent(top)) top = GetParent(top);
+    auto it = shown_.find(top);
+    const SDL_MessageBoxData box{flags,
+                                 it == shown_.end() ? nullptr : it->second.window,
+                                 title.c_str(),
+                                 message.c_str(),
+                                 static_cast<int>(buttons.size()),
+                                 buttons.data(),
+                                 nullptr};
+    int chosen = 0;
+    // A box that cannot be shown (no display) counts as answered with its
+    // first button, as a user would most likely have done.
+    if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen <= 0) chosen = buttons.front().buttonid;
+    return chosen;
   }
 
   void WindowChanged(HWND hwnd, const Display::Surface& surface) override {
@@ -105,7 +144,7 @@ class SdlHost final : public IHost, public Display::DisplaySink {
   static std::string TitleOf(HWND hwnd) {
     char buffer[512];
     const int n = GetWindowTextA(hwnd, buffer, sizeof buffer);
-    return std::string(buffer, static_cast<size_t>(n > 0 ? n : 0));
+    return Platform::Cp1252ToUtf8(std::string_view(buffer, static_cast<size_t>(n > 0 ? n : 0)));
   }
 
   Shown* Ensure(HWND hwnd, int width, int height) {
@@ -183,6 +222,9 @@ class SdlHost final : public IHost, public Display::DisplaySink {
         shown.title = title;
         SDL_SetWindowTitle(shown.window, shown.title.c_str());
       }
+      // The program minimised its window itself (CloseWindow).
+      const bool iconic = IsIconic(hwnd) != FALSE;
+      if (iconic && !(SDL_GetWindowFlags(shown.window) & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(shown.window);
       const bool visible = IsWindowVisible(hwnd) != FALSE;
       if (visible != shown.visible) {
         shown.visible = visible;

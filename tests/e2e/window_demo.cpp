@@ -153,8 +153,8 @@ bool ShowFullscreen(HWND window, DirectXPage& page) {
 }
 
 int Run(bool fullscreen, const fs::path& dir) {
-  if (std::strcmp(Platform::Host::Current().Name(), "sdl") != 0) return Fail("the SDL host did not start");
-
+  // Nothing here starts the host by hand: the layer's first calls must reach
+  // the real screen as they are.
   // The screen metrics are those of the real screen (the driver tells its size).
   if (const char* screen = std::getenv("E2E_SCREEN")) {
     const std::string metrics =
@@ -176,6 +176,7 @@ int Run(bool fullscreen, const fs::path& dir) {
   HWND window = CreateWindowExA(0, wc.lpszClassName, Pictures::kTitle, style, 0, 0, frame.right - frame.left,
                                 frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
   if (!window) return Fail("CreateWindowExA failed");
+  if (std::strcmp(Platform::Host::Current().Name(), "sdl") != 0) return Fail("the SDL host did not start");
   ShowWindow(window, SW_SHOWNORMAL);
 
   std::unique_ptr<GDIPage> page;

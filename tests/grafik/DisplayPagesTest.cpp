@@ -1,10 +1,13 @@
 #include "Common/Grafik/Image.h"
 #include "platform/Display.h"
 #include "platform/test/TestControl.h"
+#include "tests/grafik/RasterTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -245,6 +248,70 @@ TEST_F(Pages, DirectXPageRefusesOtherDepthsAndModes) {
   EXPECT_FALSE(page.LockBackBuffer());  // no surfaces: no lock, no flip
   EXPECT_FALSE(page.GFXUpdate());
   EXPECT_TRUE(page.Create(window, 640, 480, 16));  // the level was given back: a later try works
+}
+
+TEST_F(Pages, DirectXPageWithoutPixelFormatTakesFifteenBits) {
+  // Without the mode's pixel format the 16-bit page cannot tell 5-6-5 from
+  // 5-5-5 and takes the safe one.
+  Faults::Fail("IDirectDraw::GetDisplayMode", static_cast<DWORD>(DDERR_GENERIC));
+  DirectXPage page;
+  ASSERT_TRUE(page.Create(window, 640, 480, 16));
+  EXPECT_EQ(page.Depth(), 15u);
+  EXPECT_EQ(page.FormatFlags(), 0xC0000000u);
+}
+
+TEST_F(Pages, DirectXPageWithoutItsPaletteMinimisesTheWindow) {
+  ShowWindow(window, SW_SHOW);
+  Faults::Fail("IDirectDraw::CreatePalette", static_cast<DWORD>(DDERR_GENERIC));
+  DirectXPage page;
+  EXPECT_FALSE(page.Create(window, 640, 480, 8));
+  EXPECT_TRUE(IsIconic(window));
+}
+
+TEST_F(Pages, FailuresLeaveTheirLines) {
+  using Fault = std::function<void()>;
+  auto lost = [] { Platform::DirectDrawTest::LoseSurfaces(); };
+  auto backNotRestored = [lost] {
+    lost();
+    Faults::Fail("IDirectDrawSurface::Restore", static_cast<DWORD>(DDERR_GENERIC), 1, 1);  // primary first
+  };
+  auto failing = [](const char* call) {
+    return [call] { Faults::Fail(call, static_cast<DWORD>(DDERR_GENERIC)); };
+  };
+  struct Case {
+    const char* what;
+    Fault arm;
+    bool lock;  // the step that fails: locking, or else flipping
+    std::string line;
+  } cases[] = {
+      {"lock: back buffer not restored", backNotRestored, true,
+       "Fehler: DirectXPage.GFXBegin Couldn\xB4t restore back Screen."},
+      {"lock: any other result", failing("IDirectDrawSurface::Lock"), true,
+       "Fehler: DirectXPage.GFXBegin Irgendwas ist nicht in Ordnung."},
+      {"flip: back buffer not restored", backNotRestored, false,
+       "Fehler: DirectXPage.GFXUpdate Couldn\xB4t restore back Screen."},
+      {"flip: surfaces restored, frame lost", lost, false,
+       "Fehler: DirectXPage.GFXUpdate Irgendwas ist nicht in Ordnung."},
+      {"flip: any other result", failing("IDirectDrawSurface::Flip"), false,
+       "Fehler: DirectXPage.GFXUpdate Irgendwas ist nicht in Ordnung."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DirectXPage page;
+    ASSERT_TRUE(page.Create(window, 640, 480, 32));
+    RasterTest::LogLines log;
+    c.arm();
+    EXPECT_FALSE(c.lock ? page.LockBackBuffer() : page.GFXUpdate());
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{c.line});
+    Faults::ClearAll();
+  }
+  RasterTest::LogLines log;
+  DirectXPage page;
+  EXPECT_FALSE(page.Create(window, 640, 480, 12));
+  GDIPage windowed;
+  EXPECT_FALSE(windowed.Create(window, 640, 300, 3));
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Fehler: DirectXPage.Create Unsupported Bit Depth.",
+                                                   "GDIPage::Create Unsupported Bit Depth 3."}));
 }
 
 TEST_F(Pages, DirectXPageUndoesEveryFailedStep) {
