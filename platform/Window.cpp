@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 
 #include "platform/Errors.h"
+#include "platform/Keyboard.h"
 #include "platform/WindowTable.h"
 #include "platform/WindowManager.h"
 #include "platform/Display.h"
@@ -195,7 +196,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   Window& w = table.Add(*wc);
   HWND hwnd = w.handle;
   w.title = windowName ? windowName : "";
-  w.style = style;
+  w.style = style & ~WS_VISIBLE;  // shown once created
   w.exStyle = exStyle;
   w.rect = {x, y, x + width, y + height};
   w.parent = parent;
@@ -219,6 +220,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  if (table.Find(hwnd) && (style & WS_VISIBLE)) ShowWindow(hwnd, SW_SHOW);
   if (!table.Find(hwnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
@@ -269,7 +271,7 @@ LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LP
   return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
-LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
+LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NCCREATE:
       return TRUE;
@@ -289,6 +291,17 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
     }
     case WM_NCACTIVATE:
       return TRUE;
+    case WM_NCHITTEST:
+      return Platform::Windows::HitTest(
+          hwnd, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+    case WM_SETCURSOR: {
+      // Over the client area the class's cursor is shown; the rest of the
+      // window has no cursors of its own.
+      if (LOWORD(lParam) != HTCLIENT) return FALSE;
+      Window* w = Table::Instance().Find(hwnd);
+      if (w && w->windowClass->cursor) SetCursor(w->windowClass->cursor);
+      return TRUE;
+    }
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hwnd, WM_CLOSE, 0, 0);
       return 0;
@@ -311,7 +324,10 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
     if (hwnd && it->hwnd != hwnd) continue;
     if ((filterMin || filterMax) && (it->message < filterMin || it->message > filterMax)) continue;
     if (msg) *msg = *it;
-    if (removeMsg & PM_REMOVE) queue.erase(it);
+    if (removeMsg & PM_REMOVE) {
+      Platform::Windows::NoteKeyMessage(*it);
+      queue.erase(it);
+    }
     return TRUE;
   }
   return Platform::Windows::PeekSynthesized(msg, hwnd, filterMin, filterMax, removeMsg) ? TRUE : FALSE;

@@ -30,6 +30,7 @@ inline constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 inline constexpr DWORD WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 inline constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+inline constexpr DWORD WS_EX_WINDOWEDGE = 0x00000100;  // the raised outer edge: part of every frame, adds no size
 inline constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 
@@ -101,6 +102,8 @@ inline LPCSTR MAKEINTATOM(ATOM atom) { return reinterpret_cast<LPCSTR>(static_ca
 ATOM RegisterClassA(const WNDCLASSA* windowClass);
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 
+// A window made with WS_VISIBLE is shown after WM_CREATE as by
+// ShowWindow(SW_SHOW) (its style holds WS_VISIBLE from then on).
 // Fails (null) with ERROR_CANNOT_FIND_WND_CLASS for an unknown class,
 // ERROR_INVALID_WINDOW_HANDLE for a bad parent, or when the procedure answers
 // WM_NCCREATE with FALSE or WM_CREATE with -1 (the window is destroyed again).

@@ -33,7 +33,11 @@ struct State {
 };
 
 State& TheState() {
-  static State* state = new State();  // never destroyed: windows may go during exit
+  static State* state = [] {
+    auto* made = new State();  // never destroyed: windows may go during exit
+    made->cursor = LoadCursorA(nullptr, IDC_ARROW);  // the arrow until a program sets another
+    return made;
+  }();
   return *state;
 }
 
@@ -154,6 +158,42 @@ bool ClientSize(HWND hwnd, int& width, int& height) {
   height = c.bottom;
   return true;
 }
+
+namespace {
+// A window's outer rectangle in screen coordinates.
+RECT ScreenRect(const Window& w) {
+  RECT r = w.rect;
+  const Window* parent = (w.style & WS_CHILD) ? Table::Instance().Find(w.parent) : nullptr;
+  if (!parent) return r;
+  const RECT outer = ScreenRect(*parent);
+  const RECT f = Frame(parent->style, parent->exStyle, false);
+  const LONG dx = outer.left + f.left, dy = outer.top + f.top;
+  return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+}  // namespace
+
+LRESULT HitTest(HWND hwnd, POINT screen) {
+  Window* w = Table::Instance().Find(hwnd);
+  if (!w) return HTNOWHERE;
+  const RECT outer = ScreenRect(*w);
+  if (!Inside(outer, screen)) return HTNOWHERE;
+  const RECT f = Frame(w->style, w->exStyle, w->menu != nullptr && !(w->style & WS_CHILD));
+  const RECT c = ClientOf(*w);
+  const LONG left = outer.left + f.left, top = outer.top + f.top;
+  if (Inside(RECT{left, top, left + c.right, top + c.bottom}, screen)) return HTCLIENT;
+  if ((w->style & WS_CAPTION) == WS_CAPTION) {
+    // The caption lies inside the outer frame, above the client edge.
+    const LONG side = f.left - ((w->exStyle & WS_EX_CLIENTEDGE) ? GetSystemMetrics(SM_CXEDGE) : 0);
+    const RECT caption{outer.left + side, outer.top + side, outer.right - side,
+                       outer.top + side + GetSystemMetrics(SM_CYCAPTION)};
+    if (Inside(caption, screen)) return HTCAPTION;
+  }
+  return HTBORDER;
+}
+
+bool CursorVisible() { return TheState().cursor && TheState().cursorCount >= 0; }
 
 void LoseActivation(HWND hwnd) {
   State& s = TheState();
@@ -446,19 +486,6 @@ bool PeekSynthesized(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT 
   return false;
 }
 }  // namespace Platform::Windows
-
-BOOL TranslateMessage(const MSG* msg) {
-  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
-  const WPARAM vk = msg->wParam;
-  char c = 0;
-  if (vk >= 'A' && vk <= 'Z') c = static_cast<char>(vk - 'A' + 'a');
-  else if (vk >= '0' && vk <= '9') c = static_cast<char>(vk);
-  else if (vk == 0x20 || vk == 0x0D || vk == 0x08 || vk == 0x1B || vk == 0x09) c = static_cast<char>(vk);
-  if (!c) return FALSE;
-  PostMessageA(msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)),
-               msg->lParam);
-  return TRUE;
-}
 
 BOOL IsDialogMessageA(HWND, LPMSG) { return FALSE; }  // no dialogs exist
 

@@ -34,6 +34,7 @@ inline constexpr WPARAM SIZE_MAXIMIZED = 2;
 inline constexpr LRESULT HTNOWHERE = 0;
 inline constexpr LRESULT HTCLIENT = 1;
 inline constexpr LRESULT HTCAPTION = 2;
+inline constexpr LRESULT HTBORDER = 18;
 
 // ShowWindow commands.
 inline constexpr int SW_HIDE = 0;
@@ -191,6 +192,12 @@ bool ClientSize(HWND hwnd, int& width, int& height);
 void LoseActivation(HWND hwnd);
 // The icon of a window's class (null for none or no window).
 HICON ClassIcon(HWND hwnd);
+// What a screen point of a window is over: HTCLIENT for the client area,
+// HTCAPTION for the caption, HTBORDER for the rest of the frame, HTNOWHERE
+// outside the window.
+LRESULT HitTest(HWND hwnd, POINT screen);
+// The cursor is to be seen: one is set and ShowCursor's count is not below 0.
+bool CursorVisible();
 // What PeekMessageA finds once the posted queue holds nothing for it.
 bool PeekSynthesized(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg);
 }  // namespace Platform::Windows

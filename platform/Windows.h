@@ -14,4 +14,6 @@
 #include "platform/Gdi.h"
 #include "platform/DirectDraw.h"
 #include "platform/WindowManager.h"
+#include "platform/Keyboard.h"
 #include "platform/FileMove.h"
+#include "platform/CommandLine.h"

@@ -1,5 +1,6 @@
 #include "platform/host/HostEvents.h"
 
+#include "platform/Keyboard.h"
 #include "platform/WindowManager.h"
 
 namespace Platform::Host {
@@ -67,6 +68,7 @@ void Deliver(const HostEvent& event) {
   switch (event.kind) {
     case HostEvent::Kind::Key: {
       if (!event.key.virtualKey) return;
+      Platform::Windows::NoteKey(event.key.virtualKey, event.key.scan, event.key.extended, event.down, event.repeat);
       const bool system = event.alt || event.key.virtualKey == kF10;
       const UINT message =
           event.down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
@@ -74,16 +76,28 @@ void Deliver(const HostEvent& event) {
                    KeyLParam(event.key, event.down, event.repeat, event.alt));
       return;
     }
-    case HostEvent::Kind::MouseMove:
+    case HostEvent::Kind::MouseMove: {
       TrackCursor(hwnd, event.at);
-      PostMessageA(hwnd, WM_MOUSEMOVE, event.buttons, PointLParam(event.at));
+      // The window sets the cursor for the point before the move arrives.
+      POINT screen{};
+      GetCursorPos(&screen);
+      const LRESULT hit = SendMessageA(hwnd, WM_NCHITTEST, 0, PointLParam(screen));
+      if (IsWindow(hwnd))
+        SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd),
+                     MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(WM_MOUSEMOVE)));
+      if (IsWindow(hwnd)) PostMessageA(hwnd, WM_MOUSEMOVE, event.buttons, PointLParam(event.at));
       return;
+    }
     case HostEvent::Kind::MouseButton: {
       // A button is held after its press and free after its release.
       const WPARAM bit = event.button == HostEvent::Button::Left    ? kLeftButton
                          : event.button == HostEvent::Button::Right ? kRightButton
                                                                     : kMiddleButton;
       const WPARAM held = event.down ? (event.buttons | bit) : (event.buttons & ~bit);
+      Platform::Windows::NoteButton(event.button == HostEvent::Button::Left    ? VK_LBUTTON
+                                    : event.button == HostEvent::Button::Right ? VK_RBUTTON
+                                                                               : VK_MBUTTON,
+                                    event.down);
       TrackCursor(hwnd, event.at);
       PostMessageA(hwnd, ButtonMessage(event.button, event.down), held, PointLParam(event.at));
       return;

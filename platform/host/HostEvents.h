@@ -45,7 +45,9 @@ HostEvent WindowEvent(HostEvent::Kind kind, HWND window);
 
 // Makes the event's messages: keys go to the focus window (the event's window
 // when nothing has the focus), F10 and keys with Alt as the WM_SYS forms;
-// mouse messages go to the window and move the cursor; the wheel goes to the
+// keys and mouse buttons also update the physical key states; mouse messages
+// go to the window and move the cursor, a move after the window was asked
+// WM_NCHITTEST and sent WM_SETCURSOR for the point; the wheel goes to the
 // focus window with the cursor's screen point. Focus gained activates the
 // window (unless minimised), focus lost deactivates it, minimise and restore
 // do what CloseWindow and ShowWindow(SW_RESTORE) do, close posts

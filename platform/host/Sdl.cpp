@@ -206,8 +206,14 @@ class SdlHost final : public IHost, public Display::DisplaySink {
     SDL_DestroyWindow(shown.window);
   }
 
-  // Follows the windows: gone ones close, titles and visibility are copied.
+  // Follows the windows: gone ones close, titles and visibility are copied;
+  // the cursor shows as the program set it (SDL's own arrow, or none).
   void Sync() {
+    const bool cursor = Platform::Windows::CursorVisible();
+    if (cursor != cursorShown_) {
+      cursorShown_ = cursor;
+      SDL_ShowCursor(cursor ? SDL_ENABLE : SDL_DISABLE);
+    }
     for (auto it = shown_.begin(); it != shown_.end();) {
       HWND hwnd = it->first;
       Shown& shown = it->second;
@@ -326,6 +332,7 @@ class SdlHost final : public IHost, public Display::DisplaySink {
 
   std::map<HWND, Shown> shown_;
   std::map<Uint32, HWND> byId_;
+  bool cursorShown_ = true;
 };
 
 }  // namespace

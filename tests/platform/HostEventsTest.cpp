@@ -4,6 +4,7 @@
 #include "platform/Windows.h"
 #include "platform/host/Headless.h"
 #include "platform/test/TestControl.h"
+#include "tests/platform/ScriptedLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -38,17 +39,7 @@ class HostEvents : public ::testing::Test {
     UnregisterClassA("EventTest", nullptr);
   }
 
-  // Runs the message loop until a WM_QUIT or until it waits with nothing left.
-  void Loop() {
-    MSG msg;
-    for (int guard = 0; guard < 1000; ++guard) {
-      if (!GetMessageA(&msg, nullptr, 0, 0)) return;
-      if (msg.message == WM_NULL && !msg.hwnd && Platform::Test::ScriptedEvents() == 0) return;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    FAIL() << "the loop did not end";
-  }
+  void Loop() { ASSERT_TRUE(PlatformTest::RunScriptedLoop()) << "the loop did not end"; }
 
   HWND window_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "platform/Display.h"
 #include "platform/Windows.h"
+#include "platform/host/Headless.h"
 #include "platform/test/TestControl.h"
 
 #include <gtest/gtest.h>
@@ -220,5 +221,123 @@ TEST_F(WindowManager, CursorsAndIcons) {
   EXPECT_EQ(p.y, 10);
   DestroyWindow(w);
 }
+
+TEST_F(WindowManager, VisibleAtCreationIsShownAsByShowWindow) {
+  for (bool atCreation : {true, false}) {
+    SCOPED_TRACE(atCreation ? "WS_VISIBLE" : "ShowWindow");
+    g_paints = 0;
+    Platform::Test::MessageCapture capture;
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    HWND w = Make(atCreation ? style | WS_VISIBLE : style);
+    ASSERT_NE(w, nullptr);
+    if (!atCreation) {
+      EXPECT_FALSE(IsWindowVisible(w));
+      ShowWindow(w, SW_SHOW);
+    }
+    EXPECT_TRUE(IsWindowVisible(w));
+    EXPECT_EQ(GetActiveWindow(), w);
+    std::vector<UINT> after;
+    bool created = false;
+    for (const auto& m : capture.Messages()) {
+      if (created) after.push_back(m.message);
+      created = created || m.message == WM_CREATE;
+    }
+    const std::vector<UINT> shown = {WM_SHOWWINDOW, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_SIZE};
+    EXPECT_EQ(after, shown);
+    EXPECT_EQ(capture.Of(WM_SIZE)[0].lParam, MAKELPARAM(640, 300));
+    RECT update{};
+    EXPECT_TRUE(GetUpdateRect(w, &update, FALSE));
+    EXPECT_EQ(update.right, 640);
+    EXPECT_EQ(update.bottom, 300);
+    Pump();
+    EXPECT_EQ(g_paints, 1);
+    DestroyWindow(w);
+    EXPECT_EQ(Pump(), 7);  // the quit the procedure posted on WM_DESTROY
+  }
+}
+
+TEST_F(WindowManager, WindowEdgeAddsNoSize) {
+  for (DWORD style : {WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
+                      WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX}) {
+    RECT r{0, 0, 640, 300};
+    AdjustWindowRectEx(&r, style, FALSE, WS_EX_WINDOWEDGE);
+    HWND w = CreateWindowExA(0, "FlowTest", "Edge", style, 0, 0, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                             nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    RECT client;
+    GetClientRect(w, &client);
+    EXPECT_EQ(client.right, 640);
+    EXPECT_EQ(client.bottom, 300);
+    DestroyWindow(w);
+  }
+}
+
+TEST_F(WindowManager, HitTestsAndTheCursorOfTheClientArea) {
+  const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  const HCURSOR cross = LoadCursorA(nullptr, IDC_CROSS);
+  EXPECT_EQ(GetCursor(), arrow);  // until a program sets another
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hCursor = cross;
+  wc.lpszClassName = "CursorTest";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  // Frame 3 and client edge 2 on each side, the caption of 19 above: the
+  // window spans 650 by 329 from (100, 50), the client starts at (105, 74).
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+  HWND w = CreateWindowExA(WS_EX_CLIENTEDGE, "CursorTest", "", style, 100, 50, 650, 329, nullptr, nullptr, nullptr,
+                           nullptr);
+  ASSERT_NE(w, nullptr);
+  struct Hit {
+    POINT screen;
+    LRESULT expected;
+  };
+  const Hit hits[] = {
+      {{105, 74}, HTCLIENT},   {{744, 373}, HTCLIENT}, {{120, 55}, HTCAPTION}, {{120, 73}, HTBORDER},
+      {{101, 150}, HTBORDER},  {{99, 150}, HTNOWHERE}, {{750, 150}, HTNOWHERE}, {{200, 376}, HTBORDER},
+      {{200, 379}, HTNOWHERE},
+  };
+  for (const Hit& h : hits) {
+    SCOPED_TRACE(testing::Message() << h.screen.x << "," << h.screen.y);
+    EXPECT_EQ(SendMessageA(w, WM_NCHITTEST, 0, MAKELPARAM(h.screen.x, h.screen.y)), h.expected);
+  }
+
+  // A mouse move asks what is under the point and lets the window set the
+  // cursor before the move itself arrives.
+  Platform::Test::MessageCapture capture(w);
+  Platform::Test::ScriptEvent(Platform::Host::MouseEvent(Platform::Host::HostEvent::Kind::MouseMove, w, POINT{7, 8}));
+  Pump();
+  std::vector<UINT> order;
+  for (const auto& m : capture.Messages())
+    if (m.message == WM_NCHITTEST || m.message == WM_SETCURSOR || m.message == WM_MOUSEMOVE) order.push_back(m.message);
+  EXPECT_EQ(order, (std::vector<UINT>{WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE}));
+  EXPECT_EQ(capture.Of(WM_NCHITTEST)[0].lParam, MAKELPARAM(112, 82));
+  EXPECT_EQ(capture.Of(WM_SETCURSOR)[0].wParam, reinterpret_cast<WPARAM>(w));
+  EXPECT_EQ(capture.Of(WM_SETCURSOR)[0].lParam, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(GetCursor(), cross);
+  EXPECT_TRUE(Platform::Windows::CursorVisible());
+
+  // Outside the client area the default procedure leaves the cursor alone.
+  SetCursor(arrow);
+  EXPECT_EQ(DefWindowProcA(w, WM_SETCURSOR, reinterpret_cast<WPARAM>(w), MAKELPARAM(HTCAPTION, WM_MOUSEMOVE)), FALSE);
+  EXPECT_EQ(GetCursor(), arrow);
+  // A class without a cursor leaves it too, yet the client area is handled.
+  HWND plain = Make(WS_POPUP, 0);
+  EXPECT_EQ(DefWindowProcA(plain, WM_SETCURSOR, reinterpret_cast<WPARAM>(plain), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+            TRUE);
+  EXPECT_EQ(GetCursor(), arrow);
+
+  // Seen while a cursor is set and the show count is not below 0.
+  SetCursor(nullptr);
+  EXPECT_FALSE(Platform::Windows::CursorVisible());
+  SetCursor(arrow);
+  EXPECT_EQ(ShowCursor(FALSE), -1);
+  EXPECT_FALSE(Platform::Windows::CursorVisible());
+  ShowCursor(TRUE);
+  EXPECT_TRUE(Platform::Windows::CursorVisible());
+  DestroyWindow(plain);
+  DestroyWindow(w);
+  UnregisterClassA("CursorTest", nullptr);
+}
+
 
 }  // namespace
