@@ -7,9 +7,6 @@
 
 namespace Platform::Windows {
 
-// Which group resource an icon handle stands for (kept by LoadIconA).
-HRSRC IconGroupOf(HICON icon);
-
 namespace {
 
 constexpr WORD kIconImage = 3;

@@ -31,4 +31,8 @@ bool DecodeIconImage(const BYTE* data, size_t size, IconPicture& out);
 // decode.
 bool IconPictureOf(HICON icon, int size, IconPicture& out);
 
+// The icon group resource an icon handle of LoadIconA stands for (null for
+// system icons and unknown handles).
+HRSRC IconGroupOf(HICON icon);
+
 }  // namespace Platform::Windows

@@ -2,6 +2,7 @@
 
 #include "platform/Display.h"
 #include "platform/Errors.h"
+#include "platform/Icon.h"
 #include "platform/WindowTable.h"
 #include "platform/host/Host.h"
 #include "platform/test/TestControl.h"

@@ -24,7 +24,7 @@ struct Shown {
   SDL_Texture* texture = nullptr;
   int textureWidth = 0;
   int textureHeight = 0;
-  std::string title;
+  std::string title;  // the window's own (Windows-1252) text, as last shown
   bool fullscreen = false;
   bool visible = true;
   int windowedX = 0;  // where the window was before full-screen
@@ -144,7 +144,7 @@ class SdlHost final : public IHost, public Display::DisplaySink {
   static std::string TitleOf(HWND hwnd) {
     char buffer[512];
     const int n = GetWindowTextA(hwnd, buffer, sizeof buffer);
-    return Platform::Cp1252ToUtf8(std::string_view(buffer, static_cast<size_t>(n > 0 ? n : 0)));
+    return std::string(buffer, static_cast<size_t>(n > 0 ? n : 0));
   }
 
   Shown* Ensure(HWND hwnd, int width, int height) {
@@ -159,7 +159,7 @@ class SdlHost final : public IHost, public Display::DisplaySink {
     }
     Shown shown;
     shown.title = TitleOf(hwnd);
-    shown.window = SDL_CreateWindow(shown.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+    shown.window = SDL_CreateWindow(Platform::Cp1252ToUtf8(shown.title).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                     width, height, SDL_WINDOW_SHOWN);
     if (!shown.window) return nullptr;
     shown.renderer = SDL_CreateRenderer(shown.window, -1, 0);
@@ -223,10 +223,11 @@ class SdlHost final : public IHost, public Display::DisplaySink {
         it = shown_.erase(it);
         continue;
       }
+      // Looked at on every pass: converted only when it changed.
       std::string title = TitleOf(hwnd);
       if (title != shown.title) {
-        shown.title = title;
-        SDL_SetWindowTitle(shown.window, shown.title.c_str());
+        shown.title = std::move(title);
+        SDL_SetWindowTitle(shown.window, Platform::Cp1252ToUtf8(shown.title).c_str());
       }
       // The program minimised its window itself (CloseWindow).
       const bool iconic = IsIconic(hwnd) != FALSE;

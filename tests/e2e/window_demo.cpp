@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "tests/e2e/Pictures.h"
+#include "tests/platform/IconBytes.h"
 
 namespace {
 
@@ -89,27 +90,14 @@ void DrawCells(Vek::Graphic::GFXPage& page, const Pictures::Picture& picture) {
 // Puts an icon group with one 32-bit image of the icon colour into the
 // executable's resources, as the resource compiler would, and loads it.
 HICON MakeIcon() {
-  static std::vector<BYTE> image, group;
-  auto put = [](std::vector<BYTE>& out, unsigned value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<BYTE>(value >> (8 * i)));
-  };
   const int size = Pictures::kIconSize;
-  put(image, 40, 4);
-  put(image, static_cast<unsigned>(size), 4);
-  put(image, static_cast<unsigned>(2 * size), 4);  // bitmap and mask
-  put(image, 1, 2);
-  put(image, 32, 2);
-  for (int i = 0; i < 6; ++i) put(image, 0, 4);
-  for (int i = 0; i < size * size; ++i) put(image, Pictures::kIconColour, 4);
-  image.resize(image.size() + static_cast<size_t>(size) * 4, 0);  // the mask: nothing transparent
-  put(group, 0, 2);
-  put(group, 1, 2);
-  put(group, 1, 2);
-  for (unsigned b : {size, size, 0, 0}) put(group, b, 1);
-  put(group, 1, 2);
-  put(group, 32, 2);
-  put(group, static_cast<unsigned>(image.size()), 4);
-  put(group, 1, 2);
+  std::vector<BYTE> row;
+  for (int x = 0; x < size; ++x)
+    for (int i = 0; i < 4; ++i) row.push_back(static_cast<BYTE>(Pictures::kIconColour >> (8 * i)));
+  const std::vector<std::vector<BYTE>> rows(size, row), mask(size, std::vector<BYTE>{});  // nothing transparent
+  static const std::vector<BYTE> image = IconBytes::Image(size, size, 32, {}, rows, mask);
+  static const std::vector<BYTE> group =
+      IconBytes::Group({{size, 32, 1, static_cast<std::uint32_t>(image.size())}});
   Platform::RegisterResource(3, 1, image.data(), static_cast<DWORD>(image.size()));
   Platform::RegisterResource(14, u"E2EICON", group.data(), static_cast<DWORD>(group.size()));
   return LoadIconA(GetModuleHandleA(nullptr), "E2EICON");

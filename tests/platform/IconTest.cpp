@@ -1,6 +1,7 @@
 // Icon pictures decoded from icon groups and images in the resource table.
 #include "platform/Icon.h"
 #include "platform/Windows.h"
+#include "tests/platform/IconBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,65 +12,8 @@ namespace {
 
 using Platform::Windows::IconPicture;
 
-void Put16(std::vector<BYTE>& out, unsigned v) {
-  out.push_back(static_cast<BYTE>(v));
-  out.push_back(static_cast<BYTE>(v >> 8));
-}
-void Put32(std::vector<BYTE>& out, std::uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
-
-// An icon image: the bitmap header, the colour table, the rows bottom-up
-// (each given top-down here as its packed bytes) and the mask.
-std::vector<BYTE> Image(int width, int height, int bits, const std::vector<std::uint32_t>& colours,
-                        const std::vector<std::vector<BYTE>>& rows, const std::vector<std::vector<BYTE>>& mask) {
-  std::vector<BYTE> out;
-  Put32(out, 40);
-  Put32(out, static_cast<std::uint32_t>(width));
-  Put32(out, static_cast<std::uint32_t>(2 * height));
-  Put16(out, 1);
-  Put16(out, static_cast<unsigned>(bits));
-  for (int i = 0; i < 6; ++i) Put32(out, 0);
-  out[32] = static_cast<BYTE>(colours.size());  // colours used
-  for (std::uint32_t c : colours) Put32(out, c);
-  const size_t stride = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
-  const size_t maskStride = (static_cast<size_t>(width) + 31) / 32 * 4;
-  for (int y = height - 1; y >= 0; --y) {
-    std::vector<BYTE> row = rows[static_cast<size_t>(y)];
-    row.resize(stride, 0);
-    out.insert(out.end(), row.begin(), row.end());
-  }
-  for (int y = height - 1; y >= 0; --y) {
-    std::vector<BYTE> row = mask[static_cast<size_t>(y)];
-    row.resize(maskStride, 0);
-    out.insert(out.end(), row.begin(), row.end());
-  }
-  return out;
-}
-
-struct Entry {
-  int width;
-  int bits;
-  WORD id;
-};
-std::vector<BYTE> Group(const std::vector<Entry>& entries) {
-  std::vector<BYTE> out;
-  Put16(out, 0);
-  Put16(out, 1);
-  Put16(out, static_cast<unsigned>(entries.size()));
-  for (const Entry& e : entries) {
-    out.push_back(static_cast<BYTE>(e.width));
-    out.push_back(static_cast<BYTE>(e.width));
-    out.push_back(0);
-    out.push_back(0);
-    Put16(out, 1);
-    Put16(out, static_cast<unsigned>(e.bits));
-    Put32(out, 0);
-    Put16(out, e.id);
-  }
-  return out;
-}
+using IconBytes::Group;
+using IconBytes::Image;
 
 // A 2 by 2 icon of 4 bits: red, green / blue, and one transparent corner.
 std::vector<BYTE> SmallPaletted() {
