@@ -51,7 +51,7 @@ void BM_DispatchMouseMoveDeep(benchmark::State& state) {
   Counter heard;
   root.AddListener(&heard);
   ComponentEvent move(CE_MouseMove, nullptr);
-  move.x = 89990;
+  move.x = 89935;  // inside the last child of the last child of the last
   move.y = 300;
   for (auto _ : state) benchmark::DoNotOptimize(root.HandleEvent(move));
   state.counters["components"] = made;
