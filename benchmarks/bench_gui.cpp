@@ -40,8 +40,8 @@ int Populate(ComponentContainer& parent, int width, int height, const std::vecto
   return made;
 }
 
-// 10 at the top, 10 inside each, 9 inside each of those: 10 + 100 + 900.
-const std::vector<int> kThousand = {10, 10, 9};
+// 10 at the top, 9 inside each, 10 inside each of those: 10 + 90 + 900.
+const std::vector<int> kThousand = {10, 9, 10};
 
 // A tree of 1,000 components with the mouse over the last of the deepest.
 void BM_DispatchMouseMoveDeep(benchmark::State& state) {
