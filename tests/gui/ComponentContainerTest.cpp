@@ -122,6 +122,27 @@ TEST_F(ContainerTest, DeleteIsDeferredAndOnlyOnce) {
   EXPECT_EQ(root.GetFirstChild(), b);
 }
 
+TEST_F(ContainerTest, RemovingAChildThatWaitsForDeletionHandsItToTheCaller) {
+  root.DeleteComponent(a);
+  root.RemoveComponent(a);
+  EXPECT_EQ(root.PendingDeleteCount(), 0u);
+  root.DeletePendingComponents(true);  // a is not destroyed: the test owns it
+  EXPECT_TRUE(a->IsRemoved());
+  delete a;
+}
+
+TEST_F(ContainerTest, RemoveAllComponentsUnlinksWithoutDestroying) {
+  a->RequestFocus();
+  root.RemoveAllComponents();
+  EXPECT_TRUE(root.Children().empty());
+  EXPECT_EQ(root.GetFocus(), nullptr);
+  EXPECT_EQ(a->GetParentContainer(), nullptr);
+  EXPECT_EQ(b->GetParentContainer(), nullptr);
+  EXPECT_FALSE(b->Got(CE_Removed));  // nobody is told
+  delete a;
+  delete b;
+}
+
 TEST_F(ContainerTest, DeleteRaisesDeletedOnTheSubtreeChildrenFirst) {
   Component* inner = new Component(20);
   a->AddComponent(inner);
