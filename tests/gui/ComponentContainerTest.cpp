@@ -143,6 +143,44 @@ TEST_F(ContainerTest, RemoveAllComponentsUnlinksWithoutDestroying) {
   delete b;
 }
 
+TEST_F(ContainerTest, ChildWalksToggleAndBulkDeletes) {
+  Component* c = new Component(200, 0, 10, 10, 3);
+  root.AddComponent(c);
+  EXPECT_EQ(root.GetNextChild(a), b);
+  EXPECT_EQ(root.GetNextChild(c), nullptr);
+  EXPECT_EQ(root.GetPreviousChild(b), a);
+  EXPECT_EQ(root.GetPreviousChild(a), nullptr);
+  EXPECT_EQ(root.GetNextChild(nullptr), nullptr);
+  b->SetVisible(false);
+  root.ToggleChildrenVisible();
+  EXPECT_FALSE(a->IsVisible());
+  EXPECT_TRUE(b->IsVisible());
+  EXPECT_FALSE(c->IsVisible());
+  root.DeleteAllComponents(true);
+  EXPECT_TRUE(a->IsRemoved());
+  EXPECT_FALSE(b->IsRemoved());
+  EXPECT_TRUE(c->IsRemoved());
+  root.DeletePendingComponents(false);
+  EXPECT_EQ(root.Children().size(), 1u);
+  root.DeleteAllComponents(false);
+  EXPECT_TRUE(b->IsRemoved());
+}
+
+TEST_F(ContainerTest, DeepHitTestsFindTheInnermostVisibleComponent) {
+  Component* inner = new Component(10, 10, 10, 10, 70);
+  a->AddComponent(inner);
+  // a's client area starts at (1, 1): inner covers (11..20, 11..20).
+  EXPECT_EQ(root.FindComponentAt({12, 12}, true, false), inner);
+  EXPECT_EQ(root.FindComponentAt({12, 12}, false, false), a);
+  EXPECT_EQ(root.FindComponentAt({5, 5}, true, false), a);
+  inner->ModifyFlags(CF_DragItem, 0);
+  EXPECT_EQ(root.FindComponentAt({12, 12}, true, true), a);
+  EXPECT_EQ(root.FindComponentAt({12, 12}, true, false), inner);
+  inner->SetVisible(false);
+  EXPECT_EQ(root.FindComponentAt({12, 12}, true, false), a);
+  EXPECT_EQ(root.FindComponentAt({500, 5}, true, false), nullptr);
+}
+
 TEST_F(ContainerTest, DeleteRaisesDeletedOnTheSubtreeChildrenFirst) {
   Component* inner = new Component(20);
   a->AddComponent(inner);
