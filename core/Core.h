@@ -20,6 +20,7 @@
 #include "core/EventListener.h"
 #include "core/EventProducer.h"
 #include "core/EventHandler.h"
+#include "core/ComponentEvents.h"
 #include "core/Service.h"
 #include "core/Environment.h"
 #include "core/EventQueue.h"

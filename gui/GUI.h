@@ -2,3 +2,8 @@
 #pragma once
 
 #include "core/Core.h"
+#include "core/ComponentEvents.h"
+#include "gui/TextureSection.h"
+#include "gui/ComponentContainer.h"
+#include "gui/Component.h"
+#include "gui/TextLayout.h"

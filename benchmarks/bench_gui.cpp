@@ -1,0 +1,88 @@
+// Dispatching one mouse event through a user-interface tree of 1,000
+// components: the routing from the root down to the component under the
+// mouse, its default handling and the output event it generates.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "gui/Component.h"
+
+namespace {
+
+using namespace GUI;
+
+// Counts what the root's listeners hear, so the output events go somewhere.
+class Counter : public EventListener<OutputEvent> {
+ public:
+  bool HandleEvent(const OutputEvent&) override {
+    ++count;
+    return false;
+  }
+  long count = 0;
+};
+
+// Fills `parent` with children of equal width side by side, fanOuts[level]
+// of them, and the same inside each of them for the levels after. Answers
+// how many were made.
+int Populate(ComponentContainer& parent, int width, int height, const std::vector<int>& fanOuts,
+             std::size_t level, int& id) {
+  if (level >= fanOuts.size()) return 0;
+  const int fanOut = fanOuts[level];
+  const int childWidth = width / fanOut;
+  int made = 0;
+  for (int i = 0; i < fanOut; ++i) {
+    auto* c = new Component(i * childWidth, 0, childWidth, height, ++id);
+    parent.AddComponent(c);
+    ++made;
+    const math::tRect<int> client = c->GetClientRect();
+    made += Populate(*c, client.right, client.bottom, fanOuts, level + 1, id);
+  }
+  return made;
+}
+
+// 10 at the top, 9 inside each, 10 inside each of those: 10 + 90 + 900.
+const std::vector<int> kThousand = {10, 9, 10};
+
+// A tree of 1,000 components with the mouse over the last of the deepest.
+void BM_DispatchMouseMoveDeep(benchmark::State& state) {
+  ComponentContainer root;
+  int id = 0;
+  const int made = Populate(root, 90000, 600, kThousand, 0, id);
+  Counter heard;
+  root.AddListener(&heard);
+  ComponentEvent move(CE_MouseMove, nullptr);
+  move.x = 89935;  // inside the last child of the last child of the last
+  move.y = 300;
+  for (auto _ : state) benchmark::DoNotOptimize(root.HandleEvent(move));
+  state.counters["components"] = made;
+  state.counters["heard"] = static_cast<double>(heard.count) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DispatchMouseMoveDeep);
+
+// The same number of components side by side under the root: the hit test
+// walks all of them.
+void BM_DispatchMouseMoveFlat(benchmark::State& state) {
+  ComponentContainer root;
+  for (int i = 0; i < 1000; ++i) root.AddComponent(new Component(i * 10, 0, 10, 10, i + 1));
+  ComponentEvent move(CE_MouseMove, nullptr);
+  move.x = 5;  // the first child: found last, from the top of the stack down
+  move.y = 5;
+  for (auto _ : state) benchmark::DoNotOptimize(root.HandleEvent(move));
+  state.counters["components"] = 1000;
+}
+BENCHMARK(BM_DispatchMouseMoveFlat);
+
+// One notice raised on every component of the 1,000 below one component (as
+// a deletion does).
+void BM_RaiseInSubtree(benchmark::State& state) {
+  ComponentContainer root;
+  auto* top = new Component(0, 0, 100000, 1000, 1);
+  root.AddComponent(top);
+  int id = 1;
+  const int made = Populate(*top, 99990, 990, kThousand, 0, id);
+  for (auto _ : state) top->RaiseEventInSubtree(OE_Moved);
+  state.counters["components"] = made;
+}
+BENCHMARK(BM_RaiseInSubtree);
+
+}  // namespace

@@ -1,0 +1,57 @@
+// Reads arbitrary bytes as a user-interface description: every element of
+// the document is applied to a component inside a small tree (attributes as
+// they come, focus moves included), written back and applied again; the
+// caption is laid out with the text helpers.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Common/Grafik/Font.h"
+#include "core/XML.h"
+#include "gui/Component.h"
+#include "gui/TextLayout.h"
+#include "platform/test/TestControl.h"
+
+namespace {
+
+class FixedFont : public Vek::Font {
+ public:
+  using Vek::Font::TextHeight;
+  using Vek::Font::TextLength;
+  int TextLength(const Vek::string& text) const override { return 7 * static_cast<int>(text.Length()); }
+  int TextHeight(const Vek::string&) const override { return 9; }
+};
+
+void Apply(Vek::Strings::XMLElement* element, GUI::ComponentContainer& root, FixedFont& font) {
+  for (; element; element = element->Parent() ? element->Parent()->NextSibling(element) : nullptr) {
+    auto* c = new GUI::Component(1);
+    root.AddComponent(c);
+    c->ModifyFlags(GUI::CF_TabStop, 0);
+    c->RequestFocus();
+    c->LoadFromXML(element, nullptr);
+    Vek::Strings::XMLElement saved("Component");
+    c->SaveToXML(&saved);
+    c->LoadFromXML(&saved, nullptr);
+    std::vector<Vek::string> lines;
+    math::tRect<int> rect(0, 0, c->GetWidth() % 500, 0);
+    GUI::WrapText(&font, c->GetCaption(), &rect, &lines, 0);
+    GUI::WrapTextLines(&font, c->GetCaption(), &rect, &lines, true);
+    GUI::SplitTextLines(&font, c->GetCaption(), &rect, &lines, true);
+    GUI::GetAlignedTextPosition(&font, c->GetCaption().CStr(), c->GetTextAlignment(), rect);
+    if (element->FirstChild()) Apply(element->FirstChild(), *c, font);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 1 << 14) return 0;
+  Platform::Faults::Fail("CreateFileW", 5, Platform::Faults::kAlways);
+  XML doc;
+  if (!doc.Parse(reinterpret_cast<const char*>(data), static_cast<unsigned>(size))) return 0;
+  FixedFont font;
+  GUI::ComponentContainer root;
+  Apply(doc.FirstElement(), root, font);
+  root.DeletePendingComponents(true);
+  return 0;
+}

@@ -1,0 +1,659 @@
+#include "gui/Component.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/Debug.h"
+#include "core/EventQueue.h"
+
+namespace GUI {
+
+namespace {
+
+DefaultColorSource g_defaultColorSource = nullptr;
+
+// Owner chains are set by hand and may form a ring; walks give up after this
+// many steps.
+constexpr int kMaxOwnerWalk = 256;
+// The indexed texture sections grow to hold an index, up to this many.
+constexpr unsigned kMaxIndexedSections = 256;
+
+bool IsInputEvent(std::uint32_t type) {
+  return (type >= CE_MouseEnter && type <= CE_NonClientRightUp) || (type >= CE_KeyDown && type <= CE_Char);
+}
+
+template <class Delegate>
+void AddUnique(std::vector<Delegate>& list, const Delegate& d) {
+  if (std::find(list.begin(), list.end(), d) == list.end()) list.push_back(d);
+}
+
+// Calls every delegate of the list as it stands at the start; one removed by
+// an earlier call is skipped.
+template <class Map, class Event>
+void CallHandlers(Map& handlers, std::uint32_t type, Event& event) {
+  auto it = handlers.find(type);
+  if (it == handlers.end()) return;
+  const auto snapshot = it->second;
+  for (const auto& d : snapshot) {
+    auto now = handlers.find(type);
+    if (now == handlers.end()) return;
+    if (std::find(now->second.begin(), now->second.end(), d) == now->second.end()) continue;
+    d(event);
+  }
+}
+
+}  // namespace
+
+void SetDefaultColorSource(DefaultColorSource source) { g_defaultColorSource = source; }
+
+// ---- construction -------------------------------------------------------------
+
+Component::Component(int x, int y, int width, int height, const Vek::string& caption, std::int32_t id)
+    : x_(x), y_(y), width_(width), height_(height), caption_(caption), id_(id) {
+  ClassName = "Component";
+  RecalcClientRect();
+}
+
+Component::Component(int x, int y, int width, int height, std::int32_t id)
+    : Component(x, y, width, height, Vek::string(), id) {}
+
+Component::Component(std::int32_t id) : Component(0, 0, 0, 0, Vek::string(), id) {}
+
+Component::Component(const Component& other)
+    : ComponentContainer(),
+      ICloneAble(other),
+      EventListener<ComponentEvent>(),
+      x_(other.x_),
+      y_(other.y_),
+      width_(other.width_),
+      height_(other.height_),
+      dragOffset_(other.dragOffset_),
+      pressPoint_(other.pressPoint_),
+      // The bits that describe a place in a tree stay behind.
+      flags_(other.flags_ & ~(CF_Focus | CF_MouseOver | CF_MouseTracking | CF_Removed | CF_DragItem)),
+      style_(other.style_),
+      edge_(other.edge_),
+      userValue_(other.userValue_),
+      userText_(other.userText_),
+      caption_(other.caption_),
+      defaultEventScript_(other.defaultEventScript_),
+      id_(other.id_),
+      hottipId_(other.hottipId_),
+      textAlignment_(other.textAlignment_),
+      font_(other.font_),
+      textureSections_(other.textureSections_),
+      indexedSections_(other.indexedSections_),
+      outputHandlers_(other.outputHandlers_),
+      queryHandlers_(other.queryHandlers_) {
+  std::copy(std::begin(other.colors_), std::end(other.colors_), colors_);
+  std::copy(std::begin(other.overridden_), std::end(other.overridden_), overridden_);
+  clientRect_ = other.clientRect_;
+  inputDisabled_ = other.inputDisabled_;
+  ClassName = "Component";
+}
+
+ICloneAble* Component::Clone() { return new Component(*this); }
+
+Component::~Component() {
+  // A component destroyed while still listed by its parent is taken out, so
+  // the parent never keeps a dead child.
+  if (parent_ && parent_->HasChild(this)) {
+    parent_->ForgetSubtree(this);
+    parent_->UnlinkChild(this);
+  }
+  DestroyChildren();
+  UnlinkOwned();
+}
+
+void Component::SetOwner(Component* owner) {
+  if (owner == owner_) return;
+  if (owner_) std::erase(owner_->owned_, this);
+  owner_ = owner;
+  if (owner_) owner_->owned_.push_back(this);
+}
+
+void Component::UnlinkOwned() {
+  for (Component* c : owned_) c->owner_ = nullptr;
+  owned_.clear();
+  SetOwner(nullptr);
+}
+
+// ---- tree ---------------------------------------------------------------------------
+
+void Component::AddComponent(Component* child) {
+  if (HasChild(child)) return;
+  if (child == this) {
+    LogToViewer("Tried to add component to itself!");
+    return;
+  }
+  ComponentContainer::AddComponent(child);
+  if (child && child->parent_ == this) {
+    child->parentComponent_ = this;
+    if (!child->owner_) child->SetOwner(this);
+  }
+}
+
+void Component::RemoveComponent(Component* child) { DetachChild(child); }
+
+void Component::RemoveAllComponents() {
+  while (!children_.empty()) {
+    Component* child = children_.back();
+    child->destroying_ = true;
+    ForgetSubtree(child);
+    UnlinkChild(child);
+    delete child;
+  }
+}
+
+Component* Component::FindComponent(std::int32_t id) {
+  for (Component* child : children_)
+    if (!child->IsRemoved() && child->id_ == id) return child;
+  for (Component* child : children_) {
+    if (child->IsRemoved()) continue;
+    if (Component* found = child->FindComponent(id)) return found;
+  }
+  return nullptr;
+}
+
+// ---- output events ----------------------------------------------------------------
+
+void Component::RaiseEvent(std::uint32_t type, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
+                           std::intptr_t p4) {
+  DispatchOutputEvent(this, id_, type, p1, p2, p3, p4);
+}
+
+void Component::GenerateEvent(std::uint32_t type, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
+                              std::intptr_t p4) {
+  if (IsRemoved()) return;
+  GenerateOutputEvent(this, id_, type, p1, p2, p3, p4);
+}
+
+void Component::RaiseEventInSubtree(std::uint32_t type) {
+  const std::vector<Component*> snapshot = children_;
+  for (Component* child : snapshot)
+    if (HasChild(child)) child->RaiseEventInSubtree(type);
+  RaiseEvent(type);
+}
+
+void Component::AddOutputHandler(std::uint32_t type, const OutputHandler& handler) {
+  AddUnique(outputHandlers_[type], handler);
+}
+
+void Component::RemoveOutputHandler(std::uint32_t type, const OutputHandler& handler) {
+  auto it = outputHandlers_.find(type);
+  if (it != outputHandlers_.end()) std::erase(it->second, handler);
+}
+
+void Component::DispatchOutputHandlers(const OutputEvent& event) { CallHandlers(outputHandlers_, event.type, event); }
+
+void Component::AddQueryHandler(std::uint32_t type, const QueryHandler& handler) {
+  AddUnique(queryHandlers_[type], handler);
+}
+
+void Component::RemoveQueryHandler(std::uint32_t type, const QueryHandler& handler) {
+  auto it = queryHandlers_.find(type);
+  if (it != queryHandlers_.end()) std::erase(it->second, handler);
+}
+
+void Component::SendQuery(QueryEvent& query) { CallHandlers(queryHandlers_, query.type, query); }
+
+// ---- state changes ----------------------------------------------------------------
+
+Vek::string Component::GetCaption() const { return caption_; }
+
+std::uint32_t Component::ModifyFlags(std::uint32_t set, std::uint32_t clear) {
+  flags_ = set | (flags_ & ~clear);
+  HandleEvent(ComponentEvent(CE_FlagsChanged, this));
+  return flags_;
+}
+
+std::uint32_t Component::ModifyStyle(std::uint32_t set, std::uint32_t clear) {
+  style_ = set | (style_ & ~clear);
+  HandleEvent(ComponentEvent(CE_StyleChanged, this));
+  SetSize(width_, height_);
+  return style_;
+}
+
+void Component::ModifyEdge(std::uint32_t set, std::uint32_t clear) {
+  edge_ = set | (edge_ & ~clear);
+  HandleEvent(ComponentEvent(CE_EdgeChanged, this));
+  SetSize(width_, height_);
+}
+
+void Component::SetTextAlignment(std::uint32_t alignment) { textAlignment_ = alignment; }
+
+bool Component::SetSize(int width, int height) {
+  ComponentEvent e(CE_SetSize, nullptr);
+  e.x = width;
+  e.y = height;
+  return HandleEvent(e);
+}
+
+void Component::SetPosition(int x, int y) {
+  ComponentEvent e(CE_SetPosition, nullptr);
+  e.x = x;
+  e.y = y;
+  HandleEvent(e);
+}
+
+void Component::SetClientSize(int width, int height) {
+  ComponentEvent e(CE_SetClientSize, nullptr);
+  e.x = width;
+  e.y = height;
+  HandleEvent(e);
+}
+
+void Component::Enable(bool enable) {
+  ComponentEvent e(CE_Enable, nullptr);
+  e.param = enable ? 1 : 0;
+  HandleEvent(e);
+}
+
+void Component::SetCaption(const Vek::string& caption) {
+  const Vek::string copy(caption);
+  ComponentEvent e(CE_SetCaption, nullptr);
+  e.SetCaptionParam(&copy);
+  HandleEvent(e);
+}
+
+void Component::SetCaption(const char* caption) { SetCaption(Vek::string(caption ? caption : "")); }
+
+void Component::SetTextureSection(unsigned piece, const OsTextureSection& section, std::uint32_t value) {
+  textureSections_[piece] = TextureEntry(section, value);
+  ComponentEvent e(CE_TextureSectionChanged, this);
+  e.param = piece;
+  HandleEvent(e);
+}
+
+void Component::CenterInParent(ComponentContainer* container) {
+  ComponentContainer* reference = container;
+  if (!reference) reference = parentComponent_;
+  if (!reference) reference = parent_;
+  if (!reference) return;
+  const math::tRect<int> area = reference->GetClientArea();
+  ComponentEvent e(CE_SetPosition, nullptr);
+  e.x = (area.right - width_ - area.left) / 2;
+  e.y = (area.bottom - height_ - area.top) / 2;
+  HandleEvent(e);
+}
+
+void Component::SetVisible(bool show) {
+  if (show) {
+    flags_ &= ~CF_Hidden;
+    return;
+  }
+  flags_ |= CF_Hidden;
+  MoveFocusOutOfSubtree();
+}
+
+// Hiding a component that holds the focus somewhere inside passes the focus on
+// to the next tab stop of its parent container.
+void Component::MoveFocusOutOfSubtree() {
+  Component* focus = GetTopLevel()->GetFocus();
+  if (!focus || !focus->IsDescendantOf(this) || !parent_) return;
+  if (Component* next = parent_->GetNextFocusable(focus, false)) next->RequestFocus();
+}
+
+void Component::SetFont(Vek::Font* font) { font_ = font; }
+
+void Component::Tick(float) {}
+
+bool Component::Display(void*) { return LogToViewer("Component::Display - not overridden!"); }
+
+bool Component::DisplayNonClient(void*) { return LogToViewer("Component::DisplayNonClient - not overridden!"); }
+
+// ---- geometry ---------------------------------------------------------------------
+
+int Component::BaseEdgeSize() const {
+  if (edge_ & CEDGE_2) return 1;
+  if (edge_ & (CEDGE_1 | CEDGE_4)) return 2;
+  return kBaseEdge;
+}
+
+int Component::GetEdgeWidth(int) { return BaseEdgeSize(); }
+
+int Component::GetEdgeHeight(int) { return BaseEdgeSize(); }
+
+void Component::RecalcClientRect() {
+  clientRect_ = math::tRect<int>(GetEdgeWidth(3), GetEdgeHeight(1), width_ - GetEdgeWidth(4),
+                                 height_ - GetEdgeHeight(6));
+}
+
+void Component::AdjustSizeForEdges(math::vector2<int>& size, bool grow) {
+  const int dw = GetEdgeWidth(4) + GetEdgeWidth(3);
+  const int dh = GetEdgeHeight(6) + GetEdgeHeight(1);
+  size.x += grow ? dw : -dw;
+  size.y += grow ? dh : -dh;
+}
+
+bool Component::IsInside(const math::vector2<int>& p) { return p.x >= 0 && p.x < width_ && p.y >= 0 && p.y < height_; }
+
+bool Component::IsInsideClient(const math::vector2<int>& p) {
+  return p.x >= 0 && p.x < clientRect_.right - clientRect_.left && p.y >= 0 &&
+         p.y < clientRect_.bottom - clientRect_.top;
+}
+
+bool Component::IsMouseOver() { return (flags_ & CF_MouseOver) != 0; }
+
+math::tRect<int> Component::GetTopLevelRect() const {
+  math::tRect<int> r(x_, y_, x_ + width_, y_ + height_);
+  for (Component* up = parentComponent_; up; up = up->parentComponent_) {
+    const int dx = up->clientRect_.left + up->x_;
+    const int dy = up->clientRect_.top + up->y_;
+    r = math::tRect<int>(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
+  }
+  return r;
+}
+
+math::vector2<int> Component::ClientToTopLevel(const math::vector2<int>& p) { return GUI::ClientToTopLevel(p, this); }
+
+math::tRect<int> Component::ClientRectToTopLevel(const math::tRect<int>& r) {
+  return GUI::ClientRectToTopLevel(r, this);
+}
+
+math::vector2<int> Component::TopLevelToClient(const math::vector2<int>& p) { return GUI::TopLevelToClient(p, this); }
+
+math::vector2<int> Component::TopLevelToWindow(const math::vector2<int>& p) { return GUI::TopLevelToWindow(p, this); }
+
+// ---- colours ------------------------------------------------------------------------
+
+std::uint32_t Component::GetColor(int index) const {
+  return index >= 0 && index < kColorCount ? colors_[index] : 0;
+}
+
+void Component::SetColor(int index, std::uint32_t color, bool isDefault) {
+  if (index < 0 || index >= kColorCount) return;
+  colors_[index] = color;
+  overridden_[index] = !isDefault;
+}
+
+bool Component::IsColorOverridden(int index) const {
+  return index >= 0 && index < kColorCount && overridden_[index];
+}
+
+std::uint32_t Component::GetDefaultColor(int index) const {
+  return g_defaultColorSource ? g_defaultColorSource(index) : 0;
+}
+
+// ---- texture sections -------------------------------------------------------------
+
+OsTextureSection Component::GetTextureSection(unsigned piece) const {
+  auto it = textureSections_.find(piece);
+  return it == textureSections_.end() ? OsTextureSection() : it->second.first;
+}
+
+std::uint32_t Component::GetTextureSectionValue(unsigned piece) const {
+  auto it = textureSections_.find(piece);
+  return it == textureSections_.end() ? 0 : it->second.second;
+}
+
+void Component::SetTextureSectionAt(unsigned index, const OsTextureSection& section, std::uint32_t value) {
+  if (index >= kMaxIndexedSections) return;
+  if (index >= indexedSections_.size()) indexedSections_.resize(index + 1);
+  indexedSections_[index] = TextureEntry(section, value);
+  for (Component* child : children_) child->SetTextureSectionAt(index, section, value);
+  RecalcClientRect();
+}
+
+Component::TextureEntry Component::GetTextureSectionAt(unsigned index) const {
+  return index < indexedSections_.size() ? indexedSections_[index] : TextureEntry(OsTextureSection(), 0);
+}
+
+// ---- state tests --------------------------------------------------------------------
+
+bool Component::IsVisible() const { return (flags_ & (CF_Hidden | CF_Removed)) == 0; }
+
+bool Component::IsHiddenInChain() const {
+  for (const Component* c = this; c; c = c->parentComponent_)
+    if (c->flags_ & (CF_Hidden | CF_Removed)) return true;
+  return false;
+}
+
+bool Component::IsEnabled() const {
+  for (const Component* c = this; c; c = c->parentComponent_)
+    if (c->flags_ & (CF_Disabled | CF_Removed)) return false;
+  return true;
+}
+
+bool Component::IsAncestorDisabled() const { return parentComponent_ && !parentComponent_->IsEnabled(); }
+
+bool Component::IsDescendantOf(const Component* other) const {
+  if (!other) return false;
+  for (const Component* c = this; c; c = c->parentComponent_)
+    if (c == other) return true;
+  int steps = 0;
+  for (const Component* c = this; c && steps < kMaxOwnerWalk; c = c->owner_, ++steps) {
+    if (other == c->owner_) return true;
+    if (c->parentComponent_ && other == c->parentComponent_->owner_) return true;
+  }
+  return false;
+}
+
+// ---- focus, modal, capture ----------------------------------------------------------
+
+void Component::RequestFocus() {
+  if (!parent_ || (flags_ & (CF_Disabled | CF_Removed)) || IsAncestorDisabled()) return;
+  GetTopLevel()->SetFocus(this);
+}
+
+void Component::MakeModal() { GetTopLevel()->SetModalComponent(this); }
+
+void Component::SetCapture() { GetTopLevel()->SetCapture(this); }
+
+bool Component::BeginMouseTracking() {
+  if (flags_ & CF_MouseTracking) return false;
+  flags_ |= CF_MouseTracking;
+  return true;
+}
+
+void Component::EndMouseTracking() { flags_ &= ~CF_MouseTracking; }
+
+// ---- closing and scripts ------------------------------------------------------------
+
+void Component::Close(std::uint32_t param) {
+  if (!parent_) return;
+  GenerateEvent(OE_Closed, static_cast<std::intptr_t>(param));
+  if (parent_) parent_->DeleteComponent(this);
+}
+
+void Component::PostClose(std::uint32_t param) {
+  ComponentEvent e(CE_Close, this);
+  e.param = param;
+  QueueComponentEvent(e);
+}
+
+void Component::RunDefaultEventScript() {
+  if (defaultEventScript_.Length() == 0) return;
+  const unsigned blank = defaultEventScript_.Find(' ');
+  IEventQueue* queue = EventQueue::Instance();
+  if (blank >= defaultEventScript_.Length()) {
+    queue->QueueEvent(defaultEventScript_.CStr(), 0, 0, 0, 0);
+    return;
+  }
+  const Vek::string name = defaultEventScript_.SubString(0, blank);
+  const Vek::string text = defaultEventScript_.SubStringFrom(blank + 1);
+  queue->QueueEvent(name.CStr(), text.CStr(), 0, 0, 0, 0);
+}
+
+// ---- event handling -----------------------------------------------------------------
+
+bool Component::HandleEvent(const ComponentEvent& event) {
+  if (IsRemoved()) return false;
+  if (IsInputEvent(event.type) && ((flags_ & CF_Disabled) || IsAncestorDisabled())) return false;
+
+  switch (event.type) {
+    case CE_Added:
+      RaiseEvent(OE_Added);
+      break;
+    case CE_Removed:
+      RaiseEvent(OE_Removed);
+      break;
+    case CE_ChildAdded:
+    case CE_ChildRemoved:
+      if (Component* child = event.component) {
+        OutputEvent notice;
+        notice.type = event.type == CE_ChildAdded ? OE_ChildAdded : OE_ChildRemoved;
+        notice.id = child->id_;
+        notice.source = child;
+        DispatchOutputHandlers(notice);
+      }
+      break;
+    case CE_Close:
+      if (parent_) {
+        GenerateEvent(OE_Closed, static_cast<std::intptr_t>(static_cast<std::uint32_t>(event.param)));
+        if (parent_) parent_->DeleteComponent(this);
+      }
+      break;
+    default:
+      break;
+  }
+
+  if (ComponentContainer::HandleEvent(event)) return true;
+  return DefaultHandleEvent(event);
+}
+
+void Component::GenerateMouse(std::uint32_t type, const ComponentEvent& e) {
+  GenerateEvent(type, e.x, e.y, e.buttons, e.IntParam());
+}
+
+bool Component::DefaultHandleEvent(const ComponentEvent& e) {
+  if (e.type >= CE_MouseMove && e.type <= CE_RightUp && (flags_ & CF_MouseTracking)) return false;
+  const math::vector2<int> point(e.x, e.y);
+  switch (e.type) {
+    case CE_MouseEnter:
+      GenerateEvent(OE_MouseEnter);
+      return false;
+    case CE_MouseLeave:
+      GenerateEvent(OE_MouseLeave);
+      return false;
+    case CE_MouseMove:
+      return MouseMove(e);
+    case CE_MouseWheel:
+      GenerateMouse(OE_MouseWheel, e);
+      return false;
+    case CE_LeftDown:
+      GenerateMouse(OE_LeftDown, e);
+      if (FindComponentAt(point, false, false)) return false;
+      if (!(flags_ & CF_NoFocusOnClick)) RequestFocus();
+      pressPoint_ = point;
+      return true;
+    case CE_LeftUp:
+      GenerateMouse(OE_LeftUp, e);
+      return false;
+    case CE_NonClientMouseMove:
+      return NonClientMouseMove(e);
+    case CE_RightDown:
+      GenerateMouse(OE_RightDown, e);
+      if (!FindComponentAt(point, false, false) && !(flags_ & CF_NoFocusOnClick)) RequestFocus();
+      return false;
+    case CE_RightUp:
+      GenerateMouse(OE_RightUp, e);
+      return false;
+    case CE_KeyDown:
+      GenerateEvent(OE_KeyDown, e.key);
+      return false;
+    case CE_KeyUp:
+      GenerateEvent(OE_KeyUp, e.key);
+      return false;
+    case CE_Char:
+      GenerateEvent(OE_Char, e.key);
+      return false;
+    case CE_FocusLost:
+      RaiseEvent(OE_FocusLost);
+      return false;
+    case CE_SetSize:
+      width_ = e.x;
+      height_ = e.y;
+      RecalcClientRect();
+      return true;
+    case CE_SetPosition:
+      x_ = e.x;
+      y_ = e.y;
+      RaiseEvent(OE_Moved, e.x, e.y);
+      return true;
+    case CE_TearDown: {
+      ComponentContainer* top = GetTopLevel();
+      if (top->GetModalComponent() == this) top->SetModalComponent(nullptr);
+      GenerateEvent(OE_Deleted);
+      return false;
+    }
+    case CE_Enable:
+      if (e.param)
+        flags_ &= ~CF_Disabled;
+      else
+        flags_ |= CF_Disabled;
+      return false;
+    case CE_SetClientSize: {
+      math::vector2<int> size(e.x, e.y);
+      AdjustSizeForEdges(size, true);
+      width_ = size.x;
+      height_ = size.y;
+      RecalcClientRect();
+      return true;
+    }
+    case CE_SetCaption:
+      if (const Vek::string* text = e.CaptionParam()) caption_ = *text;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Sets the mouse-over flag and handles the enter event at the point of e.
+void Component::MouseEntered(const ComponentEvent& e) {
+  flags_ |= CF_MouseOver;
+  ComponentEvent enter(CE_MouseEnter, nullptr);
+  enter.buttons = e.buttons;
+  enter.x = e.x;
+  enter.y = e.y;
+  HandleEvent(enter);
+}
+
+bool Component::MouseMove(const ComponentEvent& e) {
+  if (!(flags_ & CF_MouseOver) && IsInside({e.x, e.y})) MouseEntered(e);
+  GenerateMouse(OE_MouseMove, e);
+
+  ComponentContainer* top = GetTopLevel();
+  const bool farEnough = std::abs(e.x - pressPoint_.x) >= 5 || std::abs(e.y - pressPoint_.y) >= 5;
+  if (!(e.buttons & 1) || !(flags_ & CF_Focus) || !(flags_ & CF_DragSource) || top->GetDragItem() || !farEnough)
+    return false;
+
+  DragInfo info;
+  ComponentEvent query(CE_DragQuery, this);
+  query.SetDragInfoParam(&info);
+  const bool answered = HandleEvent(query);
+  if (!answered || !info.item) {
+    info.offsetX = e.x;
+    info.offsetY = e.y;
+    GenerateEvent(OE_DragItemRequest, OutputEvent::FromPointer(&info));
+    info.offsetX = 0;
+    info.offsetY = 0;
+    if (!info.item) return true;
+  }
+
+  Component* item = info.item;
+  item->BeginMouseTracking();
+  item->ModifyFlags(CF_DragItem, 0);
+  info.source = this;
+  top->SetDragItem(item);
+  top->AddComponent(item);
+  top->SetDragSource(this);
+  const math::vector2<int> at = GUI::ClientToTopLevel(math::vector2<int>(e.x, e.y), this);
+  dragOffset_ = math::vector2<int>(info.offsetX, info.offsetY);
+  item->SetPosition(info.offsetX + at.x, info.offsetY + at.y);
+  GenerateEvent(OE_DragStarted, OutputEvent::FromPointer(&info));
+  return true;
+}
+
+bool Component::NonClientMouseMove(const ComponentEvent& e) {
+  if (!(flags_ & CF_MouseOver)) MouseEntered(e);
+  if (e.buttons && !(flags_ & CF_NoFocusOnClick)) RequestFocus();
+  if ((e.buttons & 1) && (flags_ & CF_Movable) && BeginMouseTracking()) {
+    dragOffset_ = GUI::ClientToTopLevel(math::vector2<int>(e.x, e.y), this);
+    GetTopLevel()->SetMovingComponent(this);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace GUI

@@ -1,0 +1,265 @@
+// The node type of the user-interface tree: a rectangle with a frame around a
+// client area, a caption, flags, colours, a font and texture sections.
+//
+// A component changes its own state by building a ComponentEvent and passing
+// it to its own HandleEvent, which applies it; a derived class overrides
+// HandleEvent to see, veto or extend every change and calls the base for what
+// it leaves alone.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "core/CloneAble.h"
+#include "core/FastDelegate.h"
+#include "core/String.h"
+#include "core/WADFile.h"
+#include "gui/ComponentContainer.h"
+#include "gui/TextureSection.h"
+
+namespace Vek {
+class IEnvironment;
+namespace Strings {
+class XMLElement;
+}
+}  // namespace Vek
+
+namespace GUI {
+
+enum eComponentFlags : std::uint32_t {
+  CF_Hidden = 0x1,
+  CF_Disabled = 0x2,
+  CF_Focus = 0x4,
+  CF_MouseOver = 0x8,
+  CF_Movable = 0x10,
+  CF_MouseTracking = 0x20,
+  CF_Removed = 0x40,
+  CF_TabStop = 0x80,
+  CF_Flag200 = 0x200,
+  CF_NoFocusOnClick = 0x400,
+  CF_DragItem = 0x800,
+  CF_NotSaved = 0x2000,
+  CF_DragSource = 0x8000,
+  CF_DropTarget = 0x10000,
+};
+
+enum eComponentEdge : std::uint32_t {
+  CEDGE_1 = 0x1,
+  CEDGE_2 = 0x2,
+  CEDGE_4 = 0x4,
+  CEDGE_NoBackground = 0x8,
+};
+
+inline constexpr int kColorCount = 36;
+
+using OutputHandler = fastdelegate::FastDelegate1<const OutputEvent&>;
+using QueryHandler = fastdelegate::FastDelegate1<QueryEvent&>;
+
+// The colour a component falls back to for an index: the current displayer
+// installs its colour table here. Without one every default colour is 0.
+using DefaultColorSource = std::uint32_t (*)(int index);
+void SetDefaultColorSource(DefaultColorSource source);
+
+class Component : public ComponentContainer, public ICloneAble, public EventListener<ComponentEvent> {
+ public:
+  using TextureEntry = std::pair<OsTextureSection, std::uint32_t>;
+
+  Component(int x, int y, int width, int height, const Vek::string& caption, std::int32_t id);
+  Component(int x, int y, int width, int height, std::int32_t id);
+  explicit Component(std::int32_t id = 0);
+  // Destroys the children at once, then the component's own data. The
+  // component is not unlinked from its parent.
+  ~Component() override;
+
+  // ---- replaced container operations --------------------------------------
+  void AddComponent(Component* child) override;
+  void RemoveComponent(Component* child) override;
+  void RemoveAllComponents() override;
+  bool HandleEvent(const ComponentEvent& event) override;
+  using ComponentContainer::HandleEvent;
+  using EventListener<ComponentEvent>::QueueEvent;
+  using EventListener<ComponentEvent>::ProcessQueuedEvents;
+
+  // ---- the component's own operations -------------------------------------
+  virtual Component* FindComponent(std::int32_t id);
+  virtual void RaiseEvent(std::uint32_t type, std::intptr_t p1 = 0, std::intptr_t p2 = 0, std::intptr_t p3 = 0,
+                          std::intptr_t p4 = 0);
+  virtual void GenerateEvent(std::uint32_t type, std::intptr_t p1 = 0, std::intptr_t p2 = 0,
+                             std::intptr_t p3 = 0, std::intptr_t p4 = 0);
+  virtual Vek::string GetCaption() const;
+  virtual std::uint32_t ModifyStyle(std::uint32_t set, std::uint32_t clear);
+  virtual std::uint32_t ModifyFlags(std::uint32_t set, std::uint32_t clear);
+  virtual void SetTextAlignment(std::uint32_t alignment);
+  virtual void AdjustSizeForEdges(math::vector2<int>& size, bool grow);
+  virtual void RecalcClientRect();
+  virtual void Tick(float elapsed);
+  virtual bool IsInsideClient(const math::vector2<int>& point);
+  virtual bool IsMouseOver();
+  virtual bool IsInside(const math::vector2<int>& point);
+  virtual bool SetSize(int width, int height);
+  virtual void SetCaption(const Vek::string& caption);
+  virtual void SetCaption(const char* caption);
+  virtual int GetEdgeWidth(int piece);
+  virtual int GetEdgeHeight(int piece);
+  virtual void LoadFromXML(Vek::Strings::XMLElement* element, Vek::IEnvironment* environment);
+  virtual void SaveToXML(Vek::Strings::XMLElement* element);
+  virtual void SetFont(Vek::Font* font);
+  // The drawing target is the drawing layer's business; the base draws nothing.
+  virtual bool Display(void* target);
+  virtual bool DisplayNonClient(void* target);
+  virtual void SetTextureSection(unsigned piece, const OsTextureSection& section, std::uint32_t value);
+
+  // A member-wise copy that stands nowhere and owns nothing of the source's
+  // tree; its class name is "Component".
+  ICloneAble* Clone() override;
+
+  // ---- events and handling ------------------------------------------------
+  virtual bool DefaultHandleEvent(const ComponentEvent& event);
+
+  // ---- state changes sent as events ---------------------------------------
+  void SetPosition(int x, int y);
+  void SetClientSize(int width, int height);
+  void Enable(bool enable);
+  void ModifyEdge(std::uint32_t set, std::uint32_t clear);
+  void CenterInParent(ComponentContainer* container = nullptr);
+  void SetVisible(bool show);
+
+  // ---- direct setters and getters -----------------------------------------
+  std::uint32_t GetTextAlignment() const { return textAlignment_; }
+  Vek::Font* GetFont() const { return font_; }
+  void SetID(std::int32_t id) { id_ = id; }
+  std::int32_t GetID() const { return id_; }
+  void SetHottipID(std::int32_t id) { hottipId_ = id; }
+  std::int32_t GetHottipID() const { return hottipId_; }
+  void SetUserValue(std::uint32_t value) { userValue_ = value; }
+  std::uint32_t GetUserValue() const { return userValue_; }
+  void SetUserText(const Vek::string& text) { userText_ = text; }
+  Vek::string GetUserText() const { return userText_; }
+  void SetDefaultEventScript(const Vek::string& script) { defaultEventScript_ = script; }
+  Vek::string GetDefaultEventScript() const { return defaultEventScript_; }
+  // The owner is not owned; its link is cleared when either side dies.
+  void SetOwner(Component* owner);
+  Component* GetOwner() const { return owner_; }
+  std::uint32_t GetFlags() const { return flags_; }
+  std::uint32_t GetStyle() const { return style_; }
+  std::uint32_t GetEdge() const { return edge_; }
+  void SetEdge(std::uint32_t edge) { edge_ = edge; }
+
+  math::vector2<int> GetPosition() const { return {x_, y_}; }
+  math::vector2<int> GetSize() const { return {width_, height_}; }
+  int GetWidth() const { return width_; }
+  int GetHeight() const { return height_; }
+  math::tRect<int> GetRect() const { return {0, 0, width_, height_}; }
+  math::vector2<int> GetDragOffset() const { return dragOffset_; }
+  void SetDragOffset(const math::vector2<int>& offset) { dragOffset_ = offset; }
+  math::vector2<int> GetPressPoint() const { return pressPoint_; }
+  math::tRect<int> GetClientRectangle() const { return clientRect_; }
+
+  Component* GetParent() const { return parentComponent_; }
+
+  // ---- colours ------------------------------------------------------------
+  std::uint32_t GetColor(int index) const;
+  void SetColor(int index, std::uint32_t color, bool isDefault);
+  bool IsColorOverridden(int index) const;
+  std::uint32_t GetDefaultColor(int index) const;
+
+  // ---- texture sections ---------------------------------------------------
+  OsTextureSection GetTextureSection(unsigned piece) const;
+  std::uint32_t GetTextureSectionValue(unsigned piece) const;
+  // Stores the pair at the index here and in every child below; the
+  // sequence grows to hold the index.
+  void SetTextureSectionAt(unsigned index, const OsTextureSection& section, std::uint32_t value);
+  // An all-zero pair for an index the sequence does not hold.
+  TextureEntry GetTextureSectionAt(unsigned index) const;
+
+  // ---- state tests --------------------------------------------------------
+  bool IsVisible() const;
+  bool IsHiddenInChain() const;
+  bool IsEnabled() const;
+  bool IsAncestorDisabled() const;
+  bool IsRemoved() const { return (flags_ & CF_Removed) != 0; }
+  bool HasFocus() const { return (flags_ & CF_Focus) != 0; }
+  bool HasFlag200() const { return (flags_ & CF_Flag200) != 0; }
+  bool IsDescendantOf(const Component* other) const;
+
+  // ---- geometry -----------------------------------------------------------
+  math::tRect<int> GetTopLevelRect() const;
+  math::vector2<int> ClientToTopLevel(const math::vector2<int>& point);
+  math::tRect<int> ClientRectToTopLevel(const math::tRect<int>& rect);
+  math::vector2<int> TopLevelToClient(const math::vector2<int>& point);
+  math::vector2<int> TopLevelToWindow(const math::vector2<int>& point);
+
+  // ---- focus, modal, capture ----------------------------------------------
+  void RequestFocus();
+  void MakeModal();
+  using ComponentContainer::SetCapture;
+  void SetCapture();
+  bool BeginMouseTracking();
+  void EndMouseTracking();
+
+  // ---- output events ------------------------------------------------------
+  void RaiseEventInSubtree(std::uint32_t type);
+  void AddOutputHandler(std::uint32_t type, const OutputHandler& handler);
+  void RemoveOutputHandler(std::uint32_t type, const OutputHandler& handler);
+  void DispatchOutputHandlers(const OutputEvent& event);
+  void AddQueryHandler(std::uint32_t type, const QueryHandler& handler);
+  void RemoveQueryHandler(std::uint32_t type, const QueryHandler& handler);
+  void SendQuery(QueryEvent& query);
+
+  // ---- closing and scripts ------------------------------------------------
+  void Close(std::uint32_t param);
+  void PostClose(std::uint32_t param);
+  void RunDefaultEventScript();
+
+  // ---- XML ----------------------------------------------------------------
+  void ReadColorAttribute(int index, const Vek::string& name, Vek::Strings::XMLElement* element);
+
+ protected:
+  // The member-wise copy behind Clone.
+  Component(const Component& other);
+
+ private:
+  friend class ComponentContainer;
+  static constexpr int kBaseEdge = 1;
+  int BaseEdgeSize() const;
+  void MouseEntered(const ComponentEvent& event);
+  bool MouseMove(const ComponentEvent& event);
+  bool NonClientMouseMove(const ComponentEvent& event);
+  void GenerateMouse(std::uint32_t type, const ComponentEvent& event);
+  void MoveFocusOutOfSubtree();
+  void UnlinkOwned();
+
+  int x_ = 0;
+  int y_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  math::vector2<int> dragOffset_;
+  math::vector2<int> pressPoint_;
+  std::uint32_t flags_ = 0;
+  std::uint32_t style_ = 0;
+  std::uint32_t edge_ = 0;
+  std::uint32_t userValue_ = 0;
+  Vek::string userText_;
+  Vek::string caption_;
+  Vek::string defaultEventScript_;
+  std::int32_t id_ = 0;
+  std::int32_t hottipId_ = -1;
+  std::uint32_t textAlignment_ = 15;
+  std::uint32_t colors_[kColorCount] = {};
+  bool overridden_[kColorCount] = {};
+  Component* parentComponent_ = nullptr;
+  Component* owner_ = nullptr;
+  std::vector<Component*> owned_;  // components whose owner this one is
+  Vek::Font* font_ = nullptr;
+  std::map<unsigned, TextureEntry> textureSections_;
+  std::vector<TextureEntry> indexedSections_;
+  std::map<std::uint32_t, std::vector<OutputHandler>> outputHandlers_;
+  std::map<std::uint32_t, std::vector<QueryHandler>> queryHandlers_;
+};
+
+// Case-blind comparison of two texts (upper-cased byte by byte).
+using Vek::CompareNoCase;
+
+}  // namespace GUI

@@ -1,0 +1,578 @@
+#include "gui/ComponentContainer.h"
+
+#include <algorithm>
+
+#include "core/Debug.h"
+#include "gui/Component.h"
+
+namespace GUI {
+
+namespace {
+
+// Mouse types the top level and the containers route by position.
+bool IsRoutedMouseType(std::uint32_t type) {
+  switch (type) {
+    case CE_MouseMove:
+    case CE_MouseWheel:
+    case CE_LeftDown:
+    case CE_LeftUp:
+    case CE_RightDown:
+    case CE_RightUp:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The type a routed mouse event takes over the non-client part; 0 for the
+// wheel, which is dropped there.
+std::uint32_t NonClientType(std::uint32_t type) {
+  switch (type) {
+    case CE_MouseMove:
+      return CE_NonClientMouseMove;
+    case CE_LeftDown:
+      return CE_NonClientLeftDown;
+    case CE_LeftUp:
+      return CE_NonClientLeftUp;
+    case CE_RightDown:
+      return CE_NonClientRightDown;
+    case CE_RightUp:
+      return CE_NonClientRightUp;
+    default:
+      return 0;
+  }
+}
+
+std::intptr_t Address(const void* p) { return OutputEvent::FromPointer(p); }
+
+OutputEvent MakeOutputEvent(Component* source, std::int32_t id, std::uint32_t type, std::intptr_t p1,
+                            std::intptr_t p2, std::intptr_t p3, std::intptr_t p4) {
+  OutputEvent event;
+  event.type = type;
+  event.id = id;
+  event.param1 = p1;
+  event.param2 = p2;
+  event.param3 = p3;
+  event.param4 = p4;
+  event.source = source;
+  return event;
+}
+
+}  // namespace
+
+ComponentContainer::ComponentContainer() = default;
+
+ComponentContainer::~ComponentContainer() { DestroyChildren(); }
+
+bool ComponentContainer::HasChild(const Component* child) const {
+  return child && std::find(children_.begin(), children_.end(), child) != children_.end();
+}
+
+bool ComponentContainer::Contains(const ComponentContainer* component) const {
+  for (const ComponentContainer* c = component; c; c = c->parent_)
+    if (c == this) return true;
+  return false;
+}
+
+bool ComponentContainer::DetachChild(Component* child) {
+  if (!HasChild(child)) return false;
+  ForgetSubtree(child);
+  UnlinkChild(child);
+  child->parent_ = nullptr;
+  child->parentComponent_ = nullptr;
+  return true;
+}
+
+bool ComponentContainer::UnlinkChild(Component* child) {
+  std::erase(pendingDeletes_, child);
+  auto it = std::find(children_.begin(), children_.end(), child);
+  if (it == children_.end()) return false;
+  children_.erase(it);
+  return true;
+}
+
+// ---- tree -------------------------------------------------------------------
+
+void ComponentContainer::AddComponent(Component* child) {
+  if (!child) return;
+  if (child->parent_) {
+    LogToViewer("Component already has parent!");
+    return;
+  }
+  // A container inside the child's own subtree would make the tree a ring.
+  if (child == this || child->Contains(this)) {
+    LogToViewer("Tried to add component to itself!");
+    return;
+  }
+  child->parent_ = this;
+  children_.push_back(child);
+  child->HandleEvent(ComponentEvent(CE_Added, nullptr));
+  HandleEvent(ComponentEvent(CE_ChildAdded, child));
+}
+
+void ComponentContainer::RemoveComponent(Component* child) {
+  if (!DetachChild(child)) return;
+  child->HandleEvent(ComponentEvent(CE_Removed, nullptr));
+  HandleEvent(ComponentEvent(CE_ChildRemoved, child));
+}
+
+void ComponentContainer::RemoveAllComponents() {
+  const std::vector<Component*> snapshot = children_;
+  for (Component* child : snapshot)
+    if (HasChild(child)) ForgetSubtree(child);
+  // The links go too, so that no child points at a container that may be
+  // destroyed later; nothing is destroyed and nobody is told.
+  for (Component* child : children_) {
+    child->parent_ = nullptr;
+    child->parentComponent_ = nullptr;
+    std::erase(pendingDeletes_, child);
+  }
+  children_.clear();
+}
+
+void ComponentContainer::DeleteComponent(Component* child) {
+  if (!child || child->IsRemoved() || !HasChild(child)) return;
+  if (!destroying_) child->RaiseEventInSubtree(OE_Deleted);
+  // The child may have left during the notices.
+  if (child->IsRemoved() || !HasChild(child)) return;
+  child->destroying_ = true;
+  ForgetSubtree(child);
+  child->RemoveAllListeners();
+  pendingDeletes_.push_back(child);
+  child->flags_ |= CF_Removed;
+}
+
+void ComponentContainer::DeleteAllComponents(bool onlyHidden) {
+  const std::vector<Component*> snapshot = children_;
+  for (Component* child : snapshot)
+    if (HasChild(child) && (!onlyHidden || !child->IsVisible())) DeleteComponent(child);
+}
+
+void ComponentContainer::DeletePendingComponents(bool recursive) {
+  if (recursive) {
+    const std::vector<Component*> snapshot = children_;
+    for (Component* child : snapshot)
+      if (HasChild(child)) child->DeletePendingComponents(true);
+  }
+  // Components queued meanwhile are reached in the same pass.
+  for (std::size_t i = 0; i < pendingDeletes_.size(); ++i) {
+    Component* doomed = pendingDeletes_[i];
+    if (doomed->parent_ != this) continue;  // left this container meanwhile
+    doomed->destroying_ = true;
+    ForgetSubtree(doomed);
+    children_.erase(std::remove(children_.begin(), children_.end(), doomed), children_.end());
+    pendingDeletes_[i] = nullptr;
+    // The parent link stays while it dies, so its own children still find
+    // the top level when they are cleared away.
+    delete doomed;
+  }
+  pendingDeletes_.clear();
+}
+
+void ComponentContainer::DestroyChildren() {
+  destroying_ = true;
+  const std::vector<Component*> snapshot = children_;
+  for (Component* child : snapshot)
+    if (HasChild(child)) DeleteComponent(child);
+  DeletePendingComponents(true);
+  // Children that were marked removed elsewhere and never queued here.
+  while (!children_.empty()) {
+    Component* child = children_.back();
+    children_.pop_back();
+    child->destroying_ = true;
+    ForgetSubtree(child);
+    delete child;
+  }
+  pendingDeletes_.clear();
+}
+
+void ComponentContainer::ForgetSubtree(Component* child) {
+  if (!child) return;
+  for (ComponentContainer* c = this; c; c = c->parent_) {
+    if (c->focus_ && child->Contains(c->focus_)) c->SetFocus(nullptr);
+    if (c->modal_ && child->Contains(c->modal_)) c->modal_ = nullptr;
+    if (c->hover_ && child->Contains(c->hover_)) c->hover_ = nullptr;
+    if (c->moving_ && child->Contains(c->moving_)) {
+      c->moving_->EndMouseTracking();
+      c->moving_ = nullptr;
+    }
+    if (c->dragItem_ && child->Contains(c->dragItem_)) {
+      c->dragItem_->EndMouseTracking();
+      c->dragItem_ = nullptr;
+      c->dragSource_ = nullptr;  // no drag without an item
+    }
+    if (c->dragSource_ && child->Contains(c->dragSource_)) c->dragSource_ = nullptr;
+    if (c->capture_ && child->Contains(c->capture_)) c->ReleaseCaptureHere();
+  }
+}
+
+void ComponentContainer::ToggleChildrenVisible() {
+  const std::vector<Component*> snapshot = children_;
+  for (Component* child : snapshot)
+    if (HasChild(child)) child->SetVisible(!child->IsVisible());
+}
+
+void ComponentContainer::EnableInput(bool enable) { inputDisabled_ = !enable; }
+
+ComponentContainer* ComponentContainer::GetTopLevel() {
+  ComponentContainer* c = this;
+  while (c->parent_) c = c->parent_;
+  return c;
+}
+
+Component* ComponentContainer::FindComponent(std::int32_t id) {
+  for (Component* child : children_) {
+    if (child->IsRemoved()) continue;
+    if (child->GetID() == id) return child;
+    if (Component* found = child->FindComponent(id)) return found;
+  }
+  return nullptr;
+}
+
+Component* ComponentContainer::FindComponentAt(const math::vector2<int>& point, bool deep, bool skipDragItems) {
+  for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+    Component* child = *it;
+    if (!child->IsVisible()) continue;
+    if (skipDragItems && (child->GetFlags() & CF_DragItem)) continue;
+    const math::vector2<int> pos = child->GetPosition();
+    if (!child->IsInside({point.x - pos.x, point.y - pos.y})) continue;
+    if (!deep) return child;
+    const math::vector2<int> offset = child->GetClientOffset();
+    Component* inner =
+        child->FindComponentAt({point.x - pos.x - offset.x, point.y - pos.y - offset.y}, true, skipDragItems);
+    return inner ? inner : child;
+  }
+  return nullptr;
+}
+
+Component* ComponentContainer::GetFirstChild() const { return children_.empty() ? nullptr : children_.front(); }
+
+Component* ComponentContainer::GetNextChild(const Component* child) const {
+  auto it = std::find(children_.begin(), children_.end(), child);
+  if (it == children_.end() || ++it == children_.end()) return nullptr;
+  return *it;
+}
+
+Component* ComponentContainer::GetPreviousChild(const Component* child) const {
+  auto it = std::find(children_.begin(), children_.end(), child);
+  if (it == children_.end() || it == children_.begin()) return nullptr;
+  return *(it - 1);
+}
+
+void ComponentContainer::ReplaceFont(Vek::Font* oldFont, Vek::Font* newFont) {
+  for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+    Component* child = *it;
+    if (child->GetFont() == oldFont) child->SetFont(newFont);
+    child->ReplaceFont(oldFont, newFont);
+  }
+}
+
+void ComponentContainer::DumpTree(int depth) {
+  const std::vector<Component*> snapshot = children_;
+  for (Component* child : snapshot) {
+    if (!HasChild(child)) continue;
+    Vek::string line;
+    line.Append(static_cast<unsigned>(depth > 0 ? depth * 2 : 0), ' ');
+    line += child->ClassName;
+    line += " - (";
+    line += child->GetCaption();
+    line += ")";
+    if (child->HasFocus()) line += " Focus";
+    if (!child->IsEnabled()) line += " Disabled";
+    LogToViewer("%s", line.CStr());
+    child->DumpTree(depth + 1);
+  }
+}
+
+// ---- focus, modal, capture ----------------------------------------------------
+
+void ComponentContainer::SetFocus(Component* component) {
+  if (component == focus_) return;
+  Component* previous = focus_;
+  if (previous) {
+    previous->ModifyFlags(0, CF_Focus);
+    if (!destroying_ && !previous->destroying_) {
+      previous->HandleEvent(ComponentEvent(CE_FocusLost, nullptr));
+      GenerateOutputEvent(previous, previous->GetID(), OE_FocusLost, Address(component), 0, 0, 0);
+    }
+    focus_ = nullptr;
+  }
+  if (!component) return;
+  focus_ = component;
+  component->ModifyFlags(CF_Focus, 0);
+  if (!destroying_ && !component->destroying_) {
+    component->HandleEvent(ComponentEvent(CE_FocusGained, nullptr));
+    GenerateOutputEvent(component, component->GetID(), OE_FocusGained, Address(previous), 0, 0, 0);
+  }
+}
+
+Component* ComponentContainer::GetFocus() { return focus_; }
+
+void ComponentContainer::SetModalComponent(Component* component) { modal_ = component; }
+
+bool ComponentContainer::IsBlockedByModal(Component* component) {
+  if (!component) return false;
+  Component* modal = GetTopLevel()->modal_;
+  if (!modal || component == modal) return false;
+  return !modal->IsDescendantOf(component) && !component->IsDescendantOf(modal);
+}
+
+void ComponentContainer::SetCapture(Component* component) {
+  if (!component) return;
+  ComponentContainer* holder = GetTopLevel();
+  if (holder->capture_ && holder->capture_ != component)
+    holder->capture_->RaiseEvent(OE_CaptureLost, Address(component));
+  holder->capture_ = component;
+  component->RaiseEvent(OE_CaptureGained);
+}
+
+void ComponentContainer::ReleaseCapture() { GetTopLevel()->ReleaseCaptureHere(); }
+
+void ComponentContainer::ReleaseCaptureHere() {
+  Component* holder = capture_;
+  if (!holder) return;
+  capture_ = nullptr;
+  holder->RaiseEvent(OE_CaptureLost, 0);
+}
+
+Component* ComponentContainer::GetNextFocusable(Component* current, bool backward) {
+  if (children_.empty()) return nullptr;
+  const std::vector<Component*> order = backward ? std::vector<Component*>(children_.rbegin(), children_.rend())
+                                                 : children_;
+  bool passed = false;
+  for (Component* child : order) {
+    const bool visible = child->IsVisible();
+    const bool tabStop = (child->GetFlags() & CF_TabStop) != 0;
+    if (visible && !tabStop && child->IsEnabled()) {
+      if (Component* inner = child->GetNextFocusable(current, backward)) return inner;
+      continue;
+    }
+    if (visible && tabStop && passed) return child;
+    if (child == current) passed = true;
+  }
+  for (Component* child : order)
+    if ((child->GetFlags() & CF_TabStop) && child->IsVisible() && child->IsEnabled()) return child;
+  return current;
+}
+
+// ---- output events ------------------------------------------------------------
+
+void ComponentContainer::DispatchOutputEvent(Component* source, std::int32_t id, std::uint32_t type,
+                                             std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
+                                             std::intptr_t p4) {
+  if (!source) return;
+  const OutputEvent event = MakeOutputEvent(source, id, type, p1, p2, p3, p4);
+  source->DispatchOutputHandlers(event);
+  source->SendEvent(event);
+}
+
+void ComponentContainer::GenerateOutputEvent(Component* source, std::int32_t id, std::uint32_t type,
+                                             std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
+                                             std::intptr_t p4) {
+  if (!source || source->IsRemoved()) return;
+  GetTopLevel()->SendEvent(MakeOutputEvent(source, id, type, p1, p2, p3, p4));
+  DispatchOutputEvent(source, id, type, p1, p2, p3, p4);
+}
+
+// ---- client area ----------------------------------------------------------------
+
+math::vector2<int> ComponentContainer::GetClientOffset() { return {clientRect_.left, clientRect_.top}; }
+
+math::tRect<int> ComponentContainer::GetClientRect() {
+  return {0, 0, clientRect_.right - clientRect_.left, clientRect_.bottom - clientRect_.top};
+}
+
+math::tRect<int> ComponentContainer::GetClientArea() { return GetClientRect(); }
+
+// ---- events -------------------------------------------------------------------------
+
+void ComponentContainer::QueueComponentEvent(const ComponentEvent& event) { eventQueue_.push_back(event); }
+
+void ComponentContainer::ProcessQueuedComponentEvents() {
+  while (!eventQueue_.empty()) {
+    const ComponentEvent event = eventQueue_.front();
+    eventQueue_.pop_front();
+    HandleEvent(event);
+  }
+}
+
+bool ComponentContainer::HandleEvent(const ComponentEvent& event) {
+  if (inputDisabled_) return true;
+  if (!parent_) {
+    bool result = false;
+    if (RouteAtTopLevel(event, result)) return result;
+  }
+
+  if (event.type == CE_MouseLeave) {
+    if (Component* leaving = hover_) {
+      hover_ = nullptr;
+      leaving->flags_ &= ~CF_MouseOver;
+      leaving->HandleEvent(ComponentEvent(CE_MouseLeave, nullptr));
+    }
+    return false;
+  }
+  if (!IsRoutedMouseType(event.type)) return false;
+
+  const math::vector2<int> point(event.x, event.y);
+  Component* hit = FindComponentAt(point, false, true);
+  if (IsBlockedByModal(hit)) return false;
+  if (hit != hover_) {
+    if (Component* leaving = hover_) {
+      if (leaving->IsMouseOver()) {
+        leaving->flags_ &= ~CF_MouseOver;
+        leaving->HandleEvent(ComponentEvent(CE_MouseLeave, nullptr));
+      }
+    }
+    // A handler of the leave notice may have taken the hit child away.
+    hover_ = HasChild(hit) ? hit : nullptr;
+    hit = hover_;
+  }
+  if (!hit) return false;
+
+  const math::vector2<int> pos = hit->GetPosition();
+  const math::vector2<int> offset = hit->GetClientOffset();
+  const math::vector2<int> client(point.x - offset.x - pos.x, point.y - offset.y - pos.y);
+  ComponentEvent routed = event;
+  if (!hit->IsInsideClient(client)) {
+    const std::uint32_t type = NonClientType(event.type);
+    if (type == 0) return false;
+    routed.type = type;
+    routed.x = point.x - pos.x;
+    routed.y = point.y - pos.y;
+    hit->HandleEvent(routed);
+    return true;
+  }
+  routed.x = client.x;
+  routed.y = client.y;
+  return hit->HandleEvent(routed);
+}
+
+// The top level's share of the routing: a drag, a move or the capture takes
+// the event. True when it did; result is then the answer.
+bool ComponentContainer::RouteAtTopLevel(const ComponentEvent& event, bool& result) {
+  result = true;
+  if (dragItem_) {
+    if (event.type != CE_MouseMove) return true;
+    const math::vector2<int> point(event.x, event.y);
+    if (event.buttons != 0) {
+      dragItem_->SetPosition(point.x, point.y);
+      if (dragItem_) dragItem_->SetDragOffset(point);
+      return true;
+    }
+    Component* target = FindComponentAt(point, true, true);
+    DragInfo info;
+    info.source = dragSource_;
+    info.item = dragItem_;
+    info.value = dragItem_->GetUserValue();
+    if (target && (target->GetFlags() & CF_DropTarget))
+      target->RaiseEvent(OE_Dropped, Address(&info));
+    else if (dragSource_)
+      dragSource_->RaiseEvent(OE_DroppedNowhere, Address(&info));
+    // The handlers may have ended the drag themselves.
+    if (Component* item = dragItem_) {
+      if (HasChild(item)) {
+        DeleteComponent(item);
+      } else {
+        // An item that stayed in its own container is not deleted; it stops
+        // being a drag item.
+        item->EndMouseTracking();
+        item->ModifyFlags(0, CF_DragItem);
+      }
+    }
+    dragItem_ = nullptr;
+    dragSource_ = nullptr;
+    return true;
+  }
+
+  if (moving_) {
+    if (event.type != CE_MouseMove) return true;
+    if (event.buttons == 0) {
+      moving_->EndMouseTracking();
+      moving_ = nullptr;
+      return true;
+    }
+    Component* moved = moving_;
+    const math::vector2<int> off = moved->GetDragOffset();
+    const math::vector2<int> pos = moved->GetPosition();
+    const math::vector2<int> requested(event.x + pos.x - off.x, event.y + pos.y - off.y);
+    moved->SetPosition(requested.x, requested.y);
+    if (moving_ == moved) {
+      const math::vector2<int> now = moved->GetPosition();
+      moved->SetDragOffset({event.x - requested.x + now.x, event.y - requested.y + now.y});
+    }
+    return true;
+  }
+
+  if (capture_ && static_cast<ComponentContainer*>(capture_) != this && IsRoutedMouseType(event.type)) {
+    Component* holder = capture_;
+    const math::vector2<int> hpos = holder->GetPosition();
+    math::vector2<int> p(event.x - hpos.x, event.y - hpos.y);
+    for (Component* up = holder->GetParent(); up; up = up->GetParent()) {
+      const math::vector2<int> upos = up->GetPosition();
+      p.x -= up->clientRect_.left + upos.x;
+      p.y -= up->clientRect_.top + upos.y;
+    }
+    const bool inside = holder->IsInside(p);
+    if (inside && !holder->IsMouseOver()) {
+      holder->flags_ |= CF_MouseOver;
+      ComponentEvent enter(CE_MouseEnter, nullptr);
+      enter.buttons = event.buttons;
+      enter.x = p.x - holder->clientRect_.left;
+      enter.y = p.y - holder->clientRect_.top;
+      holder->HandleEvent(enter);
+    } else if (!inside && holder->IsMouseOver()) {
+      holder->flags_ &= ~CF_MouseOver;
+      holder->HandleEvent(ComponentEvent(CE_MouseLeave, nullptr));
+    }
+    if (capture_ == holder) {
+      ComponentEvent routed = event;
+      routed.x = p.x;
+      routed.y = p.y;
+      holder->HandleEvent(routed);
+    }
+    return true;
+  }
+  return false;
+}
+
+// ---- coordinate helpers ---------------------------------------------------------------
+
+math::vector2<int> ClientToTopLevel(math::vector2<int> point, Component* component) {
+  for (Component* c = component; c; c = c->GetParent()) {
+    const math::tRect<int> area = c->GetClientArea();
+    const math::vector2<int> pos = c->GetPosition();
+    point.x += area.left + pos.x;
+    point.y += area.top + pos.y;
+  }
+  return point;
+}
+
+math::tRect<int> ClientRectToTopLevel(math::tRect<int> rect, Component* component) {
+  for (Component* c = component; c; c = c->GetParent()) {
+    const math::tRect<int> area = c->GetClientArea();
+    const math::vector2<int> pos = c->GetPosition();
+    rect.left += area.left + pos.x;
+    rect.right += area.left + pos.x;
+    rect.top += area.top + pos.y;
+    rect.bottom += area.top + pos.y;
+  }
+  return rect;
+}
+
+math::vector2<int> TopLevelToClient(math::vector2<int> point, Component* component) {
+  for (Component* c = component; c; c = c->GetParent()) {
+    const math::vector2<int> offset = c->GetClientOffset();
+    const math::vector2<int> pos = c->GetPosition();
+    point.x -= offset.x + pos.x;
+    point.y -= offset.y + pos.y;
+  }
+  return point;
+}
+
+math::vector2<int> TopLevelToWindow(math::vector2<int> point, Component* component) {
+  if (!component) return point;
+  const math::vector2<int> own = component->GetPosition();
+  return TopLevelToClient({point.x - own.x, point.y - own.y}, component->GetParent());
+}
+
+}  // namespace GUI

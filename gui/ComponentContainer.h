@@ -1,0 +1,141 @@
+// The node base of the user-interface tree: owns its children, routes mouse
+// events to them, and, as the root of a tree (the top level), holds the focus,
+// the modal component, the mouse capture, the component being moved and the
+// drag in progress.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "core/ComponentEvents.h"
+#include "core/EventListener.h"
+#include "core/EventProducer.h"
+#include "core/Rect.h"
+
+namespace Vek {
+class Font;
+}
+
+namespace GUI {
+
+class Component;
+
+class ComponentContainer : public EventProducer<OutputEvent>, public EventListener<OutputEvent> {
+ public:
+  ComponentContainer();
+  ComponentContainer(const ComponentContainer&) = delete;
+  ComponentContainer& operator=(const ComponentContainer&) = delete;
+  // Destroys the children (deleted without notices) and what waits for
+  // deletion. Listeners are not told.
+  ~ComponentContainer() override;
+
+  // Tree.
+  virtual void AddComponent(Component* child);
+  virtual void RemoveComponent(Component* child);
+  virtual void RemoveAllComponents();
+  // Deferred: the child is marked removed and destroyed by
+  // DeletePendingComponents.
+  virtual void DeleteComponent(Component* child);
+  virtual void DeleteAllComponents(bool onlyHidden);
+  virtual void ToggleChildrenVisible();
+  virtual void EnableInput(bool enable);
+  virtual ComponentContainer* GetTopLevel();
+  virtual void SetModalComponent(Component* component);
+  virtual bool IsBlockedByModal(Component* component);
+  virtual void DispatchOutputEvent(Component* source, std::int32_t id, std::uint32_t type, std::intptr_t p1,
+                                   std::intptr_t p2, std::intptr_t p3, std::intptr_t p4);
+  virtual void GenerateOutputEvent(Component* source, std::int32_t id, std::uint32_t type, std::intptr_t p1,
+                                   std::intptr_t p2, std::intptr_t p3, std::intptr_t p4);
+  // Routing; true when the event was consumed.
+  virtual bool HandleEvent(const ComponentEvent& event);
+  virtual math::tRect<int> GetClientRect();
+  virtual math::tRect<int> GetClientArea();
+  virtual math::vector2<int> GetClientOffset();
+  virtual void SetFocus(Component* component);
+  virtual Component* GetFocus();
+
+  // A container ignores the output events it hears as a listener.
+  bool HandleEvent(const OutputEvent&) override { return false; }
+
+  void DeletePendingComponents(bool recursive);
+  Component* FindComponent(std::int32_t id);
+  Component* FindComponentAt(const math::vector2<int>& point, bool deep, bool skipDragItems);
+  Component* GetFirstChild() const;
+  Component* GetNextChild(const Component* child) const;
+  Component* GetPreviousChild(const Component* child) const;
+  const std::vector<Component*>& Children() const { return children_; }
+  bool HasChild(const Component* child) const;
+  void ReplaceFont(Vek::Font* oldFont, Vek::Font* newFont);
+  void DumpTree(int depth);
+
+  Component* GetModalComponent() const { return modal_; }
+  void SetCapture(Component* component);
+  void ReleaseCapture();
+  Component* GetCapture() const { return capture_; }
+  Component* GetNextFocusable(Component* current, bool backward);
+  Component* GetHover() const { return hover_; }
+  Component* GetMovingComponent() const { return moving_; }
+  Component* GetDragItem() const { return dragItem_; }
+  Component* GetDragSource() const { return dragSource_; }
+  void SetMovingComponent(Component* component) { moving_ = component; }
+  void SetDragItem(Component* component) { dragItem_ = component; }
+  void SetDragSource(Component* component) { dragSource_ = component; }
+
+  ComponentContainer* GetParentContainer() const { return parent_; }
+  bool IsInputDisabled() const { return inputDisabled_; }
+  bool IsDestroying() const { return destroying_; }
+  std::uint32_t GetLastButtons() const { return lastButtons_; }
+  void SetLastButtons(std::uint32_t buttons) { lastButtons_ = buttons; }
+  std::size_t PendingDeleteCount() const { return pendingDeletes_.size(); }
+
+  void QueueComponentEvent(const ComponentEvent& event);
+  void ProcessQueuedComponentEvents();
+
+  // True when component is this container or lies below it.
+  bool Contains(const ComponentContainer* component) const;
+
+ protected:
+  // Clears every reference that this container and the containers above it
+  // hold into the subtree of child (focus, modal, capture, hover, the moving
+  // component and the drag), sending the focus and capture notices that
+  // apply. Every removal and destruction of a child runs it first.
+  void ForgetSubtree(Component* child);
+  // Destroys every child at once (for the destructors).
+  void DestroyChildren();
+  // Clears the references into child's subtree and unlinks it from this
+  // container without a word; false when it is no child.
+  bool DetachChild(Component* child);
+  // Takes child out of the children sequence; true when it was there.
+  bool UnlinkChild(Component* child);
+
+  ComponentContainer* parent_ = nullptr;
+  Component* hover_ = nullptr;
+  Component* capture_ = nullptr;
+  Component* modal_ = nullptr;
+  Component* focus_ = nullptr;
+  math::tRect<int> clientRect_;
+  bool inputDisabled_ = false;
+  std::uint32_t lastButtons_ = 0;
+  std::deque<ComponentEvent> eventQueue_;
+  bool destroying_ = false;
+  Component* moving_ = nullptr;
+  Component* dragItem_ = nullptr;
+  Component* dragSource_ = nullptr;
+  std::vector<Component*> children_;
+  std::vector<Component*> pendingDeletes_;
+
+ private:
+  friend class Component;
+  bool RouteAtTopLevel(const ComponentEvent& event, bool& result);
+  void ReleaseCaptureHere();
+};
+
+// Coordinate helpers; each walks from the component through its parent
+// components.
+math::vector2<int> ClientToTopLevel(math::vector2<int> point, Component* component);
+math::tRect<int> ClientRectToTopLevel(math::tRect<int> rect, Component* component);
+math::vector2<int> TopLevelToClient(math::vector2<int> point, Component* component);
+math::vector2<int> TopLevelToWindow(math::vector2<int> point, Component* component);
+
+}  // namespace GUI

@@ -1,0 +1,149 @@
+// A component's settings read from and written to the attributes of one XML
+// element.
+#include "core/Conversion.h"
+#include "core/XML.h"
+#include "gui/Component.h"
+
+namespace GUI {
+
+namespace {
+
+using Vek::Strings::XMLElement;
+
+constexpr const char* kColorNames[] = {
+    "Color.Scrollbar",     "Color.Background",          "Color.ActiveCaption",
+    "Color.InactiveCaption", "Color.Menu",              "Color.Window",
+    "Color.WindowFrame",   "Color.MenuText",            "Color.WindowText",
+    "Color.CaptionText",   "Color.ActiveBorder",        "Color.InactiveBorder",
+    "Color.AppWorkspace",  "Color.Highlight",           "Color.HighlightText",
+    "Color.ButtonFace",    "Color.ButtonShadow",        "Color.GrayText",
+    "Color.ButtonText",    "Color.InactiveCaptionText", "Color.ButtonHighlight",
+    "Color.3dDarkShadow",  "Color.3dLight",             "Color.InfoText",
+    "Color.InfoBack",      "Color.Hotlight",            "Color.GradientActiveCaption",
+    "Color.GradientInactiveCaption", "Color.MenuHighlight", "Color.MenuBar",
+    "Color.NCArea",        "Color.ThinBorder",          "Color.Cursor",
+    "Color.HotlightText",
+};
+static_assert(sizeof(kColorNames) / sizeof(kColorNames[0]) == 34);
+
+bool IsDigitOf(char c, bool hex) {
+  if (c >= '0' && c <= '9') return true;
+  return hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
+}
+
+// Whether the text starts with a number as the conversions read it: an
+// optional "0x" or '#', blanks, a '-' in front of decimal text, a digit.
+bool StartsWithNumber(const Vek::string& text, int base) {
+  unsigned pos = 0;
+  bool hex = base == 16;
+  if (text.Length() >= 2 && text[0] == '0' && text[1] == 'x') {
+    pos = 2;
+    hex = true;
+  } else if (text.Length() >= 1 && text[0] == '#') {
+    pos = 1;
+    hex = true;
+  }
+  while (pos < text.Length() && text[pos] == ' ') ++pos;
+  if (!hex && pos == 0 && pos < text.Length() && text[pos] == '-') ++pos;
+  return pos < text.Length() && IsDigitOf(text[pos], hex);
+}
+
+// A number attribute. A missing or empty attribute reads as 0; text that
+// holds no number keeps the old value; reading stops at the first character
+// that does not belong to the number.
+std::int32_t SignedAttribute(const XMLElement* e, const char* name, std::int32_t old) {
+  const Vek::string text = e->Attribute(name);
+  if (text.Length() == 0) return 0;
+  if (!StartsWithNumber(text, 10)) return old;
+  return static_cast<std::int32_t>(Vek::Conversion::ToSigned(text, 10));
+}
+
+std::uint32_t UnsignedAttribute(const XMLElement* e, const char* name, std::uint32_t old, int base = 10) {
+  const Vek::string text = e->Attribute(name);
+  if (text.Length() == 0) return 0;
+  if (!StartsWithNumber(text, base)) return old;
+  return static_cast<std::uint32_t>(Vek::Conversion::ToUnsigned(text, base));
+}
+
+// "FALSE", "NO" and "N", in any case, disable or hide.
+bool IsNoWord(const Vek::string& value) {
+  return CompareNoCase(value, "FALSE") == 0 || CompareNoCase(value, "NO") == 0 || CompareNoCase(value, "N") == 0;
+}
+
+Vek::string Decimal(std::uint32_t value) {
+  return Vek::Conversion::ToDecimal(static_cast<std::int32_t>(value));
+}
+
+}  // namespace
+
+void Component::ReadColorAttribute(int index, const Vek::string& name, XMLElement* element) {
+  if (!element || !element->HasAttribute(name)) return;
+  const Vek::string text = element->Attribute(name);
+  if (!StartsWithNumber(text, 16)) return;
+  if (index < 0 || index >= kColorCount) return;
+  colors_[index] = static_cast<std::uint32_t>(Vek::Conversion::ToUnsigned(text, 16));
+  overridden_[index] = true;
+}
+
+void Component::LoadFromXML(XMLElement* e, Vek::IEnvironment*) {
+  if (!e) return;
+
+  ComponentEvent move(CE_SetPosition, nullptr);
+  move.y = SignedAttribute(e, "Y", y_);
+  move.x = SignedAttribute(e, "X", x_);
+  HandleEvent(move);
+
+  int width, height;
+  if (e->HasAttribute("W")) {
+    width = static_cast<int>(UnsignedAttribute(e, "W", static_cast<std::uint32_t>(width_)));
+    height = static_cast<int>(UnsignedAttribute(e, "H", static_cast<std::uint32_t>(height_)));
+  } else {
+    width = static_cast<int>(UnsignedAttribute(e, "Width", static_cast<std::uint32_t>(width_)));
+    height = static_cast<int>(UnsignedAttribute(e, "Height", static_cast<std::uint32_t>(height_)));
+  }
+  SetSize(width, height);
+
+  defaultEventScript_ = e->Attribute("DefaultEventScript");
+  SetCaption(e->Attribute("Caption"));
+  id_ = SignedAttribute(e, "ID", id_);
+  hottipId_ = SignedAttribute(e, "HottipID", hottipId_);
+
+  edge_ = UnsignedAttribute(e, "Edge", edge_);
+  HandleEvent(ComponentEvent(CE_EdgeChanged, this));
+  SetSize(width_, height_);
+
+  ModifyFlags(UnsignedAttribute(e, "Flags", flags_), 0xFFFFFFFFu);
+  if (e->HasAttribute("Style")) ModifyStyle(UnsignedAttribute(e, "Style", style_), 0xFFFFFFFFu);
+  SetTextAlignment(UnsignedAttribute(e, "TextAlignment", textAlignment_));
+
+  if (IsNoWord(e->Attribute("Enabled"))) {
+    ComponentEvent disable(CE_Enable, nullptr);
+    disable.param = 0;
+    HandleEvent(disable);
+  }
+  if (IsNoWord(e->Attribute("Visible"))) {
+    flags_ |= CF_Hidden;
+    MoveFocusOutOfSubtree();
+  }
+  SetSize(width_, height_);
+
+  for (int i = 0; i < 34; ++i) ReadColorAttribute(i, kColorNames[i], e);
+}
+
+void Component::SaveToXML(XMLElement* e) {
+  if (!e) return;
+  e->SetAttribute("ID", Decimal(static_cast<std::uint32_t>(id_)));
+  e->SetAttribute("HottipID", Decimal(static_cast<std::uint32_t>(hottipId_)));
+  if (e->Attribute("Class").Length() == 0) e->SetAttribute("Class", "Component");
+  e->SetAttribute("X", Decimal(static_cast<std::uint32_t>(x_)));
+  e->SetAttribute("Y", Decimal(static_cast<std::uint32_t>(y_)));
+  e->SetAttribute("Width", Decimal(static_cast<std::uint32_t>(width_)));
+  e->SetAttribute("Height", Decimal(static_cast<std::uint32_t>(height_)));
+  e->SetAttribute("Caption", GetCaption());
+  e->SetAttribute("Edge", Decimal(edge_));
+  e->SetAttribute("Style", Decimal(style_));
+  e->SetAttribute("Flags", Decimal(flags_));
+  e->SetAttribute("TextAlignment", Decimal(textAlignment_));
+}
+
+}  // namespace GUI

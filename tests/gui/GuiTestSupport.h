@@ -1,0 +1,133 @@
+// What the user-interface tests share: recorders of output events and
+// component events, a log-viewer window that catches the log lines, and a
+// font of fixed measures.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Common/Grafik/Font.h"
+#include "gui/GUI.h"
+#include "platform/Window.h"
+#include "platform/test/TestControl.h"
+
+namespace GuiTest {
+
+// Hears output events as a listener and as an output handler.
+class Recorder : public EventListener<GUI::OutputEvent> {
+ public:
+  bool HandleEvent(const GUI::OutputEvent& e) override {
+    heard.push_back(e);
+    return false;
+  }
+  void OnOutput(const GUI::OutputEvent& e) { handled.push_back(e); }
+  GUI::OutputHandler Handler() { return GUI::OutputHandler(this, &Recorder::OnOutput); }
+
+  // The events of one type, as heard by listening or by the handler.
+  std::vector<GUI::OutputEvent> Heard(std::uint32_t type) const { return Of(heard, type); }
+  std::vector<GUI::OutputEvent> Handled(std::uint32_t type) const { return Of(handled, type); }
+
+  std::vector<GUI::OutputEvent> heard;
+  std::vector<GUI::OutputEvent> handled;
+
+ private:
+  static std::vector<GUI::OutputEvent> Of(const std::vector<GUI::OutputEvent>& all, std::uint32_t type) {
+    std::vector<GUI::OutputEvent> out;
+    for (const auto& e : all)
+      if (e.type == type) out.push_back(e);
+    return out;
+  }
+};
+
+// A component that keeps every event it handles and can be told to answer
+// the drag query with an item.
+class Probe : public GUI::Component {
+ public:
+  using GUI::Component::Component;
+  bool HandleEvent(const GUI::ComponentEvent& e) override {
+    received.push_back(e);
+    if (e.type == GUI::CE_DragQuery && dragItem) {
+      e.DragInfoParam()->item = dragItem;
+      e.DragInfoParam()->offsetX = -2;
+      e.DragInfoParam()->offsetY = -3;
+      return true;
+    }
+    return GUI::Component::HandleEvent(e);
+  }
+  std::vector<std::uint32_t> Types() const {
+    std::vector<std::uint32_t> t;
+    for (const auto& e : received) t.push_back(e.type);
+    return t;
+  }
+  bool Got(std::uint32_t type) const {
+    for (const auto& e : received)
+      if (e.type == type) return true;
+    return false;
+  }
+  std::vector<GUI::ComponentEvent> received;
+  GUI::Component* dragItem = nullptr;
+};
+
+// A font whose letters are 10 pixels wide and whose lines are 12 high.
+class FixedFont : public Vek::Font {
+ public:
+  using Vek::Font::TextHeight;
+  using Vek::Font::TextLength;
+  int TextLength(const Vek::string& text) const override { return 10 * static_cast<int>(text.Length()); }
+  int TextHeight(const Vek::string&) const override { return 12; }
+};
+
+// A window titled "Logwell V2" for the time it lives; Lines() gives what the
+// log sent it.
+class LogViewer {
+ public:
+  LogViewer() {
+    static const bool registered = [] {
+      WNDCLASSA wc{};
+      wc.lpfnWndProc = Proc;
+      wc.lpszClassName = "GuiTestViewer";
+      return RegisterClassA(&wc) != 0;
+    }();
+    (void)registered;
+    window_ = CreateWindowExA(0, "GuiTestViewer", "Logwell V2", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                              nullptr);
+  }
+  ~LogViewer() {
+    if (window_) DestroyWindow(window_);
+  }
+  LogViewer(const LogViewer&) = delete;
+  LogViewer& operator=(const LogViewer&) = delete;
+
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (const auto& m : capture_.Of(WM_COPYDATA)) {
+      std::string text(m.payload.begin(), m.payload.end());
+      while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
+      lines.push_back(text);
+    }
+    return lines;
+  }
+  bool Saw(const std::string& line) const {
+    for (const auto& l : Lines())
+      if (l == line) return true;
+    return false;
+  }
+
+ private:
+  static LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
+  HWND window_ = nullptr;
+  Platform::Test::MessageCapture capture_;
+};
+
+// A left-button mouse event of a type at a point.
+inline GUI::ComponentEvent Mouse(std::uint32_t type, int x, int y, std::uint32_t buttons = 0) {
+  GUI::ComponentEvent e(type, nullptr);
+  e.x = x;
+  e.y = y;
+  e.buttons = buttons;
+  return e;
+}
+
+}  // namespace GuiTest
