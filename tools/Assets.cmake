@@ -1,0 +1,50 @@
+# The asset compiler and the data the game ships, made at build time from
+# the sources in assets/ and embedded into the game as its resources.
+
+file(GLOB assettools_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/lib/*.cpp")
+add_library(assettools STATIC ${assettools_sources})
+target_include_directories(assettools PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(assettools PUBLIC grafik)
+pelvora_warnings(assettools)
+
+add_executable(pelvora-assets ${PROJECT_SOURCE_DIR}/tools/assetc.cpp)
+target_link_libraries(pelvora-assets PRIVATE assettools)
+pelvora_warnings(pelvora-assets)
+
+set(PELVORA_ASSET_OUT "${PROJECT_BINARY_DIR}/assets")
+file(MAKE_DIRECTORY "${PELVORA_ASSET_OUT}")
+set(asset_src "${PROJECT_SOURCE_DIR}/assets")
+
+# pelvora_asset(<kind> <source> <output> [<second output>])
+function(pelvora_asset kind source)
+  set(outputs ${ARGN})
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND pelvora-assets ${kind} ${source} ${outputs}
+    DEPENDS pelvora-assets ${source}
+    COMMENT "Compiling ${kind} ${source}"
+    VERBATIM)
+endfunction()
+
+pelvora_asset(font "${asset_src}/font/cp437.txt" "${PELVORA_ASSET_OUT}/font.igf")
+foreach(sound death pickup menu thud)
+  pelvora_asset(wave "${asset_src}/sounds/${sound}.txt" "${PELVORA_ASSET_OUT}/${sound}.wav")
+endforeach()
+pelvora_asset(icon "${asset_src}/icon/pelvora.txt" "${PELVORA_ASSET_OUT}/icon_group.bin" "${PELVORA_ASSET_OUT}/icon_image.bin")
+pelvora_asset(map "${asset_src}/map/world.txt" "${PELVORA_ASSET_OUT}/level.dat")
+# jump.wav is a file beside the executable, not a resource.
+pelvora_asset(wave "${asset_src}/sounds/jump.txt" "${PROJECT_BINARY_DIR}/jump.wav")
+add_custom_target(pelvora_jump_wav ALL DEPENDS "${PROJECT_BINARY_DIR}/jump.wav")
+
+# pelvora_game_resources(<target>): the game's resources in an executable.
+function(pelvora_game_resources target)
+  pelvora_add_resources(${target} RESOURCES
+    110 WAVE "${PELVORA_ASSET_OUT}/font.igf"
+    105 WAVE "${PELVORA_ASSET_OUT}/death.wav"
+    106 WAVE "${PELVORA_ASSET_OUT}/pickup.wav"
+    107 WAVE "${PELVORA_ASSET_OUT}/menu.wav"
+    108 WAVE "${PELVORA_ASSET_OUT}/thud.wav"
+    109 WAVE "${PELVORA_ASSET_OUT}/level.dat"
+    101 14 "${PELVORA_ASSET_OUT}/icon_group.bin"
+    1 3 "${PELVORA_ASSET_OUT}/icon_image.bin")
+endfunction()

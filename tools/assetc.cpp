@@ -1,0 +1,85 @@
+// Compiles the sources in assets/ into the data the game ships, and turns a
+// level file back into map source.
+//
+//   pelvora-assets font SOURCE IMAGE        glyph art -> glyph image
+//   pelvora-assets wave RECIPE WAVE         synthesiser recipe -> WAVE file
+//   pelvora-assets icon SOURCE GROUP IMAGE  icon art -> icon group and image
+//   pelvora-assets map SOURCE LEVEL         map source -> level file
+//   pelvora-assets unmap LEVEL SOURCE       level file (say, saved by the editor) -> map source
+#include "tools/lib/FontArt.h"
+#include "tools/lib/IconArt.h"
+#include "tools/lib/MapSource.h"
+#include "tools/lib/TextLines.h"
+#include "tools/lib/WaveSynth.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int kIconImageId = 1;
+
+int Fail(const std::string& file, const std::string& error) {
+  std::fprintf(stderr, "pelvora-assets: %s: %s\n", file.c_str(), error.c_str());
+  return 1;
+}
+
+bool Read(const std::string& path, std::string& text) {
+  if (Tools::ReadFile(path, text)) return true;
+  std::fprintf(stderr, "pelvora-assets: cannot read %s\n", path.c_str());
+  return false;
+}
+
+bool Write(const std::string& path, const std::string& bytes) {
+  if (Tools::WriteFile(path, bytes)) return true;
+  std::fprintf(stderr, "pelvora-assets: cannot write %s\n", path.c_str());
+  return false;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: pelvora-assets font SOURCE IMAGE | wave RECIPE WAVE | icon SOURCE GROUP IMAGE |\n"
+               "                      map SOURCE LEVEL | unmap LEVEL SOURCE\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return Usage();
+  const std::string command = argv[1];
+  const std::string in = argv[2];
+  const std::string out = argv[3];
+  std::string text, error;
+  if (command == "icon" && argc != 5) return Usage();
+  if (command != "icon" && argc != 4) return Usage();
+  if (!Read(in, text)) return 1;
+
+  if (command == "font") {
+    Tools::GlyphFont font;
+    if (!Tools::ParseFontArt(text, font, error)) return Fail(in, error);
+    if (!Tools::WriteGlyphImage(font, out, error)) return Fail(out, error);
+    return 0;
+  }
+  if (command == "wave") {
+    Tools::SynthResult sound;
+    if (!Tools::SynthesiseRecipe(text, sound, error)) return Fail(in, error);
+    return Write(out, Tools::EncodeWave(sound)) ? 0 : 1;
+  }
+  if (command == "icon") {
+    Tools::IconResources icon;
+    if (!Tools::CompileIconArt(text, kIconImageId, icon, error)) return Fail(in, error);
+    return Write(out, icon.group) && Write(argv[4], icon.image) ? 0 : 1;
+  }
+  if (command == "map") {
+    Tools::MapData map;
+    if (!Tools::ParseMapSource(text, map, error)) return Fail(in, error);
+    return Write(out, Tools::EncodeLevel(map)) ? 0 : 1;
+  }
+  if (command == "unmap") {
+    Tools::MapData map;
+    if (!Tools::DecodeLevel(text, map, error)) return Fail(in, error);
+    return Write(out, Tools::MapSourceText(map)) ? 0 : 1;
+  }
+  return Usage();
+}
