@@ -471,8 +471,6 @@ void Surface::Show() const {
 }  // namespace
 
 HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** directDraw, IUnknown* outer) {
-  Platform::Host::Current();  // the real host shows the full-screen mode
-
   if (!directDraw) return DDERR_INVALIDPARAMS;
   *directDraw = nullptr;
   if (outer) return DDERR_INVALIDPARAMS;

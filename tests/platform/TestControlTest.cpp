@@ -1,6 +1,7 @@
 #include "platform/test/TestControl.h"
 
 #include "platform/Messages.h"
+#include "platform/Start.h"
 #include "platform/host/Headless.h"
 
 #include <gtest/gtest.h>
@@ -105,9 +106,14 @@ TEST(MessageCapture, NothingRecordedAfterItEnds) {
 }
 
 TEST(Host, TestsRunOnTheHeadlessHost) {
+  EXPECT_TRUE(Platform::Started());
   EXPECT_STREQ(Platform::Host::Current().Name(), "headless");
-  EXPECT_NE(Platform::Host::CurrentHeadless(), nullptr);
-  EXPECT_EQ(Platform::Host::CreateHost("no such host"), nullptr);
+  // Starting the running host again is no change; another one is refused.
+  EXPECT_TRUE(Platform::Start("headless"));
+  EXPECT_FALSE(Platform::Start("sdl"));
+  EXPECT_NE(Platform::StartError().find("headless"), std::string::npos);
+  EXPECT_FALSE(Platform::Start("no such host"));
+  EXPECT_NE(Platform::StartError().find("no such host"), std::string::npos);
 }
 
 }  // namespace
