@@ -6,7 +6,7 @@
 #include "platform/WideText.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Faults.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,11 +2,12 @@
 #include "platform/Gdi.h"
 
 #include "platform/Display.h"
+#include "platform/Errors.h"
 #include "platform/GdiInternal.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
 #include "platform/WindowManager.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Faults.h"
 
 #include <algorithm>
 #include <array>
@@ -235,7 +236,11 @@ std::uint16_t To555(std::uint32_t rgb) {
 
 }  // namespace
 
-DWORD CheckFault(std::string_view call) { return Platform::Faults::Check(call); }
+DWORD CheckFault(std::string_view call) {
+  const DWORD error = Platform::Faults::Check(call);
+  if (error) SetLastError(error);
+  return error;
+}
 
 bool TargetOf(HDC handle, Target& target) {
   DC* dc = GetDCObject(handle);

@@ -4,7 +4,7 @@
 #include "platform/Resource.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Modules.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Faults.h"
 
 #include <algorithm>
 #include <cctype>

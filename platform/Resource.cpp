@@ -2,7 +2,7 @@
 #include "platform/internal/Handles.h"
 
 #include "platform/Errors.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Faults.h"
 
 #include <vector>
 

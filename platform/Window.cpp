@@ -7,7 +7,7 @@
 #include "platform/internal/Reset.h"
 #include "platform/WindowManager.h"
 #include "platform/Display.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Faults.h"
 
 #include <algorithm>
 #include <cstring>
@@ -284,7 +284,7 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  Platform::Test::RecordMessage(hwnd, message, wParam, lParam);
+  Platform::Internal::ObserveMessage(hwnd, message, wParam, lParam);
   return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 

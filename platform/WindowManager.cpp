@@ -7,7 +7,7 @@
 #include "platform/host/Host.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Faults.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,7 +6,7 @@
 #include "platform/host/Headless.h"
 #include "platform/internal/Log.h"
 #include "platform/internal/Modules.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Faults.h"
 
 namespace Platform::Internal {
 
@@ -17,7 +17,7 @@ void ResetLayer() {
   Test::ResetKeyState();
   ResetGdi();
   ResetFiles();
-  Faults::ClearAll();
+  Faults::DisarmAll();
   Test::ClearScript();
   VirtualClock::Reset();
   Display::ResetToDefaults();

@@ -4,8 +4,9 @@
 #include "core/FileStream.h"
 #include "core/MemoryStream.h"
 #include "platform/Paths.h"
-#include "platform/test/TempFolder.h"
-#include "platform/test/TestControl.h"
+#include "platform/testing/TempFolder.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
 #include "tests/core/ViewerLog.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "platform/internal/Handles.h"
 #include "platform/internal/Modules.h"
 #include "platform/WideText.h"
-#include "platform/test/TempFolder.h"
+#include "platform/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 

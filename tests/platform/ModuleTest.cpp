@@ -1,6 +1,7 @@
 #include "platform/Windows.h"
 #include "platform/internal/Modules.h"
-#include "platform/test/TestControl.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
 
 #include <gtest/gtest.h>
 

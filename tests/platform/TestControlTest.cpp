@@ -1,4 +1,5 @@
-#include "platform/test/TestControl.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
 
 #include "platform/Messages.h"
 #include "platform/Start.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -18,6 +20,14 @@ class Faults : public ::testing::Test {
 };
 
 TEST_F(Faults, UnarmedCallsGoAhead) { EXPECT_EQ(Check("CreateFileW"), 0u); }
+
+// A misspelt name would arm nothing: it is refused instead.
+TEST_F(Faults, NamesOutsideTheTableAreRefused) {
+  EXPECT_THROW(Platform::Faults::Fail("CreateFileWX", 5), std::invalid_argument);
+  EXPECT_THROW(Platform::Faults::Clear("createfilew"), std::invalid_argument);
+  EXPECT_THROW(Platform::Test::CallCounter("NoSuchCall"), std::invalid_argument);
+  EXPECT_NO_THROW(Platform::Faults::Fail("CreateFileW", 5));
+}
 
 TEST_F(Faults, OnceNTimesAlwaysAndSkip) {
   struct Case {
