@@ -11,7 +11,7 @@
 #include "Common/Grafik/Font.h"
 #include "gui/GUI.h"
 #include "platform/Window.h"
-#include "platform/test/TestControl.h"
+#include "platform/testing/MessageCapture.h"
 
 namespace GuiTest {
 
