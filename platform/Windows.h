@@ -17,3 +17,4 @@
 #include "platform/Keyboard.h"
 #include "platform/FileMove.h"
 #include "platform/CommandLine.h"
+#include "platform/DirectSound.h"
