@@ -1,11 +1,13 @@
 #include "platform/AudioOutput.h"
 
 #include "platform/Time.h"
+#include "platform/host/Host.h"
 #include "platform/internal/SoundMixer.h"
 
 #include <algorithm>
 
 #include <cstdio>
+#include <string_view>
 
 namespace Platform::Audio {
 namespace {
@@ -64,7 +66,18 @@ HeadlessOutput& Headless() {
 
 }  // namespace
 
-IAudioOutput& Output() { return Headless(); }
+// In platform/SdlAudio.cpp; null when the SDL host is not built.
+IAudioOutput* CreateSdlOutput();
+
+IAudioOutput& Output() {
+  // Never destroyed: buffers released during process exit still reach it.
+  static IAudioOutput* output = [] {
+    IAudioOutput* chosen = nullptr;
+    if (std::string_view(Host::Current().Name()) == "sdl") chosen = CreateSdlOutput();
+    return chosen ? chosen : &Headless();
+  }();
+  return *output;
+}
 
 void Pump() { Mixer::Instance().Update(); }
 
