@@ -1,16 +1,17 @@
 // Mixing: 16 channels playing at once, one second of 44.1 kHz stereo output.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "devices/DXSound.h"
 #include "platform/AudioOutput.h"
+#include "platform/Start.h"
+#include "platform/testing/Audio.h"
 
 namespace {
 
 void MixSixteenChannels(benchmark::State& state) {
-  setenv("PELVORA_HOST", "headless", 0);
+  Platform::Start("headless");
   DXSound sound;
   if (!sound.Initialize(nullptr, 16)) {
     state.SkipWithError("no sound service");

@@ -6,6 +6,7 @@
 #include "core/AppWindow.h"
 #include "core/Debug.h"
 #include "platform/Errors.h"
+#include "platform/Module.h"
 
 namespace {
 
@@ -53,17 +54,16 @@ bool DXSound::Initialize(Vek::IEnvironment* environment, std::int32_t channelCou
   }
 
   char line[256];
-  library_ = Platform::DirectSoundModule::Load();
+  library_ = LoadLibraryA("dsound.dll");
   if (!library_) {
     std::snprintf(line, sizeof line, "Could not open dsound.dll (%x)", static_cast<unsigned>(GetLastError()));
     Log(kGeneral, line);
     LogToViewer("%s", "kein DSOUND installiert?");
     return false;
   }
-  auto create =
-      reinterpret_cast<LPDIRECTSOUNDCREATE>(Platform::DirectSoundModule::Export(library_, "DirectSoundCreate"));
+  auto create = reinterpret_cast<LPDIRECTSOUNDCREATE>(GetProcAddress(library_, "DirectSoundCreate"));
   if (!create) {
-    Platform::DirectSoundModule::Free(library_);
+    FreeLibrary(library_);
     library_ = nullptr;
     Log(kGeneral, "DirectSoundCreate not found in dsound.dll");
     return false;
@@ -158,7 +158,7 @@ bool DXSound::Release() {
     device_ = nullptr;
   }
   if (library_) {
-    Platform::DirectSoundModule::Free(library_);
+    FreeLibrary(library_);
     library_ = nullptr;
   }
   return true;

@@ -3,12 +3,12 @@
 // played for a moment and released.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "core/Environment.h"
 #include "core/MemoryStream.h"
 #include "devices/DXSound.h"
-#include "platform/AudioOutput.h"
+#include "platform/Start.h"
+#include "platform/testing/Audio.h"
 #include "platform/Resource.h"
 #include "platform/Time.h"
 
@@ -34,8 +34,7 @@ void PlayBriefly(DXSound& sound, std::uint32_t id) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("PELVORA_HOST", "headless", 0);
-  Platform::VirtualClock::Reset();
+  Platform::Start("headless");
   return 0;
 }
 

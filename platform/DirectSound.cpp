@@ -3,11 +3,13 @@
 #include "platform/AudioOutput.h"
 #include "platform/Errors.h"
 #include "platform/internal/SoundMixer.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Faults.h"
+#include "platform/internal/Modules.h"
 
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -614,12 +616,6 @@ HRESULT Notify::SetNotificationPositions(DWORD count, LPCDSBPOSITIONNOTIFY posit
   return DS_OK;
 }
 
-// Any non-null value serves as the module handle of the built-in library.
-HMODULE BuiltInModule() {
-  static int module = 0;
-  return reinterpret_cast<HMODULE>(&module);
-}
-
 }  // namespace
 
 HRESULT DirectSoundCreate(const GUID* device, IDirectSound** directSound, IUnknown* outer) {
@@ -631,40 +627,19 @@ HRESULT DirectSoundCreate(const GUID* device, IDirectSound** directSound, IUnkno
     static const GUID kNull{};
     if (!(*device == kNull)) return DSERR_NODRIVER;
   }
-  if (!Platform::Audio::Output().Open()) return DSERR_NODRIVER;
+  std::string why;
+  if (!Mixer::Instance().Open(why)) return DSERR_NODRIVER;
   *directSound = new Device();
   return DS_OK;
 }
 
-namespace Platform::DirectSoundModule {
+namespace Platform::Internal {
 
-HMODULE Load() {
-  if (DWORD err = Faults::Check("LoadLibraryA")) {
-    SetLastError(err);
-    return nullptr;
-  }
-  return BuiltInModule();
+void RegisterDirectSoundModule() {
+  RegisterModule("dsound.dll", {{"DirectSoundCreate", Export(&DirectSoundCreate)}});
 }
 
-void* Export(HMODULE module, const char* name) {
-  if (module != BuiltInModule() || !name) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  if (DWORD err = Faults::Check("GetProcAddress")) {
-    SetLastError(err);
-    return nullptr;
-  }
-  if (std::strcmp(name, "DirectSoundCreate") != 0) {
-    SetLastError(ERROR_PROC_NOT_FOUND);
-    return nullptr;
-  }
-  return reinterpret_cast<void*>(&DirectSoundCreate);
-}
-
-void Free(HMODULE) {}
-
-}  // namespace Platform::DirectSoundModule
+}  // namespace Platform::Internal
 
 namespace Platform::DirectSoundTest {
 int LiveDevices() { return liveDevices; }

@@ -4,7 +4,8 @@
 // notification interfaces.
 //
 // Every playing buffer is mixed in software (platform/internal/SoundMixer.h)
-// into the audio output of the host (platform/AudioOutput.h). The mix catches
+// into the audio output of the host (platform/AudioOutput.h). The built-in
+// module "dsound.dll" (LoadLibraryA) exports DirectSoundCreate. The mix catches
 // up with the output's clock whenever a buffer is asked for its status or
 // position and when the output is pumped, so the play cursors, the status and
 // the end of a sound that plays once follow what has been heard.
@@ -213,15 +214,6 @@ using LPDIRECTSOUNDNOTIFY = IDirectSoundNotify*;
 // are silent and refuse to play.
 HRESULT DirectSoundCreate(const GUID* device, IDirectSound** directSound, IUnknown* outer);
 using LPDIRECTSOUNDCREATE = HRESULT (*)(const GUID*, IDirectSound**, IUnknown*);
-
-namespace Platform::DirectSoundModule {
-// The built-in "dsound.dll" as a module: Load answers its handle (null with
-// the last error set when the test control makes it fail), Export the
-// address of "DirectSoundCreate" (null for any other name), Free lets it go.
-HMODULE Load();
-void* Export(HMODULE module, const char* name);
-void Free(HMODULE module);
-}  // namespace Platform::DirectSoundModule
 
 namespace Platform::DirectSoundTest {
 // Number of device and buffer objects alive.

@@ -17,4 +17,7 @@
 #include "platform/Keyboard.h"
 #include "platform/FileMove.h"
 #include "platform/CommandLine.h"
+#include "platform/Module.h"
+#include "platform/Start.h"
+#include "platform/Log.h"
 #include "platform/DirectSound.h"

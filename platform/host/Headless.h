@@ -1,4 +1,6 @@
-// The headless host: virtual devices that tests drive and read back.
+// The headless host: virtual devices that tests drive and read back, and the
+// virtual clock, which only moves when it is told to (or by Sleep), so runs
+// on it are repeatable.
 //
 // Its input is a script: events that the machine would report, each due at a
 // pass of the message pump (a PeekMessageA call is one pass). GetMessageA
@@ -8,20 +10,50 @@
 
 #include "platform/host/Host.h"
 #include "platform/host/HostEvents.h"
+#include "platform/internal/RealMachine.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Platform::Host {
 
-class Headless final : public IHost {
+class Headless final : public WithoutDisplay {
  public:
   const char* Name() const override { return "headless"; }
+
   // One pass: delivers the scripted events that are due.
   void PumpEvents() override;
   // True while scripted events remain.
   bool WaitForEvents() override;
+
+  std::uint64_t UptimeNanoseconds() override;
+  std::int64_t WallClockNanoseconds() override;
+  std::int64_t CounterFrequency() override;
+  std::int64_t Counter() override;
+  void Sleep(DWORD milliseconds) override;
+  bool ProcessAffinity(DWORD_PTR& processMask, DWORD_PTR& systemMask, DWORD& error) override;
+  DWORD_PTR SetThreadAffinity(DWORD_PTR mask, DWORD& error) override;
+
+  // A virtual sound device that plays on the virtual clock and keeps what
+  // it received (at most two minutes) for the tests to read.
+  bool OpenAudio(const AudioFormat& format, std::string& why) override;
+  void QueueAudio(const void* samples, std::size_t bytes) override;
+  std::size_t QueuedAudioBytes() override;
+  std::size_t AudioBytesWanted() override;
+  void CloseAudio() override;
 };
 
-// The current host when it is the headless one, else null.
-Headless* CurrentHeadless();
+// The virtual sound device's state, for the test control.
+struct HeadlessAudio {
+  bool available = true;
+  bool open = false;
+  AudioFormat format;
+  std::uint64_t openedAtNs = 0;
+  std::uint64_t queuedBytes = 0;
+  std::vector<std::int16_t> samples;
+};
+HeadlessAudio& TheHeadlessAudio();
 
 }  // namespace Platform::Host
 

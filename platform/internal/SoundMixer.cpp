@@ -1,6 +1,9 @@
 #include "platform/internal/SoundMixer.h"
 
 #include "platform/AudioOutput.h"
+#include "platform/host/Headless.h"
+#include "platform/host/Host.h"
+#include "platform/internal/Reset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,25 +123,51 @@ void Mixer::Add(Voice* voice) {
 
 void Mixer::Remove(Voice* voice) { voices_.erase(std::remove(voices_.begin(), voices_.end(), voice), voices_.end()); }
 
+bool Mixer::Open(std::string& why) {
+  if (open_) return true;
+  Host::AudioFormat format;
+  format.samplesPerSecond = static_cast<int>(kOutputRate);
+  format.channels = static_cast<int>(kOutputChannels);
+  format.bitsPerSample = 16;
+  open_ = Host::Current().OpenAudio(format, why);
+  return open_;
+}
+
+void Mixer::Reset() {
+  if (open_) Host::Current().CloseAudio();
+  open_ = false;
+}
+
 void Mixer::Update() {
-  IAudioOutput& output = Output();
-  if (updating_ || !output.IsOpen()) return;
+  if (updating_ || !open_) return;
   updating_ = true;
-  MixFrames(output.FramesWanted());
+  MixFrames(Host::Current().AudioBytesWanted() / (kOutputChannels * sizeof(std::int16_t)));
   updating_ = false;
 }
 
 void Mixer::MixFrames(std::size_t frames) {
-  IAudioOutput& output = Output();
-  if (!output.IsOpen()) return;
+  if (!open_) return;
   constexpr std::size_t kBlock = 4096;
   scratch_.resize(kBlock * kOutputChannels);
+  Host::IHost& host = Host::Current();
   while (frames > 0) {
     const std::size_t n = std::min(frames, kBlock);
     MixVoices(voices_.data(), voices_.size(), scratch_.data(), n, kOutputRate);
-    output.Queue(scratch_.data(), n);
+    host.QueueAudio(scratch_.data(), n * kOutputChannels * sizeof(std::int16_t));
     frames -= n;
   }
 }
 
+void Pump() { Mixer::Instance().Update(); }
+
 }  // namespace Platform::Audio
+
+namespace Platform::Internal {
+
+void ResetAudio() {
+  Audio::Mixer::Instance().Reset();
+  Host::HeadlessAudio& audio = Host::TheHeadlessAudio();
+  audio = Host::HeadlessAudio();
+}
+
+}  // namespace Platform::Internal

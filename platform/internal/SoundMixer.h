@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Types.h"
@@ -47,17 +48,33 @@ class Mixer {
  public:
   static Mixer& Instance();
 
+  // Opens the host's audio output; false (with why) when it has no device.
+  bool Open(std::string& why);
+  bool IsOpen() const { return open_; }
+  // Forgets the output (the layer's reset); the voices stay with their buffers.
+  void Reset();
+
   void Add(Voice* voice);
   void Remove(Voice* voice);
   // Mixes what the output wants now and queues it.
   void Update();
-  // Mixes and queues exactly `frames` frames, whatever the output's clock says.
+  // Mixes and queues exactly `frames` frames, whatever the output wants.
   void MixFrames(std::size_t frames);
 
  private:
   std::vector<Voice*> voices_;
   std::vector<std::int16_t> scratch_;
+  bool open_ = false;
   bool updating_ = false;
 };
+
+}  // namespace Platform::Audio
+
+namespace Platform::Internal {
+// Registers the built-in "dsound.dll" (DirectSound.cpp).
+void RegisterDirectSoundModule();
+}  // namespace Platform::Internal
+
+namespace Platform::Audio {
 
 }  // namespace Platform::Audio

@@ -4,7 +4,7 @@
 
 #include "core/MemoryStream.h"
 #include "platform/Resource.h"
-#include "platform/test/TempFolder.h"
+#include "platform/testing/TempFolder.h"
 
 namespace {
 

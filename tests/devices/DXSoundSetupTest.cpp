@@ -1,5 +1,7 @@
 #include "tests/devices/SoundTestSupport.h"
 
+#include "platform/internal/Modules.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,7 +31,6 @@ TEST_F(DXSoundSetup, InitializeAnswersEveryDriverOutcome) {
        "DirectSoundCreate returned unknown error (80004005)"},
       {"IDirectSound::SetCooperativeLevel", 0x80004005u, false, false, false, false, "SetCooperativeLevel failed"},
       {"LoadLibraryA", 126, false, false, false, false, "Could not open dsound.dll (7e)"},
-      {"GetProcAddress", 127, false, false, false, false, "DirectSoundCreate not found in dsound.dll"},
   };
   for (const Outcome& o : outcomes) {
     SCOPED_TRACE(o.line);
@@ -58,6 +59,13 @@ TEST_F(DXSoundSetup, WithoutADeviceTheServiceRunsSilently) {
   EXPECT_EQ(sound.MasterVolume(1), 100u);
   EXPECT_FALSE(sound.Play(1, 0));
   EXPECT_EQ(sound.Position(1), 1u);
+}
+
+TEST_F(DXSoundSetup, ALibraryWithoutDirectSoundCreateIsRefused) {
+  Platform::Internal::RegisterModule("dsound.dll", {});
+  EXPECT_FALSE(sound.Initialize(&environment, 16));
+  EXPECT_EQ(logger.Of("Sound.General").back(), "DirectSoundCreate not found in dsound.dll");
+  EXPECT_FALSE(sound.IsInitialized());
 }
 
 TEST_F(DXSoundSetup, MissingLibraryIsReportedToTheViewer) {

@@ -21,7 +21,8 @@
 #include "platform/DirectSound.h"
 #include "platform/Resource.h"
 #include "platform/Time.h"
-#include "platform/test/TestControl.h"
+#include "platform/testing/Audio.h"
+#include "platform/testing/Faults.h"
 #include "tests/core/ViewerLog.h"
 
 namespace SoundTest {
@@ -88,9 +89,6 @@ inline std::string Samples16(const std::vector<std::int16_t>& samples) {
 class SoundFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    Platform::VirtualClock::Reset();
-    Platform::AudioTest::Reset();
-    Platform::Faults::ClearAll();
     environment.SetService("GlobalQueue", &queue);
     environment.SetService("Logger", &logger);
     environment.SetService("Window", &window);
@@ -102,8 +100,6 @@ class SoundFixture : public ::testing::Test {
     environment.RemoveService("Window");
     environment.RemoveService("Logger");
     environment.RemoveService("GlobalQueue");
-    Platform::Faults::ClearAll();
-    Platform::AudioTest::Reset();
   }
   void Start(std::int32_t channels = 16) { ASSERT_TRUE(sound.Initialize(&environment, channels)); }
   // A mono 16-bit sound of `frames` frames of one value.

@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "devices/DXSound.h"
-#include "platform/AudioOutput.h"
+#include "platform/host/Host.h"
 #include "platform/Windows.h"
 
 int main(int argc, char** argv) {
+  if (!Platform::Start()) return 1;
   if (argc > 1 && std::string(argv[1]) == "silent") {
     DXSound sound;
     const bool started = sound.Initialize(nullptr, 16);
@@ -54,7 +55,7 @@ int main(int argc, char** argv) {
   }
   const bool ended = !sound.IsPlaying(id);
   sound.Release();
-  Platform::Audio::Output().Close();
+  Platform::Host::Current().CloseAudio();
 
   std::ifstream in(file, std::ios::binary);
   const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

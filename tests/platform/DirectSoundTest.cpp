@@ -1,8 +1,10 @@
 #include "platform/AudioOutput.h"
+#include "platform/Module.h"
+#include "platform/testing/Audio.h"
 #include "platform/DirectSound.h"
 #include "platform/Errors.h"
 #include "platform/Time.h"
-#include "platform/test/TestControl.h"
+#include "platform/testing/Faults.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +30,12 @@ constexpr DWORD kControls = DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLF
 class DirectSound : public ::testing::Test {
  protected:
   void SetUp() override {
-    Platform::VirtualClock::Reset();
-    Platform::AudioTest::Reset();
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
     ASSERT_EQ(ds->SetCooperativeLevel(nullptr, DSSCL_EXCLUSIVE), DS_OK);
   }
   void TearDown() override {
     if (ds) ds->Release();
     EXPECT_EQ(Platform::DirectSoundTest::LiveDevices(), 0);
-    Platform::Faults::ClearAll();
-    Platform::AudioTest::Reset();
   }
   IDirectSoundBuffer* Make(DWORD bytes, WAVEFORMATEX format, DWORD flags = kControls) {
     DSBUFFERDESC d{};
@@ -55,7 +53,6 @@ class DirectSound : public ::testing::Test {
 };
 
 TEST(DirectSoundCreateTest, OutcomesOfTheDefaultDevice) {
-  Platform::AudioTest::Reset();
   IDirectSound* ds = nullptr;
   const GUID other{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
   EXPECT_EQ(DirectSoundCreate(&other, &ds, nullptr), DSERR_NODRIVER);
@@ -80,16 +77,13 @@ TEST(DirectSoundCreateTest, OutcomesOfTheDefaultDevice) {
 }
 
 TEST(DirectSoundModuleTest, TheBuiltInLibraryExportsDirectSoundCreate) {
-  HMODULE module = Platform::DirectSoundModule::Load();
+  HMODULE module = LoadLibraryA("dsound.dll");
   ASSERT_NE(module, nullptr);
-  EXPECT_EQ(Platform::DirectSoundModule::Export(module, "DirectSoundCreate"),
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(module, "DirectSoundCreate")),
             reinterpret_cast<void*>(&DirectSoundCreate));
-  EXPECT_EQ(Platform::DirectSoundModule::Export(module, "DirectSoundCreate8"), nullptr);
+  EXPECT_EQ(GetProcAddress(module, "DirectSoundCreate8"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
-  Platform::Faults::Fail("LoadLibraryA", ERROR_MOD_NOT_FOUND);
-  EXPECT_EQ(Platform::DirectSoundModule::Load(), nullptr);
-  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
-  Platform::Faults::ClearAll();
+  EXPECT_TRUE(FreeLibrary(module));
 }
 
 TEST_F(DirectSound, BufferDescriptionsAreChecked) {
