@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -311,6 +313,65 @@ TEST_F(DirectSound, TheOutputCanBeWrittenAsAWaveFile) {
   EXPECT_EQ(rate, 44100u);
   EXPECT_EQ(bytes, Platform::AudioTest::Samples().size() * 2);
   EXPECT_NEAR(static_cast<double>(bytes), 44100 * 4 * 0.1, 8);
+  b->Release();
+}
+
+TEST_F(DirectSound, EveryFaultPointAnswersTheArmedResult) {
+  IDirectSoundBuffer* b = Make(800, Format(1, 16, 8000), kControls | DSBCAPS_CTRL3D | DSBCAPS_CTRLPOSITIONNOTIFY);
+  DSBUFFERDESC primaryDesc{};
+  primaryDesc.dwSize = sizeof primaryDesc;
+  primaryDesc.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
+  IDirectSoundBuffer* primary = nullptr;
+  ASSERT_EQ(ds->CreateSoundBuffer(&primaryDesc, &primary, nullptr), DS_OK);
+  IDirectSound3DBuffer* b3d = nullptr;
+  IDirectSoundNotify* notify = nullptr;
+  IDirectSound3DListener* listener = nullptr;
+  ASSERT_EQ(b->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&b3d)), DS_OK);
+  ASSERT_EQ(b->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<void**>(&notify)), DS_OK);
+  ASSERT_EQ(primary->QueryInterface(IID_IDirectSound3DListener, reinterpret_cast<void**>(&listener)), DS_OK);
+  void* p1 = nullptr;
+  DWORD n1 = 0;
+  DWORD value = 0;
+  IDirectSoundBuffer* made = nullptr;
+  WAVEFORMATEX f = Format(1, 16, 8000);
+  DSBUFFERDESC d{sizeof(DSBUFFERDESC), 0, 100, 0, &f, {}};
+  const std::pair<const char*, std::function<HRESULT()>> calls[] = {
+      {"IDirectSound::SetCooperativeLevel", [&] { return ds->SetCooperativeLevel(nullptr, DSSCL_NORMAL); }},
+      {"IDirectSound::CreateSoundBuffer", [&] { return ds->CreateSoundBuffer(&d, &made, nullptr); }},
+      {"IDirectSound::DuplicateSoundBuffer", [&] { return ds->DuplicateSoundBuffer(b, &made); }},
+      {"IDirectSoundBuffer::GetCurrentPosition", [&] { return b->GetCurrentPosition(&value, nullptr); }},
+      {"IDirectSoundBuffer::GetStatus", [&] { return b->GetStatus(&value); }},
+      {"IDirectSoundBuffer::Lock", [&] { return b->Lock(0, 10, &p1, &n1, nullptr, nullptr, 0); }},
+      {"IDirectSoundBuffer::Play", [&] { return b->Play(0, 0, 0); }},
+      {"IDirectSoundBuffer::Stop", [&] { return b->Stop(); }},
+      {"IDirectSoundBuffer::SetCurrentPosition", [&] { return b->SetCurrentPosition(0); }},
+      {"IDirectSoundBuffer::SetVolume", [&] { return b->SetVolume(0); }},
+      {"IDirectSoundBuffer::SetPan", [&] { return b->SetPan(0); }},
+      {"IDirectSoundBuffer::SetFrequency", [&] { return b->SetFrequency(8000); }},
+      {"IDirectSound3DBuffer::SetPosition", [&] { return b3d->SetPosition(1, 2, 3, DS3D_IMMEDIATE); }},
+      {"IDirectSound3DListener::SetPosition", [&] { return listener->SetPosition(1, 2, 3, DS3D_IMMEDIATE); }},
+      {"IDirectSound3DListener::SetOrientation",
+       [&] { return listener->SetOrientation(0, 0, 1, 0, 1, 0, DS3D_IMMEDIATE); }},
+      {"IDirectSound3DListener::SetVelocity", [&] { return listener->SetVelocity(0, 0, 0, DS3D_IMMEDIATE); }},
+      {"IDirectSoundNotify::SetNotificationPositions", [&] { return notify->SetNotificationPositions(0, nullptr); }},
+  };
+  for (const auto& [point, call] : calls) {
+    SCOPED_TRACE(point);
+    Platform::Faults::Fail(point, static_cast<DWORD>(DSERR_GENERIC));
+    EXPECT_EQ(call(), DSERR_GENERIC);
+    EXPECT_EQ(call(), DS_OK);
+    if (made) {
+      made->Release();
+      made = nullptr;
+    }
+  }
+  EXPECT_EQ(b->Unlock(p1, n1, nullptr, 0), DS_OK);
+  Platform::Faults::Fail("IDirectSoundBuffer::Unlock", static_cast<DWORD>(DSERR_GENERIC));
+  EXPECT_EQ(b->Unlock(p1, n1, nullptr, 0), DSERR_GENERIC);
+  listener->Release();
+  notify->Release();
+  b3d->Release();
+  primary->Release();
   b->Release();
 }
 
