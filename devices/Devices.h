@@ -2,3 +2,5 @@
 #pragma once
 
 #include "core/Core.h"
+#include "devices/Sound.h"
+#include "devices/DXSound.h"

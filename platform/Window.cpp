@@ -1,4 +1,5 @@
 #include "platform/Window.h"
+#include "platform/AudioOutput.h"
 
 #include "platform/Errors.h"
 #include "platform/Keyboard.h"
@@ -336,6 +337,7 @@ BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg) {
   Platform::Host::Current().PumpEvents();
+  Platform::Audio::Pump();
   auto& queue = Platform::Windows::ThreadQueue();
   for (auto it = queue.begin(); it != queue.end(); ++it) {
     if (hwnd && it->hwnd != hwnd) continue;

@@ -20,3 +20,4 @@
 #include "platform/Module.h"
 #include "platform/Start.h"
 #include "platform/Log.h"
+#include "platform/DirectSound.h"

@@ -66,6 +66,66 @@ void Headless::PumpEvents() {
 
 bool Headless::WaitForEvents() { return !TheScript().events.empty(); }
 
+HeadlessAudio& TheHeadlessAudio() {
+  static HeadlessAudio* audio = new HeadlessAudio();
+  return *audio;
+}
+
+namespace {
+std::uint64_t BytesPerSecond(const AudioFormat& f) {
+  return static_cast<std::uint64_t>(f.samplesPerSecond) * f.channels * (f.bitsPerSample / 8);
+}
+// What the device has played since it was opened, by the virtual clock.
+std::uint64_t PlayedBytes(const HeadlessAudio& a) {
+  const std::uint64_t elapsed = TheClock().uptimeNs - a.openedAtNs;
+  const std::uint64_t frameBytes = static_cast<std::uint64_t>(a.format.channels) * (a.format.bitsPerSample / 8);
+  const auto frames = static_cast<std::uint64_t>(static_cast<unsigned __int128>(elapsed) *
+                                                 static_cast<std::uint64_t>(a.format.samplesPerSecond) / kNsPerSecond);
+  return frames * frameBytes;
+}
+}  // namespace
+
+bool Headless::OpenAudio(const AudioFormat& format, std::string& why) {
+  HeadlessAudio& a = TheHeadlessAudio();
+  if (!a.available) {
+    why = "no sound device";
+    return false;
+  }
+  if (!a.open) {
+    a.open = true;
+    a.format = format;
+    a.openedAtNs = TheClock().uptimeNs;
+    a.queuedBytes = 0;
+  }
+  return true;
+}
+
+void Headless::QueueAudio(const void* samples, std::size_t bytes) {
+  HeadlessAudio& a = TheHeadlessAudio();
+  if (!a.open) return;
+  a.queuedBytes += bytes;
+  const std::size_t keep = static_cast<std::size_t>(BytesPerSecond(a.format) * 120) / 2;  // in samples
+  const std::size_t room = keep > a.samples.size() ? keep - a.samples.size() : 0;
+  const auto* first = static_cast<const std::int16_t*>(samples);
+  a.samples.insert(a.samples.end(), first, first + std::min(room, bytes / 2));
+}
+
+std::size_t Headless::QueuedAudioBytes() {
+  const HeadlessAudio& a = TheHeadlessAudio();
+  if (!a.open) return 0;
+  const std::uint64_t played = PlayedBytes(a);
+  return a.queuedBytes > played ? static_cast<std::size_t>(a.queuedBytes - played) : 0;
+}
+
+std::size_t Headless::AudioBytesWanted() {
+  const HeadlessAudio& a = TheHeadlessAudio();
+  if (!a.open) return 0;
+  const std::uint64_t played = PlayedBytes(a);
+  return played > a.queuedBytes ? static_cast<std::size_t>(played - a.queuedBytes) : 0;
+}
+
+void Headless::CloseAudio() { TheHeadlessAudio().open = false; }
+
 std::uint64_t Headless::UptimeNanoseconds() { return TheClock().uptimeNs; }
 
 std::int64_t Headless::WallClockNanoseconds() {

@@ -12,6 +12,10 @@
 #include "platform/host/HostEvents.h"
 #include "platform/internal/RealMachine.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace Platform::Host {
 
 class Headless final : public WithoutDisplay {
@@ -30,7 +34,26 @@ class Headless final : public WithoutDisplay {
   void Sleep(DWORD milliseconds) override;
   bool ProcessAffinity(DWORD_PTR& processMask, DWORD_PTR& systemMask, DWORD& error) override;
   DWORD_PTR SetThreadAffinity(DWORD_PTR mask, DWORD& error) override;
+
+  // A virtual sound device that plays on the virtual clock and keeps what
+  // it received (at most two minutes) for the tests to read.
+  bool OpenAudio(const AudioFormat& format, std::string& why) override;
+  void QueueAudio(const void* samples, std::size_t bytes) override;
+  std::size_t QueuedAudioBytes() override;
+  std::size_t AudioBytesWanted() override;
+  void CloseAudio() override;
 };
+
+// The virtual sound device's state, for the test control.
+struct HeadlessAudio {
+  bool available = true;
+  bool open = false;
+  AudioFormat format;
+  std::uint64_t openedAtNs = 0;
+  std::uint64_t queuedBytes = 0;
+  std::vector<std::int16_t> samples;
+};
+HeadlessAudio& TheHeadlessAudio();
 
 }  // namespace Platform::Host
 

@@ -155,6 +155,9 @@ class IHost {
   virtual void QueueAudio(const void*, std::size_t) {}
   // Bytes queued and not yet played.
   virtual std::size_t QueuedAudioBytes() { return 0; }
+  // Bytes to queue now: the SDL host keeps a short lead over what its device
+  // plays, the headless host wants what its clock has played since the open.
+  virtual std::size_t AudioBytesWanted() { return 0; }
   virtual void CloseAudio() {}
 
   // --- a message box (texts in Windows-1252, `type` the MB_ flags, `owner`

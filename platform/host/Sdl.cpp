@@ -186,6 +186,50 @@ class SdlHost final : public RealMachine {
     return true;
   }
 
+  // Sound: the layer's mix is queued to an SDL audio device from the main
+  // thread (no callback), kept about kAudioLead deep.
+  bool OpenAudio(const AudioFormat& format, std::string& why) override {
+    if (audio_ != 0) return true;
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      why = SDL_GetError();
+      LogSdlError("SDL_InitSubSystem(SDL_INIT_AUDIO)");
+      return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = format.samplesPerSecond;
+    want.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    want.channels = static_cast<Uint8>(format.channels);
+    want.samples = 512;
+    want.callback = nullptr;
+    SDL_AudioSpec have{};
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio_ == 0) {
+      why = SDL_GetError();
+      LogSdlError("SDL_OpenAudioDevice");
+      return false;
+    }
+    audioBytesPerSecond_ = static_cast<std::size_t>(format.samplesPerSecond) * format.channels * (format.bitsPerSample / 8);
+    SDL_PauseAudioDevice(audio_, 0);
+    return true;
+  }
+  void QueueAudio(const void* samples, std::size_t bytes) override {
+    if (audio_ == 0 || bytes == 0) return;
+    if (SDL_QueueAudio(audio_, samples, static_cast<Uint32>(bytes)) != 0) LogSdlError("SDL_QueueAudio");
+  }
+  std::size_t QueuedAudioBytes() override { return audio_ == 0 ? 0 : SDL_GetQueuedAudioSize(audio_); }
+  std::size_t AudioBytesWanted() override {
+    if (audio_ == 0) return 0;
+    // 50 ms ahead of the device at most, so what is mixed is heard soon.
+    const std::size_t lead = (audioBytesPerSecond_ / 20) & ~std::size_t{3};
+    const std::size_t queued = SDL_GetQueuedAudioSize(audio_);
+    return queued >= lead ? 0 : lead - queued;
+  }
+  void CloseAudio() override {
+    if (audio_ == 0) return;
+    SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+  }
+
   int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned type) override {
     constexpr unsigned kButtons = 0x0F, kIcons = 0xF0;
     std::vector<SDL_MessageBoxButtonData> buttons;
@@ -227,6 +271,8 @@ class SdlHost final : public RealMachine {
   }
 
  private:
+  SDL_AudioDeviceID audio_ = 0;
+  std::size_t audioBytesPerSecond_ = 0;
   Shown* Find(HWND hwnd) {
     auto it = shown_.find(hwnd);
     return it == shown_.end() ? nullptr : &it->second;

@@ -1,9 +1,10 @@
 #include "platform/internal/Modules.h"
+#include "platform/internal/SoundMixer.h"
 
 namespace Platform::Internal {
 
 // Each library the layer implements adds the call of its registration
 // function here (declared in its own internal header).
-void RegisterBuiltinModules() {}
+void RegisterBuiltinModules() { RegisterDirectSoundModule(); }
 
 }  // namespace Platform::Internal

@@ -27,6 +27,14 @@ inline constexpr std::string_view kFaultPoints[] = {
     "IDirectDraw::SetDisplayMode", "IDirectDrawPalette::SetEntries", "IDirectDrawSurface::Flip",
     "IDirectDrawSurface::GetAttachedSurface", "IDirectDrawSurface::Lock", "IDirectDrawSurface::Restore",
     "IDirectDrawSurface::SetPalette",
+    // DirectSound
+    "DirectSoundCreate", "IDirectSound::SetCooperativeLevel", "IDirectSound::CreateSoundBuffer",
+    "IDirectSound::DuplicateSoundBuffer", "IDirectSoundBuffer::GetCurrentPosition", "IDirectSoundBuffer::GetStatus",
+    "IDirectSoundBuffer::Lock", "IDirectSoundBuffer::Unlock", "IDirectSoundBuffer::Play", "IDirectSoundBuffer::Stop",
+    "IDirectSoundBuffer::SetCurrentPosition", "IDirectSoundBuffer::SetVolume", "IDirectSoundBuffer::SetPan",
+    "IDirectSoundBuffer::SetFrequency", "IDirectSound3DBuffer::SetPosition", "IDirectSound3DListener::SetPosition",
+    "IDirectSound3DListener::SetOrientation", "IDirectSound3DListener::SetVelocity",
+    "IDirectSoundNotify::SetNotificationPositions",
 };
 
 constexpr bool IsFaultPoint(std::string_view call) {

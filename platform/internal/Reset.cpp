@@ -17,6 +17,7 @@ void ResetLayer() {
   Test::ResetKeyState();
   ResetGdi();
   ResetFiles();
+  ResetAudio();
   Faults::DisarmAll();
   Test::ClearScript();
   VirtualClock::Reset();

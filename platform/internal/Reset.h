@@ -13,6 +13,7 @@ void ResetLayer();
 void ResetWindows();        // Window.cpp: windows, classes and posted messages, without messages to them
 void ResetWindowManager();  // WindowManager.cpp: activation, focus, quit, cursor, loaded icons, message boxes
 void ResetGdi();            // Gdi.cpp: every object but the stock ones, the system palette
-void ResetFiles();          // File.cpp: open files are closed, the executable path is the process's own
+void ResetFiles();
+void ResetAudio();          // internal/SoundMixer.cpp: the mixer's output and the headless audio device          // File.cpp: open files are closed, the executable path is the process's own
 
 }  // namespace Platform::Internal

@@ -1,0 +1,80 @@
+// A sound played by the sound service on the SDL host reaches SDL's audio
+// output. Run with SDL_AUDIODRIVER=disk, which writes what it plays to
+// SDL_DISKAUDIOFILE as raw 16-bit stereo frames; the program then looks for
+// the sound's samples in that file. Exit code 0 when they are there.
+// With the argument "silent" the program expects no audio device at all (an
+// audio driver that does not exist): the service starts, has no device and
+// refuses to play.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "devices/DXSound.h"
+#include "platform/host/Host.h"
+#include "platform/Windows.h"
+
+int main(int argc, char** argv) {
+  if (!Platform::Start()) return 1;
+  if (argc > 1 && std::string(argv[1]) == "silent") {
+    DXSound sound;
+    const bool started = sound.Initialize(nullptr, 16);
+    const bool silent = started && !sound.IsInitialized() && !sound.Play(1, 0);
+    std::printf("set-up %s, %s\n", started ? "done" : "failed", silent ? "silent" : "not silent");
+    return silent ? 0 : 1;
+  }
+  const char* file = std::getenv("SDL_DISKAUDIOFILE");
+  if (!file) {
+    std::fprintf(stderr, "SDL_DISKAUDIOFILE is not set\n");
+    return 2;
+  }
+  std::remove(file);
+
+  DXSound sound;
+  if (!sound.Initialize(nullptr, 16) || !sound.IsInitialized()) {
+    std::fprintf(stderr, "the sound service found no audio device\n");
+    return 1;
+  }
+  // A quarter second at the output rate, so the mix passes it on unchanged.
+  std::vector<std::int16_t> samples(11025);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(3000 + (i * 37) % 20000);
+  const std::uint32_t id = sound.CreateSound(1, 44100, 2, 16, samples.data(),
+                                             static_cast<std::uint32_t>(samples.size() * 2), false, 1);
+  if (id == 0 || !sound.Play(id, 0)) {
+    std::fprintf(stderr, "the sound did not start\n");
+    return 1;
+  }
+  // The main loop's message pump mixes and queues the sound.
+  const DWORD start = GetTickCount();
+  MSG msg;
+  while (GetTickCount() - start < 800) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(5);
+  }
+  const bool ended = !sound.IsPlaying(id);
+  sound.Release();
+  Platform::Host::Current().CloseAudio();
+
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t frames = bytes.size() / 4;
+  auto left = [&](std::size_t f) {
+    return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[4 * f]) |
+                                     (static_cast<unsigned char>(bytes[4 * f + 1]) << 8));
+  };
+  auto right = [&](std::size_t f) {
+    return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[4 * f + 2]) |
+                                     (static_cast<unsigned char>(bytes[4 * f + 3]) << 8));
+  };
+  std::size_t first = 0;
+  while (first < frames && left(first) == 0 && right(first) == 0) ++first;
+  std::size_t matched = 0;
+  while (first + matched < frames && matched < samples.size() && left(first + matched) == samples[matched] &&
+         right(first + matched) == samples[matched])
+    ++matched;
+  std::printf("%zu frames written, the sound from frame %zu, %zu of %zu frames matched, %s\n", frames, first,
+              matched, samples.size(), ended ? "ended" : "still playing");
+  return matched == samples.size() && ended ? 0 : 1;
+}

@@ -1,0 +1,378 @@
+#include "platform/AudioOutput.h"
+#include "platform/Module.h"
+#include "platform/testing/Audio.h"
+#include "platform/DirectSound.h"
+#include "platform/Errors.h"
+#include "platform/Time.h"
+#include "platform/testing/Faults.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+WAVEFORMATEX Format(WORD channels, WORD bits, DWORD rate) {
+  WAVEFORMATEX f{};
+  f.wFormatTag = WAVE_FORMAT_PCM;
+  f.nChannels = channels;
+  f.wBitsPerSample = bits;
+  f.nSamplesPerSec = rate;
+  f.nBlockAlign = static_cast<WORD>(channels * bits / 8);
+  f.nAvgBytesPerSec = rate * f.nBlockAlign;
+  return f;
+}
+
+constexpr DWORD kControls = DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLFREQUENCY;
+
+class DirectSound : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
+    ASSERT_EQ(ds->SetCooperativeLevel(nullptr, DSSCL_EXCLUSIVE), DS_OK);
+  }
+  void TearDown() override {
+    if (ds) ds->Release();
+    EXPECT_EQ(Platform::DirectSoundTest::LiveDevices(), 0);
+  }
+  IDirectSoundBuffer* Make(DWORD bytes, WAVEFORMATEX format, DWORD flags = kControls) {
+    DSBUFFERDESC d{};
+    d.dwSize = sizeof d;
+    d.dwFlags = flags;
+    d.dwBufferBytes = bytes;
+    d.lpwfxFormat = &format;
+    IDirectSoundBuffer* b = nullptr;
+    EXPECT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DS_OK);
+    return b;
+  }
+  static void AdvanceMs(unsigned ms) { Platform::VirtualClock::AdvanceMilliseconds(ms); }
+
+  IDirectSound* ds = nullptr;
+};
+
+TEST(DirectSoundCreateTest, OutcomesOfTheDefaultDevice) {
+  IDirectSound* ds = nullptr;
+  const GUID other{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+  EXPECT_EQ(DirectSoundCreate(&other, &ds, nullptr), DSERR_NODRIVER);
+  EXPECT_EQ(ds, nullptr);
+  EXPECT_EQ(DirectSoundCreate(nullptr, nullptr, nullptr), DSERR_INVALIDPARAM);
+
+  Platform::AudioTest::SetDeviceAvailable(false);
+  EXPECT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DSERR_NODRIVER);
+  Platform::AudioTest::SetDeviceAvailable(true);
+
+  for (HRESULT armed : {DSERR_ALLOCATED, DSERR_NODRIVER, E_FAIL}) {
+    Platform::Faults::Fail("DirectSoundCreate", static_cast<DWORD>(armed));
+    EXPECT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), armed);
+    EXPECT_EQ(ds, nullptr);
+  }
+  ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
+  EXPECT_EQ(Platform::DirectSoundTest::LiveDevices(), 1);
+  EXPECT_EQ(ds->SetCooperativeLevel(nullptr, 9), DSERR_INVALIDPARAM);
+  EXPECT_EQ(ds->Release(), 0u);
+  EXPECT_EQ(Platform::DirectSoundTest::LiveDevices(), 0);
+  Platform::Faults::ClearAll();
+}
+
+TEST(DirectSoundModuleTest, TheBuiltInLibraryExportsDirectSoundCreate) {
+  HMODULE module = LoadLibraryA("dsound.dll");
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(module, "DirectSoundCreate")),
+            reinterpret_cast<void*>(&DirectSoundCreate));
+  EXPECT_EQ(GetProcAddress(module, "DirectSoundCreate8"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+  EXPECT_TRUE(FreeLibrary(module));
+}
+
+TEST_F(DirectSound, BufferDescriptionsAreChecked) {
+  DSBUFFERDESC d{};
+  d.dwSize = sizeof d;
+  IDirectSoundBuffer* b = nullptr;
+  WAVEFORMATEX f = Format(1, 16, 22050);
+  d.lpwfxFormat = &f;
+  d.dwBufferBytes = 2;
+  EXPECT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DSERR_INVALIDPARAM);  // below the smallest size
+  d.dwBufferBytes = 100;
+  f.wBitsPerSample = 12;
+  EXPECT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DSERR_BADFORMAT);
+  f = Format(2, 16, 22050);
+  d.dwFlags = DSBCAPS_CTRL3D;
+  EXPECT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DSERR_INVALIDPARAM);  // 3D takes mono only
+  d.dwSize = 8;
+  EXPECT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DSERR_INVALIDPARAM);
+  EXPECT_EQ(b, nullptr);
+
+  DSBUFFERDESC primary{};
+  primary.dwSize = sizeof primary;
+  primary.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
+  ASSERT_EQ(ds->CreateSoundBuffer(&primary, &b, nullptr), DS_OK);
+  IDirectSoundBuffer* dup = nullptr;
+  EXPECT_EQ(ds->DuplicateSoundBuffer(b, &dup), DSERR_INVALIDCALL);
+  b->Release();
+  EXPECT_EQ(Platform::DirectSoundTest::LiveBuffers(), 0);
+}
+
+TEST_F(DirectSound, LockAcrossTheEndGivesTwoParts) {
+  IDirectSoundBuffer* b = Make(100, Format(1, 8, 8000));
+  void* p1 = nullptr;
+  void* p2 = nullptr;
+  DWORD n1 = 0;
+  DWORD n2 = 0;
+  ASSERT_EQ(b->Lock(80, 50, &p1, &n1, &p2, &n2, 0), DS_OK);
+  EXPECT_EQ(n1, 20u);
+  EXPECT_EQ(n2, 30u);
+  EXPECT_EQ(static_cast<BYTE*>(p1) - static_cast<BYTE*>(p2), 80);
+  EXPECT_EQ(b->Lock(0, 10, &p1, &n1, nullptr, nullptr, 0), DSERR_INVALIDCALL);  // still locked
+  EXPECT_EQ(b->Unlock(p1, n1, p2, n2), DS_OK);
+  EXPECT_EQ(b->Lock(0, 101, &p1, &n1, &p2, &n2, 0), DSERR_INVALIDPARAM);
+  ASSERT_EQ(b->Lock(0, 0, &p1, &n1, &p2, &n2, DSBLOCK_ENTIREBUFFER), DS_OK);
+  EXPECT_EQ(n1, 100u);
+  EXPECT_EQ(n2, 0u);
+  EXPECT_EQ(p2, nullptr);
+  EXPECT_EQ(b->Unlock(static_cast<BYTE*>(p1) + 1, 100, nullptr, 0), DSERR_INVALIDPARAM);
+  EXPECT_EQ(b->Unlock(p1, n1, nullptr, 0), DS_OK);
+  b->Release();
+}
+
+TEST_F(DirectSound, DuplicatesShareDataAndKeepTheirOwnState) {
+  IDirectSoundBuffer* b = Make(400, Format(1, 16, 44100));
+  ASSERT_EQ(b->SetVolume(-1000), DS_OK);
+  IDirectSoundBuffer* dup = nullptr;
+  ASSERT_EQ(ds->DuplicateSoundBuffer(b, &dup), DS_OK);
+  LONG volume = 0;
+  EXPECT_EQ(dup->GetVolume(&volume), DS_OK);
+  EXPECT_EQ(volume, -1000);
+
+  void* p1 = nullptr;
+  DWORD n1 = 0;
+  ASSERT_EQ(b->Lock(0, 400, &p1, &n1, nullptr, nullptr, 0), DS_OK);
+  std::vector<std::int16_t> ones(200, 1000);
+  std::memcpy(p1, ones.data(), 400);
+  ASSERT_EQ(b->Unlock(p1, n1, nullptr, 0), DS_OK);
+
+  // The duplicate plays what was written into the original.
+  ASSERT_EQ(dup->SetVolume(0), DS_OK);
+  Platform::AudioTest::ClearSamples();
+  ASSERT_EQ(dup->Play(0, 0, 0), DS_OK);
+  AdvanceMs(10);
+  DWORD status = 7;
+  ASSERT_EQ(b->GetStatus(&status), DS_OK);
+  EXPECT_EQ(status, 0u);
+  const auto& out = Platform::AudioTest::Samples();
+  ASSERT_GE(out.size(), 20u);
+  EXPECT_EQ(out[0], 1000);
+  EXPECT_EQ(out[1], 1000);
+
+  EXPECT_EQ(dup->AddRef(), 2u);
+  EXPECT_EQ(dup->Release(), 1u);
+  EXPECT_EQ(dup->Release(), 0u);
+  EXPECT_EQ(b->Release(), 0u);
+  EXPECT_EQ(Platform::DirectSoundTest::LiveBuffers(), 0);
+}
+
+TEST_F(DirectSound, StatusAndCursorsFollowTheOutputClock) {
+  // One second of mono 16-bit sound at 8000 Hz: 16000 bytes.
+  IDirectSoundBuffer* b = Make(16000, Format(1, 16, 8000));
+  DWORD status = 9;
+  ASSERT_EQ(b->GetStatus(&status), DS_OK);
+  EXPECT_EQ(status, 0u);
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  ASSERT_EQ(b->GetStatus(&status), DS_OK);
+  EXPECT_EQ(status, DSBSTATUS_PLAYING);
+  AdvanceMs(500);
+  DWORD play = 0;
+  DWORD write = 0;
+  ASSERT_EQ(b->GetCurrentPosition(&play, &write), DS_OK);
+  EXPECT_NEAR(static_cast<double>(play), 8000.0, 4.0);
+  EXPECT_EQ(play % 2, 0u);
+  EXPECT_EQ(write, play + 2);
+  AdvanceMs(501);
+  ASSERT_EQ(b->GetStatus(&status), DS_OK);
+  EXPECT_EQ(status, 0u);  // a sound that plays once ends by itself
+
+  ASSERT_EQ(b->SetCurrentPosition(15000), DS_OK);
+  ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  ASSERT_EQ(b->GetStatus(&status), DS_OK);
+  EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+  AdvanceMs(250);
+  ASSERT_EQ(b->GetCurrentPosition(&play, nullptr), DS_OK);
+  EXPECT_NEAR(static_cast<double>(play), 3000.0, 4.0);  // wrapped round
+  ASSERT_EQ(b->Stop(), DS_OK);
+  ASSERT_EQ(b->GetStatus(&status), DS_OK);
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(b->SetCurrentPosition(16000), DSERR_INVALIDPARAM);
+  b->Release();
+}
+
+TEST_F(DirectSound, ControlsAreCheckedAgainstTheirRangesAndCaps) {
+  IDirectSoundBuffer* b = Make(100, Format(1, 8, 8000));
+  EXPECT_EQ(b->SetVolume(1), DSERR_INVALIDPARAM);
+  EXPECT_EQ(b->SetVolume(-10001), DSERR_INVALIDPARAM);
+  EXPECT_EQ(b->SetPan(10001), DSERR_INVALIDPARAM);
+  EXPECT_EQ(b->SetFrequency(99), DSERR_INVALIDPARAM);
+  ASSERT_EQ(b->SetFrequency(11025), DS_OK);
+  ASSERT_EQ(b->SetFrequency(DSBFREQUENCY_ORIGINAL), DS_OK);
+  DWORD frequency = 0;
+  EXPECT_EQ(b->GetFrequency(&frequency), DS_OK);
+  EXPECT_EQ(frequency, 8000u);
+  IDirectSoundBuffer* plain = Make(100, Format(1, 8, 8000), 0);
+  EXPECT_EQ(plain->SetVolume(0), DSERR_CONTROLUNAVAIL);
+  EXPECT_EQ(plain->SetPan(0), DSERR_CONTROLUNAVAIL);
+  plain->Release();
+  b->Release();
+}
+
+TEST_F(DirectSound, InterfacesAnswerForTheirCapabilities) {
+  struct Case {
+    DWORD flags;
+    bool buffer3D;
+    bool notify;
+  };
+  for (const Case& c : {Case{kControls, false, false}, Case{kControls | DSBCAPS_CTRL3D, true, false},
+                        Case{kControls | DSBCAPS_CTRLPOSITIONNOTIFY, false, true}}) {
+    IDirectSoundBuffer* b = Make(100, Format(1, 16, 8000), c.flags);
+    void* object = nullptr;
+    EXPECT_EQ(SUCCEEDED(b->QueryInterface(IID_IDirectSound3DBuffer, &object)), c.buffer3D);
+    if (object) static_cast<IUnknown*>(object)->Release();
+    object = nullptr;
+    EXPECT_EQ(SUCCEEDED(b->QueryInterface(IID_IDirectSoundNotify, &object)), c.notify);
+    if (object) static_cast<IUnknown*>(object)->Release();
+    object = nullptr;
+    EXPECT_EQ(b->QueryInterface(IID_IDirectSound3DListener, &object), E_NOINTERFACE);
+    EXPECT_EQ(b->Release(), 0u);
+  }
+}
+
+TEST_F(DirectSound, ListenerKeepsDeferredSettingsUntilCommitted) {
+  DSBUFFERDESC d{};
+  d.dwSize = sizeof d;
+  d.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
+  IDirectSoundBuffer* primary = nullptr;
+  ASSERT_EQ(ds->CreateSoundBuffer(&d, &primary, nullptr), DS_OK);
+  IDirectSound3DListener* listener = nullptr;
+  ASSERT_EQ(primary->QueryInterface(IID_IDirectSound3DListener, reinterpret_cast<void**>(&listener)), DS_OK);
+  EXPECT_EQ(primary->Release(), 1u);  // the listener holds the buffer
+  ASSERT_EQ(listener->SetPosition(1, 2, 3, DS3D_DEFERRED), DS_OK);
+  D3DVECTOR at{};
+  listener->GetPosition(&at);
+  EXPECT_EQ(at.x, 0.0f);
+  ASSERT_EQ(listener->CommitDeferredSettings(), DS_OK);
+  listener->GetPosition(&at);
+  EXPECT_EQ(at.z, 3.0f);
+  EXPECT_EQ(listener->SetDistanceFactor(0, DS3D_IMMEDIATE), DSERR_INVALIDPARAM);
+  EXPECT_EQ(listener->Release(), 0u);
+}
+
+TEST_F(DirectSound, NotificationPositionsAreRefusedWhilePlaying) {
+  IDirectSoundBuffer* b = Make(8000, Format(1, 16, 8000), kControls | DSBCAPS_CTRLPOSITIONNOTIFY);
+  IDirectSoundNotify* notify = nullptr;
+  ASSERT_EQ(b->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<void**>(&notify)), DS_OK);
+  DSBPOSITIONNOTIFY at{100, nullptr};
+  EXPECT_EQ(notify->SetNotificationPositions(1, &at), DS_OK);
+  ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  EXPECT_EQ(notify->SetNotificationPositions(1, &at), DSERR_INVALIDCALL);
+  notify->Release();
+  b->Release();
+}
+
+TEST_F(DirectSound, ReleasingTheDeviceSilencesItsBuffers) {
+  IDirectSoundBuffer* b = Make(8000, Format(1, 16, 8000));
+  ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  ds->Release();
+  ds = nullptr;
+  DWORD status = 1;
+  EXPECT_EQ(b->GetStatus(&status), DS_OK);
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(b->Play(0, 0, 0), DSERR_BUFFERLOST);
+  EXPECT_EQ(b->Release(), 0u);
+}
+
+TEST_F(DirectSound, TheOutputCanBeWrittenAsAWaveFile) {
+  IDirectSoundBuffer* b = Make(8000, Format(1, 16, 8000));
+  b->Play(0, 0, DSBPLAY_LOOPING);
+  AdvanceMs(100);
+  Platform::Audio::Pump();
+  const std::string path = ::testing::TempDir() + "pelvora_mix.wav";
+  ASSERT_TRUE(Platform::AudioTest::WriteWave(path));
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char header[44];
+  ASSERT_EQ(std::fread(header, 1, 44, f), 44u);
+  std::fclose(f);
+  std::remove(path.c_str());
+  EXPECT_EQ(std::memcmp(header, "RIFF", 4), 0);
+  EXPECT_EQ(std::memcmp(header + 8, "WAVEfmt ", 8), 0);
+  std::uint32_t rate = 0;
+  std::uint32_t bytes = 0;
+  std::memcpy(&rate, header + 24, 4);
+  std::memcpy(&bytes, header + 40, 4);
+  EXPECT_EQ(rate, 44100u);
+  EXPECT_EQ(bytes, Platform::AudioTest::Samples().size() * 2);
+  EXPECT_NEAR(static_cast<double>(bytes), 44100 * 4 * 0.1, 8);
+  b->Release();
+}
+
+TEST_F(DirectSound, EveryFaultPointAnswersTheArmedResult) {
+  IDirectSoundBuffer* b = Make(800, Format(1, 16, 8000), kControls | DSBCAPS_CTRL3D | DSBCAPS_CTRLPOSITIONNOTIFY);
+  DSBUFFERDESC primaryDesc{};
+  primaryDesc.dwSize = sizeof primaryDesc;
+  primaryDesc.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
+  IDirectSoundBuffer* primary = nullptr;
+  ASSERT_EQ(ds->CreateSoundBuffer(&primaryDesc, &primary, nullptr), DS_OK);
+  IDirectSound3DBuffer* b3d = nullptr;
+  IDirectSoundNotify* notify = nullptr;
+  IDirectSound3DListener* listener = nullptr;
+  ASSERT_EQ(b->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&b3d)), DS_OK);
+  ASSERT_EQ(b->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<void**>(&notify)), DS_OK);
+  ASSERT_EQ(primary->QueryInterface(IID_IDirectSound3DListener, reinterpret_cast<void**>(&listener)), DS_OK);
+  void* p1 = nullptr;
+  DWORD n1 = 0;
+  DWORD value = 0;
+  IDirectSoundBuffer* made = nullptr;
+  WAVEFORMATEX f = Format(1, 16, 8000);
+  DSBUFFERDESC d{sizeof(DSBUFFERDESC), 0, 100, 0, &f, {}};
+  const std::pair<const char*, std::function<HRESULT()>> calls[] = {
+      {"IDirectSound::SetCooperativeLevel", [&] { return ds->SetCooperativeLevel(nullptr, DSSCL_NORMAL); }},
+      {"IDirectSound::CreateSoundBuffer", [&] { return ds->CreateSoundBuffer(&d, &made, nullptr); }},
+      {"IDirectSound::DuplicateSoundBuffer", [&] { return ds->DuplicateSoundBuffer(b, &made); }},
+      {"IDirectSoundBuffer::GetCurrentPosition", [&] { return b->GetCurrentPosition(&value, nullptr); }},
+      {"IDirectSoundBuffer::GetStatus", [&] { return b->GetStatus(&value); }},
+      {"IDirectSoundBuffer::Lock", [&] { return b->Lock(0, 10, &p1, &n1, nullptr, nullptr, 0); }},
+      {"IDirectSoundBuffer::Play", [&] { return b->Play(0, 0, 0); }},
+      {"IDirectSoundBuffer::Stop", [&] { return b->Stop(); }},
+      {"IDirectSoundBuffer::SetCurrentPosition", [&] { return b->SetCurrentPosition(0); }},
+      {"IDirectSoundBuffer::SetVolume", [&] { return b->SetVolume(0); }},
+      {"IDirectSoundBuffer::SetPan", [&] { return b->SetPan(0); }},
+      {"IDirectSoundBuffer::SetFrequency", [&] { return b->SetFrequency(8000); }},
+      {"IDirectSound3DBuffer::SetPosition", [&] { return b3d->SetPosition(1, 2, 3, DS3D_IMMEDIATE); }},
+      {"IDirectSound3DListener::SetPosition", [&] { return listener->SetPosition(1, 2, 3, DS3D_IMMEDIATE); }},
+      {"IDirectSound3DListener::SetOrientation",
+       [&] { return listener->SetOrientation(0, 0, 1, 0, 1, 0, DS3D_IMMEDIATE); }},
+      {"IDirectSound3DListener::SetVelocity", [&] { return listener->SetVelocity(0, 0, 0, DS3D_IMMEDIATE); }},
+      {"IDirectSoundNotify::SetNotificationPositions", [&] { return notify->SetNotificationPositions(0, nullptr); }},
+  };
+  for (const auto& [point, call] : calls) {
+    SCOPED_TRACE(point);
+    Platform::Faults::Fail(point, static_cast<DWORD>(DSERR_GENERIC));
+    EXPECT_EQ(call(), DSERR_GENERIC);
+    EXPECT_EQ(call(), DS_OK);
+    if (made) {
+      made->Release();
+      made = nullptr;
+    }
+  }
+  EXPECT_EQ(b->Unlock(p1, n1, nullptr, 0), DS_OK);
+  Platform::Faults::Fail("IDirectSoundBuffer::Unlock", static_cast<DWORD>(DSERR_GENERIC));
+  EXPECT_EQ(b->Unlock(p1, n1, nullptr, 0), DSERR_GENERIC);
+  listener->Release();
+  notify->Release();
+  b3d->Release();
+  primary->Release();
+  b->Release();
+}
+
+}  // namespace
