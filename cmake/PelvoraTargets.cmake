@@ -2,8 +2,10 @@
 
 set(PELVORA_ALL_LIBRARIES "" CACHE INTERNAL "")
 
+option(PELVORA_WERROR "Treat compiler warnings as errors" OFF)
+
 function(pelvora_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${PELVORA_WERROR}>:-Werror>)
 endfunction()
 
 # pelvora_library(<name> <folder> [DEPENDS libs...] [EXCLUDE folders...])

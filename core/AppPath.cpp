@@ -50,15 +50,30 @@ std::u16string ApplicationFolderOf(const std::u16string& executablePath) {
   return folder;
 }
 
+namespace {
+struct KeptFolder {
+  bool known = false;
+  Vek::string folder;
+};
+KeptFolder& Kept() {
+  static KeptFolder* kept = new KeptFolder();  // never destroyed: logging during exit asks for it
+  return *kept;
+}
+}  // namespace
+
 const Vek::string& ApplicationFolder() {
-  static const Vek::string folder = [] {
+  KeptFolder& kept = Kept();
+  if (!kept.known) {
     std::vector<char16_t> buffer(65536, 0);
     const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     const std::u16string path(buffer.data(), length < buffer.size() ? length : 0);
-    return Vek::Conversion::UTF16ToUTF8(ApplicationFolderOf(path));
-  }();
-  return folder;
+    kept.folder = Vek::Conversion::UTF16ToUTF8(ApplicationFolderOf(path));
+    kept.known = true;
+  }
+  return kept.folder;
 }
+
+void ForgetApplicationFolder() { Kept().known = false; }
 
 Vek::string AppFilePath(const char* format, ...) {
   static char name[kNameBufferSize];

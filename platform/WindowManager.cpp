@@ -629,6 +629,7 @@ namespace Platform::Internal {
 void ResetWindowManager() {
   W::State& s = W::TheState();
   s = W::State();
+  LoadedIcons().clear();  // they may stand for resources that are gone
   s.cursor = LoadCursorA(nullptr, IDC_ARROW);
   Platform::Test::MessageBoxes().clear();
 }

@@ -21,9 +21,13 @@ class DebugServiceTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(folder_.Host().empty());
     Platform::Test::SetExecutablePath(folder_.Windows("pelvora.exe"));
+    Misc::ForgetApplicationFolder();
     ASSERT_TRUE(viewer_.Open());
   }
-  void TearDown() override { Platform::Test::SetExecutablePath(""); }
+  void TearDown() override {
+    Platform::Test::SetExecutablePath("");
+    Misc::ForgetApplicationFolder();
+  }
 
   // "log.txt" as it stands, "" when there is none.
   std::string LogFile() const {
@@ -105,6 +109,7 @@ TEST_F(DebugServiceTest, EmptyAndLongTexts) {
 TEST_F(DebugServiceTest, AFileThatCannotBeOpenedLosesTheLine) {
   logger_.SetFileOutput("f", true);
   Platform::Test::SetExecutablePath(folder_.Windows("missing\\pelvora.exe"));
+  Misc::ForgetApplicationFolder();
   const std::string folder = Misc::ApplicationFolder().CStr();
   ASSERT_GE(folder.size(), 8u);
   ASSERT_EQ(folder.substr(folder.size() - 8), "missing\\");

@@ -142,7 +142,8 @@ TEST_F(Debug, LongTextsFitWholeOrAreCut) {
 }
 
 TEST_F(Debug, ViewerThatLogsWhileReceiving) {
-  static int depth = 0;
+  static int depth;
+  depth = 0;  // the test may run more than once in a process
   SetWindowLongPtrA(viewer_, GWLP_WNDPROC,
                     reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
                       if (m == WM_COPYDATA && depth++ == 0) LogToViewer("inner");

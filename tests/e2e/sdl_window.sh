@@ -23,7 +23,12 @@ icon_size=32        # the demo's icon (tests/e2e/Pictures.h), checked when xprop
 icon_colour=$((0xFF12A4C8))
 command -v xprop >/dev/null 2>&1 || icon_size=
 
+# In CI (CI=true) a missing tool is a failure: the test must run there.
 skip() {
+  if [ "${CI:-}" = true ]; then
+    echo "FAIL: $* (CI must run this test)"
+    exit 1
+  fi
   echo "SKIP: $*"
   exit 77
 }
@@ -164,6 +169,15 @@ run_demo() {
   [ "$rc" -eq 0 ] || fail "$mode run: the demo ended with exit code $rc"
   echo "$mode run passed"
 }
+
+# A display that cannot start: the layer's start says why (SDL's own words)
+# and the program ends with a non-zero code, never falling back in silence.
+SDL_VIDEODRIVER=nosuchdriver PELVORA_HOST= "$demo" windowed "$work" >"$work/nodisplay.log" 2>&1
+rc=$?
+[ "$rc" -ne 0 ] || fail "a display that cannot start gave exit code 0"
+grep -q "The display could not be started: " "$work/nodisplay.log" ||
+  fail "a display that cannot start was not reported: $(cat "$work/nodisplay.log")"
+echo "unstartable display reported: $(head -n 1 "$work/nodisplay.log")"
 
 run_demo windowed windowed:windowed
 run_demo fullscreen windowed:windowed fullscreen:fullscreen back:windowed

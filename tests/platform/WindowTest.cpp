@@ -228,7 +228,8 @@ TEST_F(Windows, PerWindowValues) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(GetWindowLongPtrA(hwnd, GWL_STYLE), static_cast<LONG_PTR>(WS_OVERLAPPEDWINDOW));
 
-  static int replaced = 0;
+  static int replaced;
+  replaced = 0;  // the test may run more than once in a process
   WNDPROC other = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return ++replaced; };
   auto old = SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(other));
   EXPECT_EQ(old, reinterpret_cast<LONG_PTR>(&TestProc));
