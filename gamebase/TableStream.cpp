@@ -10,9 +10,16 @@ std::uint64_t TableReader::Left() const {
   return size_ - static_cast<std::uint64_t>(position);
 }
 
+// Data that reaches past the end is cut: the reader moves to the end, so the
+// bytes left over are not read again as the next value.
+bool TableReader::ToEnd() {
+  stream_.SetPosition(0, 2);
+  return false;
+}
+
 bool TableReader::ReadU32(std::uint32_t& value) {
   value = 0;
-  if (Left() < 4) return false;
+  if (Left() < 4) return ToEnd();
   std::uint32_t read = 0;
   if (stream_.ReadBlock(&read, 4) != 4) return false;
   value = read;
@@ -22,7 +29,8 @@ bool TableReader::ReadU32(std::uint32_t& value) {
 bool TableReader::ReadText(Vek::string& text) {
   text.Clear();
   std::uint32_t count = 0;
-  if (!ReadU32(count) || count > Left()) return false;
+  if (!ReadU32(count)) return false;
+  if (count > Left()) return ToEnd();
   if (count == 0) return true;
   scratch_.resize(count);
   if (stream_.ReadBlock(scratch_.data(), count) != count) return false;

@@ -23,6 +23,8 @@ class TableReader {
   // Whether the stream still holds count items of at least itemBytes each.
   bool Holds(std::uint64_t count, std::uint64_t itemBytes) const { return count <= Left() / itemBytes; }
 
+  // A read that the data cannot satisfy moves the stream to its end, so one
+  // cut value ends every reading after it.
   // False (and value 0) when fewer than four bytes are left.
   bool ReadU32(std::uint32_t& value);
   // A 32-bit byte count and that many bytes; false (and an empty text) when
@@ -33,6 +35,8 @@ class TableReader {
   bool ReadTableHead(std::uint32_t tag, std::uint32_t& languages, std::uint32_t& count);
 
  private:
+  bool ToEnd();
+
   IIOStream& stream_;
   std::uint64_t size_;
   std::string scratch_;
