@@ -1,6 +1,7 @@
 #include "gamebase/KeyTable.h"
 
-#include <iterator>
+#include <algorithm>
+#include <cstring>
 
 #include "core/Conversion.h"
 #include "gamebase/TableStream.h"
@@ -26,6 +27,24 @@ Vek::string KeyTable::Text(const Column& column, std::uint32_t row) {
   return cells.empty() ? Vek::string() : cells.front();
 }
 
+// Keys are ordered by their bytes up to the first zero byte; keys alike up
+// to there follow by length and then all their bytes, so the order is
+// always the same for the same keys.
+const std::vector<const KeyTable::KeyEntry*>& KeyTable::Ordered() const {
+  if (order_.valid) return order_.entries;
+  order_.entries.clear();
+  order_.entries.reserve(keys_.size());
+  for (const KeyEntry& entry : keys_) order_.entries.push_back(&entry);
+  std::sort(order_.entries.begin(), order_.entries.end(), [](const KeyEntry* a, const KeyEntry* b) {
+    if (a->first < b->first) return true;
+    if (b->first < a->first) return false;
+    if (a->first.Length() != b->first.Length()) return a->first.Length() < b->first.Length();
+    return std::memcmp(a->first.CStr(), b->first.CStr(), a->first.Length()) < 0;
+  });
+  order_.valid = true;
+  return order_.entries;
+}
+
 std::uint32_t KeyTable::RowOf(const Vek::string& key) {
   auto it = keys_.find(key);
   if (it != keys_.end()) return it->second;
@@ -33,6 +52,7 @@ std::uint32_t KeyTable::RowOf(const Vek::string& key) {
   const Column::MultiColumnRow empty;
   for (auto& [language, column] : languages_) column.AddRow(empty);
   keys_.emplace(key, row);
+  order_.Forget();
   return row;
 }
 
@@ -58,6 +78,7 @@ void KeyTable::SetString(const Vek::string& key, const Vek::string& value, std::
   std::uint32_t index = 0;
   for (auto& [number, column] : languages_) index = column.AddRow(row);
   keys_.emplace(key, index);
+  order_.Forget();
 }
 
 bool KeyTable::HasKey(const Vek::string& key) const { return keys_.count(key) != 0; }
@@ -68,6 +89,7 @@ bool KeyTable::RenameKey(const Vek::string& oldKey, const Vek::string& newKey) {
   const std::uint32_t row = it->second;
   keys_.erase(it);
   keys_.emplace(newKey, row);
+  order_.Forget();
   return true;
 }
 
@@ -77,6 +99,7 @@ void KeyTable::RemoveKey(const Vek::string& key) {
   const std::uint32_t row = it->second;
   for (auto& [language, column] : languages_) column.RemoveRow(static_cast<int>(row));
   keys_.erase(it);
+  order_.Forget();
   for (auto& [other, index] : keys_)
     if (index > row) --index;
 }
@@ -84,7 +107,7 @@ void KeyTable::RemoveKey(const Vek::string& key) {
 Vek::string KeyTable::GetKey(int position) const {
   const auto at = static_cast<std::uint32_t>(position);
   if (at >= keys_.size()) return Vek::string();
-  return std::next(keys_.begin(), at)->first;
+  return Ordered()[at]->first;
 }
 
 std::uint32_t KeyTable::EntryCount() const { return static_cast<std::uint32_t>(keys_.size()); }
@@ -106,6 +129,7 @@ void KeyTable::RemoveEntry(int index) { RemoveKey(KeyOf(index)); }
 bool KeyTable::Load(IIOStream& stream) {
   languages_.clear();
   keys_.clear();
+  order_.Forget();
   TableReader reader(stream);
   std::uint32_t languages = 0, count = 0;
   if (!reader.ReadTableHead(kStoredTag, languages, count)) return true;
@@ -134,9 +158,9 @@ void KeyTable::Save(IIOStream& stream) const {
   stream.WriteU32(static_cast<std::uint32_t>(keys_.size()));
   for (const auto& [language, column] : languages_) {
     stream.WriteU32(language);
-    for (const auto& [key, row] : keys_) {
-      stream.WriteString(key);
-      stream.WriteString(Text(column, row));
+    for (const KeyEntry* entry : Ordered()) {
+      stream.WriteString(entry->first);
+      stream.WriteString(Text(column, entry->second));
     }
   }
 }

@@ -8,7 +8,10 @@
 // language keeps the keys.
 #pragma once
 
-#include <map>
+#include <cstddef>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "gamebase/MultiColumnTable.h"
 #include "gamebase/Table.h"
@@ -48,6 +51,34 @@ class KeyTable : public LanguageMapTable<Vek::Collections::MultiColumnTable<Vek:
   static Vek::string KeyOf(int index);
 
  private:
+  struct KeyHash {
+    std::size_t operator()(const Vek::string& key) const {
+      return std::hash<std::string_view>{}(std::string_view(key.CStr(), key.Length()));
+    }
+  };
+  using Keys = std::unordered_map<Vek::string, std::uint32_t, KeyHash>;
+  using KeyEntry = Keys::value_type;
+
+  // The keys in key order, built when first asked for after a change. A copy
+  // of a table starts without it, as the entries it points to are the
+  // source's.
+  struct KeyOrder {
+    KeyOrder() = default;
+    KeyOrder(const KeyOrder&) {}
+    KeyOrder& operator=(const KeyOrder&) {
+      Forget();
+      return *this;
+    }
+    void Forget() {
+      entries.clear();
+      valid = false;
+    }
+    std::vector<const KeyEntry*> entries;
+    bool valid = false;
+  };
+
+  const std::vector<const KeyEntry*>& Ordered() const;
+
   // One column with an empty name and an empty row for every key, so that
   // a language added to a table without languages fits its keys.
   Column EmptyTexts() const override;
@@ -55,7 +86,9 @@ class KeyTable : public LanguageMapTable<Vek::Collections::MultiColumnTable<Vek:
   // The row of a key, added (empty in every language) when the key is new.
   std::uint32_t RowOf(const Vek::string& key);
 
-  std::map<Vek::string, std::uint32_t> keys_;
+  // Every key and the row that holds its texts.
+  Keys keys_;
+  mutable KeyOrder order_;
 };
 
 }  // namespace Vek::Database
