@@ -2,3 +2,15 @@
 #pragma once
 
 #include "core/Core.h"
+#include "core/Asset.h"
+#include "core/IValueStorage.h"
+#include "core/RenderFrame.h"
+#include "gamebase/Table.h"
+#include "gamebase/SimpleTable.h"
+#include "gamebase/MultiColumnTable.h"
+#include "gamebase/KeyTable.h"
+#include "gamebase/Database.h"
+#include "gamebase/Spline.h"
+#include "gamebase/Assets.h"
+#include "gamebase/AssetLoader.h"
+#include "gamebase/ValueStorage.h"

@@ -1,0 +1,168 @@
+#include "gamebase/KeyTable.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/Conversion.h"
+#include "gamebase/TableStream.h"
+
+namespace Vek::Database {
+
+namespace {
+constexpr std::uint32_t kStoredTag = 256;
+}
+
+Vek::string KeyTable::KeyOf(int index) { return Vek::Conversion::ToDecimal(static_cast<std::uint32_t>(index)); }
+
+KeyTable::Column KeyTable::EmptyTexts() const {
+  Column column;
+  column.AddColumn(Vek::string(), Vek::string());
+  const Column::MultiColumnRow empty;
+  for (std::size_t i = 0; i < keys_.size(); ++i) column.AddRow(empty);
+  return column;
+}
+
+Vek::string KeyTable::Text(const Column& column, std::uint32_t row) {
+  const auto& cells = column.Row(static_cast<int>(row)).cells;
+  return cells.empty() ? Vek::string() : cells.front();
+}
+
+// Keys are ordered by their bytes up to the first zero byte; keys alike up
+// to there follow by length and then all their bytes, so the order is
+// always the same for the same keys.
+const std::vector<const KeyTable::KeyEntry*>& KeyTable::Ordered() const {
+  if (order_.valid) return order_.entries;
+  order_.entries.clear();
+  order_.entries.reserve(keys_.size());
+  for (const KeyEntry& entry : keys_) order_.entries.push_back(&entry);
+  std::sort(order_.entries.begin(), order_.entries.end(), [](const KeyEntry* a, const KeyEntry* b) {
+    if (a->first < b->first) return true;
+    if (b->first < a->first) return false;
+    if (a->first.Length() != b->first.Length()) return a->first.Length() < b->first.Length();
+    return std::memcmp(a->first.CStr(), b->first.CStr(), a->first.Length()) < 0;
+  });
+  order_.valid = true;
+  return order_.entries;
+}
+
+std::uint32_t KeyTable::RowOf(const Vek::string& key) {
+  auto it = keys_.find(key);
+  if (it != keys_.end()) return it->second;
+  const auto row = static_cast<std::uint32_t>(keys_.size());
+  const Column::MultiColumnRow empty;
+  for (auto& [language, column] : languages_) column.AddRow(empty);
+  keys_.emplace(key, row);
+  order_.Forget();
+  return row;
+}
+
+Vek::string KeyTable::GetString(const Vek::string& key, std::uint32_t language) const {
+  auto key_it = keys_.find(key);
+  if (key_it == keys_.end()) return Vek::string();
+  auto it = languages_.find(Resolve(language));
+  if (it == languages_.end()) return Vek::string();
+  return Text(it->second, key_it->second);
+}
+
+void KeyTable::SetString(const Vek::string& key, const Vek::string& value, std::uint32_t language) {
+  const std::uint32_t target = Resolve(language);
+  auto it = languages_.find(target);
+  if (it == languages_.end()) it = languages_.emplace(target, EmptyTexts()).first;
+  auto key_it = keys_.find(key);
+  if (key_it != keys_.end()) {
+    it->second.SetCell(static_cast<int>(key_it->second), 0, value);
+    return;
+  }
+  Column::MultiColumnRow row;
+  row.cells.push_back(value);
+  std::uint32_t index = 0;
+  for (auto& [number, column] : languages_) index = column.AddRow(row);
+  keys_.emplace(key, index);
+  order_.Forget();
+}
+
+bool KeyTable::HasKey(const Vek::string& key) const { return keys_.count(key) != 0; }
+
+bool KeyTable::RenameKey(const Vek::string& oldKey, const Vek::string& newKey) {
+  auto it = keys_.find(oldKey);
+  if (it == keys_.end() || keys_.count(newKey) != 0) return false;
+  const std::uint32_t row = it->second;
+  keys_.erase(it);
+  keys_.emplace(newKey, row);
+  order_.Forget();
+  return true;
+}
+
+void KeyTable::RemoveKey(const Vek::string& key) {
+  auto it = keys_.find(key);
+  if (it == keys_.end()) return;
+  const std::uint32_t row = it->second;
+  for (auto& [language, column] : languages_) column.RemoveRow(static_cast<int>(row));
+  keys_.erase(it);
+  order_.Forget();
+  for (auto& [other, index] : keys_)
+    if (index > row) --index;
+}
+
+Vek::string KeyTable::GetKey(int position) const {
+  const auto at = static_cast<std::uint32_t>(position);
+  if (at >= keys_.size()) return Vek::string();
+  return Ordered()[at]->first;
+}
+
+std::uint32_t KeyTable::EntryCount() const { return static_cast<std::uint32_t>(keys_.size()); }
+
+Vek::string KeyTable::GetString(int index, std::uint32_t language) const { return GetString(KeyOf(index), language); }
+
+bool KeyTable::HasEntry(int index) const { return HasKey(KeyOf(index)); }
+
+void KeyTable::SetString(int index, const Vek::string& value, std::uint32_t language) {
+  SetString(KeyOf(index), value, language);
+}
+
+void KeyTable::InsertString(int index, const Vek::string& value) { SetString(index, value, 0); }
+
+void KeyTable::RemoveEntry(int index) { RemoveKey(KeyOf(index)); }
+
+// Texts are placed by their key, so a file whose languages list different
+// keys, or a key twice, still gives every key one row in every language.
+bool KeyTable::Load(IIOStream& stream) {
+  languages_.clear();
+  keys_.clear();
+  order_.Forget();
+  TableReader reader(stream);
+  std::uint32_t languages = 0, count = 0;
+  if (!reader.ReadTableHead(kStoredTag, languages, count)) return true;
+  bool complete = true;
+  Vek::string key, text;
+  for (std::uint32_t l = 0; l < languages && complete; ++l) {
+    std::uint32_t number = 0;
+    if (!reader.ReadU32(number)) break;
+    auto it = languages_.find(number);
+    if (it == languages_.end()) it = languages_.emplace(number, EmptyTexts()).first;
+    for (std::uint32_t k = 0; k < count; ++k) {
+      if (!reader.ReadText(key) || !reader.ReadText(text)) {
+        complete = false;
+        break;
+      }
+      it->second.SetCell(static_cast<int>(RowOf(key)), 0, text);
+    }
+  }
+  if (!languages_.empty()) SetLanguage(languages_.begin()->first);
+  return true;
+}
+
+void KeyTable::Save(IIOStream& stream) const {
+  stream.WriteU32(kStoredTag);
+  stream.WriteU32(static_cast<std::uint32_t>(languages_.size()));
+  stream.WriteU32(static_cast<std::uint32_t>(keys_.size()));
+  for (const auto& [language, column] : languages_) {
+    stream.WriteU32(language);
+    for (const KeyEntry* entry : Ordered()) {
+      stream.WriteString(entry->first);
+      stream.WriteString(Text(column, entry->second));
+    }
+  }
+}
+
+}  // namespace Vek::Database

@@ -1,0 +1,63 @@
+// Helpers of the gamebase tests: stored forms built byte by byte, streams
+// over them, and the fixture files beside the tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/ByteBuffer.h"
+#include "core/MemoryStream.h"
+#include "core/String.h"
+#include "platform/Paths.h"
+
+namespace GamebaseTest {
+
+// Little-endian values and counted strings, appended in order.
+class Bytes {
+ public:
+  Bytes& U32(std::uint32_t value) {
+    buffer_.AppendU32(value);
+    return *this;
+  }
+  Bytes& Str(const std::string& text) {
+    buffer_.AppendString(Vek::string(text.data(), static_cast<unsigned>(text.size())));
+    return *this;
+  }
+  Bytes& Raw(const std::string& bytes) {
+    buffer_.AppendData(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    return *this;
+  }
+  const ByteBuffer& Buffer() const { return buffer_; }
+  std::string Text() const { return std::string(reinterpret_cast<const char*>(buffer_.Data()), buffer_.Size()); }
+
+ private:
+  ByteBuffer buffer_;
+};
+
+// What an object's Save(stream) writes.
+template <class T>
+std::string Saved(const T& object) {
+  ByteBuffer buffer;
+  MemoryStream out(buffer, 2);
+  object.Save(out);
+  return std::string(reinterpret_cast<const char*>(buffer.Data()), buffer.Size());
+}
+
+// Loads an object from the bytes and answers Load's result.
+template <class T>
+bool LoadFrom(T& object, const std::string& bytes) {
+  MemoryStream in(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1);
+  return object.Load(in);
+}
+
+inline std::string HostDataFile(const std::string& name) {
+  const std::string here = __FILE__;
+  return here.substr(0, here.rfind('/')) + "/data/" + name;
+}
+
+// A fixture file in the drive form the program sees.
+inline std::string DataFile(const std::string& name) { return Platform::ToWindowsPathA(HostDataFile(name)); }
+
+inline std::string Text(const Vek::string& text) { return std::string(text.CStr(), text.Length()); }
+
+}  // namespace GamebaseTest
