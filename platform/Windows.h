@@ -17,3 +17,8 @@
 #include "platform/Keyboard.h"
 #include "platform/FileMove.h"
 #include "platform/CommandLine.h"
+#include "platform/FileSystem.h"
+#include "platform/CodePages.h"
+#include "platform/Registry.h"
+#include "platform/Shell.h"
+#include "platform/Process.h"

@@ -2,3 +2,6 @@
 #pragma once
 
 #include "core/Core.h"
+#include "winhelpers/FileUtil.h"
+#include "winhelpers/Registry.h"
+#include "winhelpers/Shell.h"

@@ -1,5 +1,7 @@
 #include "platform/host/Headless.h"
 
+#include "platform/Shell.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -22,6 +24,10 @@ Script& TheScript() {
 }
 
 }  // namespace
+
+bool Headless::BrowseForFolder(HWND, const std::u16string&, unsigned, std::u16string& folder) {
+  return Test::TakeFolderChoice(folder);
+}
 
 void Headless::PumpEvents() {
   Script& script = TheScript();

@@ -18,6 +18,8 @@ class Headless final : public IHost {
   void PumpEvents() override;
   // True while scripted events remain.
   bool WaitForEvents() override;
+  // Answers from the test script (platform/Shell.h).
+  bool BrowseForFolder(HWND owner, const std::u16string& title, unsigned flags, std::u16string& folder) override;
 };
 
 // The current host when it is the headless one, else null.

@@ -12,6 +12,8 @@ int IHost::ShowMessageBox(HWND, const char*, const char*, unsigned) {
   return kOk;
 }
 
+bool IHost::BrowseForFolder(HWND, const std::u16string&, unsigned, std::u16string&) { return false; }
+
 IHost* CreateHost(std::string_view name) {
   if (name == "headless") return new Headless();
   if (name == "sdl") return CreateSdlHost();

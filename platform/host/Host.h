@@ -7,6 +7,7 @@
 // audio); only platform/ code calls it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/Types.h"
@@ -28,6 +29,9 @@ class IHost {
   // answers the button chosen (IDOK, IDCANCEL, IDYES, IDNO). Without a screen
   // it is answered with OK at once.
   virtual int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned type);
+  // Lets the user choose a folder (title as given, `flags` the BIF_ flags);
+  // false when the choice was cancelled, which is the answer without a dialog.
+  virtual bool BrowseForFolder(HWND owner, const std::u16string& title, unsigned flags, std::u16string& folder);
 };
 
 // Makes the named host, or answers null for an unknown or unbuilt one.
