@@ -5,3 +5,4 @@
 #include "winhelpers/FileUtil.h"
 #include "winhelpers/Registry.h"
 #include "winhelpers/Shell.h"
+#include "winhelpers/Processes.h"

@@ -14,14 +14,9 @@
 namespace {
 
 using WinHelpersTest::HelpersTest;
+using WinHelpersTest::Slurp;
 using WinHelpersTest::ScopedEnv;
 
-std::string Slurp(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> Sorted(const std::vector<Vek::string>& list) {
   std::vector<std::string> out;

@@ -11,16 +11,11 @@
 namespace {
 
 using WinHelpersTest::HelpersTest;
+using WinHelpersTest::Slurp;
 namespace Reg = Win::RegistryUtil;
 
 constexpr const char* kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
-std::string Slurp(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A shortcut file read back through the shell-link object.
 struct ReadLink {
