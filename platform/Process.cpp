@@ -36,7 +36,7 @@ struct Child {
 };
 
 struct ProcessHandle {
-  std::shared_ptr<Child> child;
+  std::shared_ptr<Child> child;  // null for the process token
   bool thread = false;
 };
 
@@ -94,9 +94,17 @@ bool CloseProcessHandle(HANDLE handle) {
   auto& handles = Processes().handles;
   auto it = handles.find(reinterpret_cast<std::uintptr_t>(handle));
   if (it == handles.end()) return false;
-  Poll(*it->second.child, false);
+  if (it->second.child) Poll(*it->second.child, false);
   handles.erase(it);
   return true;
+}
+
+HANDLE NewTokenHandle() { return reinterpret_cast<HANDLE>(AddHandle(nullptr, false)); }
+
+bool IsTokenHandle(HANDLE handle) {
+  auto& handles = Processes().handles;
+  auto it = handles.find(reinterpret_cast<std::uintptr_t>(handle));
+  return it != handles.end() && !it->second.child;
 }
 
 std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {

@@ -109,6 +109,10 @@ BOOL CallMsgFilterW(LPMSG msg, int code);
 namespace Platform {
 // For CloseHandle: closes a process or thread handle; false for any other.
 bool CloseProcessHandle(HANDLE handle);
+// A handle of the process's token (closed with CloseHandle), and whether a
+// handle is one.
+HANDLE NewTokenHandle();
+bool IsTokenHandle(HANDLE handle);
 // Splits a command line into arguments by the Windows rules.
 std::vector<std::u16string> SplitCommandLine(std::u16string_view commandLine);
 }  // namespace Platform

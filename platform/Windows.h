@@ -22,3 +22,4 @@
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "platform/Process.h"
+#include "platform/System.h"

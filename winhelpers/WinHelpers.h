@@ -6,3 +6,4 @@
 #include "winhelpers/Registry.h"
 #include "winhelpers/Shell.h"
 #include "winhelpers/Processes.h"
+#include "winhelpers/SystemInfo.h"
