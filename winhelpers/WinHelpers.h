@@ -7,3 +7,4 @@
 #include "winhelpers/Shell.h"
 #include "winhelpers/Processes.h"
 #include "winhelpers/SystemInfo.h"
+#include "winhelpers/Bitmaps.h"
