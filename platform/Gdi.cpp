@@ -3,6 +3,7 @@
 
 #include "platform/Display.h"
 #include "platform/GdiInternal.h"
+#include "platform/GdiIcons.h"
 #include "platform/WindowManager.h"
 #include "platform/test/TestControl.h"
 
@@ -236,6 +237,15 @@ std::uint16_t To555(std::uint32_t rgb) {
 
 DWORD CheckFault(std::string_view call) { return Platform::Faults::Check(call); }
 
+bool BitmapSizeOf(HGDIOBJ bitmap, int& width, int& height, int& bitCount) {
+  Bitmap* b = Get<Bitmap>(bitmap, Kind::Bitmap);
+  if (!b) return false;
+  width = b->width;
+  height = b->height;
+  bitCount = b->bitCount;
+  return true;
+}
+
 bool TargetOf(HDC handle, Target& target) {
   DC* dc = GetDCObject(handle);
   if (!dc) return false;
@@ -381,7 +391,7 @@ using namespace Platform::Gdi;
 namespace Display = Platform::Display;
 
 HDC GetDC(HWND window) {
-  if (!window) return NewDC(DCKind::Screen, nullptr);
+  if (!window || window == GetDesktopWindow()) return NewDC(DCKind::Screen, nullptr);
   int width = 0, height = 0;
   if (!Platform::Windows::ClientSize(window, width, height)) return nullptr;
   Display::Surface* surface = Display::FindWindowSurface(window);
@@ -438,7 +448,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 BOOL DeleteObject(HGDIOBJ object) {
   Table& t = Objects();
   Object* o = t.Find(object);
-  if (!o || o->kind == Kind::DC) return FALSE;
+  if (!o) return Platform::Gdi::DeleteRegion(object) ? TRUE : FALSE;
+  if (o->kind == Kind::DC) return FALSE;
   if (o->stock) return TRUE;
   if (o->kind == Kind::Bitmap && static_cast<Bitmap*>(o)->selectedInto) return FALSE;
   // A font, brush or palette still selected somewhere falls back to the stock one.

@@ -23,3 +23,4 @@
 #include "platform/Shell.h"
 #include "platform/Process.h"
 #include "platform/System.h"
+#include "platform/GdiIcons.h"

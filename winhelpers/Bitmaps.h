@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Common/Grafik/ImageData.h"
+#include "platform/GdiIcons.h"
 #include "platform/Types.h"
 
 namespace Win::Helpers {
@@ -21,5 +22,22 @@ HGLOBAL CreateHDIBFromImage(const Vek::Graphic::ImageData& image);
 // is shorter than its header says, has a header shorter than 40 bytes, or is
 // compressed other than plainly (0) or with bit fields (3).
 Vek::Graphic::ImageData HDIBToImage(HGLOBAL block);
+
+}  // namespace Win::Helpers
+
+namespace Win::Helpers {
+
+// An icon (owned by the caller) of a bitmap: pixels of the transparent
+// colour (0x00BBGGRR) are transparent in its mask and black in its colours.
+HICON IconFromBitmap(HDC dc, HBITMAP bitmap, COLORREF transparent);
+// The same two bitmaps (owned by the caller) in an icon-information record:
+// icon flag set, hot spot (0, 0); always true.
+bool IconInfoFromBitmap(HDC dc, HBITMAP bitmap, ICONINFO* info, COLORREF transparent);
+// A region (owned by the caller) of the bitmap's pixels that differ from the
+// transparent pixel value (0x00RRGGBB); null for a null bitmap.
+HRGN RegionFromBitmap(HBITMAP bitmap, std::uint32_t transparent);
+// A grey copy of an icon (owned by the caller): black stays, every other
+// pixel becomes grey 128 (flat) or its brightness.
+HICON GrayedIcon(HICON icon, std::uint8_t flat);
 
 }  // namespace Win::Helpers
