@@ -2,7 +2,9 @@
 
 #include "platform/Errors.h"
 #include "platform/WideText.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Faults.h"
+#include "platform/internal/Handles.h"
+#include "platform/internal/Reset.h"
 
 #include <cstring>
 #include <string>

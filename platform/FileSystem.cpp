@@ -4,7 +4,9 @@
 #include "platform/FileInfo.h"
 #include "platform/Paths.h"
 #include "platform/WideText.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Faults.h"
+#include "platform/internal/Handles.h"
+#include "platform/internal/Reset.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,7 +35,6 @@ struct Search {
 
 struct SearchTable {
   std::map<std::uintptr_t, Search> searches;
-  std::uintptr_t next = 0x20000000;  // apart from the file handles; never reused
 };
 
 // Never destroyed: searches may still be closed during process exit.
@@ -62,6 +63,8 @@ void Fill(WIN32_FIND_DATAW& data, const std::string& name, const struct stat& st
 }  // namespace
 
 namespace Platform {
+
+void Internal::ResetFileSearches() { Searches().searches.clear(); }
 
 bool MatchWildcard(const char* pattern, const char* name, bool ignoreCase) {
   auto same = [ignoreCase](char a, char b) {
@@ -139,8 +142,7 @@ HANDLE FindFirstFileExW(LPCWSTR pattern, FINDEX_INFO_LEVELS level, LPVOID findDa
   std::memcpy(findData, &found.entries[0], sizeof(WIN32_FIND_DATAW));
   found.next = 1;
   SearchTable& table = Searches();
-  const std::uintptr_t handle = table.next;
-  table.next += 4;
+  const std::uintptr_t handle = Platform::Internal::NewHandleValue();
   table.searches.emplace(handle, std::move(found));
   SetLastError(ERROR_SUCCESS);
   return reinterpret_cast<HANDLE>(handle);

@@ -2,7 +2,9 @@
 
 #include "platform/Errors.h"
 #include "platform/GdiInternal.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Faults.h"
+#include "platform/internal/Handles.h"
+#include "platform/internal/Reset.h"
 
 #include <algorithm>
 #include <climits>
@@ -26,7 +28,6 @@ struct Region {
 struct Tables {
   std::map<std::uintptr_t, Icon> icons;
   std::map<std::uintptr_t, Region> regions;
-  std::uintptr_t next = 0x60000000;  // apart from the other handle kinds; never reused
 };
 
 // Never destroyed: objects may still be deleted during process exit.
@@ -35,11 +36,7 @@ Tables& T() {
   return *tables;
 }
 
-std::uintptr_t NewHandle() {
-  const std::uintptr_t h = T().next;
-  T().next += 4;
-  return h;
-}
+std::uintptr_t NewHandle() { return Platform::Internal::NewHandleValue(); }
 
 Region* FindRegion(HRGN region) {
   auto it = T().regions.find(reinterpret_cast<std::uintptr_t>(region));
@@ -91,6 +88,14 @@ HBITMAP CopyBitmap(HBITMAP source) {
 COLORREF ToColorRef(std::uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 }  // namespace
+
+namespace Platform::Internal {
+// The icons' bitmaps are GDI objects, which ResetGdi removes with the rest.
+void ResetIconsAndRegions() {
+  T().icons.clear();
+  T().regions.clear();
+}
+}  // namespace Platform::Internal
 
 namespace Platform::Gdi {
 bool DeleteRegion(HGDIOBJ region) { return T().regions.erase(reinterpret_cast<std::uintptr_t>(region)) > 0; }

@@ -6,7 +6,9 @@
 #include "platform/Time.h"
 #include "platform/WideText.h"
 #include "platform/WindowTable.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Faults.h"
+#include "platform/internal/Handles.h"
+#include "platform/internal/Reset.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -42,7 +44,6 @@ struct ProcessHandle {
 
 struct ProcessTable {
   std::map<std::uintptr_t, ProcessHandle> handles;
-  std::uintptr_t next = 0x30000000;  // apart from the file and search handles; never reused
 };
 
 // Never destroyed: handles may still be closed during process exit.
@@ -75,8 +76,7 @@ bool Poll(Child& c, bool block) {
 
 std::uintptr_t AddHandle(const std::shared_ptr<Child>& child, bool thread) {
   ProcessTable& t = Processes();
-  const std::uintptr_t value = t.next;
-  t.next += 4;
+  const std::uintptr_t value = Platform::Internal::NewHandleValue();
   t.handles.emplace(value, ProcessHandle{child, thread});
   return value;
 }
@@ -89,6 +89,12 @@ bool MessageWaiting() {
 }  // namespace
 
 namespace Platform {
+
+void Internal::ResetProcesses() {
+  for (auto& [value, handle] : Processes().handles)
+    if (handle.child) Poll(*handle.child, false);
+  Processes().handles.clear();
+}
 
 bool CloseProcessHandle(HANDLE handle) {
   auto& handles = Processes().handles;

@@ -4,7 +4,9 @@
 #include "platform/LittleEndian.h"
 #include "platform/Paths.h"
 #include "platform/WideText.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Faults.h"
+#include "platform/internal/Handles.h"
+#include "platform/internal/Reset.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,7 +43,6 @@ struct State {
   std::string folder;  // override; empty: the user's data folder
   std::array<std::unique_ptr<Key>, 3> roots;
   std::map<std::uintptr_t, OpenKey> open;
-  std::uintptr_t next = 0x50000000;  // apart from the other handle kinds; never reused
 };
 
 // Never destroyed: keys may still be closed during process exit.
@@ -317,8 +318,7 @@ Key* KeyOf(HKEY handle, REGSAM need, OpenKey& open, LSTATUS& status) {
 
 HKEY AddHandle(OpenKey key) {
   State& s = S();
-  const std::uintptr_t value = s.next;
-  s.next += 4;
+  const std::uintptr_t value = Internal::NewHandleValue();
   s.open.emplace(value, std::move(key));
   return reinterpret_cast<HKEY>(value);
 }
@@ -356,6 +356,12 @@ std::string Folder() {
   if (!forced.empty()) return forced;
   return XdgFolder("XDG_DATA_HOME", "/.local/share") + "/pelvora/registry";
 }
+
+}  // namespace Platform::Registry
+
+void Platform::Internal::ResetRegistry() { Registry::SetFolder(""); }
+
+namespace Platform::Registry {
 
 void Reload() {
   State& s = S();

@@ -8,7 +8,9 @@
 #include "platform/Registry.h"
 #include "platform/WideText.h"
 #include "platform/host/Host.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Faults.h"
+#include "platform/internal/Handles.h"
+#include "platform/internal/Reset.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -403,3 +405,8 @@ void ClearFolderScript() {
 }
 
 }  // namespace Platform::Test
+
+void Platform::Internal::ResetShell() {
+  Test::ClearFolderScript();
+  comInitialised = 0;
+}

@@ -6,7 +6,9 @@
 #include "platform/Process.h"
 #include "platform/Resource.h"
 #include "platform/Time.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Faults.h"
+#include "platform/internal/Handles.h"
+#include "platform/internal/Reset.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -203,6 +205,12 @@ SystemFacts& Facts() {
 }
 
 void ResetFacts() { Facts() = Default(); }
+
+}  // namespace Platform::System
+
+void Platform::Internal::ResetSystemFacts() { System::ResetFacts(); }
+
+namespace Platform::System {
 
 Group Administrators(DWORD attributes) {
   Group g;

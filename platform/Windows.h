@@ -24,3 +24,6 @@
 #include "platform/Process.h"
 #include "platform/System.h"
 #include "platform/GdiIcons.h"
+#include "platform/Module.h"
+#include "platform/Start.h"
+#include "platform/Log.h"

@@ -7,8 +7,8 @@
 #include "platform/Errors.h"
 #include "platform/File.h"
 #include "platform/Registry.h"
-#include "platform/test/TempFolder.h"
-#include "platform/test/TestControl.h"
+#include "platform/testing/TempFolder.h"
+#include "platform/testing/Faults.h"
 
 #include <gtest/gtest.h>
 

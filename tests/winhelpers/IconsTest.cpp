@@ -2,7 +2,7 @@
 
 #include "platform/Gdi.h"
 #include "platform/GdiIcons.h"
-#include "platform/test/TestControl.h"
+#include "platform/testing/Faults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,24 @@
+// One reset of the whole layer, for test programs (platform_testing calls it
+// after every test): windows and classes, the window manager's state, keys,
+// GDI objects, the display, open files, modules, faults, the headless host's
+// script and clock, the log. Handle values are not rewound.
+#pragma once
+
+namespace Platform::Internal {
+
+void ResetLayer();
+
+// The resets of the parts, each beside the state it resets; ResetLayer calls
+// them all. A part with state of its own adds its reset here and to ResetLayer.
+void ResetWindows();        // Window.cpp: windows, classes and posted messages, without messages to them
+void ResetWindowManager();  // WindowManager.cpp: activation, focus, quit, cursor, loaded icons, message boxes
+void ResetGdi();            // Gdi.cpp: every object but the stock ones, the system palette
+void ResetFiles();          // File.cpp: open files are closed, the executable path is the process's own
+void ResetFileSearches();   // FileSystem.cpp: open searches are closed
+void ResetProcesses();      // Process.cpp: process, thread and token handles are closed (programs run on)
+void ResetRegistry();       // Registry.cpp: loaded roots and open keys forgotten, the user's data folder again
+void ResetShell();          // Shell.cpp: COM uninitialised, the folder dialog's script and requests cleared
+void ResetSystemFacts();    // System.cpp: the facts the system queries answer go back to their defaults
+void ResetIconsAndRegions();  // GdiIcons.cpp: icons and regions
+
+}  // namespace Platform::Internal
