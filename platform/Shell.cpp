@@ -152,13 +152,19 @@ std::string HostOf(const std::u16string& windowsPath) {
 
 std::string DesktopEntry(const Platform::ShellLinks::Link& link, const std::string& name) {
   std::string exec = ExecArgument(HostOf(link.target));
-  for (const auto& arg : Platform::SplitCommandLine(link.arguments)) exec += " " + ExecArgument(Platform::Utf16ToUtf8(arg));
+  for (const auto& arg : Platform::SplitCommandLine(link.arguments)) {
+    exec.push_back(' ');
+    exec.append(ExecArgument(Platform::Utf16ToUtf8(arg)));
+  }
   std::string entry = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
-  entry += "Name=" + EntryValue(name) + "\n";
-  if (!link.description.empty()) entry += "Comment=" + EntryValue(Platform::Utf16ToUtf8(link.description)) + "\n";
-  entry += "Exec=" + EntryValue(exec) + "\n";
-  if (!link.workingFolder.empty()) entry += "Path=" + EntryValue(HostOf(link.workingFolder)) + "\n";
-  if (!link.iconFile.empty()) entry += "Icon=" + EntryValue(HostOf(link.iconFile)) + "\n";
+  auto line = [&entry](const char* key, const std::string& value) {
+    entry.append(key).append("=").append(EntryValue(value)).append("\n");
+  };
+  line("Name", name);
+  if (!link.description.empty()) line("Comment", Platform::Utf16ToUtf8(link.description));
+  line("Exec", exec);
+  if (!link.workingFolder.empty()) line("Path", HostOf(link.workingFolder));
+  if (!link.iconFile.empty()) line("Icon", HostOf(link.iconFile));
   entry += "Terminal=false\n";
   return entry;
 }
