@@ -1,6 +1,8 @@
 #include "platform/File.h"
 
 #include "platform/Errors.h"
+#include "platform/FileSystem.h"
+#include "platform/Process.h"
 #include "platform/Paths.h"
 #include "platform/Resource.h"
 #include "platform/WideText.h"
@@ -239,11 +241,21 @@ BOOL CloseHandle(HANDLE object) {
   if (auto err = Platform::Faults::Check("CloseHandle")) return Fail(err, FALSE);
   auto& files = Table().files;
   auto it = files.find(reinterpret_cast<std::uintptr_t>(object));
-  if (it == files.end()) return Fail(ERROR_INVALID_HANDLE, FALSE);
+  if (it == files.end()) {
+    if (Platform::CloseProcessHandle(object)) return TRUE;
+    return Fail(ERROR_INVALID_HANDLE, FALSE);
+  }
   close(it->second.fd);
   files.erase(it);
   return TRUE;
 }
+
+namespace Platform {
+int HostFileDescriptor(HANDLE file) {
+  const OpenFile* f = Find(file);
+  return f ? f->fd : -1;
+}
+}  // namespace Platform
 
 DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer) {
   if (auto err = Platform::Faults::Check("GetCurrentDirectoryW")) return Fail(err, DWORD{0});

@@ -4,6 +4,7 @@
 #include "platform/Display.h"
 #include "platform/Errors.h"
 #include "platform/GdiInternal.h"
+#include "platform/GdiIcons.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
 #include "platform/WindowManager.h"
@@ -242,6 +243,15 @@ DWORD CheckFault(std::string_view call) {
   return error;
 }
 
+bool BitmapSizeOf(HGDIOBJ bitmap, int& width, int& height, int& bitCount) {
+  Bitmap* b = Get<Bitmap>(bitmap, Kind::Bitmap);
+  if (!b) return false;
+  width = b->width;
+  height = b->height;
+  bitCount = b->bitCount;
+  return true;
+}
+
 bool TargetOf(HDC handle, Target& target) {
   DC* dc = GetDCObject(handle);
   if (!dc) return false;
@@ -401,7 +411,7 @@ using namespace Platform::Gdi;
 namespace Display = Platform::Display;
 
 HDC GetDC(HWND window) {
-  if (!window) return NewDC(DCKind::Screen, nullptr);
+  if (!window || window == GetDesktopWindow()) return NewDC(DCKind::Screen, nullptr);
   int width = 0, height = 0;
   if (!Platform::Windows::ClientSize(window, width, height)) return nullptr;
   Display::Surface* surface = Display::FindWindowSurface(window);
@@ -458,7 +468,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 BOOL DeleteObject(HGDIOBJ object) {
   Table& t = Objects();
   Object* o = t.Find(object);
-  if (!o || o->kind == Kind::DC) return FALSE;
+  if (!o) return Platform::Gdi::DeleteRegion(object) ? TRUE : FALSE;
+  if (o->kind == Kind::DC) return FALSE;
   if (o->stock) return TRUE;
   if (o->kind == Kind::Bitmap && static_cast<Bitmap*>(o)->selectedInto) return FALSE;
   // A font, brush or palette still selected somewhere falls back to the stock one.

@@ -32,6 +32,10 @@ struct Target {
 // The target of a device context; false for an unknown one. A target without
 // pixels (the screen, a memory DC with its default bitmap) has size 0.
 bool TargetOf(HDC dc, Target& target);
+// The size and depth of a bitmap; false for anything else.
+bool BitmapSizeOf(HGDIOBJ bitmap, int& width, int& height, int& bitCount);
+// DeleteObject of a region (platform/GdiIcons.h); false for anything else.
+bool DeleteRegion(HGDIOBJ region);
 // Drawing into a window's picture ended: the display is told.
 void Changed(const Target& target);
 

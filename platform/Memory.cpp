@@ -4,6 +4,29 @@
 #include "platform/internal/Faults.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <map>
+
+namespace {
+
+struct Block {
+  SIZE_T size = 0;
+  int locks = 0;
+};
+
+// Never destroyed: blocks may still be freed during process exit.
+std::map<void*, Block>& Blocks() {
+  static auto* blocks = new std::map<void*, Block>();
+  return *blocks;
+}
+
+Block* Find(HGLOBAL block) {
+  auto& blocks = Blocks();
+  auto it = blocks.find(block);
+  return it == blocks.end() ? nullptr : &it->second;
+}
+
+}  // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
   if (auto err = Platform::Faults::Check("GlobalAlloc")) {
@@ -12,11 +35,73 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
   }
   SIZE_T size = bytes ? bytes : 1;
   void* block = (flags & GMEM_ZEROINIT) ? std::calloc(1, size) : std::malloc(size);
-  if (!block) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  if (!block) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  Blocks()[block] = Block{bytes, 0};
   return block;
 }
 
 HGLOBAL GlobalFree(HGLOBAL block) {
+  if (block) Blocks().erase(block);
   std::free(block);
   return nullptr;
+}
+
+SIZE_T GlobalSize(HGLOBAL block) {
+  const Block* b = Find(block);
+  if (!b) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  return b->size;
+}
+
+LPVOID GlobalLock(HGLOBAL block) {
+  Block* b = Find(block);
+  if (!b) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  ++b->locks;
+  return block;
+}
+
+BOOL GlobalUnlock(HGLOBAL block) {
+  Block* b = Find(block);
+  if (!b) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (b->locks > 0) --b->locks;
+  SetLastError(ERROR_SUCCESS);
+  return b->locks > 0 ? TRUE : FALSE;
+}
+
+HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags) {
+  Block* b = Find(block);
+  if (!b) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (auto err = Platform::Faults::Check("GlobalReAlloc")) {
+    SetLastError(err);
+    return nullptr;
+  }
+  if (b->locks > 0 && bytes > b->size) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  const SIZE_T old = b->size;
+  void* grown = std::realloc(block, bytes ? bytes : 1);
+  if (!grown) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  const int locks = b->locks;
+  Blocks().erase(block);
+  Blocks()[grown] = Block{bytes, locks};
+  if ((flags & GMEM_ZEROINIT) && bytes > old) std::memset(static_cast<BYTE*>(grown) + old, 0, bytes - old);
+  return grown;
 }

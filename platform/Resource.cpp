@@ -14,6 +14,7 @@ struct Entry {
   const void* data;
   DWORD size;
   bool live;
+  WORD language = 0;
 };
 
 // Never destroyed: resources stay reachable during process exit.
@@ -61,6 +62,13 @@ unsigned RegisterResource(const ResourceKey& type, const ResourceKey& name, cons
   return static_cast<unsigned>(entries.size());
 }
 
+unsigned RegisterResource(const ResourceKey& type, const ResourceKey& name, WORD language, const void* data,
+                          DWORD size) {
+  const unsigned registration = RegisterResource(type, name, data, size);
+  Entries()[registration - 1].language = language;
+  return registration;
+}
+
 void UnregisterResource(unsigned registration) {
   auto& entries = Entries();
   if (registration > 0 && registration <= entries.size()) entries[registration - 1].live = false;
@@ -80,7 +88,13 @@ HMODULE GetModuleHandleA(LPCSTR moduleName) {
   return Platform::ExecutableModule();
 }
 
-HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) { return Platform::FindResourceIn(module, name, type, -1); }
+
+HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language) {
+  return Platform::FindResourceIn(module, name, type, language);
+}
+
+HRSRC Platform::FindResourceIn(HMODULE module, LPCWSTR name, LPCWSTR type, int language) {
   if (auto err = Platform::Faults::Check("FindResourceW")) {
     SetLastError(err);
     return nullptr;
@@ -95,7 +109,8 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
     const Entry& e = entries[i - 1];
     if (!e.live || !Matches(e.type, type)) continue;
     typeKnown = true;
-    if (Matches(e.name, name)) return reinterpret_cast<HRSRC>(static_cast<ULONG_PTR>(i));
+    if (Matches(e.name, name) && (language < 0 || e.language == language))
+      return reinterpret_cast<HRSRC>(static_cast<ULONG_PTR>(i));
   }
   SetLastError(typeKnown ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
   return nullptr;

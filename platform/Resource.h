@@ -24,6 +24,8 @@ HMODULE GetModuleHandleA(LPCSTR moduleName);
 // table; names compare without regard to ASCII letter case. Null with
 // ERROR_RESOURCE_TYPE_NOT_FOUND or ERROR_RESOURCE_NAME_NOT_FOUND.
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
+// The same in one language only (note the order: type before name).
+HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 LPVOID LockResource(HGLOBAL loaded);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
@@ -48,6 +50,11 @@ struct ResourceKey {
 // and name hides an earlier one) and answers a number for
 // UnregisterResource. The bytes are not copied.
 unsigned RegisterResource(const ResourceKey& type, const ResourceKey& name, const void* data, DWORD size);
+// The same for one language (entries without one are language 0, neutral).
+unsigned RegisterResource(const ResourceKey& type, const ResourceKey& name, WORD language, const void* data,
+                          DWORD size);
 void UnregisterResource(unsigned registration);
+// FindResourceW (language -1: any) and FindResourceExW.
+HRSRC FindResourceIn(HMODULE module, LPCWSTR name, LPCWSTR type, int language);
 
 }  // namespace Platform

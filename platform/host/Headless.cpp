@@ -1,5 +1,7 @@
 #include "platform/host/Headless.h"
 
+#include "platform/Shell.h"
+
 #include "platform/Errors.h"
 #include "platform/Time.h"
 #include "platform/WindowManager.h"
@@ -50,6 +52,10 @@ Clock& TheClock() {
 }
 
 }  // namespace
+
+bool Headless::BrowseForFolder(HWND, const std::u16string&, unsigned, std::u16string& folder) {
+  return Test::TakeFolderChoice(folder);
+}
 
 void Headless::PumpEvents() {
   Script& script = TheScript();

@@ -26,6 +26,8 @@ class Headless final : public WithoutDisplay {
   void PumpEvents() override;
   // True while scripted events remain.
   bool WaitForEvents() override;
+  // Answers from the test script (platform/Shell.h).
+  bool BrowseForFolder(HWND owner, const std::u16string& title, unsigned flags, std::u16string& folder) override;
 
   std::uint64_t UptimeNanoseconds() override;
   std::int64_t WallClockNanoseconds() override;

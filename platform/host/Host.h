@@ -163,6 +163,10 @@ class IHost {
   // --- a message box (texts in Windows-1252, `type` the MB_ flags, `owner`
   // the top-level window or null); answers the button chosen.
   virtual int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned type) = 0;
+
+  // --- the folder dialog (title as given, `flags` the BIF_ flags): false when
+  // the choice was cancelled, which is the answer of a host without dialogs.
+  virtual bool BrowseForFolder(HWND, const std::u16string&, unsigned, std::u16string&) { return false; }
 };
 
 // The host of the layer. Before Platform::Start it is the machine without a

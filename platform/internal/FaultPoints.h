@@ -35,6 +35,21 @@ inline constexpr std::string_view kFaultPoints[] = {
     "IDirectSoundBuffer::SetFrequency", "IDirectSound3DBuffer::SetPosition", "IDirectSound3DListener::SetPosition",
     "IDirectSound3DListener::SetOrientation", "IDirectSound3DListener::SetVelocity",
     "IDirectSoundNotify::SetNotificationPositions",
+    // folders, searches and file information
+    "CopyFileW", "CreateDirectoryW", "FindFirstFileExW", "FindNextFileW", "GetFileSizeEx", "GetFileTime",
+    "RemoveDirectoryW", "GlobalReAlloc",
+    // code pages
+    "MultiByteToWideChar", "WideCharToMultiByte",
+    // registry ("RegistrySave" stops a root file's write half-way, as a crash would)
+    "RegCreateKeyExW", "RegDeleteKeyW", "RegDeleteValueW", "RegOpenKeyExW", "RegQueryInfoKeyW",
+    "RegQueryValueExW", "RegSetValueExW", "RegistrySave",
+    // COM and the shell
+    "CoCreateInstance", "CoInitialize", "IPersistFile::Save",
+    // processes and the system
+    "AllocateAndInitializeSid", "CreateProcessW", "GetFileVersionInfoSizeW", "GetFileVersionInfoW",
+    "GetTokenInformation", "OpenProcessToken",
+    // icons and regions
+    "CreateIconIndirect", "ExtCreateRegion",
 };
 
 constexpr bool IsFaultPoint(std::string_view call) {

@@ -18,6 +18,12 @@ void ResetLayer() {
   ResetGdi();
   ResetFiles();
   ResetAudio();
+  ResetFileSearches();
+  ResetProcesses();
+  ResetRegistry();
+  ResetShell();
+  ResetSystemFacts();
+  ResetIconsAndRegions();
   Faults::DisarmAll();
   Test::ClearScript();
   VirtualClock::Reset();

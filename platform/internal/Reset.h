@@ -13,7 +13,13 @@ void ResetLayer();
 void ResetWindows();        // Window.cpp: windows, classes and posted messages, without messages to them
 void ResetWindowManager();  // WindowManager.cpp: activation, focus, quit, cursor, loaded icons, message boxes
 void ResetGdi();            // Gdi.cpp: every object but the stock ones, the system palette
-void ResetFiles();
-void ResetAudio();          // internal/SoundMixer.cpp: the mixer's output and the headless audio device          // File.cpp: open files are closed, the executable path is the process's own
+void ResetAudio();          // internal/SoundMixer.cpp: the mixer's output and the headless audio device
+void ResetFiles();          // File.cpp: open files are closed, the executable path is the process's own
+void ResetFileSearches();   // FileSystem.cpp: open searches are closed
+void ResetProcesses();      // Process.cpp: process, thread and token handles are closed (programs run on)
+void ResetRegistry();       // Registry.cpp: loaded roots and open keys forgotten, the user's data folder again
+void ResetShell();          // Shell.cpp: COM uninitialised, the folder dialog's script and requests cleared
+void ResetSystemFacts();    // System.cpp: the facts the system queries answer go back to their defaults
+void ResetIconsAndRegions();  // GdiIcons.cpp: icons and regions
 
 }  // namespace Platform::Internal

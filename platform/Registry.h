@@ -1,0 +1,120 @@
+// The registry: RegOpenKeyExW, RegCreateKeyExW, RegCloseKey,
+// RegQueryValueExW, RegSetValueExW, RegDeleteKeyW, RegDeleteValueW,
+// RegQueryInfoKeyW, and ExpandEnvironmentStringsW for REG_EXPAND_SZ texts.
+//
+// The registry is the layer's own and persistent: one file per root
+// (HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE) in the folder
+// "pelvora/registry" of the user's data folder ($XDG_DATA_HOME, by default
+// ~/.local/share). A root is read on first use and written after every
+// change, through a temporary file that is renamed into place, so a crash
+// during a write leaves the previous file whole. Key and value names compare
+// without regard to letter case and keep the case they were made with.
+//
+// On first use the current user's "Shell Folders" key is seeded from the
+// desktop's XDG user folders (values that exist are left alone), so the shell
+// folders answer real folders of this desktop.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+inline const HKEY HKEY_CLASSES_ROOT = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000000u));
+inline const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000001u));
+inline const HKEY HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000002u));
+
+using REGSAM = DWORD;
+using PHKEY = HKEY*;
+using LSTATUS = LONG;
+
+inline constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
+inline constexpr REGSAM KEY_SET_VALUE = 0x0002;
+inline constexpr REGSAM KEY_CREATE_SUB_KEY = 0x0004;
+inline constexpr REGSAM KEY_ENUMERATE_SUB_KEYS = 0x0008;
+inline constexpr REGSAM KEY_NOTIFY = 0x0010;
+inline constexpr REGSAM KEY_READ = 0x00020019;
+inline constexpr REGSAM KEY_WRITE = 0x00020006;
+inline constexpr REGSAM KEY_ALL_ACCESS = 0x000F003F;
+
+inline constexpr DWORD REG_NONE = 0;
+inline constexpr DWORD REG_SZ = 1;
+inline constexpr DWORD REG_EXPAND_SZ = 2;
+inline constexpr DWORD REG_BINARY = 3;
+inline constexpr DWORD REG_DWORD = 4;
+inline constexpr DWORD REG_MULTI_SZ = 7;
+
+inline constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
+inline constexpr DWORD REG_CREATED_NEW_KEY = 1;
+inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
+
+inline constexpr LONG ERROR_KEY_DELETED = 1018;
+
+// Every call answers ERROR_SUCCESS or a Windows error code: ERROR_FILE_NOT_FOUND
+// for a missing key or value, ERROR_INVALID_HANDLE for a key that is not open
+// (or was deleted), ERROR_ACCESS_DENIED for an access the handle was not
+// opened with, ERROR_MORE_DATA when the buffer is too small (the size needed
+// is stored), and the file error when a root cannot be written. An empty or
+// null sub-key opens the key itself; an empty or null value name is the
+// key's default value.
+LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
+LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM access,
+                        const void* security, PHKEY result, LPDWORD disposition);
+LSTATUS RegCloseKey(HKEY key);
+LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
+LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+// Deletes a key that has no sub-keys (ERROR_ACCESS_DENIED otherwise).
+LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey);
+LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName);
+// Counts and the longest names (in UTF-16 units) and data (in bytes); every
+// out argument may be null. Needs KEY_QUERY_VALUE.
+LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD reserved, LPDWORD subKeys,
+                         LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
+                         LPDWORD maxValueLength, LPDWORD securityDescriptor, FILETIME* lastWriteTime);
+
+// Replaces every %NAME% of the host environment (names without regard to
+// case as Windows has them: the host's exact name first, then any case); an
+// unknown name stays as written. Answers the length needed including the 0;
+// the text is written only when it fits.
+DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size);
+
+namespace Platform::Registry {
+
+// One key of the stored tree.
+struct Value {
+  std::u16string name;
+  DWORD type = REG_NONE;
+  std::vector<BYTE> data;
+};
+
+struct Key {
+  std::u16string name;
+  std::map<std::u16string, Value> values;              // by lower-case name
+  std::map<std::u16string, std::unique_ptr<Key>> keys;  // by lower-case name
+};
+
+// The file form of a root: "PVREG\x1A" and a version byte 1 and a 0 byte,
+// then the root key. A key is its name, its value count, each value (name,
+// 32-bit type, 32-bit byte count, bytes), its sub-key count and each
+// sub-key. Names are a 32-bit count of UTF-16 units and the units; numbers
+// are little-endian. Sub-keys nest at most kMaxDepth deep.
+inline constexpr int kMaxDepth = 512;
+std::vector<BYTE> Serialize(const Key& root);
+// False for anything that is not a whole, well-formed file (counts beyond
+// the data, nesting too deep, trailing bytes, names twice in one key).
+bool Parse(const BYTE* data, size_t size, Key& root);
+
+// Test seam: the folder the roots are kept in (a host path; the files go
+// straight into it). Forgets every loaded root and closes every open key, so
+// the next use reads the files again as a new process would. An empty path
+// goes back to the user's data folder.
+void SetFolder(const std::string& hostFolder);
+// The folder in use (host path).
+std::string Folder();
+// Forgets the loaded roots and open keys (the files stay).
+void Reload();
+
+}  // namespace Platform::Registry

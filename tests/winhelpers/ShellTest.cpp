@@ -1,0 +1,177 @@
+#include "winhelpers/Shell.h"
+
+#include "platform/Shell.h"
+#include "tests/winhelpers/Fixture.h"
+#include "winhelpers/FileUtil.h"
+#include "winhelpers/Registry.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using WinHelpersTest::HelpersTest;
+using WinHelpersTest::Slurp;
+namespace Reg = Win::RegistryUtil;
+
+constexpr const char* kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+
+
+// A shortcut file read back through the shell-link object.
+struct ReadLink {
+  bool ok = false;
+  std::u16string target, arguments, folder, description, icon;
+  int iconIndex = -1;
+};
+
+ReadLink Load(const Vek::string& file) {
+  ReadLink r;
+  CoInitialize(nullptr);
+  IShellLinkW* link = nullptr;
+  IPersistFile* persist = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                 reinterpret_cast<void**>(&link))) &&
+      SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
+      SUCCEEDED(persist->Load(Win::UTF8ToWide(file).c_str(), 0))) {
+    WCHAR buffer[1024];
+    link->GetPath(buffer, 1024, nullptr, 0);
+    r.target = buffer;
+    link->GetArguments(buffer, 1024);
+    r.arguments = buffer;
+    link->GetWorkingDirectory(buffer, 1024);
+    r.folder = buffer;
+    link->GetDescription(buffer, 1024);
+    r.description = buffer;
+    link->GetIconLocation(buffer, 1024, &r.iconIndex);
+    r.icon = buffer;
+    r.ok = true;
+  }
+  if (persist) persist->Release();
+  if (link) link->Release();
+  CoUninitialize();
+  return r;
+}
+
+class ShellTest : public HelpersTest {
+ protected:
+  void SetUp() override {
+    HelpersTest::SetUp();
+    ASSERT_TRUE(temp_.MakeFolder("desk"));
+    ASSERT_TRUE(temp_.MakeFolder("menu"));
+    ASSERT_TRUE(temp_.MakeFolder("common"));
+    ASSERT_TRUE(Reg::WriteString(HKEY_CURRENT_USER, kShellFolders, "Desktop", Win("desk").CStr()));
+    ASSERT_TRUE(Reg::WriteString(HKEY_CURRENT_USER, kShellFolders, "Programs", Win("menu").CStr()));
+    ASSERT_TRUE(Reg::WriteString(HKEY_LOCAL_MACHINE, kShellFolders, "Common Desktop", Win("common").CStr()));
+  }
+};
+
+TEST_F(ShellTest, FoldersComeFromTheRegistry) {
+  EXPECT_EQ(Win::Shell::ShellFolder("Desktop", true), Win("desk"));
+  EXPECT_EQ(Win::Shell::ShellFolder("Desktop", false), Win("common"));
+  EXPECT_EQ(Win::Shell::ProgramsFolder(true), Win("menu"));
+  EXPECT_EQ(Win::Shell::ShellFolder("Nothing", true), Vek::string(""));
+
+  const char* cv = "Software\\Microsoft\\Windows\\CurrentVersion";
+  Reg::WriteString(HKEY_LOCAL_MACHINE, cv, "ProgramFilesDir", "C:\\Programs");
+  Reg::WriteString(HKEY_LOCAL_MACHINE, cv, "Slashed", "C:/x/");
+  EXPECT_EQ(Win::Shell::CurrentVersionValue("ProgramFilesDir"), Vek::string("C:\\Programs\\"));
+  EXPECT_EQ(Win::Shell::CurrentVersionValue("Slashed"), Vek::string("C:/x/"));
+  EXPECT_EQ(Win::Shell::CurrentVersionValue("Missing"), Vek::string(""));
+}
+
+TEST_F(ShellTest, ShortcutFileNames) {
+  EXPECT_EQ(Win::Shell::ShortcutFileName("C:\\d", "Game"), Vek::string("C:\\d\\Game.lnk"));
+  EXPECT_EQ(Win::Shell::ShortcutFileName("C:\\d\\", "Game"), Vek::string("C:\\d\\Game.lnk"));
+  EXPECT_EQ(Win::Shell::ShortcutFileName("", "Game"), Vek::string("Game.lnk"));
+}
+
+TEST_F(ShellTest, DesktopShortcutReadsBackAndShowsOnTheDesktop) {
+  const Vek::string target = Win("bin/my game");
+  const Vek::string icon = Win("bin/game.ico");
+  ASSERT_TRUE(Win::Shell::CreateDesktopShortcut("My Game", target, icon.CStr(), 2, true));
+  const ReadLink link = Load(Win("desk/My Game.lnk"));
+  ASSERT_TRUE(link.ok);
+  EXPECT_EQ(link.target, Win::UTF8ToWide(target));
+  EXPECT_EQ(link.folder, Win::UTF8ToWide(Win("bin")));
+  EXPECT_EQ(link.icon, Win::UTF8ToWide(icon));
+  EXPECT_EQ(link.iconIndex, 2);
+  EXPECT_EQ(link.arguments, u"");
+
+  const std::string entry = Slurp(Host("desk/My Game.desktop"));
+  EXPECT_NE(entry.find("[Desktop Entry]\n"), std::string::npos);
+  EXPECT_NE(entry.find("Name=My Game\n"), std::string::npos);
+  EXPECT_NE(entry.find("Exec=\"" + Host("bin/my game") + "\"\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("Path=" + Host("bin") + "\n"), std::string::npos);
+  EXPECT_NE(entry.find("Icon=" + Host("bin/game.ico") + "\n"), std::string::npos);
+
+  // All users' desktop is another folder.
+  ASSERT_TRUE(Win::Shell::CreateDesktopShortcut("Shared", target, nullptr, 0, false));
+  EXPECT_TRUE(Win::Util::FileExists(Win("common/Shared.lnk")));
+}
+
+TEST_F(ShellTest, ProgramShortcutKeepsTheRegistry) {
+  ASSERT_TRUE(Win::Shell::CreateProgramShortcut("Tool", Win("t/tool"), "-x \"a b\"", nullptr, 0, true));
+  EXPECT_EQ(Win::Shell::ProgramsFolder(true), Win("menu"));
+  const ReadLink link = Load(Win("menu/Tool.lnk"));
+  ASSERT_TRUE(link.ok);
+  EXPECT_EQ(link.arguments, u"-x \"a b\"");
+  EXPECT_EQ(link.icon, u"");
+  const std::string entry = Slurp(Host("menu/Tool.desktop"));
+  EXPECT_NE(entry.find("Exec=\"" + Host("t/tool") + "\" \"-x\" \"a b\"\n"), std::string::npos) << entry;
+  // No program menu: nothing is written.
+  Reg::DeleteValue(HKEY_LOCAL_MACHINE, kShellFolders, "Common Programs");
+  EXPECT_FALSE(Win::Shell::CreateProgramShortcut("Tool", Win("t/tool"), nullptr, nullptr, 0, false));
+}
+
+TEST_F(ShellTest, ShortcutsElsewhereGetNoDesktopEntry) {
+  ASSERT_TRUE(temp_.MakeFolder("plain"));
+  ASSERT_TRUE(Win::Shell::CreateShortcut(Win("plain"), "L", Win("x"), nullptr, 0, nullptr));
+  EXPECT_TRUE(Win::Util::FileExists(Win("plain/L.lnk")));
+  EXPECT_FALSE(Win::Util::FileExists(Win("plain/L.desktop")));
+}
+
+TEST_F(ShellTest, AFailedSaveLeavesTheEarlierShortcut) {
+  ASSERT_TRUE(Win::Shell::CreateShortcut(Win("desk"), "Keep", Win("first"), nullptr, 0, nullptr));
+  Platform::Faults::Fail("IPersistFile::Save", ERROR_DISK_FULL);
+  EXPECT_FALSE(Win::Shell::CreateShortcut(Win("desk"), "Keep", Win("second"), nullptr, 0, nullptr));
+  EXPECT_EQ(Load(Win("desk/Keep.lnk")).target, Win::UTF8ToWide(Win("first")));
+  Platform::Faults::Fail("CoCreateInstance", ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_FALSE(Win::Shell::CreateShortcut(Win("desk"), "Keep", Win("third"), nullptr, 0, nullptr));
+  Platform::Faults::Fail("CoInitialize", ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_FALSE(Win::Shell::CreateShortcut(Win("desk"), "Keep", Win("third"), nullptr, 0, nullptr));
+  EXPECT_EQ(Load(Win("desk/Keep.lnk")).target, Win::UTF8ToWide(Win("first")));
+  // Into a folder that does not exist.
+  EXPECT_FALSE(Win::Shell::CreateShortcut(Win("nowhere"), "L", Win("x"), nullptr, 0, nullptr));
+}
+
+TEST_F(ShellTest, ProgramGroups) {
+  {
+    Platform::Test::CallCounter made("CreateDirectoryW");
+    EXPECT_TRUE(Win::Shell::CreateProgramGroup("", true));  // the menu itself exists
+    EXPECT_EQ(made.Count(), 0u);
+  }
+  EXPECT_TRUE(Win::Shell::CreateProgramGroup("Studio\\Game", true));
+  EXPECT_TRUE(Win::Util::DirectoryExists(Win("menu/Studio/Game")));
+  {
+    Platform::Test::CallCounter made("CreateDirectoryW");
+    EXPECT_TRUE(Win::Shell::CreateProgramGroup("Studio\\Game", true));
+    EXPECT_EQ(made.Count(), 0u);
+  }
+  Reg::DeleteValue(HKEY_LOCAL_MACHINE, kShellFolders, "Common Programs");
+  EXPECT_FALSE(Win::Shell::CreateProgramGroup("G", false));
+  // A link inside a group of the menu shows on the desktop's menu too.
+  ASSERT_TRUE(Win::Shell::CreateShortcut(Win("menu/Studio/Game"), "Play", Win("p"), nullptr, 0, nullptr));
+  EXPECT_TRUE(Win::Util::FileExists(Win("menu/Studio/Game/Play.desktop")));
+}
+
+TEST(ShellLinkFile, FileFormRefusesDamage) {
+  Platform::ShellLinks::Link link{u"t", u"a", u"w", u"d", u"i", 7};
+  const std::vector<BYTE> bytes = Platform::ShellLinks::Serialize(link);
+  Platform::ShellLinks::Link back;
+  ASSERT_TRUE(Platform::ShellLinks::Parse(bytes.data(), bytes.size(), back));
+  EXPECT_EQ(back.iconIndex, 7);
+  EXPECT_EQ(back.description, u"d");
+  for (size_t cut = 0; cut < bytes.size(); ++cut) EXPECT_FALSE(Platform::ShellLinks::Parse(bytes.data(), cut, back));
+}
+
+}  // namespace
