@@ -61,14 +61,19 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
 }
 
 void ByteBuffer::Assign(const void* data, std::uint32_t size) {
-  Clear();
-  if (size == 0) return;
-  data_ = new std::uint8_t[size];
-  size_ = capacity_ = size;
+  if (size == 0) {
+    Clear();
+    return;
+  }
+  // The source may lie in this buffer's own block: copy before freeing it.
+  auto* block = new std::uint8_t[size];
   if (data != nullptr)
-    std::memcpy(data_, data, size);
+    std::memcpy(block, data, size);
   else
-    std::memset(data_, 0, size);
+    std::memset(block, 0, size);
+  delete[] data_;
+  data_ = block;
+  size_ = capacity_ = size;
 }
 
 void ByteBuffer::Clear() {

@@ -92,10 +92,20 @@ XMLElement::~XMLElement() {
   XML::ForgetKnownType(this);
 }
 
+// Deep trees are taken apart without recursion: each element's children are
+// moved onto one work list before it is deleted, so every destructor meets
+// an element without children.
 void XMLElement::DeleteChildren() {
-  std::vector<XMLElement*> old;
-  old.swap(children_);
-  for (XMLElement* child : old) delete child;
+  if (children_.empty()) return;
+  std::vector<XMLElement*> pending;
+  pending.swap(children_);
+  while (!pending.empty()) {
+    XMLElement* element = pending.back();
+    pending.pop_back();
+    pending.insert(pending.end(), element->children_.begin(), element->children_.end());
+    element->children_.clear();
+    delete element;
+  }
 }
 
 void XMLElement::AppendCopiesOf(const XMLElement& source) {
@@ -373,19 +383,17 @@ struct Entity {
   unsigned length;
 };
 constexpr Entity kEntities[] = {{'&', "amp", 3}, {'<', "lt", 2}, {'>', "gt", 2}, {'\'', "apos", 4}, {'"', "quot", 4}};
+
+// Whether a byte is one the entities stand for.
+bool IsSpecial(char c) { return c == '&' || c == '<' || c == '>' || c == '\'' || c == '"'; }
 }  // namespace
 
-string XML::EncodeEntities(const string& text) {
-  const char* special = text.CStr();
-  unsigned count = 0;
-  for (unsigned i = 0; i < text.Length(); ++i)
-    if (std::strchr("&<>'\"", special[i]) && special[i]) ++count;
-  if (count == 0) return text;
-  string out;
-  out.Reserve(text.Length() + text.Length() / 8);
+void XML::AppendEncoded(string& out, const string& text) {
   const char* p = text.CStr();
+  const unsigned n = text.Length();
   unsigned run = 0;  // start of the bytes not yet copied
-  for (unsigned i = 0; i < text.Length(); ++i) {
+  for (unsigned i = 0; i < n; ++i) {
+    if (!IsSpecial(p[i])) continue;
     for (const Entity& e : kEntities) {
       if (p[i] != e.c) continue;
       out.AppendBytes(p + run, i - run);
@@ -396,7 +404,18 @@ string XML::EncodeEntities(const string& text) {
       break;
     }
   }
-  out.AppendBytes(p + run, text.Length() - run);
+  out.AppendBytes(p + run, n - run);
+}
+
+string XML::EncodeEntities(const string& text) {
+  const char* p = text.CStr();
+  unsigned count = 0;
+  for (unsigned i = 0; i < text.Length(); ++i)
+    if (IsSpecial(p[i])) ++count;
+  if (count == 0) return text;
+  string out;
+  out.Reserve(text.Length() + 5 * count);
+  AppendEncoded(out, text);
   return out;
 }
 

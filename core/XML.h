@@ -81,6 +81,8 @@ class XMLElement {
   void DeleteChildren();
   const tXMLAttribute* FindAttribute(const Vek::string& name) const;
   void AppendText(Vek::string& out, unsigned indentWidth, bool lineBreak, unsigned depth) const;
+  bool AppendStart(Vek::string& out, unsigned indent, bool lineBreak) const;
+  void AppendEnd(Vek::string& out, unsigned indent, bool lineBreak) const;
 
   Vek::string content_;
   bool cdata_ = false;
@@ -161,6 +163,8 @@ class XML {
 
   static Vek::string EncodeEntities(const Vek::string& text);
   static Vek::string DecodeEntities(const Vek::string& text);
+  // Appends text with its entities encoded, as EncodeEntities gives it.
+  static void AppendEncoded(Vek::string& out, const Vek::string& text);
 
   // Reading. Load(fileName) also makes fileName the document's base path, the
   // folder against which included schema files are found.

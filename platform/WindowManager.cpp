@@ -289,7 +289,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     if (!wasVisible) return FALSE;
     Platform::Windows::Deliver(hwnd, WM_SHOWWINDOW, FALSE, 0);
     if ((w = Table::Instance().Find(hwnd))) w->style &= ~WS_VISIBLE;
-    if (GetActiveWindow() == hwnd) W::Deactivate(hwnd, nullptr), W::TheState().active = nullptr;
+    W::LoseActivation(hwnd);
     return wasVisible;
   }
   if (!wasVisible) {
