@@ -52,6 +52,19 @@ void BM_XMLWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_XMLWrite)->Unit(benchmark::kMillisecond);
 
+// The text alone, as tinyxml2's printer builds it, without the stream.
+void BM_XMLToString(benchmark::State& state) {
+  const Vek::string& text = Document();
+  XML doc;
+  doc.Parse(text.CStr(), text.Length());
+  for (auto _ : state) {
+    const Vek::string out = doc.ToString(2, true);
+    benchmark::DoNotOptimize(out.CStr());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.Length());
+}
+BENCHMARK(BM_XMLToString)->Unit(benchmark::kMillisecond);
+
 void BM_TinyXML2Load(benchmark::State& state) {
   const Vek::string& text = Document();
   for (auto _ : state) {

@@ -90,19 +90,20 @@ const std::uint8_t* ByteBuffer::Data(std::uint32_t index) const {
   return (data_ != nullptr && index < size_) ? data_ + index : nullptr;
 }
 
-void ByteBuffer::Reallocate(std::uint32_t n) {
+void ByteBuffer::Reallocate(std::uint32_t n, bool zeroed) {
   auto* block = new std::uint8_t[n];
   const std::uint32_t kept = size_ < n ? size_ : n;
   if (kept > 0) std::memcpy(block, data_, kept);
-  std::memset(block + kept, 0, n - kept);
+  if (zeroed) std::memset(block + kept, 0, n - kept);
   delete[] data_;
   data_ = block;
   capacity_ = n;
   size_ = kept;
 }
 
+// The appends write the count bytes at once: the new room needs no zeros.
 void ByteBuffer::MakeRoom(std::uint32_t count) {
-  if (capacity_ - size_ < count) Reallocate(size_ + count);
+  if (capacity_ - size_ < count) Reallocate(size_ + count, false);
 }
 
 void ByteBuffer::AppendU8(std::uint8_t value) {

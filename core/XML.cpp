@@ -15,6 +15,9 @@ using Vek::Strings::XMLElement;
 namespace Vek {
 
 namespace {
+// Whether a byte is one the entities stand for.
+bool IsSpecialByte(char c) { return c == '&' || c == '<' || c == '>' || c == '\'' || c == '"'; }
+
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool EqualNoCase(const char* a, const char* b, unsigned count) {
@@ -61,6 +64,8 @@ string SubStr(const string& text, unsigned offset) {
 // ---- elements --------------------------------------------------------------
 
 XMLElement::XMLElement(const string& name, const string& content) : content_(content), name_(name) {}
+
+XMLElement::XMLElement(const char* name, unsigned length) : name_(name, length) {}
 
 XMLElement::XMLElement(const XMLElement& other)
     : content_(other.content_),
@@ -164,6 +169,21 @@ void XMLElement::SetAttribute(const string& name, const string& value) {
     return;
   }
   attributes_.push_back(tXMLAttribute{name, std::move(encoded)});
+}
+
+void XMLElement::SetAttributeFromText(const char* name, unsigned nameLength, const char* value,
+                                      unsigned valueLength) {
+  // Held encoded: a value without entities or special bytes is its own
+  // encoding; any other is decoded and encoded again, as SetAttribute would.
+  bool plain = true;
+  for (unsigned i = 0; i < valueLength && plain; ++i) plain = !IsSpecialByte(value[i]);
+  string key(name, nameLength);
+  string encoded = plain ? string(value, valueLength) : XML::EncodeEntities(XML::DecodeEntities(string(value, valueLength)));
+  if (const tXMLAttribute* found = FindAttribute(key)) {
+    const_cast<tXMLAttribute*>(found)->value = std::move(encoded);
+    return;
+  }
+  attributes_.push_back(tXMLAttribute{std::move(key), std::move(encoded)});
 }
 
 void XMLElement::UpdateAttribute(const string& name, const string& value) { SetAttribute(name, value); }
@@ -383,9 +403,6 @@ struct Entity {
   unsigned length;
 };
 constexpr Entity kEntities[] = {{'&', "amp", 3}, {'<', "lt", 2}, {'>', "gt", 2}, {'\'', "apos", 4}, {'"', "quot", 4}};
-
-// Whether a byte is one the entities stand for.
-bool IsSpecial(char c) { return c == '&' || c == '<' || c == '>' || c == '\'' || c == '"'; }
 }  // namespace
 
 void XML::AppendEncoded(string& out, const string& text) {
@@ -393,7 +410,7 @@ void XML::AppendEncoded(string& out, const string& text) {
   const unsigned n = text.Length();
   unsigned run = 0;  // start of the bytes not yet copied
   for (unsigned i = 0; i < n; ++i) {
-    if (!IsSpecial(p[i])) continue;
+    if (!Vek::IsSpecialByte(p[i])) continue;
     for (const Entity& e : kEntities) {
       if (p[i] != e.c) continue;
       out.AppendBytes(p + run, i - run);
@@ -411,7 +428,7 @@ string XML::EncodeEntities(const string& text) {
   const char* p = text.CStr();
   unsigned count = 0;
   for (unsigned i = 0; i < text.Length(); ++i)
-    if (IsSpecial(p[i])) ++count;
+    if (Vek::IsSpecialByte(p[i])) ++count;
   if (count == 0) return text;
   string out;
   out.Reserve(text.Length() + 5 * count);
@@ -422,11 +439,14 @@ string XML::EncodeEntities(const string& text) {
 // One pass from left to right: a decoded ampersand is never read again, so
 // "&amp;lt;" gives "&lt;".
 string XML::DecodeEntities(const string& text) {
-  const char* p = text.CStr();
-  const unsigned n = text.Length();
-  if (std::memchr(p, '&', n) == nullptr) return text;
+  if (std::memchr(text.CStr(), '&', text.Length()) == nullptr) return text;
   string out;
-  out.Reserve(n);
+  out.Reserve(text.Length());
+  AppendDecoded(out, text.CStr(), text.Length());
+  return out;
+}
+
+void XML::AppendDecoded(string& out, const char* p, unsigned n) {
   unsigned run = 0;
   for (unsigned i = 0; i < n; ++i) {
     if (p[i] != '&') continue;
@@ -441,5 +461,4 @@ string XML::DecodeEntities(const string& text) {
     }
   }
   out.AppendBytes(p + run, n - run);
-  return out;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "Common/Grafik/ContextDescriptor.h"
 #include "Common/Grafik/GFXPage.h"
@@ -245,14 +246,54 @@ bool Image::PutImage(GFXPage* page, int x, int y, unsigned flags, Image* other) 
   return true;
 }
 
+namespace {
+
+// Copies rows of one fixed size; the compiler turns each into a few moves.
+template <size_t RowBytes>
+void CopyFixedRows(uint8_t* target, ptrdiff_t pitch, const uint8_t* source, size_t stride, int height) {
+  for (int i = 0; i < height; ++i, source += stride, target += pitch) std::memcpy(target, source, RowBytes);
+}
+
+// Rows of up to 32 bytes as two overlapping moves of a power-of-two size,
+// longer ones through memcpy: text cells and small sprites are mostly
+// rows of 8 or 16 bytes, where a library call per row costs more than the copy.
+void CopyRows(uint8_t* target, ptrdiff_t pitch, const uint8_t* source, size_t stride, size_t rowBytes, int height) {
+  auto twoMoves = [&](auto chunk) {
+    constexpr size_t n = decltype(chunk)::value;
+    for (int i = 0; i < height; ++i, source += stride, target += pitch) {
+      uint8_t head[n], tail[n];
+      std::memcpy(head, source, n);
+      std::memcpy(tail, source + rowBytes - n, n);
+      std::memcpy(target, head, n);
+      std::memcpy(target + rowBytes - n, tail, n);
+    }
+  };
+  switch (rowBytes) {
+    case 16: CopyFixedRows<16>(target, pitch, source, stride, height); return;
+    case 8: CopyFixedRows<8>(target, pitch, source, stride, height); return;
+    case 32: CopyFixedRows<32>(target, pitch, source, stride, height); return;
+    default: break;
+  }
+  if (rowBytes > 32 || rowBytes < 4) {
+    for (int i = 0; i < height; ++i, source += stride, target += pitch) std::memcpy(target, source, rowBytes);
+  } else if (rowBytes >= 16) {
+    twoMoves(std::integral_constant<size_t, 16>());
+  } else if (rowBytes >= 8) {
+    twoMoves(std::integral_constant<size_t, 8>());
+  } else {
+    twoMoves(std::integral_constant<size_t, 4>());
+  }
+}
+
+}  // namespace
+
 void Image::PutRows(GFXPage* page, int pageX, int pageY, int width, int height, int skipX, int skipY) {
   const unsigned bytes = GetFaktor(GetDepth());
   const size_t rowBytes = static_cast<size_t>(width) * bytes;
   const size_t stride = static_cast<size_t>(GetWidth()) * bytes;
   const uint8_t* source = GetData() + static_cast<size_t>(skipY) * stride + static_cast<size_t>(skipX) * bytes;
   uint8_t* target = PageRow(*page, pageY) + static_cast<ptrdiff_t>(pageX) * bytes;
-  const ptrdiff_t pitch = page->Pitch();
-  for (int i = 0; i < height; ++i, source += stride, target += pitch) std::memcpy(target, source, rowBytes);
+  CopyRows(target, page->Pitch(), source, stride, rowBytes, height);
 }
 
 void Image::PutCompressed(GFXPage* page, uint8_t* pageFirst, const uint8_t* imageFirst, int width, int height,
