@@ -68,12 +68,6 @@ void BM_Image_15To16(benchmark::State& state) { ConvertImage(state, 15, {16}); }
 // There is no direct rule from 16 to 32 bits: the way goes through 24.
 void BM_Image_16To32_Via24(benchmark::State& state) { ConvertImage(state, 16, {24, 32}); }
 void BM_Image_32To16(benchmark::State& state) { ConvertImage(state, 32, {16}); }
-void BM_Image_16To15(benchmark::State& state) { ConvertImage(state, 16, {15}); }
-void BM_Image_16To24(benchmark::State& state) { ConvertImage(state, 16, {24}); }
-void BM_Image_24To16(benchmark::State& state) { ConvertImage(state, 24, {16}); }
-void BM_Image_24To32(benchmark::State& state) { ConvertImage(state, 24, {32}); }
-void BM_Image_32To24(benchmark::State& state) { ConvertImage(state, 32, {24}); }
-void BM_Image_15To32(benchmark::State& state) { ConvertImage(state, 15, {32}); }
 
 class BufferPage : public GFXPage {
  public:
@@ -112,55 +106,29 @@ void ConvertSDL(benchmark::State& state, Uint32 from, int fromBytes, Uint32 to, 
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
-void BM_SDL_15To16(benchmark::State& state) {
-  ConvertSDL(state, SDL_PIXELFORMAT_RGB555, 2, SDL_PIXELFORMAT_RGB565, 2);
-}
-void BM_SDL_16To32(benchmark::State& state) {
-  ConvertSDL(state, SDL_PIXELFORMAT_RGB565, 2, SDL_PIXELFORMAT_RGB888, 4);
-}
-void BM_SDL_32To16(benchmark::State& state) {
-  ConvertSDL(state, SDL_PIXELFORMAT_RGB888, 4, SDL_PIXELFORMAT_RGB565, 2);
-}
-// 24-bit pixels are stored blue, green, red: SDL's BGR24.
-void BM_SDL_16To15(benchmark::State& state) {
-  ConvertSDL(state, SDL_PIXELFORMAT_RGB565, 2, SDL_PIXELFORMAT_RGB555, 2);
-}
-void BM_SDL_16To24(benchmark::State& state) {
-  ConvertSDL(state, SDL_PIXELFORMAT_RGB565, 2, SDL_PIXELFORMAT_BGR24, 3);
-}
-void BM_SDL_24To16(benchmark::State& state) {
-  ConvertSDL(state, SDL_PIXELFORMAT_BGR24, 3, SDL_PIXELFORMAT_RGB565, 2);
-}
-void BM_SDL_24To32(benchmark::State& state) {
-  ConvertSDL(state, SDL_PIXELFORMAT_BGR24, 3, SDL_PIXELFORMAT_RGB888, 4);
-}
-void BM_SDL_32To24(benchmark::State& state) {
-  ConvertSDL(state, SDL_PIXELFORMAT_RGB888, 4, SDL_PIXELFORMAT_BGR24, 3);
-}
-void BM_SDL_15To32(benchmark::State& state) {
-  ConvertSDL(state, SDL_PIXELFORMAT_RGB555, 2, SDL_PIXELFORMAT_RGB888, 4);
-}
 
 }  // namespace
+
+// 24-bit pixels are stored blue, green, red: SDL's BGR24.
+BENCHMARK_CAPTURE(ConvertSDL, 15To16, SDL_PIXELFORMAT_RGB555, 2, SDL_PIXELFORMAT_RGB565, 2);
+BENCHMARK_CAPTURE(ConvertSDL, 16To32, SDL_PIXELFORMAT_RGB565, 2, SDL_PIXELFORMAT_RGB888, 4);
+BENCHMARK_CAPTURE(ConvertSDL, 32To16, SDL_PIXELFORMAT_RGB888, 4, SDL_PIXELFORMAT_RGB565, 2);
+BENCHMARK_CAPTURE(ConvertSDL, 16To15, SDL_PIXELFORMAT_RGB565, 2, SDL_PIXELFORMAT_RGB555, 2);
+BENCHMARK_CAPTURE(ConvertSDL, 16To24, SDL_PIXELFORMAT_RGB565, 2, SDL_PIXELFORMAT_BGR24, 3);
+BENCHMARK_CAPTURE(ConvertSDL, 24To16, SDL_PIXELFORMAT_BGR24, 3, SDL_PIXELFORMAT_RGB565, 2);
+BENCHMARK_CAPTURE(ConvertSDL, 24To32, SDL_PIXELFORMAT_BGR24, 3, SDL_PIXELFORMAT_RGB888, 4);
+BENCHMARK_CAPTURE(ConvertSDL, 32To24, SDL_PIXELFORMAT_RGB888, 4, SDL_PIXELFORMAT_BGR24, 3);
+BENCHMARK_CAPTURE(ConvertSDL, 15To32, SDL_PIXELFORMAT_RGB555, 2, SDL_PIXELFORMAT_RGB888, 4);
 
 BENCHMARK(BM_ImageData_15To16);
 BENCHMARK(BM_ImageData_32To16);
 BENCHMARK(BM_Image_15To16);
 BENCHMARK(BM_Image_16To32_Via24);
 BENCHMARK(BM_Image_32To16);
-BENCHMARK(BM_Image_16To15);
-BENCHMARK(BM_Image_16To24);
-BENCHMARK(BM_Image_24To16);
-BENCHMARK(BM_Image_24To32);
-BENCHMARK(BM_Image_32To24);
-BENCHMARK(BM_Image_15To32);
+BENCHMARK_CAPTURE(ConvertImage, 16To15, 16u, std::vector<unsigned>{15});
+BENCHMARK_CAPTURE(ConvertImage, 16To24, 16u, std::vector<unsigned>{24});
+BENCHMARK_CAPTURE(ConvertImage, 24To16, 24u, std::vector<unsigned>{16});
+BENCHMARK_CAPTURE(ConvertImage, 24To32, 24u, std::vector<unsigned>{32});
+BENCHMARK_CAPTURE(ConvertImage, 32To24, 32u, std::vector<unsigned>{24});
+BENCHMARK_CAPTURE(ConvertImage, 15To32, 15u, std::vector<unsigned>{32});
 BENCHMARK(BM_GFXPage_Box16);
-BENCHMARK(BM_SDL_15To16);
-BENCHMARK(BM_SDL_16To32);
-BENCHMARK(BM_SDL_32To16);
-BENCHMARK(BM_SDL_16To15);
-BENCHMARK(BM_SDL_16To24);
-BENCHMARK(BM_SDL_24To16);
-BENCHMARK(BM_SDL_24To32);
-BENCHMARK(BM_SDL_32To24);
-BENCHMARK(BM_SDL_15To32);
