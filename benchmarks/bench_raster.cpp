@@ -1,5 +1,7 @@
-// A full text screen of glyphs put onto a 640 x 300 page of depth 16, and
-// the area copy of a whole page, beside a plain memory copy of as many bytes.
+// A full text screen of glyphs put onto a 640 x 300 page of depth 16, beside
+// SDL2 blitting the same glyphs and plain row copies of their bytes; and the
+// area copy of a whole page, beside a plain memory copy of as many bytes.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -50,7 +52,8 @@ void DrawScreen(benchmark::State& state, bool runList) {
   for (auto _ : state) {
     for (int row = 0; row < kRows; ++row)
       for (int column = 0; column < kColumns; ++column)
-        glyphs[static_cast<size_t>(row * kColumns + column) & 255]->PutImage(&page, column * 8, row * 12, 4096);
+        glyphs[static_cast<size_t>(row * kColumns + column) & 255]->PutImage(&page, column * 8, row * 12,
+                                                                             Image::FlagRunListIfAny);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kRows * kColumns);
@@ -58,6 +61,50 @@ void DrawScreen(benchmark::State& state, bool runList) {
 
 void BM_GlyphScreenOpaque(benchmark::State& state) { DrawScreen(state, false); }
 void BM_GlyphScreenRunList(benchmark::State& state) { DrawScreen(state, true); }
+
+// The same screen through SDL_BlitSurface: the glyphs as 8 x 12 RGB565
+// surfaces onto a 640 x 300 one.
+void BM_GlyphScreenSDLBlit(benchmark::State& state) {
+  auto glyphs = Glyphs(false);
+  std::vector<SDL_Surface*> surfaces;
+  for (const auto& glyph : glyphs) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 12, 16, SDL_PIXELFORMAT_RGB565);
+    for (int y = 0; y < 12; ++y)
+      std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, glyph->GetData() + y * 16, 16);
+    surfaces.push_back(s);
+  }
+  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 16, SDL_PIXELFORMAT_RGB565);
+  for (auto _ : state) {
+    for (int row = 0; row < kRows; ++row)
+      for (int column = 0; column < kColumns; ++column) {
+        SDL_Rect at{column * 8, row * 12, 8, 12};
+        SDL_BlitSurface(surfaces[static_cast<size_t>(row * kColumns + column) & 255], nullptr, screen, &at);
+      }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+  for (SDL_Surface* s : surfaces) SDL_FreeSurface(s);
+  SDL_FreeSurface(screen);
+}
+
+// The bytes of the same screen as raw row copies: one memcpy call per 16-byte
+// glyph row, its size unknown to the compiler.
+void BM_GlyphScreenRowCopies(benchmark::State& state) {
+  MemoryPage page;
+  auto glyphs = Glyphs(false);
+  size_t rowBytes = 16;
+  benchmark::DoNotOptimize(rowBytes);
+  for (auto _ : state) {
+    for (int row = 0; row < kRows; ++row)
+      for (int column = 0; column < kColumns; ++column) {
+        const uint8_t* source = glyphs[static_cast<size_t>(row * kColumns + column) & 255]->GetData();
+        uint8_t* target = page.Data() + static_cast<ptrdiff_t>(row) * 12 * page.Pitch() + column * 16;
+        for (int y = 0; y < 12; ++y) std::memcpy(target + y * page.Pitch(), source + y * 16, rowBytes);
+      }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+}
 
 void BM_CopyArea640x300(benchmark::State& state) {
   ContextDescriptor source, target;
@@ -85,6 +132,8 @@ void BM_Memcpy640x300(benchmark::State& state) {
 
 BENCHMARK(BM_GlyphScreenOpaque);
 BENCHMARK(BM_GlyphScreenRunList);
+BENCHMARK(BM_GlyphScreenSDLBlit);
+BENCHMARK(BM_GlyphScreenRowCopies);
 BENCHMARK(BM_CopyArea640x300);
 BENCHMARK(BM_Memcpy640x300);
 

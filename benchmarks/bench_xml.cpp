@@ -1,5 +1,7 @@
-// Loading and writing a 1 MiB XML document.
+// Loading and writing a 1 MiB XML document, beside tinyxml2 building and
+// printing its tree of the same bytes.
 #include <benchmark/benchmark.h>
+#include <tinyxml2.h>
 
 #include "core/MemoryStream.h"
 #include "core/XML.h"
@@ -49,5 +51,42 @@ void BM_XMLWrite(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.Length());
 }
 BENCHMARK(BM_XMLWrite)->Unit(benchmark::kMillisecond);
+
+// The text alone, as tinyxml2's printer builds it, without the stream.
+void BM_XMLToString(benchmark::State& state) {
+  const Vek::string& text = Document();
+  XML doc;
+  doc.Parse(text.CStr(), text.Length());
+  for (auto _ : state) {
+    const Vek::string out = doc.ToString(2, true);
+    benchmark::DoNotOptimize(out.CStr());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.Length());
+}
+BENCHMARK(BM_XMLToString)->Unit(benchmark::kMillisecond);
+
+void BM_TinyXML2Load(benchmark::State& state) {
+  const Vek::string& text = Document();
+  for (auto _ : state) {
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(text.CStr(), text.Length()) != tinyxml2::XML_SUCCESS) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(doc.RootElement());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.Length());
+}
+BENCHMARK(BM_TinyXML2Load)->Unit(benchmark::kMillisecond);
+
+void BM_TinyXML2Write(benchmark::State& state) {
+  const Vek::string& text = Document();
+  tinyxml2::XMLDocument doc;
+  doc.Parse(text.CStr(), text.Length());
+  for (auto _ : state) {
+    tinyxml2::XMLPrinter printer;
+    doc.Print(&printer);
+    benchmark::DoNotOptimize(printer.CStrSize());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.Length());
+}
+BENCHMARK(BM_TinyXML2Write)->Unit(benchmark::kMillisecond);
 
 }  // namespace

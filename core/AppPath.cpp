@@ -87,15 +87,21 @@ Vek::string AppFilePath(const char* format, ...) {
 }
 
 Vek::string AppFilePath(const char16_t* format, ...) {
-  static char name[kNameBufferSize];
   if (format == nullptr) return Vek::string();
   const Vek::string narrowFormat = Vek::Conversion::UTF16ToUTF8(format);
+  // The limit counts UTF-16 units, and a unit takes up to three UTF-8 bytes:
+  // the narrow text is formatted at its full length and measured afterwards.
   va_list args;
   va_start(args, format);
-  const bool fits = FormatName(name, narrowFormat.CStr(), args);
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, narrowFormat.CStr(), args);
   va_end(args);
-  if (!fits) return Vek::string();
-  const Vek::string text(name);
+  std::vector<char> name(length > 0 ? static_cast<std::size_t>(length) + 1 : 1, 0);
+  if (length > 0) std::vsnprintf(name.data(), name.size(), narrowFormat.CStr(), again);
+  va_end(again);
+  if (length < 0 || static_cast<unsigned>(length) >= 3 * kNameBufferSize) return Vek::string();
+  const Vek::string text(name.data(), static_cast<unsigned>(length));
   if (Vek::Conversion::UTF8ToUTF16(text).size() >= kNameBufferSize) return Vek::string();
   return ApplicationFolder() + text;
 }

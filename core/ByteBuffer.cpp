@@ -61,14 +61,19 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
 }
 
 void ByteBuffer::Assign(const void* data, std::uint32_t size) {
-  Clear();
-  if (size == 0) return;
-  data_ = new std::uint8_t[size];
-  size_ = capacity_ = size;
+  if (size == 0) {
+    Clear();
+    return;
+  }
+  // The source may lie in this buffer's own block: copy before freeing it.
+  auto* block = new std::uint8_t[size];
   if (data != nullptr)
-    std::memcpy(data_, data, size);
+    std::memcpy(block, data, size);
   else
-    std::memset(data_, 0, size);
+    std::memset(block, 0, size);
+  delete[] data_;
+  data_ = block;
+  size_ = capacity_ = size;
 }
 
 void ByteBuffer::Clear() {
@@ -85,19 +90,20 @@ const std::uint8_t* ByteBuffer::Data(std::uint32_t index) const {
   return (data_ != nullptr && index < size_) ? data_ + index : nullptr;
 }
 
-void ByteBuffer::Reallocate(std::uint32_t n) {
+void ByteBuffer::Reallocate(std::uint32_t n, bool zeroed) {
   auto* block = new std::uint8_t[n];
   const std::uint32_t kept = size_ < n ? size_ : n;
   if (kept > 0) std::memcpy(block, data_, kept);
-  std::memset(block + kept, 0, n - kept);
+  if (zeroed) std::memset(block + kept, 0, n - kept);
   delete[] data_;
   data_ = block;
   capacity_ = n;
   size_ = kept;
 }
 
+// The appends write the count bytes at once: the new room needs no zeros.
 void ByteBuffer::MakeRoom(std::uint32_t count) {
-  if (capacity_ - size_ < count) Reallocate(size_ + count);
+  if (capacity_ - size_ < count) Reallocate(size_ + count, false);
 }
 
 void ByteBuffer::AppendU8(std::uint8_t value) {

@@ -109,7 +109,8 @@ class ByteBuffer {
   bool InRange(std::uint32_t offset, std::uint32_t n, const char* operation) const;
   // Replaces the block by one of exactly n bytes holding the bytes in use,
   // the rest zero.
-  void Reallocate(std::uint32_t n);
+  // Bytes past the kept ones are zeroed unless the caller overwrites them.
+  void Reallocate(std::uint32_t n, bool zeroed = true);
   // Makes room for count more bytes behind the size.
   void MakeRoom(std::uint32_t count);
 

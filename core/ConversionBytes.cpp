@@ -32,6 +32,11 @@ ByteBuffer HexToBytes(const Vek::string& text, unsigned count, bool pad, bool* e
 }
 
 ByteBuffer HexToBytes(std::int64_t number, unsigned count, bool pad, bool* error) {
+  // Padding would put zeros before the '-' and turn them into bytes.
+  if (number < 0) {
+    if (error) *error = true;
+    return {};
+  }
   return HexToBytes(ToDecimal(number), count, pad, error);
 }
 

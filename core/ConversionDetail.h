@@ -1,6 +1,7 @@
 // Pieces shared by the number conversions and the positional formatter.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 
 #include "core/String.h"
@@ -19,5 +20,11 @@ inline int HexDigitValue(std::uint32_t c) {
   if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
   return -1;
 }
+
+// The unsigned real number at the start of [begin, end) read by
+// std::from_chars in the given format, as strtod reads it: a value beyond a
+// double's range is infinity, one below its smallest step is 0. Answers 0
+// when no number starts there.
+double UnsignedReal(const char* begin, const char* end, std::chars_format format);
 
 }  // namespace Vek::Conversion::detail

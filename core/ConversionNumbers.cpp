@@ -281,4 +281,53 @@ float ToFloat(const Vek::string& text) { return static_cast<float>(RealOf(Units(
 float ToFloat(const std::u16string& text) { return static_cast<float>(RealOf(Units(text))); }
 double ToDouble(const std::u16string& text) { return RealOf(Units(text)); }
 
+namespace detail {
+
+namespace {
+
+// Whether an out-of-range number text [begin, stop) is too large rather
+// than too small: its leading digit's place (in powers of the base) plus its
+// exponent. Out-of-range values lie hundreds of places away from 1, so the
+// sign of that sum cannot be mistaken.
+bool ExceedsRange(const char* begin, const char* stop, bool hex) {
+  auto isDigit = [hex](char c) { return hex ? HexDigitValue(static_cast<unsigned char>(c)) >= 0 : IsDecimal(c); };
+  const char* p = begin;
+  std::int64_t place = 0;
+  bool seenNonZero = false;
+  for (; p < stop && isDigit(*p); ++p) {
+    if (*p != '0') seenNonZero = true;
+    if (seenNonZero) ++place;
+  }
+  if (p < stop && *p == '.') {
+    for (++p; p < stop && isDigit(*p); ++p) {
+      if (seenNonZero) continue;
+      if (*p != '0') seenNonZero = true;
+      else --place;
+    }
+  }
+  std::int64_t exponent = 0;
+  if (p < stop && (*p == 'e' || *p == 'E' || *p == 'p' || *p == 'P')) {
+    ++p;
+    bool negative = false;
+    if (p < stop && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    for (; p < stop && IsDecimal(*p); ++p)
+      if (exponent < 1000000) exponent = exponent * 10 + (*p - '0');
+    if (negative) exponent = -exponent;
+  }
+  // A hex mantissa's places count four binary places each.
+  return (hex ? place * 4 : place) + exponent > 0;
+}
+
+}  // namespace
+
+double UnsignedReal(const char* begin, const char* end, std::chars_format format) {
+  double value = 0.0;
+  const auto [stop, ec] = std::from_chars(begin, end, value, format);
+  if (ec == std::errc::result_out_of_range)
+    return ExceedsRange(begin, stop, format == std::chars_format::hex) ? HUGE_VAL : 0.0;
+  return ec == std::errc() ? value : 0.0;
+}
+
+}  // namespace detail
+
 }  // namespace Vek::Conversion

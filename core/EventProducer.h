@@ -27,7 +27,9 @@ class EventProducerImpl : public Base {
  public:
   using Base::Base;
 
-  void AddListener(IEventListener<T>* listener) override { listeners_.Add(listener); }
+  void AddListener(IEventListener<T>* listener) override {
+    if (listener != nullptr) listeners_.Add(listener);
+  }
   void RemoveListener(IEventListener<T>* listener) override { listeners_.Remove(listener); }
   void RemoveAllListeners() override { listeners_.RemoveAll(); }
 

@@ -1,11 +1,11 @@
 #include "core/LocalRegistry.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <cstdlib>
 
 #include "core/Conversion.h"
+#include "core/ConversionDetail.h"
 #include "core/Format.h"
 #include "core/PrintBuffer.h"
 
@@ -22,12 +22,9 @@ double LeadingReal(const Vek::string& text) {
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   if (p < end && (*p == '+' || *p == '-')) return 0.0;
-  double value = 0.0;
-  if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-    if (std::from_chars(p + 2, end, value, std::chars_format::hex).ec != std::errc()) value = 0.0;
-  } else if (std::from_chars(p, end, value).ec != std::errc()) {
-    value = 0.0;
-  }
+  const bool hex = end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+  const double value = hex ? Vek::Conversion::detail::UnsignedReal(p + 2, end, std::chars_format::hex)
+                           : Vek::Conversion::detail::UnsignedReal(p, end, std::chars_format::general);
   return negative ? -value : value;
 }
 

@@ -6,6 +6,10 @@
 #include "core/IOStream.h"
 #include "core/XML.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 using Vek::string;
 using Vek::Strings::XMLElement;
 
@@ -61,7 +65,10 @@ bool LocalRegistry::Load(IIOStream& stream) {
   for (std::int32_t i = 0; i < count; ++i) {
     string name = stream.ReadString();
     string value = stream.ReadString();
-    if (stream.IsEOF()) return false;
+    if (stream.IsEOF()) {
+      Clear();  // a cut file loads nothing, not the pairs before the cut
+      return false;
+    }
     variables_[name] = value;
   }
   return true;
@@ -161,11 +168,21 @@ bool LocalRegistry::LoadXML(const string& file) {
   if (!doc.Load(file.CStr())) return false;
   const XMLElement* registry = doc.FindElement("Registry");
   if (!registry) return false;
-  const unsigned depth = registry->Depth();
-  for (XMLIterator it(registry->FirstChild()); it.Element() && it->Depth() > depth; it = it.Next()) {
-    string name = it->Type();
-    for (const XMLElement* up = it->Parent(); up && up != registry; up = up->Parent()) name = up->Type() + "." + name;
-    SetVar(name, it->Content(false));
+  // The walk keeps the dotted name of the current element's ancestors in
+  // one text, with where each ancestor's name ends, so each name is its
+  // parent's plus one part.
+  std::string name;
+  std::vector<std::pair<const XMLElement*, std::size_t>> open;  // ancestor, end of its name
+  for (XMLIterator it(registry->FirstChild()); it.Element(); it = it.Next()) {
+    const XMLElement* parent = it->Parent();
+    while (!open.empty() && open.back().first != parent) open.pop_back();
+    if (open.empty() && parent != registry) break;  // the walk has left "Registry"
+    name.resize(open.empty() ? 0 : open.back().second);
+    if (!open.empty()) name += '.';
+    const string part = it->Type();
+    name.append(part.CStr(), part.Length());
+    SetVar(string(name.data(), static_cast<unsigned>(name.size())), it->Content(false));
+    open.emplace_back(it.Element(), name.size());
   }
   return true;
 }

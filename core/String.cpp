@@ -117,6 +117,13 @@ string& string::Append(const char* text) {
 
 string& string::Append(unsigned count, char c) {
   if (!data_) AssignBytes("", 0);
+  // When no single append would grow the buffer, they all go at once.
+  if (count != 0 && static_cast<std::uint64_t>(length_) + count + 1 <= capacity_) {
+    std::memset(data_ + length_, c, count);
+    length_ += count;
+    data_[length_] = 0;
+    return *this;
+  }
   for (unsigned i = 0; i < count; ++i) {
     Grow(1);
     if (capacity_ == length_) break;

@@ -54,7 +54,8 @@ class string {
 
   unsigned Length() const { return length_; }
   unsigned Capacity() const { return capacity_; }
-  const char* CStr() const { return data_; }
+  // A moved-from string holds no block; it still reads as an empty C string.
+  const char* CStr() const { return data_ != nullptr ? data_ : ""; }
   // Writable access to the bytes (length bytes plus the terminator).
   char* Data() { return data_; }
 

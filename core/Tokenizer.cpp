@@ -1,7 +1,7 @@
 #include "core/Tokenizer.h"
 
-#include <charconv>
 
+#include "core/ConversionDetail.h"
 #include "core/Debug.h"
 
 namespace Vek::Tokenizer {
@@ -19,9 +19,7 @@ double RealValue(const char* begin, const char* end) {
     ++stop;
     while (stop < end && IsDigit(static_cast<unsigned char>(*stop))) ++stop;
   }
-  double value = 0.0;
-  std::from_chars(begin, stop, value);
-  return value;
+  return Vek::Conversion::detail::UnsignedReal(begin, stop, std::chars_format::fixed);
 }
 
 std::int32_t IntegerValue(const char* begin, const char* end) {

@@ -15,6 +15,9 @@ using Vek::Strings::XMLElement;
 namespace Vek {
 
 namespace {
+// Whether a byte is one the entities stand for.
+bool IsSpecialByte(char c) { return c == '&' || c == '<' || c == '>' || c == '\'' || c == '"'; }
+
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool EqualNoCase(const char* a, const char* b, unsigned count) {
@@ -62,6 +65,8 @@ string SubStr(const string& text, unsigned offset) {
 
 XMLElement::XMLElement(const string& name, const string& content) : content_(content), name_(name) {}
 
+XMLElement::XMLElement(const char* name, unsigned length) : name_(name, length) {}
+
 XMLElement::XMLElement(const XMLElement& other)
     : content_(other.content_),
       cdata_(other.cdata_),
@@ -92,10 +97,20 @@ XMLElement::~XMLElement() {
   XML::ForgetKnownType(this);
 }
 
+// Deep trees are taken apart without recursion: each element's children are
+// moved onto one work list before it is deleted, so every destructor meets
+// an element without children.
 void XMLElement::DeleteChildren() {
-  std::vector<XMLElement*> old;
-  old.swap(children_);
-  for (XMLElement* child : old) delete child;
+  if (children_.empty()) return;
+  std::vector<XMLElement*> pending;
+  pending.swap(children_);
+  while (!pending.empty()) {
+    XMLElement* element = pending.back();
+    pending.pop_back();
+    pending.insert(pending.end(), element->children_.begin(), element->children_.end());
+    element->children_.clear();
+    delete element;
+  }
 }
 
 void XMLElement::AppendCopiesOf(const XMLElement& source) {
@@ -154,6 +169,21 @@ void XMLElement::SetAttribute(const string& name, const string& value) {
     return;
   }
   attributes_.push_back(tXMLAttribute{name, std::move(encoded)});
+}
+
+void XMLElement::SetAttributeFromText(const char* name, unsigned nameLength, const char* value,
+                                      unsigned valueLength) {
+  // Held encoded: a value without entities or special bytes is its own
+  // encoding; any other is decoded and encoded again, as SetAttribute would.
+  bool plain = true;
+  for (unsigned i = 0; i < valueLength && plain; ++i) plain = !IsSpecialByte(value[i]);
+  string key(name, nameLength);
+  string encoded = plain ? string(value, valueLength) : XML::EncodeEntities(XML::DecodeEntities(string(value, valueLength)));
+  if (const tXMLAttribute* found = FindAttribute(key)) {
+    const_cast<tXMLAttribute*>(found)->value = std::move(encoded);
+    return;
+  }
+  attributes_.push_back(tXMLAttribute{std::move(key), std::move(encoded)});
 }
 
 void XMLElement::UpdateAttribute(const string& name, const string& value) { SetAttribute(name, value); }
@@ -375,17 +405,12 @@ struct Entity {
 constexpr Entity kEntities[] = {{'&', "amp", 3}, {'<', "lt", 2}, {'>', "gt", 2}, {'\'', "apos", 4}, {'"', "quot", 4}};
 }  // namespace
 
-string XML::EncodeEntities(const string& text) {
-  const char* special = text.CStr();
-  unsigned count = 0;
-  for (unsigned i = 0; i < text.Length(); ++i)
-    if (std::strchr("&<>'\"", special[i]) && special[i]) ++count;
-  if (count == 0) return text;
-  string out;
-  out.Reserve(text.Length() + text.Length() / 8);
+void XML::AppendEncoded(string& out, const string& text) {
   const char* p = text.CStr();
+  const unsigned n = text.Length();
   unsigned run = 0;  // start of the bytes not yet copied
-  for (unsigned i = 0; i < text.Length(); ++i) {
+  for (unsigned i = 0; i < n; ++i) {
+    if (!Vek::IsSpecialByte(p[i])) continue;
     for (const Entity& e : kEntities) {
       if (p[i] != e.c) continue;
       out.AppendBytes(p + run, i - run);
@@ -396,18 +421,32 @@ string XML::EncodeEntities(const string& text) {
       break;
     }
   }
-  out.AppendBytes(p + run, text.Length() - run);
+  out.AppendBytes(p + run, n - run);
+}
+
+string XML::EncodeEntities(const string& text) {
+  const char* p = text.CStr();
+  unsigned count = 0;
+  for (unsigned i = 0; i < text.Length(); ++i)
+    if (Vek::IsSpecialByte(p[i])) ++count;
+  if (count == 0) return text;
+  string out;
+  out.Reserve(text.Length() + 5 * count);
+  AppendEncoded(out, text);
   return out;
 }
 
 // One pass from left to right: a decoded ampersand is never read again, so
 // "&amp;lt;" gives "&lt;".
 string XML::DecodeEntities(const string& text) {
-  const char* p = text.CStr();
-  const unsigned n = text.Length();
-  if (std::memchr(p, '&', n) == nullptr) return text;
+  if (std::memchr(text.CStr(), '&', text.Length()) == nullptr) return text;
   string out;
-  out.Reserve(n);
+  out.Reserve(text.Length());
+  AppendDecoded(out, text.CStr(), text.Length());
+  return out;
+}
+
+void XML::AppendDecoded(string& out, const char* p, unsigned n) {
   unsigned run = 0;
   for (unsigned i = 0; i < n; ++i) {
     if (p[i] != '&') continue;
@@ -422,5 +461,4 @@ string XML::DecodeEntities(const string& text) {
     }
   }
   out.AppendBytes(p + run, n - run);
-  return out;
 }

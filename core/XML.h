@@ -9,12 +9,15 @@
 
 #include "core/String.h"
 
+#include <string>
 #include <vector>
 
 class IIOStream;
 class XML;
 
 namespace Vek::Strings {
+
+class XMLTextOut;
 
 struct tXMLAttribute {
   Vek::string name;
@@ -77,10 +80,16 @@ class XMLElement {
  private:
   friend class ::XML;
 
+  // The reader's element: its name straight from the text, no content yet.
+  XMLElement(const char* name, unsigned length);
+  // The reader's attribute: the value as it stands between the quotes.
+  void SetAttributeFromText(const char* name, unsigned nameLength, const char* value, unsigned valueLength);
   void AppendCopiesOf(const XMLElement& source);
   void DeleteChildren();
   const tXMLAttribute* FindAttribute(const Vek::string& name) const;
-  void AppendText(Vek::string& out, unsigned indentWidth, bool lineBreak, unsigned depth) const;
+  void AppendText(XMLTextOut& out, unsigned indentWidth, bool lineBreak, unsigned depth) const;
+  bool AppendStart(XMLTextOut& out, unsigned indent, bool lineBreak) const;
+  void AppendEnd(XMLTextOut& out, unsigned indent, bool lineBreak) const;
 
   Vek::string content_;
   bool cdata_ = false;
@@ -161,6 +170,8 @@ class XML {
 
   static Vek::string EncodeEntities(const Vek::string& text);
   static Vek::string DecodeEntities(const Vek::string& text);
+  // Appends text with its entities encoded, as EncodeEntities gives it.
+  static void AppendEncoded(Vek::string& out, const Vek::string& text);
 
   // Reading. Load(fileName) also makes fileName the document's base path, the
   // folder against which included schema files are found.
@@ -189,6 +200,9 @@ class XML {
   friend class Vek::Strings::XMLElement;
 
   bool RunParse(const char* text, unsigned length);
+  bool ParseTagText(const char* p, unsigned length);
+  // Appends text with its entities decoded, as DecodeEntities gives it.
+  static void AppendDecoded(Vek::string& out, const char* text, unsigned length);
   bool Scan(const char* text, unsigned length);
   void TakeBangConstruct(const char* text, unsigned length, unsigned& pos);
   void AppendPending(XMLElement* element);
@@ -206,7 +220,7 @@ class XML {
   XMLElement declaration_;
   int ParseDepth = 0;
   bool schema_ = false;
-  Vek::string PendingText;
+  std::string PendingText;  // text read since the last tag
   std::vector<Vek::string> list_;
   unsigned openLevel_ = 0;  // nesting of OpenElement during a parse; 0 when none
 };

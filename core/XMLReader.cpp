@@ -18,31 +18,23 @@ bool StartsWith(const string& text, const char* prefix) {
   return text.Length() >= n && std::memcmp(text.CStr(), prefix, n) == 0;
 }
 
-// The text without its last count bytes.
-void DropBack(string& text, unsigned count) {
-  if (count) text = text.SubString(0, text.Length() - count);
+// The pending text is a std::string: trimming it never allocates.
+void TrimTrailingRun(std::string& text, char c) {
+  size_t n = text.size();
+  while (n > 0 && text[n - 1] == c) --n;
+  text.resize(n);
 }
 
-void TrimTrailingRun(string& text, char c) {
-  unsigned n = 0;
-  while (n < text.Length() && text[text.Length() - 1 - n] == c) ++n;
-  DropBack(text, n);
-}
-
-void TrimBlanks(string& text) {
-  unsigned front = 0;
-  while (front < text.Length() && text[front] == ' ') ++front;
-  unsigned back = 0;
-  while (back < text.Length() - front && text[text.Length() - 1 - back] == ' ') ++back;
-  if (front || back) text = text.SubString(front, text.Length() - front - back);
+void TrimBlanks(std::string& text) {
+  size_t back = text.size();
+  while (back > 0 && text[back - 1] == ' ') --back;
+  text.resize(back);
+  size_t front = 0;
+  while (front < text.size() && text[front] == ' ') ++front;
+  if (front) text.erase(0, front);
 }
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
-
-// Emptying a string allocates; an empty one is left as it is.
-void Empty(string& text) {
-  if (text.Length()) text.Clear();
-}
 
 // Narrows [begin, end) of p by one pair of the quote character q.
 void Unquote(const char* p, unsigned& begin, unsigned& end, char q) {
@@ -119,7 +111,7 @@ void XML::TakeBangConstruct(const char* text, unsigned length, unsigned& pos) {
 }
 
 bool XML::Scan(const char* text, unsigned length) {
-  Empty(PendingText);
+  PendingText.clear();
   bool inTag = false;
   bool inCDATA = false;
   unsigned tagStart = 0;
@@ -155,25 +147,24 @@ bool XML::Scan(const char* text, unsigned length) {
         continue;
       }
       inTag = false;
-      const string tag(text + tagStart, i - tagStart);
-      if (!ParseTag(tag)) {
-        LogToViewer("Error parsing tag (%s)", tag.CStr());
+      if (!ParseTagText(text + tagStart, i - tagStart)) {
+        LogToViewer("Error parsing tag (%s)", string(text + tagStart, i - tagStart).CStr());
         return false;
       }
-      Empty(PendingText);
+      PendingText.clear();
     } else if (!inTag) {
       // Runs of text are copied as a whole rather than byte by byte.
       unsigned j = i + 1;
       while (j < length && text[j] != '<' && text[j] != '>') ++j;
-      PendingText.AppendBytes(text + i, j - i);
+      PendingText.append(text + i, j - i);
       i = j - 1;
     }
   }
 
   for (;;) {
-    const unsigned n = PendingText.Length();
+    const size_t n = PendingText.size();
     if (n < 2 || PendingText[n - 2] != '\r' || PendingText[n - 1] != '\n') break;
-    DropBack(PendingText, 2);
+    PendingText.resize(n - 2);
   }
   TrimTrailingRun(PendingText, '\n');
   TrimTrailingRun(PendingText, '\r');
@@ -182,7 +173,7 @@ bool XML::Scan(const char* text, unsigned length) {
     LogToViewer("Missing closing tag for %s", OpenElement->Type().CStr());
     return false;
   }
-  if (PendingText.Length()) {
+  if (!PendingText.empty()) {
     LogToViewer("TempTag Content is not empty");
     return false;
   }
@@ -193,13 +184,15 @@ bool XML::Scan(const char* text, unsigned length) {
 
 void XML::AppendPending(XMLElement* element) {
   element->cdata_ = false;
-  if (PendingText.Length() == 0) return;
-  element->content_ += DecodeEntities(PendingText);
-  PendingText.Clear();
+  if (PendingText.empty()) return;
+  AppendDecoded(element->content_, PendingText.data(), static_cast<unsigned>(PendingText.size()));
+  PendingText.clear();
 }
 
-bool XML::ParseTag(const string& tagText) {
-  if (tagText.Length() == 0) {
+bool XML::ParseTag(const string& tagText) { return ParseTagText(tagText.CStr(), tagText.Length()); }
+
+bool XML::ParseTagText(const char* p, unsigned length) {
+  if (length == 0) {
     LogToViewer("XML::ParseTag empty tag");
     return false;
   }
@@ -208,9 +201,8 @@ bool XML::ParseTag(const string& tagText) {
   TrimTrailingRun(PendingText, '\r');
 
   // The tag is looked at as the range [b, e) of its text.
-  const char* p = tagText.CStr();
   unsigned b = 0;
-  unsigned e = tagText.Length();
+  unsigned e = length;
   const bool declaration = p[0] == '?';
   if (declaration) {
     b = 1;
@@ -257,7 +249,7 @@ bool XML::ParseTag(const string& tagText) {
     return i;
   };
   unsigned i = scanToken(b);
-  std::unique_ptr<XMLElement> element(new XMLElement(string(p + b, i - b)));
+  std::unique_ptr<XMLElement> element(new XMLElement(p + b, i - b));
   while (i < e && p[i] == ' ') ++i;
   while (i < e) {
     const unsigned start = i;
@@ -277,8 +269,7 @@ bool XML::ParseTag(const string& tagText) {
     Unquote(p, nameBegin, nameEnd, '\'');
     Unquote(p, valueBegin, valueEnd, '"');
     Unquote(p, valueBegin, valueEnd, '\'');
-    element->SetAttribute(string(p + nameBegin, nameEnd - nameBegin),
-                          DecodeEntities(string(p + valueBegin, valueEnd - valueBegin)));
+    element->SetAttributeFromText(p + nameBegin, nameEnd - nameBegin, p + valueBegin, valueEnd - valueBegin);
     i = end;
     while (i < e && p[i] == ' ') ++i;
   }
@@ -329,10 +320,11 @@ bool XML::PlaceElement(XMLElement*& element, bool closing, bool selfClosing) {
     element = nullptr;
     if (!matches) return false;
     bool text = false;
-    for (unsigned i = 0; i < PendingText.Length(); ++i)
-      if (PendingText[i] != ' ') text = true;
-    if (!OpenElement->cdata_ && text) OpenElement->content_ += DecodeEntities(PendingText);
-    Empty(PendingText);
+    for (char c : PendingText)
+      if (c != ' ') text = true;
+    if (!OpenElement->cdata_ && text)
+      AppendDecoded(OpenElement->content_, PendingText.data(), static_cast<unsigned>(PendingText.size()));
+    PendingText.clear();
     OpenElement = OpenElement->Parent();
     --openLevel_;
     return true;

@@ -35,6 +35,12 @@ constexpr const char* kBuiltInNames[] = {
     "xs:totalDigits", "xs:fractionDigits", "xs:minInclusive", "xs:maxInclusive", "xs:minLength",
     "xs:maxLength"};
 
+bool IsBuiltInName(const string& name) {
+  for (const char* builtIn : kBuiltInNames)
+    if (name == builtIn) return true;
+  return false;
+}
+
 }  // namespace
 
 void XML::RegisterSchemaNames() {
@@ -45,10 +51,14 @@ void XML::ForgetKnownType(const XMLElement* element) {
   SchemaTables& tables = Tables();
   if (tables.referred.empty() || tables.referred.erase(element) == 0) return;
   for (auto it = tables.known.begin(); it != tables.known.end();) {
-    if (it->second == element)
-      it = tables.known.erase(it);
-    else
+    if (it->second != element) {
       ++it;
+    } else if (IsBuiltInName(it->first)) {
+      it->second = nullptr;  // a built-in name stays known after a definition of it dies
+      ++it;
+    } else {
+      it = tables.known.erase(it);
+    }
   }
 }
 

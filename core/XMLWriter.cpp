@@ -1,6 +1,8 @@
 // The XML writer: elements and documents as indented text.
 #include "core/XML.h"
 
+#include <vector>
+
 using Vek::string;
 using Vek::Strings::XMLElement;
 
@@ -17,53 +19,137 @@ void XML::SetNewLine(const string& text) { NewLine() = text; }
 
 namespace Vek::Strings {
 
-string XMLElement::ToString(unsigned indentWidth, bool lineBreak) const {
+// Where the writer's text goes: a string, or only a count of its bytes. The
+// writer runs twice, counting first, so the text is built in a buffer of
+// its final size instead of being copied as it grows.
+class XMLTextOut {
+ public:
+  explicit XMLTextOut(string* out) : out_(out) {}
+  void Add(const char* bytes, unsigned count) {
+    if (out_) out_->AppendBytes(bytes, count);
+    else size_ += count;
+  }
+  void Add(const string& text) { Add(text.CStr(), text.Length()); }
+  void Add(char c) { Add(&c, 1); }
+  void Fill(unsigned count, char c) {
+    if (out_) out_->Append(count, c);
+    else size_ += count;
+  }
+  void AddEncoded(const string& text) {
+    if (out_) {
+      XML::AppendEncoded(*out_, text);
+      return;
+    }
+    // Each special byte becomes '&', the entity's name and ';'.
+    size_ += text.Length();
+    const char* p = text.CStr();
+    for (unsigned i = 0; i < text.Length(); ++i) {
+      switch (p[i]) {
+        case '&': size_ += 4; break;              // &amp;
+        case '<': case '>': size_ += 3; break;    // &lt; &gt;
+        case '\'': case '"': size_ += 5; break;  // &apos; &quot;
+        default: break;
+      }
+    }
+  }
+  uint64_t Size() const { return size_; }
+
+ private:
+  string* out_;
+  uint64_t size_ = 0;
+};
+
+namespace {
+// Runs write once to count the text's bytes and once to write it into a
+// string reserved for them (one byte more, so the last append does not grow).
+template <class Write>
+string WriteMeasured(Write write) {
+  XMLTextOut counter(nullptr);
+  write(counter);
   string out;
-  AppendText(out, indentWidth, lineBreak, Depth());
+  if (counter.Size() < 0xFFFFFFF0u) out.Reserve(static_cast<unsigned>(counter.Size()) + 1);
+  XMLTextOut writer(&out);
+  write(writer);
   return out;
 }
+}  // namespace
 
-void XMLElement::AppendText(string& out, unsigned indentWidth, bool lineBreak, unsigned depth) const {
+string XMLElement::ToString(unsigned indentWidth, bool lineBreak) const {
+  const unsigned depth = Depth();
+  return WriteMeasured([&](XMLTextOut& out) { AppendText(out, indentWidth, lineBreak, depth); });
+}
+
+// Writes one element's start: everything up to its first child, or the
+// whole element when it has no children. True when children follow.
+bool XMLElement::AppendStart(XMLTextOut& out, unsigned indent, bool lineBreak) const {
   const string& newLine = NewLine();
-  const unsigned indent = depth >= 2 ? (depth - 1) * indentWidth : 0;
-  out.Append(indent, ' ');
-  out += '<';
-  if (declaration_) out += '?';
+  out.Fill(indent, ' ');
+  out.Add('<');
+  if (declaration_) out.Add('?');
   if (IsCommentOrDocType()) {
-    out += content_;
-    out += '>';
-    if (lineBreak) out += newLine;
-    return;
+    out.Add(content_);
+    out.Add('>');
+    if (lineBreak) out.Add(newLine);
+    return false;
   }
-  out += name_;
+  out.Add(name_);
   for (unsigned i = 0; i < attributes_.size(); ++i) {
-    if (i || name_.Length()) out += ' ';
-    out += attributes_[i].name;
-    out += "=\"";
-    out += attributes_[i].value;
-    out += '"';
+    if (i || name_.Length()) out.Add(' ');
+    out.Add(attributes_[i].name);
+    out.Add("=\"", 2);
+    out.Add(attributes_[i].value);
+    out.Add('"');
   }
   if (declaration_) {
-    out += "?>";
-    if (lineBreak) out += newLine;
-    return;
+    out.Add("?>", 2);
+    if (lineBreak) out.Add(newLine);
+    return false;
   }
   if (children_.empty() && content_.Length() == 0) {
-    out += " />";
-    if (lineBreak) out += newLine;
-    return;
+    out.Add(" />", 3);
+    if (lineBreak) out.Add(newLine);
+    return false;
   }
-  out += '>';
-  out += XML::EncodeEntities(content_);
-  if (!children_.empty()) {
-    if (lineBreak) out += newLine;
-    for (const XMLElement* child : children_) child->AppendText(out, indentWidth, true, depth + 1);
-    out.Append(indent, ' ');
+  out.Add('>');
+  out.AddEncoded(content_);
+  if (children_.empty()) {
+    AppendEnd(out, 0, lineBreak);
+    return false;
   }
-  out += "</";
-  out += name_;
-  out += '>';
-  if (lineBreak) out += newLine;
+  if (lineBreak) out.Add(newLine);
+  return true;
+}
+
+void XMLElement::AppendEnd(XMLTextOut& out, unsigned indent, bool lineBreak) const {
+  out.Fill(indent, ' ');
+  out.Add("</", 2);
+  out.Add(name_);
+  out.Add('>');
+  if (lineBreak) out.Add(NewLine());
+}
+
+// Deep trees are written without recursion: a stack holds each open element
+// with the next child to write.
+void XMLElement::AppendText(XMLTextOut& out, unsigned indentWidth, bool lineBreak, unsigned depth) const {
+  auto indentAt = [indentWidth](unsigned d) { return d >= 2 ? (d - 1) * indentWidth : 0; };
+  if (!AppendStart(out, indentAt(depth), lineBreak)) return;
+  struct Open {
+    const XMLElement* element;
+    std::size_t next;
+  };
+  std::vector<Open> open{{this, 0}};
+  while (!open.empty()) {
+    Open& top = open.back();
+    const unsigned d = depth + static_cast<unsigned>(open.size()) - 1;
+    if (top.next < top.element->children_.size()) {
+      const XMLElement* child = top.element->children_[top.next++];
+      if (child->AppendStart(out, indentAt(d + 1), true)) open.push_back({child, 0});
+      continue;
+    }
+    // Only the outermost element may end without a line break.
+    top.element->AppendEnd(out, indentAt(d), open.size() > 1 || lineBreak);
+    open.pop_back();
+  }
 }
 
 }  // namespace Vek::Strings
@@ -71,9 +157,9 @@ void XMLElement::AppendText(string& out, unsigned indentWidth, bool lineBreak, u
 string XML::DeclarationToString() const { return declaration_.ToString(2, true); }
 
 string XML::ToString(unsigned indentWidth, bool lineBreak) const {
-  string out;
-  if (root_.ChildCount() == 0) return out;
-  if (declaration_.Type().Length()) declaration_.AppendText(out, 2, true, 0);
-  for (const XMLElement* top : root_.children_) top->AppendText(out, indentWidth, lineBreak, 1);
-  return out;
+  if (root_.ChildCount() == 0) return string();
+  return Vek::Strings::WriteMeasured([&](Vek::Strings::XMLTextOut& out) {
+    if (declaration_.Type().Length()) declaration_.AppendText(out, 2, true, 0);
+    for (const XMLElement* top : root_.children_) top->AppendText(out, indentWidth, lineBreak, 1);
+  });
 }

@@ -293,7 +293,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
       w->style &= ~WS_VISIBLE;
       Platform::Display::WindowShown(hwnd, false);
     }
-    if (GetActiveWindow() == hwnd) W::Deactivate(hwnd, nullptr), W::TheState().active = nullptr;
+    W::LoseActivation(hwnd);
     return wasVisible;
   }
   if (!wasVisible) {

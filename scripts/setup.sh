@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  libtinyxml2-dev  # only a reference the XML benchmark measures against
   clang libclang-rt-dev
   libsdl2-dev libfreetype-dev fonts-dejavu-core
   xvfb x11-apps x11-utils imagemagick

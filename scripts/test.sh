@@ -12,6 +12,11 @@ cmake --build --preset asan -j "$jobs"
 cmake --preset release
 cmake --build --preset release -j "$jobs"
 
+# The variant without the SDL host (tests on the headless host only) must
+# configure and build as well.
+cmake --preset asan -B build/nosdl -DPELVORA_WITH_SDL=OFF
+cmake --build build/nosdl -j "$jobs"
+
 # Fuzz stage: every fuzz/fuzz_<name>.cpp runs for a short fixed time from an
 # empty corpus in the build folder; a report (crash, leak, sanitizer finding,
 # timeout) fails the run.

@@ -153,6 +153,7 @@ bool ContextDescriptor::AttachPage(GFXPage* page, const ::Palette* palette) {
   if (width_ + ox >= pageWidth) width_ = static_cast<int>(std::max<int64_t>(0, pageWidth - ox));
   lineSize_ = LineSizeOf(format_, width_);
   if (ox > pageWidth || oy > pageHeight) return true;  // nothing of the view lies on the page
+  if (page->Data() == nullptr) return true;            // a page without pixels: nothing to draw on
   const int64_t column = depth_ >= 8 ? ox * BytesPerPixel() : ox * depth_ / 8;
   pixels_ = reinterpret_cast<uint8_t*>(reinterpret_cast<intptr_t>(page->Data()) +
                                        static_cast<intptr_t>(oy * pitch_ + column));
@@ -304,14 +305,16 @@ void ContextDescriptor::PutDirectPixel(int x, int y, unsigned value) {
 bool ContextDescriptor::ReplaceColor(unsigned oldColour, unsigned newColour) {
   if (pixels_ == nullptr || empty_ || table_.PixelPut == nullptr) return false;
   const unsigned mapped = MapColor(newColour);
+  // Matches count wherever the pixels can be read; only those inside the
+  // clip rectangle change.
   bool found = false;
-  const int top = std::max(clipTop_, 0), bottom = std::min(clipBottom_, height_ - 1);
-  const int left = std::max(clipLeft_, 0), right = std::min(clipRight_, width_ - 1);
+  int left, top, right, bottom;
+  if (!ReadableArea(left, top, right, bottom)) return false;
   for (int y = top; y <= bottom; ++y)
     for (int x = left; x <= right; ++x)
       if (GetPixelRGB(x, y) == oldColour) {
         found = true;
-        table_.PixelPut(*this, x, y, mapped);
+        if (InClip(x, y)) table_.PixelPut(*this, x, y, mapped);
       }
   return found;
 }

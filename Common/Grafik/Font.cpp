@@ -19,9 +19,6 @@ namespace {
 // umlauts, two descenders and a backslash (Windows-1252).
 const char kHeightSample[] = "AZ\xC4\xD6\xDCyg\\";
 
-constexpr unsigned kPutThroughRunList = 4096;
-constexpr unsigned kPutTransparent = 1;
-
 }  // namespace
 
 Font::Font() : Font(false) {}
@@ -138,7 +135,8 @@ bool Font::Print(Graphic::GFXPage* page, int x, int y, const uint8_t* text, size
     const tLetterInfo& letter = it->second;
     Image* image = letter.image;
     unsigned letterFlags = flags;
-    if (flags == kPutThroughRunList) letterFlags = image->CompressList() != nullptr ? kPutThroughRunList : kPutTransparent;
+    if (flags == Image::FlagRunListIfAny)
+      letterFlags = image->CompressList() != nullptr ? Image::FlagRunListIfAny : Image::FlagTransparent;
     image->PutImage(page, static_cast<int>(penX + letter.xOffset),
                     static_cast<int>(int64_t{y} + letter.yOffset + yOffset_), letterFlags, other);
     penX += (fixedWidth_ ? letterWidth_ : static_cast<int64_t>(image->GetWidth())) + spacing_;

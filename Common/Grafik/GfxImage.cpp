@@ -81,7 +81,8 @@ bool RunListFits(const uint8_t* list, uint32_t size, unsigned width, unsigned he
   return at == size;
 }
 
-// The channels of one pixel as 0xRRGGBB by depth.
+// The channels of one pixel as 0xRRGGBB by depth. A 32-bit pixel is read
+// whole and its fourth byte dropped.
 template <unsigned Depth>
 uint32_t ColourOf(const uint8_t* p, const uint32_t* palette) {
   if constexpr (Depth == 8) return palette[*p];
@@ -91,51 +92,106 @@ uint32_t ColourOf(const uint8_t* p, const uint32_t* palette) {
     const uint32_t v = Load16(p);
     return ((v >> 11) & 0x1F) << 19 | ((v >> 5) & 0x3F) << 10 | (v & 0x1F) << 3;
   }
-  if constexpr (Depth == 24 || Depth == 32) return Load24(p);
+  if constexpr (Depth == 24) return Load24(p);
+  if constexpr (Depth == 32) return Load32(p) & 0xFFFFFF;
   return 0;
 }
 
 constexpr unsigned BytesOf(unsigned depth) { return depth == 8 ? 1 : depth <= 16 ? 2 : depth == 24 ? 3 : 4; }
 
-// count pixels from one depth's encoding to another's.
+// One pixel from one depth's encoding to another's.
+template <unsigned From, unsigned To>
+void ConvertOne(const uint8_t* s, uint8_t* d, const uint32_t* palette) {
+  if constexpr (From == 15 && To == 16) {
+    Store16(d, Convert555To565(Load16(s)));
+  } else if constexpr (From == 16 && To == 15) {
+    Store16(d, Convert565To555(Load16(s)));
+  } else {
+    const uint32_t rgb = ColourOf<From>(s, palette);
+    if constexpr (To == 15) Store16(d, Pack555(rgb));
+    if constexpr (To == 16) Store16(d, Pack565(rgb));
+    if constexpr (To == 24) Store24(d, rgb);
+    if constexpr (To == 32) Store32(d, rgb);  // fourth byte 0
+  }
+}
+
+// count pixels between buffers that do not overlap. 24-bit pixels go four at
+// a time as three 32-bit words, so no pixel is read or written byte by byte.
+template <unsigned From, unsigned To>
+void ConvertRun(const uint8_t* __restrict s, uint8_t* __restrict d, size_t count, const uint32_t* palette) {
+  constexpr unsigned fromBytes = BytesOf(From), toBytes = BytesOf(To);
+  size_t i = 0;
+  if constexpr (From == 24 || To == 24) {
+    for (; i + 4 <= count; i += 4, s += 4 * fromBytes, d += 4 * toBytes) {
+      uint32_t c[4];
+      if constexpr (From == 24) {
+        const uint32_t w0 = Load32(s), w1 = Load32(s + 4), w2 = Load32(s + 8);
+        c[0] = w0 & 0xFFFFFF;
+        c[1] = (w0 >> 24 | w1 << 8) & 0xFFFFFF;
+        c[2] = (w1 >> 16 | w2 << 16) & 0xFFFFFF;
+        c[3] = w2 >> 8;
+      } else {
+        for (unsigned k = 0; k < 4; ++k) c[k] = ColourOf<From>(s + k * fromBytes, palette);
+      }
+      if constexpr (To == 24) {
+        Store32(d, c[0] | c[1] << 24);
+        Store32(d + 4, c[1] >> 8 | c[2] << 16);
+        Store32(d + 8, c[2] >> 16 | c[3] << 8);
+      } else {
+        for (unsigned k = 0; k < 4; ++k) {
+          uint8_t* t = d + k * toBytes;
+          if constexpr (To == 15) Store16(t, Pack555(c[k]));
+          if constexpr (To == 16) Store16(t, Pack565(c[k]));
+          if constexpr (To == 32) Store32(t, c[k]);
+        }
+      }
+    }
+  }
+  for (; i < count; ++i, s += fromBytes, d += toBytes) ConvertOne<From, To>(s, d, palette);
+}
+
+// count pixels from one depth's encoding to another's. A target no wider
+// than the source may be the source itself: the pixels then go through a
+// small buffer, chunk by chunk, each chunk written only over source pixels
+// already read.
 template <unsigned From, unsigned To>
 void ConvertPixels(const uint8_t* s, uint8_t* d, size_t count, const uint32_t* palette) {
   constexpr unsigned fromBytes = BytesOf(From), toBytes = BytesOf(To);
-  for (size_t i = 0; i < count; ++i, s += fromBytes, d += toBytes) {
-    if constexpr (From == 15 && To == 16) {
-      Store16(d, Convert555To565(Load16(s)));
-    } else if constexpr (From == 16 && To == 15) {
-      Store16(d, Convert565To555(Load16(s)));
-    } else {
-      const uint32_t rgb = ColourOf<From>(s, palette);
-      if constexpr (To == 15) Store16(d, Pack555(rgb));
-      if constexpr (To == 16) Store16(d, Pack565(rgb));
-      if constexpr (To == 24) Store24(d, rgb);
-      if constexpr (To == 32) Store32(d, rgb & 0xFFFFFF);  // fourth byte 0
-    }
+  if (s != d) {
+    ConvertRun<From, To>(s, d, count, palette);
+    return;
+  }
+  constexpr size_t kChunk = 1024;
+  alignas(16) uint8_t stage[kChunk * toBytes];
+  for (size_t done = 0; done < count; done += kChunk) {
+    const size_t n = count - done < kChunk ? count - done : kChunk;
+    ConvertRun<From, To>(s + done * fromBytes, stage, n, palette);
+    std::memcpy(d + done * toBytes, stage, n * toBytes);
   }
 }
 
 using PixelConverter = void (*)(const uint8_t*, uint8_t*, size_t, const uint32_t*);
 
+constexpr unsigned DepthPair(unsigned from, unsigned to) { return from * 100 + to; }
+
 // The converter of a pair of depth conversion; null for pairs without a rule.
 PixelConverter ConverterFor(unsigned from, unsigned to) {
-  switch (from * 100 + to) {
-    case 815: return ConvertPixels<8, 15>;
-    case 816: return ConvertPixels<8, 16>;
-    case 824: return ConvertPixels<8, 24>;
-    case 832: return ConvertPixels<8, 32>;
-    case 1516: return ConvertPixels<15, 16>;
-    case 1524: return ConvertPixels<15, 24>;
-    case 1532: return ConvertPixels<15, 32>;
-    case 1615: return ConvertPixels<16, 15>;
-    case 1624: return ConvertPixels<16, 24>;
-    case 2415: return ConvertPixels<24, 15>;
-    case 2416: return ConvertPixels<24, 16>;
-    case 2432: return ConvertPixels<24, 32>;
-    case 3215: return ConvertPixels<32, 15>;
-    case 3216: return ConvertPixels<32, 16>;
-    case 3224: return ConvertPixels<32, 24>;
+  switch (DepthPair(from, to)) {
+    case DepthPair(8, 15): return ConvertPixels<8, 15>;
+    case DepthPair(8, 16): return ConvertPixels<8, 16>;
+    case DepthPair(8, 24): return ConvertPixels<8, 24>;
+    case DepthPair(8, 32): return ConvertPixels<8, 32>;
+    case DepthPair(15, 16): return ConvertPixels<15, 16>;
+    case DepthPair(15, 24): return ConvertPixels<15, 24>;
+    case DepthPair(15, 32): return ConvertPixels<15, 32>;
+    case DepthPair(16, 15): return ConvertPixels<16, 15>;
+    case DepthPair(16, 24): return ConvertPixels<16, 24>;
+    case DepthPair(24, 15): return ConvertPixels<24, 15>;
+    case DepthPair(24, 16): return ConvertPixels<24, 16>;
+    case DepthPair(24, 32): return ConvertPixels<24, 32>;
+    case DepthPair(32, 15): return ConvertPixels<32, 15>;
+    case DepthPair(32, 16): return ConvertPixels<32, 16>;
+    case DepthPair(32, 24): return ConvertPixels<32, 24>;
     default: return nullptr;
   }
 }
@@ -540,7 +596,11 @@ bool Image::Convert(unsigned depth, const Palette* palette) {
   }
   const size_t count = static_cast<size_t>(width_) * height_;
   const unsigned toBytes = GetFaktor(depth);
-  uint8_t* converted = AllocatePixels(count * toBytes);
+  // A conversion to no more bytes per pixel stays in the image's own buffer.
+  const bool inPlace = pixels_ != nullptr && toBytes <= GetFaktor(from);
+  uint8_t* converted = inPlace                ? pixels_
+                       : pixels_ == nullptr ? AllocatePixels(count * toBytes)
+                                            : AllocatePixelsForOverwrite(count * toBytes);
   if (converted == nullptr) return false;
   if (pixels_ != nullptr) converter(pixels_, converted, count, colours);
   // The transparent colour goes the same way as the pixels.
@@ -548,8 +608,10 @@ bool Image::Convert(unsigned depth, const Palette* palette) {
   Store32(key, from == 8 ? transparentColour_ & 0xFF : transparentColour_);
   converter(key, newKey, 1, colours);
   transparentColour_ = toBytes == 2 ? Load16(newKey) : toBytes == 3 ? Load24(newKey) : Load32(newKey);
-  FreePixels(pixels_);
-  pixels_ = converted;
+  if (converted != pixels_) {
+    FreePixels(pixels_);
+    pixels_ = converted;
+  }
   depth_ = static_cast<uint8_t>(depth);
   if (from == 8) userValue_ = 0;
   return true;

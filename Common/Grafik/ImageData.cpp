@@ -100,42 +100,46 @@ uint32_t Nibbles4444(uint32_t alpha, uint32_t rgb) {
   return (alpha >> 4) << 12 | ((rgb >> 20) & 0xF) << 8 | ((rgb >> 12) & 0xF) << 4 | ((rgb >> 4) & 0xF);
 }
 
+// A (source, target) pair of pixel formats as one number for a switch.
+constexpr int Pair(int source, int target) { return source * 100 + target; }
+using F = ImageData;
+
 // Runs the rule of one (source, target) pair; false when there is none.
 bool RunRule(const ImageData& s, ImageData& t, Conversion& c, int x, int y, int w, int h) {
-  const int pair = s.ImageFormat() * 100 + t.ImageFormat();
+  const int pair = Pair(s.ImageFormat(), t.ImageFormat());
   const bool k = c.useKey;
   switch (pair) {
     // P8, P4 and P1 sources.
-    case 102:
+    case Pair(F::P8, F::A1R5G5B5):
       EachIndex<2>(s, t, c, x, y, w, h, [&](uint32_t rgb, unsigned, uint8_t* d) {
         uint32_t v = Pack555(rgb);
         if (k && v == c.key555) Store16(d, c.hasReplacement ? c.repl555 : v);
         else Store16(d, v | 0x8000);
       });
       return true;
-    case 103:
-    case 1103:
-    case 1203:
+    case Pair(F::P8, F::X1R5G5B5):
+    case Pair(F::P4, F::X1R5G5B5):
+    case Pair(F::P1, F::X1R5G5B5):
       EachIndex<2>(s, t, c, x, y, w, h, [](uint32_t rgb, unsigned, uint8_t* d) { Store16(d, Pack555(rgb)); });
       return true;
-    case 104:
-    case 1104:
-    case 1204:
+    case Pair(F::P8, F::R5G6B5):
+    case Pair(F::P4, F::R5G6B5):
+    case Pair(F::P1, F::R5G6B5):
       EachIndex<2>(s, t, c, x, y, w, h, [](uint32_t rgb, unsigned, uint8_t* d) { Store16(d, Pack565(rgb)); });
       return true;
-    case 105:
-    case 1105:
-    case 1205:
+    case Pair(F::P8, F::R8G8B8):
+    case Pair(F::P4, F::R8G8B8):
+    case Pair(F::P1, F::R8G8B8):
       EachIndex<3>(s, t, c, x, y, w, h, [](uint32_t rgb, unsigned, uint8_t* d) { Store24(d, rgb); });
       return true;
-    case 106:  // the fourth byte keeps what the target held
+    case Pair(F::P8, F::X8R8G8B8):  // the fourth byte keeps what the target held
       EachIndex<4>(s, t, c, x, y, w, h, [](uint32_t rgb, unsigned, uint8_t* d) { Store24(d, rgb); });
       return true;
-    case 1106:
-    case 1206:
+    case Pair(F::P4, F::X8R8G8B8):
+    case Pair(F::P1, F::X8R8G8B8):
       EachIndex<4>(s, t, c, x, y, w, h, [](uint32_t rgb, unsigned, uint8_t* d) { Store32(d, rgb | 0xFF000000u); });
       return true;
-    case 107:
+    case Pair(F::P8, F::A8R8G8B8):
       EachIndex<4>(s, t, c, x, y, w, h, [&](uint32_t rgb, unsigned index, uint8_t* d) {
         if (c.keyIndex >= 0 && index == static_cast<unsigned>(c.keyIndex))
           Store32(d, c.hasReplacement ? c.repl24 : rgb);
@@ -143,36 +147,36 @@ bool RunRule(const ImageData& s, ImageData& t, Conversion& c, int x, int y, int 
           Store32(d, rgb | 0xFF000000u);
       });
       return true;
-    case 1101:
-    case 1201:
+    case Pair(F::P4, F::P8):
+    case Pair(F::P1, F::P8):
       EachIndex<1>(s, t, c, x, y, w, h, [](uint32_t, unsigned index, uint8_t* d) { *d = static_cast<uint8_t>(index); });
       return true;
 
     // A1R5G5B5 and X1R5G5B5 sources.
-    case 202:  // only with the key: same format without it is a row copy
-    case 302:
+    case Pair(F::A1R5G5B5, F::A1R5G5B5):  // only with the key: same format without it is a row copy
+    case Pair(F::X1R5G5B5, F::A1R5G5B5):
       EachPixel<2, 2>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t p = Load16(sp);
         if (k && (p & 0x7FFF) == c.key555) Store16(d, c.hasReplacement ? c.repl555 : p);
         else Store16(d, p | 0x8000);
       });
       return true;
-    case 203:  // the key counts also without useKey
-    case 303:
+    case Pair(F::A1R5G5B5, F::X1R5G5B5):  // the key counts also without useKey
+    case Pair(F::X1R5G5B5, F::X1R5G5B5):
       EachPixel<2, 2>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t p = Load16(sp);
-        bool match = (pair == 203 || k) && (p & 0x7FFF) == c.key555;
+        bool match = (pair == Pair(F::A1R5G5B5, F::X1R5G5B5) || k) && (p & 0x7FFF) == c.key555;
         Store16(d, match && c.hasReplacement ? c.repl555 : p);
       });
       return true;
-    case 204:  // the key counts also without useKey
+    case Pair(F::A1R5G5B5, F::R5G6B5):  // the key counts also without useKey
       EachPixel<2, 2>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t p = Load16(sp);
         bool match = !(p & 0x8000) || (p & 0x7FFF) == c.key555;
         Store16(d, match && c.hasReplacement ? Pack565(c.replacement) : Convert555To565(p));
       });
       return true;
-    case 207:
+    case Pair(F::A1R5G5B5, F::A8R8G8B8):
       EachPixel<2, 4>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t p = Load16(sp);
         if (k && (p & 0x8000) && (p & 0x7FFF) == c.key555)
@@ -181,13 +185,13 @@ bool RunRule(const ImageData& s, ImageData& t, Conversion& c, int x, int y, int 
           Store32(d, Expand555(p) | ((p & 0x8000) ? 0xFF000000u : 0));
       });
       return true;
-    case 304:
+    case Pair(F::X1R5G5B5, F::R5G6B5):
       EachPixel<2, 2>(s, t, x, y, w, h, [](const uint8_t* sp, uint8_t* d) { Store16(d, Convert555To565(Load16(sp))); });
       return true;
-    case 305:
+    case Pair(F::X1R5G5B5, F::R8G8B8):
       EachPixel<2, 3>(s, t, x, y, w, h, [](const uint8_t* sp, uint8_t* d) { Store24(d, Expand555(Load16(sp))); });
       return true;
-    case 306:
+    case Pair(F::X1R5G5B5, F::X8R8G8B8):
       if (!k) {  // the fourth byte keeps what the target held
         EachPixel<2, 4>(s, t, x, y, w, h, [](const uint8_t* sp, uint8_t* d) { Store24(d, Expand555(Load16(sp))); });
       } else {
@@ -198,14 +202,14 @@ bool RunRule(const ImageData& s, ImageData& t, Conversion& c, int x, int y, int 
         });
       }
       return true;
-    case 307:
+    case Pair(F::X1R5G5B5, F::A8R8G8B8):
       EachPixel<2, 4>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t p = Load16(sp);
         if (k && p == c.key555) Store32(d, c.hasReplacement ? c.repl24 : Expand555(p));
         else Store32(d, Expand555(p) | 0xFF000000u);
       });
       return true;
-    case 309:
+    case Pair(F::X1R5G5B5, F::A4R4G4B4):
       EachPixel<2, 2>(s, t, x, y, w, h, [](const uint8_t* sp, uint8_t* d) {
         uint32_t p = Load16(sp);
         Store16(d, 0xF000 | ((p >> 11) & 0xF) << 8 | ((p >> 6) & 0xF) << 4 | ((p >> 1) & 0xF));
@@ -213,37 +217,37 @@ bool RunRule(const ImageData& s, ImageData& t, Conversion& c, int x, int y, int 
       return true;
 
     // R5G6B5 sources.
-    case 402:
+    case Pair(F::R5G6B5, F::A1R5G5B5):
       EachPixel<2, 2>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t p = Load16(sp);
         if (k && p == c.key565) Store16(d, c.hasReplacement ? c.repl555 : Convert565To555(p));
         else Store16(d, Convert565To555(p) | 0x8000);
       });
       return true;
-    case 403:
+    case Pair(F::R5G6B5, F::X1R5G5B5):
       EachPixel<2, 2>(s, t, x, y, w, h, [](const uint8_t* sp, uint8_t* d) { Store16(d, Convert565To555(Load16(sp))); });
       return true;
 
     // R8G8B8 sources.
-    case 502:  // the key counts also without useKey
+    case Pair(F::R8G8B8, F::A1R5G5B5):  // the key counts also without useKey
       EachPixel<3, 2>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t rgb = Load24(sp);
         if (rgb == c.key24) Store16(d, c.hasReplacement ? c.repl555 : Pack555(rgb));
         else Store16(d, Pack555(rgb) | 0x8000);
       });
       return true;
-    case 503:
+    case Pair(F::R8G8B8, F::X1R5G5B5):
       EachPixel<3, 2>(s, t, x, y, w, h, [](const uint8_t* sp, uint8_t* d) { Store16(d, Pack555(Load24(sp))); });
       return true;
-    case 504:
+    case Pair(F::R8G8B8, F::R5G6B5):
       EachPixel<3, 2>(s, t, x, y, w, h, [](const uint8_t* sp, uint8_t* d) {
         Store16(d, (sp[0] >> 3) + ((sp[1] & 0xFC) << 3) + ((sp[2] & 0xF8) << 8));
       });
       return true;
-    case 506:
+    case Pair(F::R8G8B8, F::X8R8G8B8):
       EachPixel<3, 4>(s, t, x, y, w, h, [](const uint8_t* sp, uint8_t* d) { Store32(d, Load24(sp) | 0xFF000000u); });
       return true;
-    case 507:
+    case Pair(F::R8G8B8, F::A8R8G8B8):
       EachPixel<3, 4>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t rgb = Load24(sp);
         if (k && rgb == c.key24) Store32(d, c.hasReplacement ? c.repl24 : rgb);
@@ -252,57 +256,57 @@ bool RunRule(const ImageData& s, ImageData& t, Conversion& c, int x, int y, int 
       return true;
 
     // X8R8G8B8 and A8R8G8B8 sources: the low 24 bits against the whole key.
-    case 602:
-    case 702:
+    case Pair(F::X8R8G8B8, F::A1R5G5B5):
+    case Pair(F::A8R8G8B8, F::A1R5G5B5):
       EachPixel<4, 2>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t rgb = Load32(sp) & 0xFFFFFF;
         if (k && rgb == c.key) Store16(d, c.hasReplacement ? c.repl555 : Pack555(rgb));
         else Store16(d, Pack555(rgb) | 0x8000);
       });
       return true;
-    case 603:
+    case Pair(F::X8R8G8B8, F::X1R5G5B5):
       EachPixel<4, 2>(s, t, x, y, w, h, [](const uint8_t* sp, uint8_t* d) { Store16(d, Pack555(Load32(sp))); });
       return true;
-    case 703:
+    case Pair(F::A8R8G8B8, F::X1R5G5B5):
       EachPixel<4, 2>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t rgb = Load32(sp) & 0xFFFFFF;
         if (k && rgb == c.key) Store16(d, c.hasReplacement ? c.repl555 : 0);
         else Store16(d, Pack555(rgb));
       });
       return true;
-    case 604:
-    case 704:
+    case Pair(F::X8R8G8B8, F::R5G6B5):
+    case Pair(F::A8R8G8B8, F::R5G6B5):
       EachPixel<4, 2>(s, t, x, y, w, h, [](const uint8_t* sp, uint8_t* d) { Store16(d, Pack565(Load32(sp))); });
       return true;
-    case 605:
-    case 705:
+    case Pair(F::X8R8G8B8, F::R8G8B8):
+    case Pair(F::A8R8G8B8, F::R8G8B8):
       EachPixel<4, 3>(s, t, x, y, w, h, [](const uint8_t* sp, uint8_t* d) { Store24(d, Load32(sp)); });
       return true;
-    case 607:
-    case 707:  // 7 to 7 only with the key: same format without it is a row copy
+    case Pair(F::X8R8G8B8, F::A8R8G8B8):
+    case Pair(F::A8R8G8B8, F::A8R8G8B8):  // 7 to 7 only with the key: same format without it is a row copy
       EachPixel<4, 4>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t p = Load32(sp);
         uint32_t rgb = p & 0xFFFFFF;
         if (k && rgb == c.key) Store32(d, c.hasReplacement ? c.repl24 : rgb);
-        else Store32(d, pair == 607 ? (p | 0xFF000000u) : p);
+        else Store32(d, pair == Pair(F::X8R8G8B8, F::A8R8G8B8) ? (p | 0xFF000000u) : p);
       });
       return true;
-    case 608:
-    case 708:
+    case Pair(F::X8R8G8B8, F::A8):
+    case Pair(F::A8R8G8B8, F::A8):
       EachPixel<4, 1>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t p = Load32(sp);
         if (k && (p & 0xFFFFFF) == c.key) *d = c.hasReplacement ? static_cast<uint8_t>(c.replacement) : 0;
-        else *d = pair == 608 ? 255 : static_cast<uint8_t>(p >> 24);
+        else *d = pair == Pair(F::X8R8G8B8, F::A8) ? 255 : static_cast<uint8_t>(p >> 24);
       });
       return true;
-    case 609:
+    case Pair(F::X8R8G8B8, F::A4R4G4B4):
       EachPixel<4, 2>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t p = Load32(sp);
         if (k && (p & 0xFFFFFF) == c.key) Store16(d, Nibbles4444(0, c.hasReplacement ? c.replacement : p));
         else Store16(d, Nibbles4444(0xFF, p));
       });
       return true;
-    case 709:
+    case Pair(F::A8R8G8B8, F::A4R4G4B4):
       EachPixel<4, 2>(s, t, x, y, w, h, [](const uint8_t* sp, uint8_t* d) {
         uint32_t p = Load32(sp);
         Store16(d, Nibbles4444(p >> 24, p));
@@ -310,17 +314,17 @@ bool RunRule(const ImageData& s, ImageData& t, Conversion& c, int x, int y, int 
       return true;
 
     // A8 sources.
-    case 803:
-    case 804:
+    case Pair(F::A8, F::X1R5G5B5):
+    case Pair(F::A8, F::R5G6B5):
       EachPixel<1, 2>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
-        Store16(d, *sp != 0 ? (pair == 803 ? 0x7FFF : 0xF81F) : 0);
+        Store16(d, *sp != 0 ? (pair == Pair(F::A8, F::X1R5G5B5) ? 0x7FFF : 0xF81F) : 0);
       });
       return true;
-    case 807:
+    case Pair(F::A8, F::A8R8G8B8):
       EachPixel<1, 4>(s, t, x, y, w, h,
                       [](const uint8_t* sp, uint8_t* d) { Store32(d, static_cast<uint32_t>(*sp) << 24 | 0xFFFFFF); });
       return true;
-    case 808:  // rows copied unchanged, also with the key
+    case Pair(F::A8, F::A8):  // rows copied unchanged, also with the key
       EachPixel<1, 1>(s, t, x, y, w, h, [](const uint8_t* sp, uint8_t* d) { *d = *sp; });
       return true;
     default:

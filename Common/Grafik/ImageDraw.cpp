@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "Common/Grafik/ContextDescriptor.h"
 #include "Common/Grafik/GFXPage.h"
@@ -16,16 +17,6 @@
 namespace Vek::Graphic {
 
 namespace {
-
-constexpr unsigned kTransparent = 0x1;
-constexpr unsigned kMirrorX = 0x2;
-constexpr unsigned kMirrorY = 0x4;
-constexpr unsigned kShade = 0x40;
-constexpr unsigned kAlphaMask = 0x100;
-constexpr unsigned kHalfBlend = 0x200;
-constexpr unsigned kRunList = 0x400;
-constexpr unsigned kAlphaMap = 0x800;
-constexpr unsigned kRunListIfAny = 4096;
 
 // The visible part of an image at (x, y) on a page's clip rectangle.
 struct Visible {
@@ -108,7 +99,7 @@ bool Image::PutImage(GFXPage* page, int x, int y, unsigned flags, Image* other) 
   if (GetData() == nullptr || page == nullptr) return false;
   const int64_t px = int64_t{x} + page->OffsetX, py = int64_t{y} + page->OffsetY;
   const unsigned pageDepth = page->Depth();
-  if (GetDepth() != pageDepth && !(flags == kAlphaMap && GetDepth() == 8)) {
+  if (GetDepth() != pageDepth && !(flags == FlagAlphaMap && GetDepth() == 8)) {
     ::Palette palette = ::Palette::GreyPalette(256);
     if (pageDepth == 8) page->GetPalette(palette);
     if (!Convert(pageDepth, &palette)) {
@@ -116,7 +107,7 @@ bool Image::PutImage(GFXPage* page, int x, int y, unsigned flags, Image* other) 
       return false;
     }
   }
-  if (flags == kRunListIfAny) flags = CompressList() != nullptr ? kRunList : 0;
+  if (flags == FlagRunListIfAny) flags = CompressList() != nullptr ? FlagRunList : 0;
   flags &= 0xFFFF;
   Visible v;
   if (!ClipToPage(*page, px, py, GetWidth(), GetHeight(), v)) return true;
@@ -125,15 +116,15 @@ bool Image::PutImage(GFXPage* page, int x, int y, unsigned flags, Image* other) 
     return GetData() + (static_cast<size_t>(visible.skipY) * GetWidth() + static_cast<size_t>(visible.skipX)) * bytes;
   };
   page->GFXBegin();
-  const Mirror mirror{(flags & kMirrorX) != 0, (flags & kMirrorY) != 0, static_cast<int>(GetWidth()),
+  const Mirror mirror{(flags & FlagMirrorX) != 0, (flags & FlagMirrorY) != 0, static_cast<int>(GetWidth()),
                       static_cast<int>(GetHeight())};
   switch (pageDepth) {
     case 1:
     case 4: {
       const char* what = pageDepth == 1 ? "1-bit" : "4-bit";
-      if (flags & kRunList) {
+      if (flags & FlagRunList) {
         LogToViewer("%s-Compressed not supported yet\n", what);
-      } else if (flags & kTransparent) {
+      } else if (flags & FlagTransparent) {
         LogToViewer("%s transparent not supported yet\n", what);
       } else {
         // Whole bytes: positions are not shifted within a byte.
@@ -150,9 +141,9 @@ bool Image::PutImage(GFXPage* page, int x, int y, unsigned flags, Image* other) 
       break;
     }
     case 8:
-      if (flags & kRunList) {
+      if (flags & FlagRunList) {
         PutCompressed(page, PageRow(*page, v.pageY) + v.pageX, First(v, 1), v.width, v.height, v.skipX, v.skipY, 1);
-      } else if (!(flags & kTransparent)) {
+      } else if (!(flags & FlagTransparent)) {
         PutRows(page, v.pageX, v.pageY, v.width, v.height, v.skipX, v.skipY);
       } else {
         const uint8_t key = static_cast<uint8_t>(GetTransparentColor());
@@ -168,22 +159,22 @@ bool Image::PutImage(GFXPage* page, int x, int y, unsigned flags, Image* other) 
       break;
     case 15:
     case 16:
-      if (flags & kRunList) {
+      if (flags & FlagRunList) {
         PutCompressed(page, PageRow(*page, v.pageY) + 2 * v.pageX, First(v, 2), v.width, v.height, v.skipX, v.skipY,
                       2);
-      } else if (flags & kAlphaMap) {
+      } else if (flags & FlagAlphaMap) {
         PutCompressedAlpha(page, PageRow(*page, v.pageY) + 2 * v.pageX, First(v, 1), v.width, v.height, v.skipX,
                            v.skipY, 2, other);
-      } else if (flags & kAlphaMask) {
+      } else if (flags & FlagAlphaMask) {
         PutCompressedAlphaMask(page, PageRow(*page, v.pageY) + 2 * v.pageX, First(v, 2), v.width, v.height, v.skipX,
                                v.skipY, 2, other);
-      } else if (!(flags & kTransparent)) {
+      } else if (!(flags & FlagTransparent)) {
         PutRows(page, v.pageX, v.pageY, v.width, v.height, v.skipX, v.skipY);
       } else {
         const uint32_t key = GetTransparentColor() & 0xFFFF;
         const uint8_t* mask = nullptr;
         uint32_t maskKey = 0;
-        if (flags & kShade) {
+        if (flags & FlagShade) {
           if (other == nullptr) {
             LogToViewer("Fehler: Image.PutImage No MaskImage found for Mask Operation.");
             break;
@@ -213,7 +204,7 @@ bool Image::PutImage(GFXPage* page, int x, int y, unsigned flags, Image* other) 
             uint8_t* t = target + 2 * j;
             if (maskRow != nullptr)
               Store16(t, Load16(maskRow + 2 * column) == maskKey ? p : (p >> 1) & half);
-            else if (flags & kHalfBlend)
+            else if (flags & FlagHalfBlend)
               Store16(t, ((p & blend) + (Load16(t) & blend)) >> 1);
             else
               Store16(t, p);
@@ -225,14 +216,14 @@ bool Image::PutImage(GFXPage* page, int x, int y, unsigned flags, Image* other) 
     case 32: {
       const int bytes = pageDepth == 24 ? 3 : 4;
       uint8_t* first = PageRow(*page, v.pageY) + bytes * v.pageX;
-      if (flags & kRunList) {
+      if (flags & FlagRunList) {
         PutCompressed(page, first, First(v, bytes), v.width, v.height, v.skipX, v.skipY, bytes);
-      } else if (!(flags & kTransparent)) {
-        if (flags & kAlphaMap)
+      } else if (!(flags & FlagTransparent)) {
+        if (flags & FlagAlphaMap)
           PutCompressedAlpha(page, first, First(v, 1), v.width, v.height, v.skipX, v.skipY, bytes, other);
         else
           PutRows(page, v.pageX, v.pageY, v.width, v.height, v.skipX, v.skipY);
-      } else if (flags & kShade) {
+      } else if (flags & FlagShade) {
         LogToViewer("Status: Image.PutImage Baustelle.");
       } else {
         const uint32_t mask = bytes == 3 ? 0xFFFFFF : 0xFFFFFFFF;
@@ -255,14 +246,54 @@ bool Image::PutImage(GFXPage* page, int x, int y, unsigned flags, Image* other) 
   return true;
 }
 
+namespace {
+
+// Copies rows of one fixed size; the compiler turns each into a few moves.
+template <size_t RowBytes>
+void CopyFixedRows(uint8_t* target, ptrdiff_t pitch, const uint8_t* source, size_t stride, int height) {
+  for (int i = 0; i < height; ++i, source += stride, target += pitch) std::memcpy(target, source, RowBytes);
+}
+
+// Rows of up to 32 bytes as two overlapping moves of a power-of-two size,
+// longer ones through memcpy: text cells and small sprites are mostly
+// rows of 8 or 16 bytes, where a library call per row costs more than the copy.
+void CopyRows(uint8_t* target, ptrdiff_t pitch, const uint8_t* source, size_t stride, size_t rowBytes, int height) {
+  auto twoMoves = [&](auto chunk) {
+    constexpr size_t n = decltype(chunk)::value;
+    for (int i = 0; i < height; ++i, source += stride, target += pitch) {
+      uint8_t head[n], tail[n];
+      std::memcpy(head, source, n);
+      std::memcpy(tail, source + rowBytes - n, n);
+      std::memcpy(target, head, n);
+      std::memcpy(target + rowBytes - n, tail, n);
+    }
+  };
+  switch (rowBytes) {
+    case 16: CopyFixedRows<16>(target, pitch, source, stride, height); return;
+    case 8: CopyFixedRows<8>(target, pitch, source, stride, height); return;
+    case 32: CopyFixedRows<32>(target, pitch, source, stride, height); return;
+    default: break;
+  }
+  if (rowBytes > 32 || rowBytes < 4) {
+    for (int i = 0; i < height; ++i, source += stride, target += pitch) std::memcpy(target, source, rowBytes);
+  } else if (rowBytes >= 16) {
+    twoMoves(std::integral_constant<size_t, 16>());
+  } else if (rowBytes >= 8) {
+    twoMoves(std::integral_constant<size_t, 8>());
+  } else {
+    twoMoves(std::integral_constant<size_t, 4>());
+  }
+}
+
+}  // namespace
+
 void Image::PutRows(GFXPage* page, int pageX, int pageY, int width, int height, int skipX, int skipY) {
   const unsigned bytes = GetFaktor(GetDepth());
   const size_t rowBytes = static_cast<size_t>(width) * bytes;
   const size_t stride = static_cast<size_t>(GetWidth()) * bytes;
   const uint8_t* source = GetData() + static_cast<size_t>(skipY) * stride + static_cast<size_t>(skipX) * bytes;
   uint8_t* target = PageRow(*page, pageY) + static_cast<ptrdiff_t>(pageX) * bytes;
-  const ptrdiff_t pitch = page->Pitch();
-  for (int i = 0; i < height; ++i, source += stride, target += pitch) std::memcpy(target, source, rowBytes);
+  CopyRows(target, page->Pitch(), source, stride, rowBytes, height);
 }
 
 void Image::PutCompressed(GFXPage* page, uint8_t* pageFirst, const uint8_t* imageFirst, int width, int height,
@@ -319,15 +350,17 @@ void Image::PutCompressedAlphaMask(GFXPage* page, uint8_t* pageFirst, const uint
     LogToViewer("Fehler: Image.PutCompressedAlphaMask MaskImage smaller than Image.");
     return;
   }
-  // The mask holds one byte per pixel and advances by the image's width.
+  // The mask holds one byte per pixel in rows of its own width, which its
+  // run list walks too.
   const Visible v{skipX, skipY, width, height, 0, 0};
   const size_t stride = static_cast<size_t>(GetWidth()) * static_cast<size_t>(bytes);
-  const uint8_t* maskFirst = other->GetData() + static_cast<size_t>(skipY) * GetWidth() + static_cast<size_t>(skipX);
+  const size_t maskStride = other->GetWidth();
+  const uint8_t* maskFirst = other->GetData() + static_cast<size_t>(skipY) * maskStride + static_cast<size_t>(skipX);
   const ptrdiff_t pitch = page->Pitch();
   WalkRuns(other->CompressList(), other->CompressListSize(), other->GetWidth(), v, [&](int i, int offset, int count) {
     PutAlphaMaskSector(pageFirst + i * pitch + static_cast<ptrdiff_t>(offset) * bytes,
                        imageFirst + i * stride + static_cast<size_t>(offset) * bytes,
-                       maskFirst + static_cast<size_t>(i) * GetWidth() + offset, static_cast<unsigned>(count));
+                       maskFirst + static_cast<size_t>(i) * maskStride + offset, static_cast<unsigned>(count));
   });
 }
 
@@ -442,10 +475,13 @@ bool Image::PutImageScale(GFXPage* page, int x, int y, const float* widthTable, 
     const int64_t start = int64_t{x} + (width - s) / 2;
     uint8_t* row = PageRow(*page, static_cast<int>(r));
     const uint8_t* source = GetData() + static_cast<size_t>(i) * GetWidth() * 2;
-    // Pixels left of the page are passed over without walking them.
-    int64_t j = std::max<int64_t>(0, -start);
-    float position = static_cast<float>(j) * step;
-    for (; j <= s && start + j < page->Width(); ++j, position += step) {
+    if (start + s < 0) continue;  // wholly left of the page
+    // The position steps from the row's start even where the row begins left
+    // of the page, so the visible part takes the same columns as it would
+    // with the whole row on the page.
+    float position = 0.0f;
+    for (int64_t j = 0; j <= s && start + j < page->Width(); ++j, position += step) {
+      if (start + j < 0) continue;
       const int column = std::min(static_cast<int>(position), width - 1);
       std::memcpy(row + 2 * (start + j), source + 2 * column, 2);
     }

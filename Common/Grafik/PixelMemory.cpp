@@ -1,25 +1,93 @@
 #include "Common/Grafik/PixelMemory.h"
 
+#include <cstring>
 #include <new>
 
 namespace Vek::Graphic {
 
 namespace {
 int g_failCountdown = -1;
+
+// Counts down to the failure tests asked for; true when this one fails.
+bool InjectedFailure() {
+  if (g_failCountdown < 0) return false;
+  if (g_failCountdown == 0) {
+    g_failCountdown = -1;
+    return true;
+  }
+  --g_failCountdown;
+  return false;
 }
+
+// Each buffer carries its size in front of it, so that large ones can be
+// kept when freed: converting an image to another depth frees one picture
+// and asks for one of a similar size, and fresh memory from the system costs
+// a page fault per page, more than the conversion itself.
+constexpr size_t kHeader = 16;  // keeps the pixels 16-byte aligned
+constexpr size_t kKeptFrom = 64 * 1024;
+constexpr int kKeptBlocks = 2;
+
+struct Kept {
+  uint8_t* block = nullptr;  // with its header
+  size_t size = 0;           // usable bytes
+};
+Kept g_kept[kKeptBlocks];
+
+size_t SizeOf(const uint8_t* pixels) {
+  size_t size;
+  std::memcpy(&size, pixels - kHeader, sizeof size);
+  return size;
+}
+
+uint8_t* NewBlock(size_t count) {
+  if (InjectedFailure()) return nullptr;
+  if (count == 0) count = 1;
+  // A kept block serves a request it is not much larger than.
+  for (Kept& k : g_kept) {
+    if (k.block != nullptr && k.size >= count && k.size / 2 <= count) {
+      uint8_t* block = k.block;
+      k = Kept{};
+      return block + kHeader;
+    }
+  }
+  auto* block = new (std::nothrow) uint8_t[count + kHeader];
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, &count, sizeof count);
+  return block + kHeader;
+}
+
+}  // namespace
 
 uint8_t* AllocatePixels(size_t count) {
-  if (g_failCountdown >= 0) {
-    if (g_failCountdown == 0) {
-      g_failCountdown = -1;
-      return nullptr;
-    }
-    --g_failCountdown;
-  }
-  return new (std::nothrow) uint8_t[count == 0 ? 1 : count]();
+  uint8_t* pixels = NewBlock(count);
+  if (pixels != nullptr) std::memset(pixels, 0, count == 0 ? 1 : count);
+  return pixels;
 }
 
-void FreePixels(uint8_t* pixels) { delete[] pixels; }
+uint8_t* AllocatePixelsForOverwrite(size_t count) { return NewBlock(count); }
+
+void FreePixels(uint8_t* pixels) {
+  if (pixels == nullptr) return;
+  const size_t size = SizeOf(pixels);
+  uint8_t* block = pixels - kHeader;
+  if (size >= kKeptFrom) {
+    // Keep it in a free place, else in place of the smallest kept block.
+    Kept* slot = &g_kept[0];
+    for (Kept& k : g_kept) {
+      if (k.block == nullptr) {
+        slot = &k;
+        break;
+      }
+      if (k.size < slot->size) slot = &k;
+    }
+    if (slot->block == nullptr || slot->size < size) {
+      delete[] slot->block;
+      *slot = Kept{block, size};
+      return;
+    }
+  }
+  delete[] block;
+}
 
 void FailPixelAllocationAfter(int successes) { g_failCountdown = successes < 0 ? -1 : successes; }
 

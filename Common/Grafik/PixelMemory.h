@@ -9,6 +9,8 @@ namespace Vek::Graphic {
 
 // count zeroed bytes, or null.
 uint8_t* AllocatePixels(size_t count);
+// count bytes the caller overwrites whole, or null; not zeroed.
+uint8_t* AllocatePixelsForOverwrite(size_t count);
 void FreePixels(uint8_t* pixels);
 
 // For tests: after `successes` more allocations the next one fails (once).

@@ -74,6 +74,17 @@ TEST(ByteBuffer, AppendsOfDataAndStrings) {
   EXPECT_EQ(Bytes(c), (std::vector<std::uint8_t>{1, 4, 5}));
 }
 
+TEST(ByteBuffer, AssignFromItsOwnBytes) {
+  ByteBuffer b(Vek::string("abcdef").CStr(), 6);
+  b.Assign(b.Data() + 1, 3);
+  EXPECT_EQ(Bytes(b), (std::vector<std::uint8_t>{'b', 'c', 'd'}));
+  EXPECT_EQ(b.Capacity(), 3u);
+  b.Assign(nullptr, 2);
+  EXPECT_EQ(Bytes(b), (std::vector<std::uint8_t>{0, 0}));
+  b.Assign(b.Data(), 0);
+  EXPECT_TRUE(b.IsEmpty());
+}
+
 TEST(ByteBuffer, AccessorsReadAndWriteInsideTheSize) {
   ByteBuffer b = Of({0x34, 0x12});
   EXPECT_EQ(b.U16At(0), 0x1234);

@@ -55,9 +55,12 @@ TEST(HexToBytes, NumberAsPackedBCD) {
   EXPECT_EQ(HexOf(HexToBytes(std::int64_t{1234}, 4, false)), "1234");
   EXPECT_EQ(HexOf(HexToBytes(std::int64_t{123}, 3, false)), "123F");
   EXPECT_EQ(HexOf(HexToBytes(std::int64_t{123}, 4, true)), "0123");
-  bool error = false;
-  EXPECT_EQ(HexOf(HexToBytes(std::int64_t{-5}, 2, false, &error)), "");
-  EXPECT_TRUE(error);
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad);
+    bool error = false;
+    EXPECT_EQ(HexOf(HexToBytes(std::int64_t{-5}, 4, pad, &error)), "");
+    EXPECT_TRUE(error);
+  }
 }
 
 TEST(BCD, FromByteBuffer) {

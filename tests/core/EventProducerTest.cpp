@@ -59,6 +59,15 @@ TEST_F(EventProducerTest, SendReachesEveryListenerAndReportsConsumption) {
   EXPECT_EQ(calls, (Calls{"C2", "A2"}));  // consuming does not stop the walk
 }
 
+TEST_F(EventProducerTest, NullListenerIsIgnored) {
+  producer.AddListener(nullptr);
+  producer.AddListener(&a);
+  EXPECT_FALSE(producer.SendEvent(1));
+  producer.PostEvent(2);
+  producer.ProcessListenerQueues();
+  EXPECT_EQ(calls, (Calls{"A1", "A2"}));
+}
+
 TEST_F(EventProducerTest, RemovalOutsideDeliveryActsAtOnce) {
   producer.AddListener(&a);
   producer.AddListener(&b);

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,15 @@ TEST(LocalRegistry, TypedReading) {
     EXPECT_EQ(r.GetVarU("v"), c.u) << c.text;
     EXPECT_EQ(r.GetVarI64("v"), c.i64) << c.text;
     EXPECT_FLOAT_EQ(r.GetVarF("v"), c.f) << c.text;
+  }
+  // Beyond a double's range the reading is the infinity of the sign, below
+  // its smallest step it is 0.
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::pair<const char*, float> extremes[] = {
+      {"1e999", inf}, {"-1e999", -inf}, {"1e-999", 0.0f}, {"0x1p99999", inf}, {"0.0001e99999", inf}};
+  for (const auto& [text, f] : extremes) {
+    r.SetVar("v", text);
+    EXPECT_EQ(r.GetVarF("v"), f) << text;
   }
   EXPECT_EQ(r.GetVar("missing"), Vek::string(""));
   EXPECT_EQ(r.GetVarI("missing"), 0);

@@ -81,6 +81,11 @@ TEST(AppPath, NamesThatDoNotFitGiveNothing) {
   EXPECT_EQ(Misc::AppFilePath("%s", tooLong.c_str()), Vek::string(""));
   EXPECT_EQ(Misc::AppFilePath(u"%s", tooLong.c_str()), Vek::string(""));
   EXPECT_EQ(Misc::AppFilePath(u"%s", fits.c_str()).Length(), 8u + 2999u);
+  // The wide form counts UTF-16 units: 2999 two-byte letters fit, 3000 do not.
+  std::string wideFits;
+  for (int i = 0; i < 2999; ++i) wideFits += "\xC3\xA4";
+  EXPECT_EQ(Misc::AppFilePath(u"%s", wideFits.c_str()).Length(), 8u + 2 * 2999u);
+  EXPECT_EQ(Misc::AppFilePath(u"%s", (wideFits + "\xC3\xA4").c_str()), Vek::string(""));
   Platform::Test::SetExecutablePath("");
 }
 

@@ -84,8 +84,9 @@ TEST_F(RegistryFiles, BinaryCountsAndDamage) {
       {{0xFF, 0xFF, 0xFF, 0xFF}, true, 0},  // negative count
       {{}, false, 0},
       {{0, 0}, false, 0},
-      // Two pairs announced, one there: read to the end, then refused.
-      {{2, 0, 0, 0, 1, 0, 0, 0, 'a', 1, 0, 0, 0, '1'}, false, 1},
+      // Two pairs announced, one there: read to the end, then refused, and
+      // the pair before the cut is not kept.
+      {{2, 0, 0, 0, 1, 0, 0, 0, 'a', 1, 0, 0, 0, '1'}, false, 0},
       // A count of a billion pairs stops at the end of the stream.
       {{0x00, 0xCA, 0x9A, 0x3B, 1, 0, 0, 0, 'a'}, false, 0},
   };
@@ -159,6 +160,23 @@ TEST_F(RegistryFiles, XMLForm) {
   EXPECT_STREQ(store_.GetVar("a").CStr(), "");
   EXPECT_EQ(store_.Variables().size(), 10u);  // lead, a, a.b, a.c, p, p.q, trail, x, x.a, x.a.y
   EXPECT_GT(events_.added, 0);  // the XML reader goes through SetVar
+}
+
+TEST_F(RegistryFiles, DeeplyNestedXMLNamesEachElement) {
+  // 9,000 nested elements: each name is its parent's plus one part.
+  constexpr int kDepth = 9000;
+  std::string text = "<Registry>";
+  for (int i = 0; i < kDepth; ++i) text += "<e>";
+  text += "v";
+  for (int i = 0; i < kDepth; ++i) text += "</e>";
+  text += "</Registry>";
+  ASSERT_TRUE(temp_.WriteFile("deep.xml", text));
+  ASSERT_TRUE(store_.LoadXML(File("deep.xml")));
+  EXPECT_EQ(store_.Variables().size(), static_cast<size_t>(kDepth));
+  std::string deepest = "e";
+  for (int i = 1; i < kDepth; ++i) deepest += ".e";
+  EXPECT_STREQ(store_.GetVar(deepest.c_str()).CStr(), "v");
+  EXPECT_TRUE(store_.HasVar("e.e"));
 }
 
 TEST_F(RegistryFiles, FileWritersReportShortWrites) {

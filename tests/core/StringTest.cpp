@@ -131,6 +131,12 @@ TEST(String, SelfAssignAppendAndMove) {
   s = s.CStr() + 2;  // points into the own buffer
   EXPECT_STREQ(s.CStr(), "ab");
   string moved(std::move(s));
+  EXPECT_STREQ(s.CStr(), "");  // a moved-from string reads as empty, never as null
+  EXPECT_EQ(s.Length(), 0u);
+  string target("x");
+  target = std::move(moved);
+  EXPECT_STREQ(moved.CStr(), "");
+  moved = std::move(target);
   s = "again";
   EXPECT_STREQ(s.CStr(), "again");
   EXPECT_STREQ(moved.CStr(), "ab");

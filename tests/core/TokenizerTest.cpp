@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "core/Core.h"
@@ -92,6 +94,17 @@ TEST(Tokenizer, PositionsAndValues) {
   EXPECT_EQ(tokens[7].Value.Float, 3.0);
   EXPECT_EQ(tokens[9].Value.Float, 1.2);
   EXPECT_EQ(tokens[0].Value.Int, 0);
+}
+
+TEST(Tokenizer, RealsBeyondTheRangeOfADouble) {
+  Tokenizer tokenizer;
+  const std::string huge = std::string(400, '9') + ".5";
+  const std::string tiny = "0." + std::string(400, '0') + "1";
+  const TokenList tokens = tokenizer.Tokenize((huge + " " + tiny).c_str());
+  ASSERT_EQ(tokens.size(), 3u);
+  EXPECT_EQ(tokens[0].Value.Float, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(tokens[2].Type, T::RealNumber);
+  EXPECT_EQ(tokens[2].Value.Float, 0.0);
 }
 
 TEST(Tokenizer, RealsIgnoreTheLocale) {

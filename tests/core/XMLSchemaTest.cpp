@@ -92,6 +92,17 @@ TEST(XMLSchema, EntriesGoWithTheElementsTheyReferTo) {
   EXPECT_STREQ(XML::FindKnownType("Twice")->Type().CStr(), "xs:simpleType");
 }
 
+TEST(XMLSchema, BuiltInNamesOutliveADefinitionOfThem) {
+  XML living(true);
+  {
+    XML other(true);
+    ASSERT_TRUE(ParseText(other, "<xs:schema><xs:element name=\"xs:sequence\"/></xs:schema>"));
+    EXPECT_NE(XML::FindKnownType("xs:sequence"), nullptr);
+  }
+  EXPECT_EQ(XML::FindKnownType("xs:sequence"), nullptr);
+  EXPECT_TRUE(ParseText(living, "<xs:schema><xs:sequence/></xs:schema>"));
+}
+
 TEST(XMLSchema, KnownElementCheck) {
   XML plain;
   XMLElement any("Anything", "");

@@ -1,7 +1,9 @@
 #include "core/XML.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <functional>
 #include <string>
 
 using Vek::string;
@@ -16,7 +18,45 @@ struct NewLineGuard {
 
 bool ParseText(XML& doc, const std::string& text) { return doc.Parse(text.data(), static_cast<unsigned>(text.size())); }
 
+// Runs work on a thread with a stack of the given size, so work that recursed
+// once per level of a deep tree would overflow it.
+void OnSmallStack(size_t bytes, std::function<void()> work) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, bytes);
+  pthread_t thread;
+  auto run = [](void* argument) -> void* {
+    (*static_cast<std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
 }  // namespace
+
+TEST(XMLWriter, DocumentsAsDeepAsTheReaderTakesAreWrittenAndDestroyed) {
+  const unsigned limit = XML::MaxNesting;
+  std::string deep;
+  for (unsigned i = 0; i < limit; ++i) deep += "<a>";
+  deep += "x";
+  for (unsigned i = 0; i < limit; ++i) deep += "</a>";
+  std::string written;
+  OnSmallStack(512 * 1024, [&] {
+    XML doc;
+    if (!ParseText(doc, deep)) return;
+    written = doc.ToString(0, false).CStr();
+  });
+  // Inner elements end their lines; without indentation and line ends the
+  // text is the one read.
+  std::string joined;
+  for (size_t at = 0; at < written.size(); ++at) {
+    if (written.compare(at, 2, "\r\n") == 0) ++at;
+    else joined += written[at];
+  }
+  EXPECT_EQ(joined, deep);
+}
 
 TEST(XMLWriter, DocumentLayout) {
   XML doc;

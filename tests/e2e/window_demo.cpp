@@ -209,16 +209,15 @@ int Run(bool fullscreen, const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#if !PELVORA_E2E_WITH_SDL
-  (void)argc;
-  (void)argv;
-  std::fprintf(stderr, "e2e_window_demo: built without the SDL host\n");
-  return 77;
-#else
+  // Without the SDL host there is no window to show; the program still
+  // builds whole, so this variant keeps compiling.
+  if (!PELVORA_E2E_WITH_SDL) {
+    std::fprintf(stderr, "e2e_window_demo: built without the SDL host\n");
+    return 77;
+  }
   if (argc != 3 || (std::strcmp(argv[1], "windowed") != 0 && std::strcmp(argv[1], "fullscreen") != 0)) {
     std::fprintf(stderr, "usage: e2e_window_demo windowed|fullscreen DIR\n");
     return 2;
   }
   return Run(std::strcmp(argv[1], "fullscreen") == 0, argv[2]);
-#endif
 }

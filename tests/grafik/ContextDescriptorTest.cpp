@@ -49,6 +49,28 @@ TEST(ContextDescriptor, PageViewWithOffset) {
   EXPECT_EQ(PagePixel16(page, 639, 479), 0xFFFF);
 }
 
+// A page that has a size but no pixels (not locked, say).
+class PixellessPage : public Vek::Graphic::GFXPage {
+ public:
+  PixellessPage(int width, int height, unsigned depth) { SetSize(static_cast<unsigned>(width), height, depth); }
+  void GFXBegin() override {}
+  void GFXEnd() override {}
+};
+
+TEST(ContextDescriptor, PageWithoutPixelsDrawsNothingWithOrWithoutOffset) {
+  PixellessPage page(640, 480, 16);
+  for (int offset : {0, 90}) {
+    SCOPED_TRACE(offset);
+    page.SetOffset(0, offset);
+    ContextDescriptor c(&page);
+    EXPECT_EQ(c.Data(), nullptr);
+    c.PutPixel(0, 0, 0xFFFFFF);
+    c.Box(0, 0, 640, 480, 0xFFFFFF);
+    EXPECT_EQ(c.GetPixel(0, 0), 0u);
+    EXPECT_FALSE(c.ReplaceColor(0, 0xFFFFFF));
+  }
+}
+
 TEST(ContextDescriptor, PageViewsOutsideThePage) {
   BufferPage page(64, 480, 16);
   page.SetOffset(0, -500);
@@ -228,6 +250,11 @@ TEST(ContextDescriptor, ReplaceColor) {
   c.SetClipRect(0, 0, 3, 0);
   EXPECT_TRUE(c.ReplaceColor(0xFF123456, 0xABCDEF));
   EXPECT_EQ(c.GetDirectPixel(3, 0), 0xABCDEFu);
+  c.SetClipRect(0, 0, 3, 1);
+  EXPECT_EQ(c.GetDirectPixel(1, 1), 0x123456u);
+  // Matches outside the clip rectangle alone still answer true; they stay.
+  c.SetClipRect(0, 0, 3, 0);
+  EXPECT_TRUE(c.ReplaceColor(0xFF123456, 0x000001));
   c.SetClipRect(0, 0, 3, 1);
   EXPECT_EQ(c.GetDirectPixel(1, 1), 0x123456u);
 }

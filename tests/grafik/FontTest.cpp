@@ -94,7 +94,7 @@ TEST(Font, PrintsThroughRunListsOrTheKey) {
   font.SetLetter('a', a);
   font.SetLetter('b', b);
   BufferPage page(16, 1, 16, 0x11);
-  EXPECT_TRUE(font.PrintText(&page, 1, 0, "a?b", 4096));
+  EXPECT_TRUE(font.PrintText(&page, 1, 0, "a?b", Vek::Graphic::Image::FlagRunListIfAny));
   uint16_t px[16];
   std::memcpy(px, page.Bytes().data(), sizeof px);
   EXPECT_EQ(px[1], 0x1111);  // the run list leaves pixel 0 out

@@ -34,7 +34,7 @@ TEST(ImageDraw, OpaqueCopyClipsAndAddsTheOffset) {
   };
   const Row rows[] = {{2, 3, 0, 0}, {-3, 0, 0, 0}, {0, -2, 0, 0}, {1, 1, 3, 2}, {14, 10, 0, 0}};
   for (const Row& r : rows) {
-    for (unsigned flags : {0u, 4096u}) {
+    for (unsigned flags : {0u, Image::FlagRunListIfAny}) {
       BufferPage page(16, 12, 16);
       page.SetOffset(r.offsetX, r.offsetY);
       auto image = Numbered(5, 4, 16);
@@ -53,10 +53,10 @@ TEST(ImageDraw, ConvertsToThePageDepthOnce) {
   BufferPage page(4, 4, 16);
   Image image(2, 2, 15, 0, 0);
   image.PutPixel(0, 0, 0x7FFF);
-  EXPECT_TRUE(image.PutImage(&page, 0, 0, 4096));
+  EXPECT_TRUE(image.PutImage(&page, 0, 0, Image::FlagRunListIfAny));
   EXPECT_EQ(image.GetDepth(), 16u);
   EXPECT_EQ(PageGet(page, 0, 0), 0xFFFFu);
-  EXPECT_TRUE(image.PutImage(&page, 2, 2, 4096));
+  EXPECT_TRUE(image.PutImage(&page, 2, 2, Image::FlagRunListIfAny));
   EXPECT_EQ(PageGet(page, 2, 2), 0xFFFFu);
   // A depth the image cannot reach fails.
   LogLines log;
@@ -76,7 +76,7 @@ TEST(ImageDraw, TransparencyByKeyAndByRunList) {
   {
     BufferPage page(4, 1, 16, 0x11);
     auto image = make();
-    image->PutImage(&page, 0, 0, 4096);  // no run list: opaque
+    image->PutImage(&page, 0, 0, Image::FlagRunListIfAny);  // no run list: opaque
     EXPECT_EQ(PageGet(page, 0, 0), 0u);
   }
   {
@@ -84,10 +84,10 @@ TEST(ImageDraw, TransparencyByKeyAndByRunList) {
     auto image = make();
     image->Compress(true);
     image->SetTransparentColor(0xFFFFFF);  // the run list still says 0
-    image->PutImage(&page, 0, 0, 4096);
+    image->PutImage(&page, 0, 0, Image::FlagRunListIfAny);
     EXPECT_EQ(PageGet(page, 0, 0), 0x1111u);
     EXPECT_EQ(PageGet(page, 1, 0), 7u);
-    image->PutImage(&page, 0, 0, 1);  // the key now: nothing is 0xFFFF
+    image->PutImage(&page, 0, 0, Image::FlagTransparent);  // the key now: nothing is 0xFFFF
     EXPECT_EQ(PageGet(page, 0, 0), 0u);
   }
 }
@@ -96,12 +96,13 @@ TEST(ImageDraw, MirroredKeyedCopies) {
   for (unsigned depth : {8u, 16u, 24u, 32u}) {
     BufferPage page(8, 4, depth, 0);
     auto image = Numbered(5, 3, depth);
-    image->PutImage(&page, -3, 0, 1 | 2);  // columns 3.. of the mirrored image: image columns 1, 0
+    // Columns 3.. of the mirrored image: image columns 1, 0.
+    image->PutImage(&page, -3, 0, Image::FlagTransparent | Image::FlagMirrorX);
     EXPECT_EQ(PageGet(page, 0, 0), 2u) << depth;
     EXPECT_EQ(PageGet(page, 1, 0), 1u) << depth;
     EXPECT_EQ(PageGet(page, 2, 0), 0u) << depth;
     BufferPage flipped(8, 4, depth, 0);
-    image->PutImage(&flipped, 0, 0, 1 | 4);
+    image->PutImage(&flipped, 0, 0, Image::FlagTransparent | Image::FlagMirrorY);
     EXPECT_EQ(PageGet(flipped, 0, 0), 1u + 16 * 2) << depth;
     EXPECT_EQ(PageGet(flipped, 4, 2), 5u) << depth;
   }
@@ -125,7 +126,7 @@ TEST(ImageDraw, HalfBlendAndShade) {
   BufferPage page(2, 1, 16, 0);
   Image image(2, 1, 16, 0, 0);
   image.PutPixel(0, 0, 0xFFFF);
-  image.PutImage(&page, 0, 0, 0x201);
+  image.PutImage(&page, 0, 0, Image::FlagTransparent | Image::FlagHalfBlend);
   EXPECT_EQ(PageGet(page, 0, 0), 0x7BCFu);
   EXPECT_EQ(PageGet(page, 1, 0), 0u);
   // Shade: half brightness where the mask is not its own key.
@@ -133,14 +134,14 @@ TEST(ImageDraw, HalfBlendAndShade) {
   Image mask(2, 1, 16, 0, 0);
   mask.PutPixel(1, 0, 5);
   image.PutPixel(1, 0, 0xFFFF);
-  image.PutImage(&shaded, 0, 0, 0x41, &mask);
+  image.PutImage(&shaded, 0, 0, Image::FlagTransparent | Image::FlagShade, &mask);
   EXPECT_EQ(PageGet(shaded, 0, 0), 0xFFFFu);
   EXPECT_EQ(PageGet(shaded, 1, 0), 0x7BCFu);
   LogLines log;
   Image small(1, 1, 16, 0, 0);
   BufferPage untouched(2, 1, 16, 0);
-  image.PutImage(&untouched, 0, 0, 0x41, &small);
-  image.PutImage(&untouched, 0, 0, 0x41, nullptr);
+  image.PutImage(&untouched, 0, 0, Image::FlagTransparent | Image::FlagShade, &small);
+  image.PutImage(&untouched, 0, 0, Image::FlagTransparent | Image::FlagShade, nullptr);
   EXPECT_EQ(PageGet(untouched, 0, 0), 0u);
   EXPECT_TRUE(log.Has("Fehler: Image.PutImage MaskImage smaller than Image."));
   EXPECT_TRUE(log.Has("Fehler: Image.PutImage No MaskImage found for Mask Operation."));
@@ -151,7 +152,7 @@ TEST(ImageDraw, ShadeIsUnbuiltOnTrueColourPages) {
   BufferPage page(2, 1, 24, 0);
   Image image(2, 1, 24, 0, 0);
   image.PutPixel(0, 0, 0xFFFFFF);
-  EXPECT_TRUE(image.PutImage(&page, 0, 0, 0x41));
+  EXPECT_TRUE(image.PutImage(&page, 0, 0, Image::FlagTransparent | Image::FlagShade));
   EXPECT_EQ(PageGet(page, 0, 0), 0u);
   EXPECT_TRUE(log.Has("Status: Image.PutImage Baustelle."));
 }
@@ -192,7 +193,7 @@ TEST(ImageDraw, AlphaMapAndAlphaMask) {
   map.Compress(true);
   Image colour(4, 1, 16, 0, 0);
   colour.SetTransparentColor(0xFFFFFF);
-  EXPECT_TRUE(map.PutImage(&page, 0, 0, 0x800, &colour));
+  EXPECT_TRUE(map.PutImage(&page, 0, 0, Image::FlagAlphaMap, &colour));
   EXPECT_EQ(map.GetDepth(), 8u);
   EXPECT_EQ(PageGet(page, 0, 0), 0u);
   EXPECT_NE(PageGet(page, 1, 0), 0u);
@@ -200,17 +201,33 @@ TEST(ImageDraw, AlphaMapAndAlphaMask) {
   BufferPage masked(4, 1, 16, 0);
   Image image(4, 1, 16, 0, 0);
   for (unsigned x = 0; x < 4; ++x) image.PutPixel(x, 0, 0xFFFF);
-  EXPECT_TRUE(image.PutImage(&masked, 0, 0, 0x100, &map));
+  EXPECT_TRUE(image.PutImage(&masked, 0, 0, Image::FlagAlphaMask, &map));
   EXPECT_EQ(PageGet(masked, 0, 0), 0u);
   EXPECT_NE(PageGet(masked, 2, 0), 0u);
   LogLines log;
   Image bare(4, 1, 8, 0, 0);
-  image.PutImage(&masked, 0, 0, 0x100, &bare);
+  image.PutImage(&masked, 0, 0, Image::FlagAlphaMask, &bare);
   EXPECT_TRUE(log.Has("Fehler: Image.PutCompressedAlphaMask No CompressList found."));
   Image small(2, 1, 8, 0, 0);
   small.Compress(true);
-  image.PutImage(&masked, 0, 0, 0x100, &small);
+  image.PutImage(&masked, 0, 0, Image::FlagAlphaMask, &small);
   EXPECT_TRUE(log.Has("Fehler: Image.PutCompressedAlphaMask MaskImage smaller than Image."));
+}
+
+TEST(ImageDraw, AlphaMaskWiderThanTheImageReadsItsOwnRows) {
+  // A 4 x 2 mask whose second row weighs nothing: only the first page row changes.
+  Image mask(4, 2, 8, 0, 0);
+  mask.SetTransparentColor(1);  // zeros are part of the runs
+  for (unsigned x = 0; x < 4; ++x) mask.PutPixel(x, 0, 255);
+  mask.Compress(true);
+  Image image(2, 2, 16, 0, 0);
+  for (unsigned y = 0; y < 2; ++y)
+    for (unsigned x = 0; x < 2; ++x) image.PutPixel(x, y, 0xFFFF);
+  BufferPage page(2, 2, 16, 0);
+  EXPECT_TRUE(image.PutImage(&page, 0, 0, Image::FlagAlphaMask, &mask));
+  EXPECT_NE(PageGet(page, 0, 0), 0u);
+  EXPECT_EQ(PageGet(page, 0, 1), 0u);
+  EXPECT_EQ(PageGet(page, 1, 1), 0u);
 }
 
 TEST(ImageDraw, RunListClippedOnTheLeftAndTop) {
@@ -220,7 +237,7 @@ TEST(ImageDraw, RunListClippedOnTheLeftAndTop) {
     for (unsigned x = y + 1; x < 6; ++x) image.PutPixel(x, y, 0x100 + x);
   image.Compress(true);
   BufferPage page(6, 3, 16, 0xEE);
-  image.PutImage(&page, -2, -1, 4096);
+  image.PutImage(&page, -2, -1, Image::FlagRunListIfAny);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x) {
       const int ix = x + 2, iy = y + 1;
@@ -271,6 +288,17 @@ TEST(ImageDraw, ScaledRows) {
   EXPECT_TRUE(row.PutImageScale(&page, 0, 0, zero, 0.0f, 1));
   EXPECT_TRUE(row.PutImageScale(&page, 0, 0, doubled, 1000.5f, 2));
   EXPECT_TRUE(row.PutImageScale(&page, -100, 0, doubled, -3.0f, 2));
+  // A row that starts left of the page shows the same pixels as the same row
+  // drawn wholly on a wider page.
+  Image two(2, 1, 16, 0, 0);
+  two.PutPixel(0, 0, 1);
+  two.PutPixel(1, 0, 2);
+  const float twelvefold[] = {12.0f, 12.0f};
+  BufferPage cut(16, 1, 16, 0), whole(64, 1, 16, 0);  // the row starts at -10 and at 10
+  EXPECT_TRUE(two.PutImageScale(&cut, 1, 0, twelvefold, 0.0f, 1));
+  EXPECT_TRUE(two.PutImageScale(&whole, 21, 0, twelvefold, 0.0f, 1));
+  for (int column = 0; column < 16; ++column)
+    EXPECT_EQ(PageGet(cut, column, 0), PageGet(whole, column + 20, 0)) << column;
   LogLines log;
   Image eight(2, 2, 8, 0, 0);
   BufferPage page8(4, 4, 8);
@@ -289,7 +317,7 @@ TEST(ImageDraw, SubBytePagesStepByTheRowSize) {
   EXPECT_EQ(page.Bytes()[1], 0x12);
   EXPECT_EQ(page.Bytes()[page.Pitch() + 1], 0x9A);
   LogLines log;
-  image.PutImage(&page, 0, 0, 1);
+  image.PutImage(&page, 0, 0, Image::FlagTransparent);
   EXPECT_TRUE(log.Has("4-bit transparent not supported yet"));
 }
 
@@ -348,7 +376,7 @@ TEST(ImageDraw, TextScreenPicture) {
         for (unsigned y = 0; y < 12; ++y)
           for (unsigned x = 0; x < 8; ++x)
             cell->PutPixel(x, y, pack555(colours[cell->GetPixel(x, y) != 0 ? foreground(column, row) : background(column, row)]));
-        ASSERT_TRUE(cell->PutImage(&page, column * 8, row * 12, 4096));
+        ASSERT_TRUE(cell->PutImage(&page, column * 8, row * 12, Image::FlagRunListIfAny));
         ASSERT_EQ(cell->GetDepth(), 16u);
       }
   for (int y = 0; y < 300; ++y)

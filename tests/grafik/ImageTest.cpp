@@ -244,13 +244,20 @@ TEST(Image, DepthConversions) {
   EXPECT_EQ(indexed.GetUserValue(), 0);
   EXPECT_EQ(indexed.CompressListSize(), 4u);  // the run list stays
 
+  // A conversion to more bytes per pixel needs a new buffer; without one
+  // the image stays as it was. One to fewer bytes stays in its own buffer.
   AllocationGuard guard;
-  Image f(4, 4, 32);
-  f.PutPixel(0, 0, 0xFFFFFF);
+  Image f(4, 4, 16);
+  f.PutPixel(0, 0, 0xFFFF);
   FailPixelAllocationAfter(0);
-  EXPECT_FALSE(f.Convert(16, nullptr));
-  EXPECT_EQ(f.GetDepth(), 32u);
-  EXPECT_EQ(f.GetPixel(0, 0), 0xFFFFFFu);
+  EXPECT_FALSE(f.Convert(24, nullptr));
+  EXPECT_EQ(f.GetDepth(), 16u);
+  EXPECT_EQ(f.GetPixel(0, 0), 0xFFFFu);
+  Image g(4, 4, 32);
+  g.PutPixel(0, 0, 0xFFFFFF);
+  FailPixelAllocationAfter(0);
+  EXPECT_TRUE(g.Convert(16, nullptr));
+  EXPECT_EQ(g.GetPixel(0, 0), 0xFFFFu);
 }
 
 TEST(Image, ToAndFromImageData) {

@@ -63,19 +63,21 @@ class Gdi : public ::testing::Test {
 
 TEST_F(Gdi, DibSectionRowsArePaddedToFourBytes) {
   struct Case { int width, bits, pitch; } cases[] = {{1, 8, 4}, {3, 24, 12}, {5, 1, 4}, {10, 16, 20}, {3, 4, 4}, {7, 32, 28}};
+  // Palette depths get a black and white table; their second row is filled
+  // with index 1 in every pixel.
+  const std::vector<RGBQUAD> blackWhite = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{0xFF, 0xFF, 0xFF, 0}};
   for (const auto& c : cases) {
-    DibDC d(c.width, 2, c.bits);
+    DibDC d(c.width, 2, c.bits, c.bits <= 8 ? blackWhite : std::vector<RGBQUAD>{});
     ASSERT_NE(d.bitmap, nullptr) << c.bits;
     ASSERT_NE(d.bits_, nullptr);
     // The second row starts exactly one padded row in: writing there shows in row 1.
     DibDC out(1, 2, 32);
+    const int fill = c.bits == 8 ? 0x01 : c.bits == 4 ? 0x11 : 0xFF;
     std::memset(d.bits_, 0, static_cast<size_t>(c.pitch) * 2);
-    std::memset(static_cast<std::uint8_t*>(d.bits_) + c.pitch, 0xFF, static_cast<size_t>(c.pitch));
+    std::memset(static_cast<std::uint8_t*>(d.bits_) + c.pitch, fill, static_cast<size_t>(c.pitch));
     ASSERT_TRUE(BitBlt(out.dc, 0, 0, 1, 2, d.dc, 0, 0, SRCCOPY));
     EXPECT_EQ(out.At32(0, 0), 0u) << c.bits;
-    if (c.bits > 8) {
-      EXPECT_EQ(out.At32(0, 1), 0xFFFFFFu) << c.bits;
-    }
+    EXPECT_EQ(out.At32(0, 1), 0xFFFFFFu) << c.bits;
   }
 }
 

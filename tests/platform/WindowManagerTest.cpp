@@ -114,6 +114,32 @@ TEST_F(WindowManager, ShowActivatesBeforeItReturns) {
   DestroyWindow(w);
 }
 
+// What GetActiveWindow() answers while a window is told it lost activation.
+std::vector<HWND> g_activeWhenDeactivated;
+
+LRESULT CALLBACK DeactivationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) g_activeWhenDeactivated.push_back(GetActiveWindow());
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST_F(WindowManager, HidingAndMinimisingDeactivateInOneOrder) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DeactivationProc;
+  wc.lpszClassName = "DeactivationTest";
+  RegisterClassA(&wc);
+  HWND w = CreateWindowExA(0, "DeactivationTest", "D", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  g_activeWhenDeactivated.clear();
+  ShowWindow(w, SW_SHOW);
+  ShowWindow(w, SW_HIDE);
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  ShowWindow(w, SW_SHOW);
+  CloseWindow(w);
+  // The active window is cleared before the window hears of it, either way.
+  EXPECT_EQ(g_activeWhenDeactivated, (std::vector<HWND>{nullptr, nullptr}));
+  DestroyWindow(w);
+}
+
 TEST_F(WindowManager, OnePaintPerInvalidationNoneOnceValidated) {
   HWND w = Make();
   ShowWindow(w, SW_SHOW);
