@@ -10,7 +10,7 @@
 #include "core/XML.h"
 #include "gui/Component.h"
 #include "gui/TextLayout.h"
-#include "platform/test/TestControl.h"
+#include "platform/testing/MessageCapture.h"
 
 namespace {
 

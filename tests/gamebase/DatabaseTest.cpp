@@ -8,7 +8,7 @@
 #include "core/FileStream.h"
 #include "gamebase/KeyTable.h"
 #include "gamebase/SimpleTable.h"
-#include "platform/test/TempFolder.h"
+#include "platform/testing/TempFolder.h"
 #include "tests/core/ViewerLog.h"
 #include "tests/gamebase/GamebaseTestSupport.h"
 

@@ -51,8 +51,7 @@ bool LoadFrom(T& object, const std::string& bytes) {
 }
 
 inline std::string HostDataFile(const std::string& name) {
-  const std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/data/" + name;
+  return std::string(PELVORA_SOURCE_DIR) + "/tests/gamebase/data/" + name;
 }
 
 // A fixture file in the drive form the program sees.
