@@ -36,3 +36,5 @@
 #include "core/ResourceStream.h"
 #include "core/WADFile.h"
 #include "core/FileLocator.h"
+#include "core/Task.h"
+#include "core/AppWindow.h"

@@ -2,3 +2,8 @@
 #pragma once
 
 #include "core/Core.h"
+#include "devices/InputEvent.h"
+#include "devices/OsInput.h"
+#include "devices/OsBasicInput.h"
+#include "devices/DXInput.h"
+#include "devices/WinInput.h"

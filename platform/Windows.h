@@ -17,3 +17,6 @@
 #include "platform/Keyboard.h"
 #include "platform/FileMove.h"
 #include "platform/CommandLine.h"
+#include "platform/DesktopSettings.h"
+#include "platform/DirectInput.h"
+#include "platform/Joystick.h"
