@@ -8,9 +8,6 @@
 namespace Ostra {
 namespace {
 
-constexpr WPARAM kMouseLeft = 0x0001;
-constexpr WPARAM kMouseRight = 0x0002;
-constexpr WPARAM kMouseMiddle = 0x0010;
 constexpr int kWheelNotch = 120;
 
 LRESULT HookProc(void* userData, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -74,10 +71,10 @@ LRESULT OsBasicInput::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
       }
       break;
     default:
-      if (message >= WM_MOUSEMOVE && message <= 0x0209) {
-        SetVKeyState(MapKeyToVKey(IDB_MOUSE_BUTTON_LEFT), (wParam & kMouseLeft) != 0);
-        SetVKeyState(MapKeyToVKey(IDB_MOUSE_BUTTON_RIGHT), (wParam & kMouseRight) != 0);
-        SetVKeyState(MapKeyToVKey(IDB_MOUSE_BUTTON_MIDDLE), (wParam & kMouseMiddle) != 0);
+      if (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK) {
+        SetVKeyState(MapKeyToVKey(IDB_MOUSE_BUTTON_LEFT), (wParam & MK_LBUTTON) != 0);
+        SetVKeyState(MapKeyToVKey(IDB_MOUSE_BUTTON_RIGHT), (wParam & MK_RBUTTON) != 0);
+        SetVKeyState(MapKeyToVKey(IDB_MOUSE_BUTTON_MIDDLE), (wParam & MK_MBUTTON) != 0);
         ReadCursor();
         if (active_) Send(IET_MOUSE, PackPosition(mouseX_, mouseY_), MouseButtons());
       }
