@@ -7,11 +7,12 @@
 #include "core/Environment.h"
 #include "devices/DXInput.h"
 #include "platform/InputDevices.h"
+#include "platform/Start.h"
 
 namespace {
 
 void BM_DXInputUpdate(benchmark::State& state) {
-  setenv("PELVORA_HOST", "headless", 1);
+  if (!Platform::Started()) Platform::Start("headless");
   Platform::Test::ResetInputDevices();
   Platform::Test::AddInputDevice(Platform::Input::StandardKeyboard());
   const unsigned mouse = Platform::Test::AddInputDevice(Platform::Input::StandardMouse(5));

@@ -14,10 +14,6 @@ JoyGetNumDevsProc& JoyGetNumDevsFn() {
   static JoyGetNumDevsProc fn = nullptr;
   return fn;
 }
-CWinInput::WinmmResolver& Resolver() {
-  static CWinInput::WinmmResolver resolver = &Platform::Winmm::Export;
-  return resolver;
-}
 
 // The key translation belongs to one service at a time.
 bool& ControlJustPressed() {
@@ -40,8 +36,6 @@ CWinInput::~CWinInput() {
   if (initialised_) CWinInput::Release();
 }
 
-void CWinInput::SetWinmmResolver(WinmmResolver resolver) { Resolver() = resolver; }
-
 void CWinInput::Stop() {
   RemoveAllListeners();
   Release();
@@ -49,15 +43,16 @@ void CWinInput::Stop() {
 
 bool CWinInput::Initialize(Vek::IEnvironment* environment) {
   if (!OsBasicInput::Initialize(environment)) return false;
-  WinmmResolver resolve = Resolver();
-  void* pos = resolve ? resolve("joyGetPos") : nullptr;
-  void* num = resolve ? resolve("joyGetNumDevs") : nullptr;
+  HMODULE winmm = LoadLibraryA("winmm.dll");
+  FARPROC pos = winmm ? GetProcAddress(winmm, "joyGetPos") : nullptr;
+  FARPROC num = winmm ? GetProcAddress(winmm, "joyGetNumDevs") : nullptr;
   if (!pos || !num) {
+    if (winmm) FreeLibrary(winmm);
     initialised_ = true;
     OsBasicInput::Release();
     return false;
   }
-  winmmLoaded_ = true;
+  winmm_ = winmm;
   JoyGetPosFn() = reinterpret_cast<JoyGetPosProc>(pos);
   JoyGetNumDevsFn() = reinterpret_cast<JoyGetNumDevsProc>(num);
   CreateKeys();
@@ -193,7 +188,8 @@ LRESULT CWinInput::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 bool CWinInput::Release() {
   if (initialised_) {
     FreeVirtualKeys();
-    winmmLoaded_ = false;
+    if (winmm_) FreeLibrary(winmm_);
+    winmm_ = nullptr;
     JoyGetPosFn() = nullptr;
     JoyGetNumDevsFn() = nullptr;
     controls_.clear();

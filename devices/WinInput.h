@@ -7,15 +7,12 @@
 
 #include "devices/OsBasicInput.h"
 #include "platform/Joystick.h"
+#include "platform/Module.h"
 
 namespace Ostra {
 
 class CWinInput : public OsBasicInput {
  public:
-  // Finds an export of "winmm.dll" by name (null when it has none); null as
-  // a whole stands for a missing library.
-  using WinmmResolver = void* (*)(const char* name);
-
   CWinInput();
   ~CWinInput() override;
 
@@ -30,9 +27,6 @@ class CWinInput : public OsBasicInput {
   void Update() override;
   LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  // How the service reaches the joystick functions.
-  static void SetWinmmResolver(WinmmResolver resolver);
-
  private:
   void CreateKeys();
   void PollJoystick(UINT joystick, std::uint32_t firstKey);
@@ -42,7 +36,7 @@ class CWinInput : public OsBasicInput {
   std::int32_t lastY_ = 0;
   std::int32_t moveX_ = 0;
   std::int32_t moveY_ = 0;
-  bool winmmLoaded_ = false;
+  HMODULE winmm_ = nullptr;
 };
 
 }  // namespace Ostra

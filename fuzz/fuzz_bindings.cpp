@@ -8,12 +8,13 @@
 #include "core/MemoryStream.h"
 #include "devices/DXInput.h"
 #include "platform/InputDevices.h"
+#include "platform/Start.h"
 
 namespace {
 
 Ostra::CDXInput& Service() {
   static Ostra::CDXInput* input = [] {
-    setenv("PELVORA_HOST", "headless", 1);
+    Platform::Start("headless");
     Platform::Test::AddInputDevice(Platform::Input::StandardKeyboard());
     Platform::Test::AddInputDevice(Platform::Input::StandardMouse(5));
     Platform::Test::AddInputDevice(Platform::Input::StandardJoystick("Joystick", 4, 12, 1, true));

@@ -2,7 +2,7 @@
 
 #include "platform/InputDevices.h"
 #include "platform/WindowManager.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Faults.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,5 +1,8 @@
 #include "platform/InputDevices.h"
 
+#include "platform/DesktopSettings.h"
+#include "platform/internal/Reset.h"
+
 #include <algorithm>
 #include <map>
 
@@ -190,3 +193,10 @@ void ResetInputDevices() {
 }
 
 }  // namespace Platform::Test
+
+namespace Platform::Internal {
+void ResetInput() {
+  Platform::Test::ResetInputDevices();
+  Platform::Test::ResetDesktopSettings();
+}
+}  // namespace Platform::Internal

@@ -1,6 +1,7 @@
 #include "platform/Joystick.h"
 
 #include "platform/InputDevices.h"
+#include "platform/internal/Modules.h"
 
 #include <cstring>
 
@@ -46,11 +47,11 @@ MMRESULT JoyGetPos(UINT joystick, LPJOYINFO info) {
   return JOYERR_UNPLUGGED;
 }
 
-void* Export(const char* name) {
-  if (!name) return nullptr;
-  if (std::strcmp(name, "joyGetNumDevs") == 0) return reinterpret_cast<void*>(&JoyGetNumDevs);
-  if (std::strcmp(name, "joyGetPos") == 0) return reinterpret_cast<void*>(&JoyGetPos);
-  return nullptr;
-}
-
 }  // namespace Platform::Winmm
+
+namespace Platform::Internal {
+void RegisterWinmm() {
+  RegisterModule("winmm.dll", {{"joyGetNumDevs", Export(&Platform::Winmm::JoyGetNumDevs)},
+                               {"joyGetPos", Export(&Platform::Winmm::JoyGetPos)}});
+}
+}  // namespace Platform::Internal

@@ -35,7 +35,9 @@ UINT JoyGetNumDevs();
 // Joystick 0 or 1: JOYERR_UNPLUGGED while no controller stands for it,
 // JOYERR_PARMS for other numbers or a null record.
 MMRESULT JoyGetPos(UINT joystick, LPJOYINFO info);
-// The module's export of that name ("joyGetNumDevs", "joyGetPos"), null for
-// none.
-void* Export(const char* name);
 }  // namespace Platform::Winmm
+
+namespace Platform::Internal {
+// Registers "winmm.dll" with its joystick exports in the module table.
+void RegisterWinmm();
+}  // namespace Platform::Internal

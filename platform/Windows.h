@@ -20,3 +20,6 @@
 #include "platform/DesktopSettings.h"
 #include "platform/DirectInput.h"
 #include "platform/Joystick.h"
+#include "platform/Module.h"
+#include "platform/Start.h"
+#include "platform/Log.h"

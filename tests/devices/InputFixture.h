@@ -15,7 +15,7 @@
 #include "devices/Devices.h"
 #include "platform/InputDevices.h"
 #include "platform/Windows.h"
-#include "platform/test/TestControl.h"
+#include "platform/testing/Faults.h"
 #include "tests/core/ViewerLog.h"
 
 namespace InputTest {
@@ -72,7 +72,6 @@ class InputFixture : public ::testing::Test {
     Platform::Test::ResetInputDevices();
     Platform::Test::ResetDesktopSettings();
     Platform::Test::ResetKeyState();
-    Ostra::CWinInput::SetWinmmResolver(&Platform::Winmm::Export);
     WNDCLASSA wc{};
     wc.lpfnWndProc = FrameProc;
     wc.lpszClassName = "InputTestFrame";

@@ -1,5 +1,7 @@
 #include "tests/devices/InputFixture.h"
 
+#include "platform/internal/Modules.h"
+
 namespace {
 
 using namespace InputTest;
@@ -98,18 +100,16 @@ TEST_F(WinInput, MouseButtonsAndMovement) {
 }
 
 TEST_F(WinInput, MissingJoystickLibrary) {
-  struct Missing {
-    static void* None(const char*) { return nullptr; }
-    static void* NoPos(const char* name) {
-      return std::string(name) == "joyGetPos" ? nullptr : Platform::Winmm::Export(name);
-    }
-  };
-  for (auto resolver : {&Missing::None, &Missing::NoPos}) {
-    Ostra::CWinInput::SetWinmmResolver(resolver);
-    EXPECT_FALSE(input.Initialize(&env));
-    EXPECT_FALSE(input.IsInitialized());
-    EXPECT_TRUE(chain.IsEmpty());
-  }
+  Platform::Faults::Fail("LoadLibraryA", ERROR_MOD_NOT_FOUND);
+  EXPECT_FALSE(input.Initialize(&env));
+  EXPECT_FALSE(input.IsInitialized());
+  EXPECT_TRUE(chain.IsEmpty());
+  // A library without one of the two functions.
+  Platform::Internal::RegisterModule("winmm.dll", {{"joyGetNumDevs", Platform::Internal::Export(&Platform::Winmm::JoyGetNumDevs)}});
+  EXPECT_FALSE(input.Initialize(&env));
+  EXPECT_FALSE(input.IsInitialized());
+  Platform::Internal::ResetModules();
+  EXPECT_TRUE(input.Initialize(&env));
 }
 
 }  // namespace

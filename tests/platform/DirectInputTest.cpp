@@ -5,7 +5,7 @@
 
 #include "platform/InputDevices.h"
 #include "platform/Windows.h"
-#include "platform/test/TestControl.h"
+#include "platform/testing/Faults.h"
 
 namespace {
 
@@ -148,8 +148,11 @@ TEST(Winmm, JoysticksOfTheDeviceSource) {
   EXPECT_EQ(info.wButtons, JOY_BUTTON2);
   EXPECT_EQ(Platform::Winmm::JoyGetPos(JOYSTICKID2, &info), JOYERR_UNPLUGGED);
   EXPECT_EQ(Platform::Winmm::JoyGetPos(5, &info), JOYERR_PARMS);
-  EXPECT_NE(Platform::Winmm::Export("joyGetPos"), nullptr);
-  EXPECT_EQ(Platform::Winmm::Export("joyGetPosEx"), nullptr);
+  HMODULE winmm = LoadLibraryA("winmm.dll");
+  ASSERT_NE(winmm, nullptr);
+  EXPECT_NE(GetProcAddress(winmm, "joyGetPos"), nullptr);
+  EXPECT_EQ(GetProcAddress(winmm, "joyGetPosEx"), nullptr);
+  FreeLibrary(winmm);
   Platform::Test::ResetInputDevices();
 }
 
