@@ -37,3 +37,5 @@
 #include "core/ResourceStream.h"
 #include "core/WADFile.h"
 #include "core/FileLocator.h"
+#include "core/Task.h"
+#include "core/AppWindow.h"

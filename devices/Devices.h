@@ -4,3 +4,8 @@
 #include "core/Core.h"
 #include "devices/Sound.h"
 #include "devices/DXSound.h"
+#include "devices/InputEvent.h"
+#include "devices/OsInput.h"
+#include "devices/OsBasicInput.h"
+#include "devices/DXInput.h"
+#include "devices/WinInput.h"

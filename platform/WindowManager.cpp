@@ -1,5 +1,6 @@
 #include "platform/WindowManager.h"
 
+#include "platform/DesktopSettings.h"
 #include "platform/Display.h"
 #include "platform/Errors.h"
 #include "platform/Icon.h"
@@ -232,6 +233,7 @@ int GetSystemMetrics(int index) {
     case SM_CXEDGE: case SM_CYEDGE: return 2;
     case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
     case SM_CXSMICON: case SM_CYSMICON: return 16;
+    case SM_SWAPBUTTON: return Platform::Windows::MouseButtonsSwapped() ? 1 : 0;
     default: return 0;
   }
 }

@@ -50,6 +50,12 @@ inline constexpr std::string_view kFaultPoints[] = {
     "GetTokenInformation", "OpenProcessToken",
     // icons and regions
     "CreateIconIndirect", "ExtCreateRegion",
+    // DirectInput
+    "DirectInput8Create", "IDirectInput8A::CreateDevice", "IDirectInput8A::EnumDevices",
+    "IDirectInputDevice8A::Acquire", "IDirectInputDevice8A::CreateEffect", "IDirectInputDevice8A::EnumObjects",
+    "IDirectInputDevice8A::GetDeviceState", "IDirectInputDevice8A::GetProperty", "IDirectInputDevice8A::Poll",
+    "IDirectInputDevice8A::SetCooperativeLevel", "IDirectInputDevice8A::SetDataFormat",
+    "IDirectInputDevice8A::SetProperty", "IDirectInputEffect::SetParameters", "IDirectInputEffect::Start",
 };
 
 constexpr bool IsFaultPoint(std::string_view call) {

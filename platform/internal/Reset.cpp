@@ -29,6 +29,7 @@ void ResetLayer() {
   VirtualClock::Reset();
   Display::ResetToDefaults();
   ResetModules();
+  ResetInput();
   ClearLog();
 }
 

@@ -21,5 +21,6 @@ void ResetRegistry();       // Registry.cpp: loaded roots and open keys forgotte
 void ResetShell();          // Shell.cpp: COM uninitialised, the folder dialog's script and requests cleared
 void ResetSystemFacts();    // System.cpp: the facts the system queries answer go back to their defaults
 void ResetIconsAndRegions();  // GdiIcons.cpp: icons and regions
+void ResetInput();          // InputDevices.cpp, DesktopSettings.cpp: the headless devices, the default desktop
 
 }  // namespace Platform::Internal

@@ -1,0 +1,40 @@
+// Loads arbitrary bytes as an input-bindings stream into a DirectInput
+// service with a keyboard, a mouse and a joystick.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/Environment.h"
+#include "core/MemoryStream.h"
+#include "devices/DXInput.h"
+#include "platform/InputDevices.h"
+#include "platform/Start.h"
+
+namespace {
+
+Ostra::CDXInput& Service() {
+  static Ostra::CDXInput* input = [] {
+    Platform::Start("headless");
+    Platform::Test::AddInputDevice(Platform::Input::StandardKeyboard());
+    Platform::Test::AddInputDevice(Platform::Input::StandardMouse(5));
+    Platform::Test::AddInputDevice(Platform::Input::StandardJoystick("Joystick", 4, 12, 1, true));
+    static Vek::Service::Environment env;
+    auto* service = new Ostra::CDXInput();
+    service->Initialize(&env);
+    return service;
+  }();
+  return *input;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 1 << 16) return 0;
+  Ostra::CDXInput& input = Service();
+  MemoryStream in(data, static_cast<std::uint32_t>(size), 1);
+  input.LoadBindings(in);
+  // Whatever was bound names an existing key.
+  for (std::uint32_t id = 0; id < 4; ++id)
+    if (input.Binding(id) >= input.VKeyCount()) std::abort();
+  return 0;
+}

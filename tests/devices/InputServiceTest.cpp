@@ -1,0 +1,168 @@
+#include "tests/devices/InputFixture.h"
+
+namespace {
+
+using namespace InputTest;
+using Ostra::CWinInput;
+
+constexpr LPARAM kScanA = 0x1E << 16;
+
+class InputService : public InputFixture {
+ protected:
+  void Start() {
+    ASSERT_TRUE(input.Initialize(&env));
+    input.AddListener(&recorder);
+  }
+  // One logic step of 50 ms with key k reported as given.
+  void Step(bool down, std::uint32_t k = 30) {
+    Platform::VirtualClock::AdvanceMilliseconds(50);
+    input.Update();
+    input.SetVKeyState(k, down);
+  }
+  CWinInput input;
+  Recorder recorder;
+};
+
+TEST_F(InputService, RepeatSettingsFollowTheDesktop) {
+  struct Case {
+    int delay, speed;
+    unsigned repeatDelay, interval;
+  } cases[] = {{0, 31, 250, 33}, {3, 0, 1000, 400}, {1, 15, 500, 223}};
+  for (const Case& c : cases) {
+    Platform::Test::SetKeyboardRepeat(c.delay, c.speed);
+    CWinInput service;
+    ASSERT_TRUE(service.Initialize(&env));
+    EXPECT_EQ(service.RepeatDelay(), c.repeatDelay);
+    EXPECT_EQ(service.RepeatInterval(), c.interval);
+  }
+}
+
+TEST_F(InputService, HeldKeyRepeatsAfterTheDelayThenEveryStep) {
+  Platform::Test::SetKeyboardRepeat(1, 31);  // 500 ms, 33 ms
+  Start();
+  std::vector<int> repeatedAt;
+  for (int step = 0; step < 14; ++step) {
+    recorder.events.clear();
+    Step(true);
+    if (!recorder.Of(Ostra::IET_VKEY_DOWN).empty()) repeatedAt.push_back(step);
+    EXPECT_EQ(input.VKeyRepeated(30), !recorder.Of(Ostra::IET_VKEY_DOWN).empty()) << step;
+  }
+  // The press at step 0; 500 ms later (step 10) the first repeat, then every step.
+  EXPECT_EQ(repeatedAt, (std::vector<int>{0, 10, 11, 12, 13}));
+  recorder.events.clear();
+  Step(false);
+  ASSERT_EQ(recorder.Of(Ostra::IET_VKEY_UP).size(), 1u);
+  EXPECT_EQ(recorder.Of(Ostra::IET_BUTTON_UP)[0].param1, 30);
+}
+
+TEST_F(InputService, OneShotPressIsConsumedOnce) {
+  Start();
+  Step(true);
+  EXPECT_TRUE(input.ReleasedKeyPressed(30));  // created released: the first press counts
+  EXPECT_FALSE(input.ReleasedKeyPressed(30));
+  Step(true);
+  EXPECT_FALSE(input.ReleasedKeyPressed(30));
+  Step(false);
+  Step(true);
+  input.VKeySetReleaseFlag(30);
+  EXPECT_FALSE(input.ReleasedKeyPressed(30));
+}
+
+TEST_F(InputService, TapBetweenTwoQueriesIsReportedOnce) {
+  Start();
+  Step(true);
+  Step(false);
+  for (int i = 0; i < 5; ++i) Step(false);
+  EXPECT_TRUE(input.ReleasedKeyPressed(30));
+  EXPECT_FALSE(input.ReleasedKeyPressed(30));
+}
+
+TEST_F(InputService, InactiveServiceSendsNothingButAnswers) {
+  Start();
+  int calls = 0;
+  struct Counter {
+    int* n;
+    void Hit() { ++*n; }
+  } counter{&calls};
+  input.AddVKeyHandler(Ostra::OsInput::Handler(&counter, &Counter::Hit), 30, Ostra::IHS_PRESSED);
+  Message(WM_ACTIVATE, WA_INACTIVE);
+  EXPECT_FALSE(input.IsActive());
+  recorder.events.clear();
+  Step(true);
+  EXPECT_TRUE(recorder.events.empty());
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(input.KeyPressed(30));
+  Message(WM_ACTIVATE, WA_CLICKACTIVE);
+  EXPECT_TRUE(input.IsActive());
+  Step(false);
+  Step(true);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(InputService, CommandsAndHandlers) {
+  Start();
+  input.AddCommand("jump", 5, Ostra::ICT_PRESSED);
+  input.AddCommand("idle", 6, Ostra::ICT_NOT_HELD);
+  Step(true, 5);
+  ASSERT_EQ(recorder.Of(Ostra::IET_COMMAND).size(), 1u);
+  EXPECT_STREQ(recorder.Of(Ostra::IET_COMMAND)[0].text.CStr(), "jump");
+  EXPECT_TRUE(input.IsCommandActive("jump", true));
+  EXPECT_TRUE(input.IsCommandActive("jump", true));  // keep: nothing consumed
+  EXPECT_TRUE(input.IsCommandActive("jump", false));
+  EXPECT_FALSE(input.IsCommandActive("jump", false));
+  EXPECT_FALSE(input.IsCommandActive("jump", true));
+  EXPECT_TRUE(input.IsCommandActive("idle", false));
+  input.RemoveCommand("jump");
+  EXPECT_FALSE(input.IsCommandActive("jump", true));
+}
+
+TEST_F(InputService, QueriesOutOfRange) {
+  TestViewer::ViewerLog viewer;
+  Start();
+  EXPECT_FALSE(input.KeyPressed(293));
+  EXPECT_TRUE(viewer.Lines().empty());
+  EXPECT_EQ(input.MapKeyToVKey(293), 0u);
+  EXPECT_FALSE(input.VKeyPressed(293));
+  ASSERT_EQ(viewer.Lines().size(), 2u);
+  EXPECT_EQ(viewer.Lines()[0], "OsBasicInput::MapKeyToVKey out of bounds\n");
+  EXPECT_EQ(viewer.Lines()[1], "CDXInput::VKeyPressed VKey Index out of bounds 293 >= 293!\n");
+  EXPECT_STREQ(input.AnalogControlName(0), "Invalid Index");
+  EXPECT_STREQ(input.VKeyName(293), "");
+  EXPECT_STREQ(input.VKeyName(26), "\xDC");
+  EXPECT_EQ(input.KeyForWindowsVK(240), 0u);
+  EXPECT_TRUE(input.SetMouseParameters(-1, 2, -1));
+  EXPECT_EQ(input.MouseThreshold(), 2);
+  EXPECT_EQ(input.DeadZone(), 16000);
+}
+
+TEST_F(InputService, NotInitialisedAnswersNothing) {
+  EXPECT_FALSE(input.KeyPressed(30));
+  EXPECT_FALSE(input.SetMouseParameters(1, 2, 3));
+  EXPECT_EQ(input.FirstPressedVKey(), 0u);
+  EXPECT_EQ(input.MousePosition(), (std::pair<std::int32_t, std::int32_t>(0, 0)));
+  input.Update();
+  input.SetBinding(7, 12);  // bindings work before Initialize
+  EXPECT_EQ(input.Binding(7), 12u);
+}
+
+TEST_F(InputService, TheStaticWindowProcedureForgetsADestroyedService) {
+  {
+    CWinInput other;
+    EXPECT_EQ(Ostra::OsBasicInput::Current(), &other);
+  }
+  EXPECT_EQ(Ostra::OsBasicInput::Current(), nullptr);
+  EXPECT_EQ(Ostra::OsBasicInput::StaticWindowProc(window.window, WM_KEYDOWN, 'A', kScanA), 0);
+}
+
+TEST_F(InputService, ReleaseRemovesTheHookAndANewStartEmptiesTheBindings) {
+  Start();
+  EXPECT_FALSE(chain.IsEmpty());
+  input.SetBinding(1, 30);
+  input.Release();
+  EXPECT_TRUE(chain.IsEmpty());
+  EXPECT_FALSE(input.IsInitialized());
+  ASSERT_TRUE(input.Initialize(&env));
+  EXPECT_EQ(input.Binding(1), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/InputDevices.h"
+#include "platform/Windows.h"
+#include "platform/testing/Faults.h"
+
+namespace {
+
+using Platform::Input::StandardJoystick;
+
+class DirectInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Platform::Test::ResetInputDevices();
+    Platform::Faults::ClearAll();
+    void* out = nullptr;
+    ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &out, nullptr), DI_OK);
+    di = static_cast<IDirectInput8A*>(out);
+  }
+  void TearDown() override {
+    di->Release();
+    Platform::Test::ResetInputDevices();
+    Platform::Faults::ClearAll();
+  }
+  std::vector<DIDEVICEINSTANCEA> Devices(DWORD type = DI8DEVCLASS_ALL) {
+    std::vector<DIDEVICEINSTANCEA> list;
+    di->EnumDevices(type, [](LPCDIDEVICEINSTANCEA d, LPVOID c) {
+      static_cast<std::vector<DIDEVICEINSTANCEA>*>(c)->push_back(*d);
+      return DIENUM_CONTINUE;
+    }, &list, DIEDFL_ATTACHEDONLY);
+    return list;
+  }
+  IDirectInputDevice8A* Create(const GUID& guid) {
+    IDirectInputDevice8A* d = nullptr;
+    EXPECT_EQ(di->CreateDevice(guid, &d, nullptr), DI_OK);
+    return d;
+  }
+  IDirectInput8A* di = nullptr;
+};
+
+TEST_F(DirectInputTest, CreationChecksItsArguments) {
+  void* out = nullptr;
+  EXPECT_EQ(DirectInput8Create(nullptr, 0x0700, IID_IDirectInput8A, &out, nullptr), DIERR_OLDDIRECTINPUTVERSION);
+  EXPECT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IUnknown, &out, nullptr), DIERR_NOINTERFACE);
+  EXPECT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, nullptr, nullptr), DIERR_INVALIDPARAM);
+}
+
+TEST_F(DirectInputTest, EnumeratesTheAttachedDevices) {
+  Platform::Test::AddInputDevice(StandardJoystick("Pad", 2, 4, 0, true));
+  Platform::Test::AddInputDevice(Platform::Input::StandardMouse());
+  Platform::Test::AddInputDevice(Platform::Input::StandardKeyboard());
+  const auto all = Devices();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].dwDevType & 0xFF, DI8DEVTYPE_KEYBOARD);
+  EXPECT_TRUE(all[0].guidInstance == GUID_SysKeyboard);
+  EXPECT_EQ(all[1].dwDevType & 0xFF, DI8DEVTYPE_MOUSE);
+  EXPECT_STREQ(all[2].tszInstanceName, "Pad");
+  EXPECT_NE(all[2].guidFFDriver.Data1, 0u);
+  EXPECT_EQ(all[1].guidFFDriver.Data1, 0u);
+  EXPECT_EQ(Devices(DI8DEVCLASS_GAMECTRL).size(), 1u);
+}
+
+TEST_F(DirectInputTest, ObjectsFormatsAndStates) {
+  const unsigned id = Platform::Test::AddInputDevice(StandardJoystick("Pad", 2, 2, 1));
+  IDirectInputDevice8A* d = Create(Devices()[0].guidInstance);
+  std::vector<DIDEVICEOBJECTINSTANCEA> objects;
+  d->EnumObjects([](LPCDIDEVICEOBJECTINSTANCEA o, LPVOID c) {
+    static_cast<std::vector<DIDEVICEOBJECTINSTANCEA>*>(c)->push_back(*o);
+    return DIENUM_CONTINUE;
+  }, &objects, DIDFT_ALL);
+  ASSERT_EQ(objects.size(), 5u);  // X, Y, the hat, two buttons: a word each
+  EXPECT_TRUE(objects[0].guidType == GUID_XAxis);
+  EXPECT_EQ(objects[4].dwOfs, 16u);
+  DIPROPRANGE range{{sizeof(DIPROPRANGE), sizeof(DIPROPHEADER), objects[0].dwType, DIPH_BYID}, 0, 0};
+  ASSERT_EQ(d->GetProperty(DIPROP_RANGE, &range.diph), DI_OK);
+  EXPECT_EQ(range.lMax, 65535);
+
+  BYTE state[8];
+  EXPECT_EQ(d->GetDeviceState(sizeof state, state), DIERR_NOTACQUIRED);
+  EXPECT_EQ(d->Acquire(), DIERR_INVALIDPARAM);  // no data format yet
+  // Button 1 at 0, X at 4; a word outside the buffer is refused.
+  DIOBJECTDATAFORMAT bad[] = {{nullptr, 8, DIDFT_ABSAXIS | DIDFT_ANYINSTANCE, 0}};
+  DIDATAFORMAT badFormat{sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), 0, 8, 1, bad};
+  EXPECT_EQ(d->SetDataFormat(&badFormat), DIERR_INVALIDPARAM);
+  DIOBJECTDATAFORMAT good[] = {{nullptr, 0, DIDFT_PSHBUTTON | DIDFT_MAKEINSTANCE(1), 0},
+                               {&GUID_XAxis, 4, DIDFT_AXIS | DIDFT_ANYINSTANCE, 0}};
+  DIDATAFORMAT format{sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), 0, 8, 2, good};
+  ASSERT_EQ(d->SetDataFormat(&format), DI_OK);
+  ASSERT_EQ(d->Acquire(), DI_OK);
+  Platform::Test::SetInputControl(id, 4, 1);
+  Platform::Test::SetInputControl(id, 0, 0);
+  ASSERT_EQ(d->GetDeviceState(sizeof state, state), DI_OK);
+  EXPECT_EQ(state[0], 0x80);
+  LONG x = -1;
+  std::memcpy(&x, state + 4, 4);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(d->GetDeviceState(4, state), DIERR_INVALIDPARAM);
+  Platform::Test::RemoveInputDevice(id);
+  EXPECT_EQ(d->Poll(), DIERR_INPUTLOST);
+  EXPECT_EQ(d->Poll(), DIERR_NOTACQUIRED);
+  EXPECT_EQ(d->Acquire(), DIERR_UNPLUGGED);
+  d->Release();
+}
+
+TEST_F(DirectInputTest, EffectsNeedAnExclusiveAcquisition) {
+  const unsigned id = Platform::Test::AddInputDevice(StandardJoystick("Rumble", 2, 1, 0, true));
+  IDirectInputDevice8A* d = Create(Devices()[0].guidInstance);
+  DIOBJECTDATAFORMAT objects[] = {{nullptr, 0, DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(0), 0}};
+  DIDATAFORMAT format{sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), 0, 4, 1, objects};
+  ASSERT_EQ(d->SetDataFormat(&format), DI_OK);
+  DWORD axes[] = {0};
+  LONG directions[] = {0};
+  DICONSTANTFORCE force{4000};
+  DIEFFECT e{};
+  e.dwSize = sizeof e;
+  e.dwFlags = DIEFF_CARTESIAN | DIEFF_OBJECTOFFSETS;
+  e.dwGain = DI_FFNOMINALMAX;
+  e.cAxes = 1;
+  e.rgdwAxes = axes;
+  e.rglDirection = directions;
+  e.cbTypeSpecificParams = sizeof force;
+  e.lpvTypeSpecificParams = &force;
+  IDirectInputEffect* effect = nullptr;
+  ASSERT_EQ(d->CreateEffect(GUID_ConstantForce, &e, &effect, nullptr), DI_OK);
+  EXPECT_EQ(effect->Start(1, 0), DIERR_NOTEXCLUSIVEACQUIRED);
+  EXPECT_EQ(d->SetCooperativeLevel(nullptr, DISCL_EXCLUSIVE | DISCL_BACKGROUND), DIERR_INVALIDPARAM);
+  d->Acquire();
+  EXPECT_EQ(effect->Start(1, 0), DIERR_NOTEXCLUSIVEACQUIRED);
+  d->Unacquire();
+  EXPECT_EQ(Platform::Test::InputForce(id), 0);
+  effect->Release();
+  d->Release();
+}
+
+TEST(Winmm, JoysticksOfTheDeviceSource) {
+  Platform::Test::ResetInputDevices();
+  JOYINFO info{};
+  EXPECT_EQ(Platform::Winmm::JoyGetNumDevs(), 2u);
+  EXPECT_EQ(Platform::Winmm::JoyGetPos(JOYSTICKID1, &info), JOYERR_UNPLUGGED);
+  const unsigned id = Platform::Test::AddInputDevice(StandardJoystick("Pad", 2, 2));
+  Platform::Test::SetInputControl(id, 0, 65535);
+  Platform::Test::SetInputControl(id, 3, 1);
+  ASSERT_EQ(Platform::Winmm::JoyGetPos(JOYSTICKID1, &info), JOYERR_NOERROR);
+  EXPECT_EQ(info.wXpos, 65535u);
+  EXPECT_EQ(info.wButtons, JOY_BUTTON2);
+  EXPECT_EQ(Platform::Winmm::JoyGetPos(JOYSTICKID2, &info), JOYERR_UNPLUGGED);
+  EXPECT_EQ(Platform::Winmm::JoyGetPos(5, &info), JOYERR_PARMS);
+  HMODULE winmm = LoadLibraryA("winmm.dll");
+  ASSERT_NE(winmm, nullptr);
+  EXPECT_NE(GetProcAddress(winmm, "joyGetPos"), nullptr);
+  EXPECT_EQ(GetProcAddress(winmm, "joyGetPosEx"), nullptr);
+  FreeLibrary(winmm);
+  Platform::Test::ResetInputDevices();
+}
+
+TEST(DesktopSettings, DefaultsAndLayout) {
+  Platform::Test::ResetDesktopSettings();
+  int delay = -1;
+  DWORD speed = 0;
+  EXPECT_TRUE(SystemParametersInfoA(SPI_GETKEYBOARDDELAY, 0, &delay, 0));
+  EXPECT_TRUE(SystemParametersInfoA(SPI_GETKEYBOARDSPEED, 0, &speed, 0));
+  EXPECT_EQ(delay, 1);
+  EXPECT_EQ(speed, 31u);
+  EXPECT_EQ(GetSystemMetrics(SM_SWAPBUTTON), 0);
+  Platform::Test::SetMouseButtonsSwapped(true);
+  EXPECT_EQ(GetSystemMetrics(SM_SWAPBUTTON), 1);
+  Platform::Test::ResetDesktopSettings();
+  struct Case {
+    UINT scan, vk;
+  } cases[] = {{0x15, 'Z'}, {0x2C, 'Y'}, {0x1A, 0xBA}, {0x27, 0xC0}, {0x36, 0x10}, {0x48, 0x26}, {0x54, 0}, {0x100, 0}};
+  for (const Case& c : cases) EXPECT_EQ(MapVirtualKeyA(c.scan, MAPVK_VSC_TO_VK), c.vk) << c.scan;
+  EXPECT_EQ(MapVirtualKeyA('Z', MAPVK_VK_TO_VSC), 0x15u);
+}
+
+}  // namespace
