@@ -21,7 +21,6 @@
 #include "core/EventProducer.h"
 #include "core/EventHandler.h"
 #include "core/Service.h"
-#include "core/AppWindow.h"
 #include "core/Environment.h"
 #include "core/EventQueue.h"
 #include "core/CloneAble.h"

@@ -19,7 +19,12 @@ Win32Window::Win32Window()
 }
 
 Win32Window::~Win32Window() {
-  Vek::Service::Environment::Instance()->RemoveService("Window");
+  Vek::IEnvironment* env = Vek::Service::Environment::Instance();
+  env->RemoveService("Window");
+  // The owner removes the chain's registration; should it not have, the
+  // registry must not keep a pointer to the chain that goes now.
+  if (env->GetService("SubclassManager") == static_cast<Vek::IService*>(&handlers_))
+    env->RemoveService("SubclassManager");
   if (currentWindow == this) currentWindow = nullptr;
 }
 

@@ -10,12 +10,26 @@
 
 namespace Ostra {
 
+// The operations a window of the service calls on its owner (a framework).
+class IAppWindowOwner {
+ public:
+  virtual ~IAppWindowOwner() = default;
+  virtual void SetActive(bool active) = 0;
+  virtual void RequestExit(int code) = 0;
+  virtual bool IsCursorVisible() = 0;
+  virtual void OnSize() = 0;
+  virtual void OnPaint() = 0;
+  virtual void OnKeyDown(WPARAM virtualKey) = 0;
+  virtual void OnChar(WPARAM character) = 0;
+};
+
 class Win32Window : public Vek::Service::ServiceImpl<IAppWindow> {
  public:
   // Registers the handler chain as "SubclassManager", then the window as
   // "Window".
   Win32Window();
-  // Removes "Window" (the owner of the object removes "SubclassManager").
+  // Removes "Window" (the owner of the object removes "SubclassManager";
+  // a chain still registered is removed here).
   ~Win32Window() override;
   Win32Window(const Win32Window&) = delete;
   Win32Window& operator=(const Win32Window&) = delete;

@@ -68,7 +68,8 @@ class TestFrame : public Rondel2d {
 // the next.
 inline void DrainMessages() {
   MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  for (int i = 0; i < 1000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+    if (msg.message == WM_PAINT) ValidateRect(msg.hwnd, nullptr);
   }
 }
 
