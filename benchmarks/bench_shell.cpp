@@ -4,8 +4,7 @@
 // when the display paces it at 60 frames a second.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
+#include "platform/Start.h"
 #include "platform/Windows.h"
 #include "shell/Rondel2d.h"
 
@@ -26,7 +25,7 @@ class IdleFrame : public Rondel2d {
 };
 
 void MainLoopPass(benchmark::State& state) {
-  setenv("PELVORA_HOST", "headless", 1);
+  Platform::Start("headless");
   IdleFrame frame;
   if (!frame.Init()) {
     state.SkipWithError("the frame did not start");
@@ -43,7 +42,7 @@ void MainLoopPass(benchmark::State& state) {
 BENCHMARK(MainLoopPass)->Unit(benchmark::kMicrosecond);
 
 void IdleSecondOfTheLoop(benchmark::State& state) {
-  setenv("PELVORA_HOST", "headless", 1);
+  Platform::Start("headless");
   IdleFrame frame;
   if (!frame.Init()) {
     state.SkipWithError("the frame did not start");

@@ -9,7 +9,10 @@ install(TARGETS pelvora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 foreach(dir IN LISTS PELVORA_HEADER_DIRS)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pelvora/${dir}
-    FILES_MATCHING PATTERN "*.h")
+    FILES_MATCHING PATTERN "*.h"
+    # What only the platform layer uses, and its test control, stay out.
+    PATTERN "internal" EXCLUDE
+    PATTERN "testing" EXCLUDE)
 endforeach()
 
 install(EXPORT PelvoraTargets

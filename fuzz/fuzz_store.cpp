@@ -5,7 +5,7 @@
 
 #include "core/LocalRegistry.h"
 #include "core/MemoryStream.h"
-#include "platform/test/TempFolder.h"
+#include "platform/testing/TempFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 1 << 16) return 0;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Common/Grafik/Image.h"
-#include "platform/test/TempFolder.h"
+#include "platform/testing/TempFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Platform::Test::TempFolder folder;

@@ -6,7 +6,8 @@
 
 #include "core/MemoryStream.h"
 #include "core/XML.h"
-#include "platform/test/TestControl.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 1 << 16) return 0;

@@ -1,5 +1,5 @@
 #include "platform/DirectDraw.h"
-#include "platform/host/Host.h"
+#include "platform/internal/Faults.h"
 
 #include "platform/Display.h"
 #include "platform/GdiInternal.h"
@@ -12,10 +12,10 @@
 
 namespace {
 
-using Platform::Gdi::CheckFault;
 namespace Display = Platform::Display;
 
-HRESULT Fault(std::string_view call) { return static_cast<HRESULT>(CheckFault(call)); }
+// An injected failure is answered as the method's HRESULT.
+HRESULT Fault(std::string_view call) { return static_cast<HRESULT>(Platform::Faults::Check(call)); }
 
 class DirectDraw;
 
@@ -471,8 +471,6 @@ void Surface::Show() const {
 }  // namespace
 
 HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** directDraw, IUnknown* outer) {
-  Platform::Host::Current();  // the real host shows the full-screen mode
-
   if (!directDraw) return DDERR_INVALIDPARAMS;
   *directDraw = nullptr;
   if (outer) return DDERR_INVALIDPARAMS;

@@ -1,34 +1,37 @@
 #include "platform/Display.h"
 
+#include "platform/Icon.h"
+#include "platform/internal/RealMachine.h"
+
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace Platform::Display {
 namespace {
 
 struct State {
+  Settings started;  // as the host answered at the start
   Settings settings;
   std::map<HWND, Surface> windows;
+  std::set<HWND> topLevel;  // the windows the host knows
   Fullscreen fullscreen;
-  DisplaySink* sink = nullptr;
+  int cursorShown = -1;  // as last told to the host; -1: not told yet
 };
-
-Settings DefaultSettings() {
-  Settings s;
-  const int sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}};
-  for (const auto& size : sizes)
-    for (int depth : {8, 15, 16, 24, 32}) s.modes.push_back(Mode{size[0], size[1], depth});
-  return s;
-}
 
 State& TheState() {
   static State* state = [] {
     auto* s = new State();  // never destroyed: windows may be torn down during exit
-    s->settings = DefaultSettings();
+    s->started.modes = Host::StandardModes();
+    s->settings = s->started;
     return s;
   }();
   return *state;
 }
+
+Host::Picture PictureOf(const Surface& surface) { return Host::Picture{surface.width, surface.height, surface.pixels.data()}; }
+
+bool Known(HWND window) { return TheState().topLevel.count(window) != 0; }
 
 }  // namespace
 
@@ -36,9 +39,11 @@ Settings& Current() { return TheState().settings; }
 
 void ResetToDefaults() {
   State& s = TheState();
-  s.settings = DefaultSettings();
+  s.settings = s.started;
   s.windows.clear();
+  s.topLevel.clear();
   s.fullscreen = Fullscreen();
+  s.cursorShown = -1;
 }
 
 bool HasMode(int width, int height, int depth) {
@@ -65,8 +70,6 @@ void SetWindowSurfaceSize(HWND window, int width, int height) {
   ++surface.version;
 }
 
-void RemoveWindowSurface(HWND window) { TheState().windows.erase(window); }
-
 Surface* FindWindowSurface(HWND window) {
   auto& windows = TheState().windows;
   auto it = windows.find(window);
@@ -77,14 +80,15 @@ void WindowSurfaceChanged(HWND window) {
   Surface* surface = FindWindowSurface(window);
   if (!surface) return;
   ++surface->version;
-  if (DisplaySink* sink = TheState().sink) sink->WindowChanged(window, *surface);
+  if (Known(window) && surface->width > 0 && surface->height > 0)
+    Host::Current().PresentWindow(window, PictureOf(*surface));
 }
 
 Fullscreen& FullscreenState() { return TheState().fullscreen; }
 
 bool EnterFullscreen(HWND window, const Mode& mode) {
   State& s = TheState();
-  if (s.sink && !s.sink->EnterFullscreen(window, mode)) return false;
+  if (!Host::Current().EnterFullscreen(window, mode)) return false;
   s.fullscreen.active = true;
   s.fullscreen.window = window;
   s.fullscreen.mode = mode;
@@ -102,7 +106,11 @@ void LeaveFullscreen() {
   HWND window = s.fullscreen.window;
   s.fullscreen.active = false;
   s.fullscreen.window = nullptr;
-  if (s.sink) s.sink->LeaveFullscreen(window);
+  Host::Current().LeaveFullscreen(window);
+  // The window shows its own picture again.
+  const Surface* surface = FindWindowSurface(window);
+  if (Known(window) && surface && surface->width > 0 && surface->height > 0)
+    Host::Current().PresentWindow(window, PictureOf(*surface));
 }
 
 void PresentFullscreen(const std::uint32_t* pixels, int width, int height) {
@@ -112,9 +120,54 @@ void PresentFullscreen(const std::uint32_t* pixels, int width, int height) {
   picture.height = height;
   picture.pixels.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
   ++picture.version;
-  if (s.sink && s.fullscreen.active) s.sink->FullscreenChanged(s.fullscreen.window, picture);
+  if (s.fullscreen.active) Host::Current().PresentFullscreen(s.fullscreen.window, PictureOf(picture));
 }
 
-void SetSink(DisplaySink* sink) { TheState().sink = sink; }
+void TopLevelCreated(HWND window, const Host::WindowInfo& info, HICON icon) {
+  TheState().topLevel.insert(window);
+  Host::IHost& host = Host::Current();
+  host.WindowCreated(window, info);
+  constexpr int kIconSize = 32;
+  Windows::IconPicture picture;
+  if (icon && Windows::IconPictureOf(icon, kIconSize, picture)) {
+    const Host::IconImage image{picture.width, picture.height, picture.argb.data()};
+    host.WindowIconChanged(window, &image);
+  }
+}
+
+void WindowDestroyed(HWND window) {
+  State& s = TheState();
+  s.windows.erase(window);
+  if (s.topLevel.erase(window)) Host::Current().WindowDestroyed(window);
+}
+
+void WindowShown(HWND window, bool visible) {
+  if (Known(window)) Host::Current().WindowShown(window, visible);
+}
+
+void WindowMinimised(HWND window, bool minimised) {
+  if (Known(window)) Host::Current().WindowMinimised(window, minimised);
+}
+
+void CursorShown(bool visible) {
+  State& s = TheState();
+  if (s.cursorShown == (visible ? 1 : 0)) return;
+  s.cursorShown = visible ? 1 : 0;
+  Host::Current().CursorShown(visible);
+}
 
 }  // namespace Platform::Display
+
+namespace Platform::Internal {
+void AdoptDesktop(const Host::DesktopInfo& desktop) {
+  Display::State& s = Display::TheState();
+  s.started.desktopWidth = desktop.desktop.width;
+  s.started.desktopHeight = desktop.desktop.height;
+  s.started.desktopDepth = desktop.desktop.depth;
+  s.started.modes = desktop.modes;
+  s.settings.desktopWidth = desktop.desktop.width;
+  s.settings.desktopHeight = desktop.desktop.height;
+  s.settings.desktopDepth = desktop.desktop.depth;
+  s.settings.modes = desktop.modes;
+}
+}  // namespace Platform::Internal

@@ -1,24 +1,23 @@
-// The display as the GDI and DirectDraw layers see it: the desktop mode, the
-// full-screen modes a display offers, the pictures of the windows and of the
-// full-screen mode, and the host that shows them.
+// The display as the GDI and DirectDraw layers see it: the desktop mode and
+// the full-screen modes (the host's answer at the start, kept), the pictures
+// of the windows and of the full-screen mode, and what the host is told of
+// the top-level windows.
 //
 // Pictures are 32-bit 0x00RRGGBB pixels, rows top-down without padding. The
-// headless host only keeps them (tests read them back); a real host is told
-// about every change through the attached DisplaySink and shows them.
+// layer keeps them (tests read them back) and pushes every change of a
+// top-level window's picture to the host.
 #pragma once
 
 #include "platform/Types.h"
+#include "platform/host/Host.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Platform::Display {
 
-struct Mode {
-  int width;
-  int height;
-  int depth;  // 8, 15, 16, 24 or 32; 15 is the 16-bit 5-5-5 mode
-};
+using Mode = Host::DisplayMode;
 
 struct Settings {
   int desktopWidth = 1024;
@@ -28,10 +27,10 @@ struct Settings {
   DWORD greenMask16 = 0x07E0;  // green mask the 16-bit modes report
 };
 
-// The display settings (created on first use with the default mode list:
-// 640x480, 800x600 and 1024x768 at depths 8, 15, 16, 24 and 32).
+// The display settings.
 Settings& Current();
-// Back to the defaults: the settings above, no full-screen mode, no pictures.
+// Back to the start: the settings the host answered, no full-screen mode, no
+// pictures.
 void ResetToDefaults();
 bool HasMode(int width, int height, int depth);
 
@@ -46,7 +45,6 @@ struct Surface {
 // The window manager gives each window its client picture and keeps its size.
 // A resize keeps the overlapping part; new pixels are black.
 void SetWindowSurfaceSize(HWND window, int width, int height);
-void RemoveWindowSurface(HWND window);
 Surface* FindWindowSurface(HWND window);
 // GDI tells the display that a window's picture changed.
 void WindowSurfaceChanged(HWND window);
@@ -64,16 +62,17 @@ void LeaveFullscreen();
 // Shows a flipped frame: 32-bit pixels of the mode's size.
 void PresentFullscreen(const std::uint32_t* pixels, int width, int height);
 
-// What a real host does with the pictures. All calls come on the main thread.
-class DisplaySink {
- public:
-  virtual ~DisplaySink() = default;
-  virtual void WindowChanged(HWND window, const Surface& surface) = 0;
-  virtual bool EnterFullscreen(HWND window, const Mode& mode) = 0;
-  virtual void LeaveFullscreen(HWND window) = 0;
-  virtual void FullscreenChanged(HWND window, const Surface& picture) = 0;
-};
-// Attaches the host (null: none; pictures are only kept).
-void SetSink(DisplaySink* sink);
+// What the window manager tells the host of its top-level windows.
+void TopLevelCreated(HWND window, const Host::WindowInfo& info, HICON icon);
+// Any window that is gone (its picture goes with it).
+void WindowDestroyed(HWND window);
+void WindowShown(HWND window, bool visible);
+void WindowMinimised(HWND window, bool minimised);
+void CursorShown(bool visible);
 
 }  // namespace Platform::Display
+
+namespace Platform::Internal {
+// Keeps the host's desktop and modes as the display settings (Platform::Start).
+void AdoptDesktop(const Host::DesktopInfo& desktop);
+}  // namespace Platform::Internal

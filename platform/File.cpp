@@ -4,7 +4,9 @@
 #include "platform/Paths.h"
 #include "platform/Resource.h"
 #include "platform/WideText.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Handles.h"
+#include "platform/internal/Reset.h"
+#include "platform/internal/Faults.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,7 +30,6 @@ struct OpenFile {
 
 struct FileTable {
   std::map<std::uintptr_t, OpenFile> files;
-  std::uintptr_t next = 0x1000;
 };
 
 // Never destroyed: handles may still be closed during process exit.
@@ -125,8 +126,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
   }
 
   FileTable& table = Table();
-  const std::uintptr_t value = table.next;
-  table.next += 4;
+  const std::uintptr_t value = Platform::Internal::NewHandleValue();
   table.files[value] = OpenFile{fd, read, write, shareMode, opened.st_dev, opened.st_ino};
   const bool found = exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
   SetLastError(found ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -301,3 +301,12 @@ bool SetCurrentFolder(const std::string& hostPath) { return chdir(hostPath.c_str
 void SetExecutablePath(const std::string& path) { ExecutableOverride() = path; }
 
 }  // namespace Platform::Test
+
+namespace Platform::Internal {
+void ResetFiles() {
+  auto& files = Table().files;
+  for (const auto& [handle, f] : files) close(f.fd);
+  files.clear();
+  ExecutableOverride().clear();
+}
+}  // namespace Platform::Internal

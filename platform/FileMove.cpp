@@ -2,7 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Paths.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Faults.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -2,9 +2,12 @@
 #include "platform/Gdi.h"
 
 #include "platform/Display.h"
+#include "platform/Errors.h"
 #include "platform/GdiInternal.h"
+#include "platform/internal/Handles.h"
+#include "platform/internal/Reset.h"
 #include "platform/WindowManager.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Faults.h"
 
 #include <algorithm>
 #include <array>
@@ -89,14 +92,13 @@ constexpr PALETTEENTRY kStaticColours[20] = {
 
 struct Table {
   std::map<std::uintptr_t, std::unique_ptr<Object>> objects;
-  std::uintptr_t next = 0x10000;  // handles are never reused
   std::array<HGDIOBJ, 18> stock{};
   HGDIOBJ defaultBitmap = nullptr;
   std::array<PALETTEENTRY, 256> systemPalette{};
   std::map<std::pair<HWND, int>, int> scrollPositions;
 
   HGDIOBJ Add(std::unique_ptr<Object> object) {
-    std::uintptr_t handle = next++;
+    const std::uintptr_t handle = Platform::Internal::NewHandleValue();
     objects.emplace(handle, std::move(object));
     return reinterpret_cast<HGDIOBJ>(handle);
   }
@@ -234,7 +236,11 @@ std::uint16_t To555(std::uint32_t rgb) {
 
 }  // namespace
 
-DWORD CheckFault(std::string_view call) { return Platform::Faults::Check(call); }
+DWORD CheckFault(std::string_view call) {
+  const DWORD error = Platform::Faults::Check(call);
+  if (error) SetLastError(error);
+  return error;
+}
 
 bool TargetOf(HDC handle, Target& target) {
   DC* dc = GetDCObject(handle);
@@ -376,6 +382,20 @@ bool FontSpecOf(HFONT handle, FontSpec& spec) {
 }
 
 }  // namespace Platform::Gdi
+
+namespace Platform::Internal {
+void ResetGdi() {
+  Gdi::Table& t = Gdi::Objects();
+  for (auto it = t.objects.begin(); it != t.objects.end();)
+    it = it->second->stock ? std::next(it) : t.objects.erase(it);
+  t.systemPalette = {};
+  for (int i = 0; i < 10; ++i) {
+    t.systemPalette[i] = Gdi::kStaticColours[i];
+    t.systemPalette[246 + i] = Gdi::kStaticColours[10 + i];
+  }
+  t.scrollPositions.clear();
+}
+}  // namespace Platform::Internal
 
 using namespace Platform::Gdi;
 namespace Display = Platform::Display;

@@ -10,7 +10,8 @@
 
 namespace Platform::Gdi {
 
-// 0 when the named call may go ahead, else the error it is to fail with.
+// 0 when the named call may go ahead, else the error it is to fail with, which
+// is then the last error, as the failing call reports it.
 DWORD CheckFault(std::string_view call);
 
 // Where a device context draws: rows of pixels of one bit count (1, 4, 8,

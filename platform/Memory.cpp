@@ -1,7 +1,7 @@
 #include "platform/Memory.h"
 
 #include "platform/Errors.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Faults.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,8 @@
 #include "platform/Resource.h"
+#include "platform/internal/Handles.h"
 
 #include "platform/Errors.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Faults.h"
 
 #include <vector>
 
@@ -50,8 +51,8 @@ const BYTE kNoBytes = 0;
 namespace Platform {
 
 HMODULE ExecutableModule() {
-  static HINSTANCE__ module{};
-  return &module;
+  static const HMODULE module = Internal::NewHandle<HMODULE>();
+  return module;
 }
 
 unsigned RegisterResource(const ResourceKey& type, const ResourceKey& name, const void* data, DWORD size) {

@@ -1,69 +1,21 @@
 #include "platform/Time.h"
 
-#include <sched.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "platform/Errors.h"
-#include "platform/host/Headless.h"
+#include "platform/host/Host.h"
 
 namespace {
 
 constexpr std::int64_t kNsPerSecond = 1000000000;
-constexpr std::uint64_t kVirtualStartUptime = 1000000000ull;  // 1 s
-constexpr std::int64_t kVirtualStartWall = 1704067200;  // 2024-01-01 00:00:00 UTC
 
 HANDLE const kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
 HANDLE const kCurrentThread = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
 
-struct ClockState {
-  bool isVirtual = false;
-  std::uint64_t uptimeNs = kVirtualStartUptime;
-  // wall clock in nanoseconds since 1970 = wallOffsetNs + uptimeNs
-  std::int64_t wallOffsetNs = kVirtualStartWall * kNsPerSecond - static_cast<std::int64_t>(kVirtualStartUptime);
-  bool counterAvailable = true;
-  bool affinityReadable = true;
-  DWORD_PTR processMask = 0xF;
-  DWORD_PTR systemMask = 0xF;
-  DWORD_PTR threadMask = 0;
-  int affinityCalls = 0;
-  int sleepCalls = 0;
-};
+std::uint64_t UptimeNs() { return Platform::Host::Current().UptimeNanoseconds(); }
 
-ClockState& State() {
-  static ClockState state = [] {
-    ClockState s;
-    s.isVirtual = Platform::Host::CurrentHeadless() != nullptr;
-    return s;
-  }();
-  return state;
-}
-
-ClockState& VirtualState() {
-  ClockState& s = State();
-  s.isVirtual = true;
-  return s;
-}
-
-std::uint64_t UptimeNs() {
-  const ClockState& s = State();
-  if (s.isVirtual) return s.uptimeNs;
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count());
-}
-
-std::int64_t WallNs() {
-  const ClockState& s = State();
-  if (s.isVirtual) return s.wallOffsetNs + static_cast<std::int64_t>(s.uptimeNs);
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * kNsPerSecond + ts.tv_nsec;
-}
+std::int64_t WallNs() { return Platform::Host::Current().WallClockNanoseconds(); }
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   std::int64_t q = a / b;
@@ -77,20 +29,6 @@ void SetAllFields(struct tm* fields, int value) {
   fields->tm_sec = fields->tm_min = fields->tm_hour = value;
   fields->tm_mday = fields->tm_mon = fields->tm_year = value;
   fields->tm_wday = fields->tm_yday = fields->tm_isdst = value;
-}
-
-DWORD_PTR RealSystemMask() {
-  long n = sysconf(_SC_NPROCESSORS_CONF);
-  if (n <= 0) n = 1;
-  if (n >= 64) return ~DWORD_PTR{0};
-  return (DWORD_PTR{1} << n) - 1;
-}
-
-DWORD_PTR MaskFromSet(const cpu_set_t& set) {
-  DWORD_PTR mask = 0;
-  for (int cpu = 0; cpu < 64; ++cpu)
-    if (CPU_ISSET(cpu, &set)) mask |= DWORD_PTR{1} << cpu;
-  return mask;
 }
 
 void CopyAscii(WCHAR* dest, const char* text) {
@@ -153,31 +91,18 @@ DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION info) {
 
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
   if (frequency == nullptr) return FALSE;
-  const ClockState& s = State();
-  if (s.isVirtual) {
-    if (!s.counterAvailable) {
-      frequency->QuadPart = 0;
-      return FALSE;
-    }
-    frequency->QuadPart = Platform::VirtualClock::kCounterFrequency;
-    return TRUE;
-  }
-  frequency->QuadPart = kNsPerSecond;
-  return TRUE;
+  frequency->QuadPart = Platform::Host::Current().CounterFrequency();
+  return frequency->QuadPart != 0 ? TRUE : FALSE;
 }
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
   if (count == nullptr) return FALSE;
-  const ClockState& s = State();
-  if (s.isVirtual) {
-    if (!s.counterAvailable) {
-      count->QuadPart = 0;
-      return FALSE;
-    }
-    count->QuadPart = static_cast<LONGLONG>(s.uptimeNs / (kNsPerSecond / Platform::VirtualClock::kCounterFrequency));
-    return TRUE;
+  Platform::Host::IHost& host = Platform::Host::Current();
+  if (host.CounterFrequency() == 0) {
+    count->QuadPart = 0;
+    return FALSE;
   }
-  count->QuadPart = static_cast<LONGLONG>(UptimeNs());
+  count->QuadPart = host.Counter();
   return TRUE;
 }
 
@@ -185,19 +110,7 @@ DWORD timeGetTime() { return static_cast<DWORD>(UptimeNs() / 1000000u); }
 
 DWORD GetTickCount() { return static_cast<DWORD>(UptimeNs() / 1000000u); }
 
-void Sleep(DWORD milliseconds) {
-  ClockState& s = State();
-  if (s.isVirtual) {
-    ++s.sleepCalls;
-    s.uptimeNs += static_cast<std::uint64_t>(milliseconds) * 1000000u;
-    return;
-  }
-  if (milliseconds == 0) {
-    std::this_thread::yield();
-    return;
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
+void Sleep(DWORD milliseconds) { Platform::Host::Current().Sleep(milliseconds); }
 
 HANDLE GetCurrentProcess() { return kCurrentProcess; }
 
@@ -212,24 +125,11 @@ BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* s
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  const ClockState& s = State();
-  if (s.isVirtual) {
-    if (!s.affinityReadable) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return FALSE;
-    }
-    *processMask = s.processMask;
-    *systemMask = s.systemMask;
-    return TRUE;
-  }
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) != 0) {
-    SetLastError(PlatformErrorFromErrno(errno));
+  DWORD error = 0;
+  if (!Platform::Host::Current().ProcessAffinity(*processMask, *systemMask, error)) {
+    SetLastError(error);
     return FALSE;
   }
-  *processMask = MaskFromSet(set);
-  *systemMask = RealSystemMask();
   return TRUE;
 }
 
@@ -238,36 +138,10 @@ DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
-  ClockState& s = State();
-  if (s.isVirtual) {
-    ++s.affinityCalls;
-    if (mask == 0 || (mask & ~s.systemMask) != 0) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return 0;
-    }
-    const DWORD_PTR previous = s.threadMask != 0 ? s.threadMask : s.processMask;
-    s.threadMask = mask;
-    return previous;
-  }
-  if (mask == 0 || (mask & ~RealSystemMask()) != 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  cpu_set_t previous;
-  CPU_ZERO(&previous);
-  if (sched_getaffinity(0, sizeof(previous), &previous) != 0) {
-    SetLastError(PlatformErrorFromErrno(errno));
-    return 0;
-  }
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  for (int cpu = 0; cpu < 64; ++cpu)
-    if ((mask >> cpu) & 1u) CPU_SET(cpu, &set);
-  if (sched_setaffinity(0, sizeof(set), &set) != 0) {  // 0: the calling thread
-    SetLastError(PlatformErrorFromErrno(errno));
-    return 0;
-  }
-  return MaskFromSet(previous);
+  DWORD error = 0;
+  const DWORD_PTR previous = Platform::Host::Current().SetThreadAffinity(mask, error);
+  if (previous == 0) SetLastError(error);
+  return previous;
 }
 
 std::int64_t _mktime64(struct tm* fields) {
@@ -324,49 +198,3 @@ errno_t _gmtime64_s(struct tm* fields, const std::int64_t* seconds) {
   return 0;
 }
 
-namespace Platform {
-
-void VirtualClock::Reset() {
-  ClockState& s = VirtualState();
-  s = ClockState();
-  s.isVirtual = true;
-}
-
-void VirtualClock::SetUptimeNanoseconds(std::uint64_t ns) {
-  ClockState& s = VirtualState();
-  const std::int64_t wall = s.wallOffsetNs + static_cast<std::int64_t>(s.uptimeNs);
-  s.uptimeNs = ns;
-  s.wallOffsetNs = wall - static_cast<std::int64_t>(ns);  // the wall clock stays where it was
-}
-
-std::uint64_t VirtualClock::UptimeNanoseconds() { return VirtualState().uptimeNs; }
-
-void VirtualClock::SetUptimeMilliseconds(std::uint64_t ms) { SetUptimeNanoseconds(ms * 1000000u); }
-
-void VirtualClock::Advance(std::uint64_t ns) { VirtualState().uptimeNs += ns; }
-
-void VirtualClock::AdvanceMilliseconds(std::uint64_t ms) { Advance(ms * 1000000u); }
-
-void VirtualClock::SetWallClock(std::int64_t unixSeconds, std::uint32_t microseconds) {
-  ClockState& s = VirtualState();
-  s.wallOffsetNs = unixSeconds * kNsPerSecond + static_cast<std::int64_t>(microseconds) * 1000 -
-                   static_cast<std::int64_t>(s.uptimeNs);
-}
-
-void VirtualClock::SetCounterAvailable(bool available) { VirtualState().counterAvailable = available; }
-
-void VirtualClock::SetAffinityReadable(bool readable) { VirtualState().affinityReadable = readable; }
-
-void VirtualClock::SetAffinityMasks(DWORD_PTR processMask, DWORD_PTR systemMask) {
-  ClockState& s = VirtualState();
-  s.processMask = processMask;
-  s.systemMask = systemMask;
-}
-
-DWORD_PTR VirtualClock::ThreadAffinityMask() { return VirtualState().threadMask; }
-
-int VirtualClock::ThreadAffinityCalls() { return VirtualState().affinityCalls; }
-
-int VirtualClock::SleepCalls() { return VirtualState().sleepCalls; }
-
-}  // namespace Platform

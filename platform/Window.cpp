@@ -3,10 +3,11 @@
 #include "platform/Errors.h"
 #include "platform/Keyboard.h"
 #include "platform/WindowTable.h"
+#include "platform/internal/Handles.h"
+#include "platform/internal/Reset.h"
 #include "platform/WindowManager.h"
 #include "platform/Display.h"
-#include "platform/host/Host.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Faults.h"
 
 #include <algorithm>
 #include <cstring>
@@ -69,7 +70,7 @@ Window* Table::Find(HWND hwnd) {
 
 Window& Table::Add(WindowClass& wc) {
   auto w = std::make_unique<Window>();
-  w->handle = reinterpret_cast<HWND>(nextHandle_++);
+  w->handle = Platform::Internal::NewHandle<HWND>();
   w->windowClass = &wc;
   w->proc = wc.proc;
   w->extra.assign(static_cast<size_t>(wc.windowExtra), 0);
@@ -85,6 +86,11 @@ void Table::Remove(HWND hwnd) {
   if (it == windows_.end()) return;
   --it->second->windowClass->windows;
   windows_.erase(it);
+}
+
+void Table::Clear() {
+  windows_.clear();
+  classes_.clear();
 }
 
 std::vector<HWND> Table::Handles() const {
@@ -127,7 +133,7 @@ void Destroy(HWND hwnd, bool created = true) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), hwnd), siblings.end());
   }
   table.Remove(hwnd);
-  Platform::Display::RemoveWindowSurface(hwnd);
+  Platform::Display::WindowDestroyed(hwnd);
 }
 
 Window* FindOrFail(HWND hwnd) {
@@ -138,6 +144,13 @@ Window* FindOrFail(HWND hwnd) {
 
 }  // namespace
 }  // namespace Platform::Windows
+
+namespace Platform::Internal {
+void ResetWindows() {
+  Windows::Table::Instance().Clear();
+  Windows::ThreadQueue().clear();
+}
+}  // namespace Platform::Internal
 
 using Platform::Windows::Table;
 using Platform::Windows::Window;
@@ -177,8 +190,6 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-  Platform::Host::Current();  // windows are shown from the first one on
-
   if (auto err = Platform::Faults::Check("CreateWindowExA")) {
     SetLastError(err);
     return nullptr;
@@ -203,6 +214,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   w.menu = menu;
   w.instance = instance;
   if (parent) table.Find(parent)->children.push_back(hwnd);
+  if (!(style & WS_CHILD)) {
+    Platform::Host::WindowInfo info;
+    info.title = w.title;
+    Platform::Windows::ClientSize(hwnd, info.clientWidth, info.clientHeight);
+    Platform::Display::TopLevelCreated(hwnd, info, wc->icon);
+  }
 
   CREATESTRUCTA cs{param,  instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
                    windowName, className, exStyle};
@@ -267,7 +284,7 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  Platform::Test::RecordMessage(hwnd, message, wParam, lParam);
+  Platform::Internal::ObserveMessage(hwnd, message, wParam, lParam);
   return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
@@ -365,7 +382,13 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
   switch (index) {
     case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); return old;
     case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); return old;
-    case GWL_STYLE: w->style = static_cast<DWORD>(value); return old;
+    case GWL_STYLE: {
+      const DWORD changed = static_cast<DWORD>(old) ^ static_cast<DWORD>(value);
+      w->style = static_cast<DWORD>(value);
+      if (changed & WS_VISIBLE) Platform::Display::WindowShown(hwnd, (w->style & WS_VISIBLE) != 0);
+      if (changed & WS_MINIMIZE) Platform::Display::WindowMinimised(hwnd, (w->style & WS_MINIMIZE) != 0);
+      return old;
+    }
     case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); return old;
     case GWLP_USERDATA: w->userData = value; return old;
     default: break;

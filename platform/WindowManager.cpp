@@ -5,7 +5,9 @@
 #include "platform/Icon.h"
 #include "platform/WindowTable.h"
 #include "platform/host/Host.h"
-#include "platform/test/TestControl.h"
+#include "platform/internal/Handles.h"
+#include "platform/internal/Reset.h"
+#include "platform/internal/Faults.h"
 
 #include <algorithm>
 #include <cctype>
@@ -217,7 +219,6 @@ using Platform::Windows::Window;
 namespace W = Platform::Windows;
 
 int GetSystemMetrics(int index) {
-  Platform::Host::Current();  // the real host tells the real screen
   const auto& d = Platform::Display::Current();
   switch (index) {
     case SM_CXSCREEN: case SM_CXFULLSCREEN: return d.desktopWidth;
@@ -288,7 +289,10 @@ BOOL ShowWindow(HWND hwnd, int command) {
   if (command == SW_HIDE) {
     if (!wasVisible) return FALSE;
     Platform::Windows::Deliver(hwnd, WM_SHOWWINDOW, FALSE, 0);
-    if ((w = Table::Instance().Find(hwnd))) w->style &= ~WS_VISIBLE;
+    if ((w = Table::Instance().Find(hwnd))) {
+      w->style &= ~WS_VISIBLE;
+      Platform::Display::WindowShown(hwnd, false);
+    }
     if (GetActiveWindow() == hwnd) W::Deactivate(hwnd, nullptr), W::TheState().active = nullptr;
     return wasVisible;
   }
@@ -296,6 +300,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     Platform::Windows::Deliver(hwnd, WM_SHOWWINDOW, TRUE, 0);
     if (!(w = Table::Instance().Find(hwnd))) return wasVisible;
     w->style |= WS_VISIBLE;
+    Platform::Display::WindowShown(hwnd, true);
   }
   if (minimise) {
     CloseWindow(hwnd);
@@ -306,6 +311,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     w->style &= ~WS_MINIMIZE;
     W::Extra* e = W::ExtraOf(hwnd);
     if (e) w->rect = e->normal;
+    Platform::Display::WindowMinimised(hwnd, false);
   }
   const bool activate = command != SW_SHOWNOACTIVATE && command != SW_SHOWNA && !(w->style & WS_CHILD);
   if (activate) W::Activate(hwnd);
@@ -322,6 +328,7 @@ BOOL CloseWindow(HWND hwnd) {
   if (w->style & WS_MINIMIZE) return TRUE;
   if (W::Extra* e = W::ExtraOf(hwnd)) e->normal = w->rect;
   w->style |= WS_MINIMIZE;
+  Platform::Display::WindowMinimised(hwnd, true);
   W::SendSize(hwnd, SIZE_MINIMIZED);
   if (GetActiveWindow() == hwnd) {
     W::TheState().active = nullptr;
@@ -532,11 +539,6 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
 }
 
 namespace {
-// Cursors and icons are handles of their own kind from one counter.
-HICON NewIconHandle() {
-  static ULONG_PTR next = 0x20000;
-  return reinterpret_cast<HICON>(next++);
-}
 // Loaded icons and cursors by module and name ("#<id>" for ids, else the
 // name in lower case), each with the icon group it stands for.
 struct Loaded {
@@ -558,7 +560,7 @@ HICON LoadShared(HINSTANCE instance, LPCSTR name, HRSRC group = nullptr) {
   auto& icons = LoadedIcons();
   auto it = icons.find({instance, key});
   if (it != icons.end()) return it->second.handle;
-  HICON handle = NewIconHandle();
+  HICON handle = Platform::Internal::NewHandle<HICON>();
   icons.emplace(std::make_pair(instance, key), Loaded{handle, group});
   return handle;
 }
@@ -580,6 +582,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
 HCURSOR SetCursor(HCURSOR cursor) {
   HCURSOR old = W::TheState().cursor;
   W::TheState().cursor = cursor;
+  Platform::Display::CursorShown(W::CursorVisible());
   return old;
 }
 
@@ -596,7 +599,11 @@ BOOL SetCursorPos(int x, int y) {
   return TRUE;
 }
 
-int ShowCursor(BOOL show) { return W::TheState().cursorCount += show ? 1 : -1; }
+int ShowCursor(BOOL show) {
+  const int count = W::TheState().cursorCount += show ? 1 : -1;
+  Platform::Display::CursorShown(W::CursorVisible());
+  return count;
+}
 
 HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
   if (!name) return nullptr;
@@ -618,6 +625,15 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
   return found ? LoadShared(instance, name, found) : nullptr;
 }
 
+namespace Platform::Internal {
+void ResetWindowManager() {
+  W::State& s = W::TheState();
+  s = W::State();
+  s.cursor = LoadCursorA(nullptr, IDC_ARROW);
+  Platform::Test::MessageBoxes().clear();
+}
+}  // namespace Platform::Internal
+
 namespace Platform::Windows {
 HRSRC IconGroupOf(HICON icon) {
   if (!icon) return nullptr;
@@ -635,5 +651,5 @@ HICON ClassIcon(HWND hwnd) {
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const char* shownCaption = caption ? caption : "Error";
   Platform::Test::MessageBoxes().push_back({owner, text ? text : "", shownCaption, type});
-  return Platform::Host::Current().ShowMessageBox(owner, text ? text : "", shownCaption, type);
+  return Platform::Host::Current().ShowMessageBox(W::TopLevel(owner), text ? text : "", shownCaption, type);
 }

@@ -59,6 +59,9 @@ class Table {
   Window& Add(WindowClass& wc);
   void Remove(HWND hwnd);
 
+  // Forgets every window and class at once (no messages are sent).
+  void Clear();
+
   // Live windows, oldest first.
   std::vector<HWND> Handles() const;
 
@@ -66,7 +69,6 @@ class Table {
   std::map<std::string, std::unique_ptr<WindowClass>> classes_;  // by lower-case name
   std::map<ULONG_PTR, std::unique_ptr<Window>> windows_;        // by handle value
   ATOM nextAtom_ = 0xC000;
-  ULONG_PTR nextHandle_ = 0x10;
 };
 
 // Hands one message to the window's current procedure (recording it for the

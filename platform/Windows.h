@@ -17,3 +17,6 @@
 #include "platform/Keyboard.h"
 #include "platform/FileMove.h"
 #include "platform/CommandLine.h"
+#include "platform/Module.h"
+#include "platform/Start.h"
+#include "platform/Log.h"

@@ -1,10 +1,19 @@
 #include "platform/host/Headless.h"
 
+#include "platform/Errors.h"
+#include "platform/Time.h"
+#include "platform/WindowManager.h"
+#include "platform/internal/RealMachine.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace Platform::Host {
 namespace {
+
+constexpr std::int64_t kNsPerSecond = 1000000000;
+constexpr std::uint64_t kStartUptime = 1000000000ull;  // 1 s
+constexpr std::int64_t kStartWall = 1704067200;        // 2024-01-01 00:00:00 UTC
 
 struct Scripted {
   unsigned long due;
@@ -19,6 +28,25 @@ struct Script {
 Script& TheScript() {
   static Script* script = new Script();  // never destroyed: windows may pump during exit
   return *script;
+}
+
+// The virtual machine's clock and processors.
+struct Clock {
+  std::uint64_t uptimeNs = kStartUptime;
+  // wall clock in nanoseconds since 1970 = wallOffsetNs + uptimeNs
+  std::int64_t wallOffsetNs = kStartWall * kNsPerSecond - static_cast<std::int64_t>(kStartUptime);
+  bool counterAvailable = true;
+  bool affinityReadable = true;
+  DWORD_PTR processMask = 0xF;
+  DWORD_PTR systemMask = 0xF;
+  DWORD_PTR threadMask = 0;
+  int affinityCalls = 0;
+  int sleepCalls = 0;
+};
+
+Clock& TheClock() {
+  static Clock* clock = new Clock();
+  return *clock;
 }
 
 }  // namespace
@@ -38,7 +66,49 @@ void Headless::PumpEvents() {
 
 bool Headless::WaitForEvents() { return !TheScript().events.empty(); }
 
-Headless* CurrentHeadless() { return dynamic_cast<Headless*>(&Current()); }
+std::uint64_t Headless::UptimeNanoseconds() { return TheClock().uptimeNs; }
+
+std::int64_t Headless::WallClockNanoseconds() {
+  const Clock& c = TheClock();
+  return c.wallOffsetNs + static_cast<std::int64_t>(c.uptimeNs);
+}
+
+std::int64_t Headless::CounterFrequency() {
+  return TheClock().counterAvailable ? Platform::VirtualClock::kCounterFrequency : 0;
+}
+
+std::int64_t Headless::Counter() {
+  return static_cast<std::int64_t>(TheClock().uptimeNs / (kNsPerSecond / Platform::VirtualClock::kCounterFrequency));
+}
+
+void Headless::Sleep(DWORD milliseconds) {
+  Clock& c = TheClock();
+  ++c.sleepCalls;
+  c.uptimeNs += static_cast<std::uint64_t>(milliseconds) * 1000000u;
+}
+
+bool Headless::ProcessAffinity(DWORD_PTR& processMask, DWORD_PTR& systemMask, DWORD& error) {
+  const Clock& c = TheClock();
+  if (!c.affinityReadable) {
+    error = ERROR_ACCESS_DENIED;
+    return false;
+  }
+  processMask = c.processMask;
+  systemMask = c.systemMask;
+  return true;
+}
+
+DWORD_PTR Headless::SetThreadAffinity(DWORD_PTR mask, DWORD& error) {
+  Clock& c = TheClock();
+  ++c.affinityCalls;
+  if (mask == 0 || (mask & ~c.systemMask) != 0) {
+    error = ERROR_INVALID_PARAMETER;
+    return 0;
+  }
+  const DWORD_PTR previous = c.threadMask != 0 ? c.threadMask : c.processMask;
+  c.threadMask = mask;
+  return previous;
+}
 
 }  // namespace Platform::Host
 
@@ -56,3 +126,47 @@ size_t ScriptedEvents() { return Host::TheScript().events.size(); }
 void ClearScript() { Host::TheScript().events.clear(); }
 
 }  // namespace Platform::Test
+
+namespace Platform {
+
+using Host::TheClock;
+
+void VirtualClock::Reset() { TheClock() = Host::Clock(); }
+
+void VirtualClock::SetUptimeNanoseconds(std::uint64_t ns) {
+  Host::Clock& c = TheClock();
+  const std::int64_t wall = c.wallOffsetNs + static_cast<std::int64_t>(c.uptimeNs);
+  c.uptimeNs = ns;
+  c.wallOffsetNs = wall - static_cast<std::int64_t>(ns);  // the wall clock stays where it was
+}
+
+std::uint64_t VirtualClock::UptimeNanoseconds() { return TheClock().uptimeNs; }
+
+void VirtualClock::SetUptimeMilliseconds(std::uint64_t ms) { SetUptimeNanoseconds(ms * 1000000u); }
+
+void VirtualClock::Advance(std::uint64_t ns) { TheClock().uptimeNs += ns; }
+
+void VirtualClock::AdvanceMilliseconds(std::uint64_t ms) { Advance(ms * 1000000u); }
+
+void VirtualClock::SetWallClock(std::int64_t unixSeconds, std::uint32_t microseconds) {
+  Host::Clock& c = TheClock();
+  c.wallOffsetNs = unixSeconds * Host::kNsPerSecond + static_cast<std::int64_t>(microseconds) * 1000 -
+                   static_cast<std::int64_t>(c.uptimeNs);
+}
+
+void VirtualClock::SetCounterAvailable(bool available) { TheClock().counterAvailable = available; }
+
+void VirtualClock::SetAffinityReadable(bool readable) { TheClock().affinityReadable = readable; }
+
+void VirtualClock::SetAffinityMasks(DWORD_PTR processMask, DWORD_PTR systemMask) {
+  TheClock().processMask = processMask;
+  TheClock().systemMask = systemMask;
+}
+
+DWORD_PTR VirtualClock::ThreadAffinityMask() { return TheClock().threadMask; }
+
+int VirtualClock::ThreadAffinityCalls() { return TheClock().affinityCalls; }
+
+int VirtualClock::SleepCalls() { return TheClock().sleepCalls; }
+
+}  // namespace Platform

@@ -1,32 +1,89 @@
 #include "platform/host/Host.h"
 
+#include "platform/Start.h"
 #include "platform/host/Headless.h"
 #include "platform/host/Sdl.h"
+#include "platform/Display.h"
+#include "platform/internal/Log.h"
+#include "platform/internal/RealMachine.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
-namespace Platform::Host {
+namespace Platform {
+namespace {
 
-int IHost::ShowMessageBox(HWND, const char*, const char*, unsigned) {
-  constexpr int kOk = 1;
-  return kOk;
+using Host::IHost;
+
+struct StartState {
+  IHost* host = nullptr;
+  std::string error;
+};
+
+StartState& TheStart() {
+  static StartState* state = new StartState();  // never destroyed, as every host
+  return *state;
 }
 
-IHost* CreateHost(std::string_view name) {
-  if (name == "headless") return new Headless();
-  if (name == "sdl") return CreateSdlHost();
-  return nullptr;
+// The machine without a display, until the layer is started.
+IHost& Unstarted() {
+  class NoDisplay final : public Host::RealMachine {
+   public:
+    const char* Name() const override { return "none"; }
+  };
+  static NoDisplay* none = new NoDisplay();
+  return *none;
 }
+
+bool Refuse(std::string why) {
+  StartState& s = TheStart();
+  s.error = std::move(why);
+  std::fprintf(stderr, "%s\n", s.error.c_str());
+  Internal::Log(s.error);
+  return false;
+}
+
+}  // namespace
+
+bool Start(std::string_view host) {
+  StartState& s = TheStart();
+  std::string wanted(host);
+  if (wanted.empty()) {
+    const char* setting = std::getenv("PELVORA_HOST");
+    wanted = setting && *setting ? setting : (Host::kSdlBuilt ? "sdl" : "headless");
+  }
+  if (s.host) {
+    if (wanted == s.host->Name()) return true;
+    return Refuse("The platform layer runs on the host \"" + std::string(s.host->Name()) +
+                  "\" already; it cannot start \"" + wanted + "\".");
+  }
+  IHost* made = nullptr;
+  if (wanted == "headless") {
+    made = new Host::Headless();
+  } else if (wanted == "sdl") {
+    std::string why;
+    made = Host::CreateSdlHost(why);
+    if (!made) return Refuse("The display could not be started: " + why);
+  } else {
+    return Refuse("Unknown host \"" + wanted + "\" in PELVORA_HOST (known: sdl, headless).");
+  }
+  s.error.clear();
+  s.host = made;
+  Internal::AdoptDesktop(made->Desktop());
+  return true;
+}
+
+bool Started() { return TheStart().host != nullptr; }
+
+const std::string& StartError() { return TheStart().error; }
+
+namespace Host {
 
 IHost& Current() {
-  static IHost* host = [] {
-    const char* wanted = std::getenv("PELVORA_HOST");
-    IHost* chosen = wanted ? CreateHost(wanted) : nullptr;
-    if (!chosen) chosen = CreateHost("sdl");
-    if (!chosen) chosen = CreateHost("headless");
-    return chosen;
-  }();
-  return *host;
+  IHost* host = TheStart().host;
+  return host ? *host : Unstarted();
 }
 
-}  // namespace Platform::Host
+}  // namespace Host
+}  // namespace Platform

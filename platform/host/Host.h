@@ -1,40 +1,169 @@
-// The one narrow interface between the platform layer and the machine.
+// The one interface between the platform layer and the machine.
 //
-// Two hosts exist: "headless" (virtual devices for tests and scripted runs)
-// and "sdl" (a real window, input and sound). The environment setting
-// PELVORA_HOST picks one; without it the real host is used where it is built.
-// The interface grows as the layer needs the machine (clock, display, input,
-// audio); only platform/ code calls it.
+// The layer drives the host and the host answers and reports:
+// - the layer tells the host every change it must show (a top-level window
+//   made or gone, its title, shown or hidden, minimised or restored, its
+//   icon, the cursor, a new client picture, a full-screen mode entered or
+//   left); the host never reads the window layer back;
+// - the layer asks the host what the machine knows: the desktop and its
+//   full-screen modes (once, at the start, and kept), the clock, the input
+//   devices and their states, an audio output queue, a message box;
+// - the host reports what the machine does as host events (HostEvents.h),
+//   which the layer turns into window messages.
+//
+// Two hosts exist: "headless" (virtual devices for tests and scripted runs,
+// with the virtual clock) and "sdl" (a real window, input and sound). The
+// host is created once, by Platform::Start (platform/Start.h), and only there.
+// Every call is made on the main thread. Only platform/ code calls it.
 #pragma once
 
-#include <string_view>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/Types.h"
 
 namespace Platform::Host {
+
+struct DisplayMode {
+  int width = 0;
+  int height = 0;
+  int depth = 0;  // 8, 15, 16, 24 or 32; 15 is the 16-bit 5-5-5 mode
+};
+
+// What the machine's display offers, asked once at the start.
+struct DesktopInfo {
+  DisplayMode desktop{1024, 768, 32};
+  std::vector<DisplayMode> modes;  // the full-screen modes
+};
+
+// A picture to present: 32-bit 0x00RRGGBB pixels, rows top-down, no padding.
+// The pixels belong to the layer and are valid during the call only.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  const std::uint32_t* pixels = nullptr;
+};
+
+// An icon picture: 32-bit 0xAARRGGBB pixels, rows top-down.
+struct IconImage {
+  int width = 0;
+  int height = 0;
+  const std::uint32_t* argb = nullptr;
+};
+
+// A new top-level window as the host first sees it.
+struct WindowInfo {
+  std::string title;  // Windows-1252
+  int clientWidth = 0;
+  int clientHeight = 0;
+  bool visible = false;
+  bool minimised = false;
+};
+
+// Input devices (keyboard, mouse, joysticks) as the machine knows them. The
+// layer asks for the list and reads a device's state when its caller polls;
+// devices that come and go are reported as host events.
+using DeviceId = std::uint32_t;
+
+struct InputDeviceInfo {
+  enum class Kind { Keyboard, Mouse, Joystick };
+  DeviceId id = 0;
+  Kind kind = Kind::Joystick;
+  std::string name;
+  int axes = 0;
+  int buttons = 0;
+  int hats = 0;
+  bool rumble = false;
+};
+
+struct InputDeviceState {
+  std::vector<std::int32_t> axes;  // -32768..32767
+  std::vector<bool> buttons;
+  std::vector<int> hats;           // hundredths of a degree clockwise from up, -1 centred
+};
+
+// The format of the audio output queue: interleaved signed samples.
+struct AudioFormat {
+  int samplesPerSecond = 44100;
+  int channels = 2;
+  int bitsPerSample = 16;
+};
 
 class IHost {
  public:
   virtual ~IHost() = default;
   // The name PELVORA_HOST gives this host.
   virtual const char* Name() const = 0;
-  // Turns what the machine has to say (keys, mouse, focus, close) into window
-  // messages. Called by PeekMessageA before it looks at the queue.
-  virtual void PumpEvents() {}
+
+  // --- the display, asked once by Platform::Start and kept by the layer
+  virtual DesktopInfo Desktop() = 0;
+
+  // --- what the layer shows; windows are top-level ones only
+  virtual void WindowCreated(HWND window, const WindowInfo& info) = 0;
+  virtual void WindowDestroyed(HWND window) = 0;
+  virtual void WindowTitleChanged(HWND window, const std::string& title) = 0;
+  virtual void WindowShown(HWND window, bool visible) = 0;
+  virtual void WindowMinimised(HWND window, bool minimised) = 0;
+  // The window's icon (null: none).
+  virtual void WindowIconChanged(HWND window, const IconImage* icon) = 0;
+  // The cursor over the program's windows is shown or hidden.
+  virtual void CursorShown(bool visible) = 0;
+  // A new client picture of a window (its size is the client size).
+  virtual void PresentWindow(HWND window, const Picture& picture) = 0;
+  // False when the mode cannot be shown; the layer then stays windowed.
+  virtual bool EnterFullscreen(HWND window, const DisplayMode& mode) = 0;
+  virtual void LeaveFullscreen(HWND window) = 0;
+  // A frame of the full-screen mode, in the mode's size.
+  virtual void PresentFullscreen(HWND window, const Picture& picture) = 0;
+
+  // --- events: turns what the machine has to say into host events, which
+  // go to Platform::Host::Deliver. Called by PeekMessageA.
+  virtual void PumpEvents() = 0;
   // Waits a little for the machine to have something; false when nothing can
   // ever come (GetMessageA then stops waiting).
-  virtual bool WaitForEvents() { return false; }
-  // Shows a message box (texts in Windows-1252, `type` the MB_ flags) and
-  // answers the button chosen (IDOK, IDCANCEL, IDYES, IDNO). Without a screen
-  // it is answered with OK at once.
-  virtual int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned type);
+  virtual bool WaitForEvents() = 0;
+
+  // --- the clock
+  // Nanoseconds of a monotonic clock.
+  virtual std::uint64_t UptimeNanoseconds() = 0;
+  // Nanoseconds since 1970-01-01 00:00:00 UTC.
+  virtual std::int64_t WallClockNanoseconds() = 0;
+  // Ticks per second of the performance counter; 0 when it has none.
+  virtual std::int64_t CounterFrequency() = 0;
+  virtual std::int64_t Counter() = 0;
+  virtual void Sleep(DWORD milliseconds) = 0;
+  // The process's and the machine's processor masks; false with the error.
+  virtual bool ProcessAffinity(DWORD_PTR& processMask, DWORD_PTR& systemMask, DWORD& error) = 0;
+  // Sets the calling thread's mask; the previous one, or 0 with the error.
+  virtual DWORD_PTR SetThreadAffinity(DWORD_PTR mask, DWORD& error) = 0;
+
+  // --- input devices (the keyboard and mouse also come as host events)
+  virtual std::vector<InputDeviceInfo> InputDevices() { return {}; }
+  // False when the device is gone.
+  virtual bool ReadInputDevice(DeviceId, InputDeviceState&) { return false; }
+  // Strengths 0..65535; false when the device cannot rumble.
+  virtual bool Rumble(DeviceId, std::uint16_t, std::uint16_t, DWORD) { return false; }
+
+  // --- the audio output queue, fed from the main thread
+  // False (with why) when there is no sound device.
+  virtual bool OpenAudio(const AudioFormat&, std::string& why) {
+    why = "no sound device";
+    return false;
+  }
+  virtual void QueueAudio(const void*, std::size_t) {}
+  // Bytes queued and not yet played.
+  virtual std::size_t QueuedAudioBytes() { return 0; }
+  virtual void CloseAudio() {}
+
+  // --- a message box (texts in Windows-1252, `type` the MB_ flags, `owner`
+  // the top-level window or null); answers the button chosen.
+  virtual int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned type) = 0;
 };
 
-// Makes the named host, or answers null for an unknown or unbuilt one.
-IHost* CreateHost(std::string_view name);
-
-// The host of this process: chosen and created on first use, never destroyed.
-// An unknown PELVORA_HOST falls back to the default.
+// The host of the layer. Before Platform::Start it is the machine without a
+// display: the real clock, nothing shown, message boxes answered with OK.
 IHost& Current();
 
 }  // namespace Platform::Host

@@ -2,11 +2,11 @@
 
 #if PELVORA_WITH_SDL
 
-#include "platform/Display.h"
-#include "platform/Icon.h"
 #include "platform/WideText.h"
 #include "platform/WindowManager.h"
 #include "platform/host/HostEvents.h"
+#include "platform/internal/Log.h"
+#include "platform/internal/RealMachine.h"
 
 #include <SDL.h>
 
@@ -15,30 +15,170 @@
 #include <vector>
 
 namespace Platform::Host {
+
+const bool kSdlBuilt = true;
+
 namespace {
 
-// One top-level window as SDL shows it.
+// Logs what SDL says about a call that failed.
+void LogSdlError(const char* call) { Internal::Log(std::string("SDL: ") + call + " failed: " + SDL_GetError()); }
+
+// One top-level window: what the layer told of it and, once it has a
+// picture, the SDL window that shows it.
 struct Shown {
+  std::string title;  // Windows-1252
+  bool visible = false;
+  bool minimised = false;
+  std::vector<std::uint32_t> icon;  // 0xAARRGGBB
+  int iconWidth = 0;
+  int iconHeight = 0;
+  int clientWidth = 0;  // the size of the last windowed picture
+  int clientHeight = 0;
+
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int textureWidth = 0;
   int textureHeight = 0;
-  std::string title;  // the window's own (Windows-1252) text, as last shown
+  bool vsync = false;      // presents wait for the display's refresh
+  Uint64 lastPresent = 0;  // SDL_GetTicks64 of the last present, for pacing without vsync
   bool fullscreen = false;
-  bool visible = true;
   int windowedX = 0;  // where the window was before full-screen
   int windowedY = 0;
 };
 
-class SdlHost final : public IHost, public Display::DisplaySink {
+class SdlHost final : public RealMachine {
  public:
-  SdlHost() { Display::SetSink(this); }
-
   const char* Name() const override { return "sdl"; }
 
+  DesktopInfo Desktop() override {
+    DesktopInfo info;
+    // The full-screen modes stay the usual list, as every mode is shown
+    // scaled to the desktop.
+    info.modes = StandardModes();
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+      info.desktop.width = desktop.w;
+      info.desktop.height = desktop.h;
+    } else {
+      LogSdlError("SDL_GetDesktopDisplayMode");
+    }
+    return info;
+  }
+
+  void WindowCreated(HWND hwnd, const WindowInfo& info) override {
+    Shown& shown = shown_[hwnd];
+    shown.title = info.title;
+    shown.visible = info.visible;
+    shown.minimised = info.minimised;
+    shown.clientWidth = info.clientWidth;
+    shown.clientHeight = info.clientHeight;
+  }
+
+  void WindowDestroyed(HWND hwnd) override {
+    auto it = shown_.find(hwnd);
+    if (it == shown_.end()) return;
+    if (it->second.window) {
+      byId_.erase(SDL_GetWindowID(it->second.window));
+      Drop(it->second);
+    }
+    shown_.erase(it);
+  }
+
+  void WindowTitleChanged(HWND hwnd, const std::string& title) override {
+    Shown* shown = Find(hwnd);
+    if (!shown) return;
+    shown->title = title;
+    if (shown->window) SDL_SetWindowTitle(shown->window, Platform::Cp1252ToUtf8(title).c_str());
+  }
+
+  void WindowShown(HWND hwnd, bool visible) override {
+    Shown* shown = Find(hwnd);
+    if (!shown || shown->visible == visible) return;
+    shown->visible = visible;
+    if (!shown->window) return;
+    if (visible) SDL_ShowWindow(shown->window);
+    else SDL_HideWindow(shown->window);
+  }
+
+  void WindowMinimised(HWND hwnd, bool minimised) override {
+    Shown* shown = Find(hwnd);
+    if (!shown || shown->minimised == minimised) return;
+    shown->minimised = minimised;
+    if (!shown->window) return;
+    const bool onScreen = (SDL_GetWindowFlags(shown->window) & SDL_WINDOW_MINIMIZED) != 0;
+    if (minimised && !onScreen) SDL_MinimizeWindow(shown->window);
+    if (!minimised && onScreen) SDL_RestoreWindow(shown->window);
+  }
+
+  void WindowIconChanged(HWND hwnd, const IconImage* icon) override {
+    Shown* shown = Find(hwnd);
+    if (!shown) return;
+    if (icon) {
+      shown->icon.assign(icon->argb, icon->argb + static_cast<size_t>(icon->width) * static_cast<size_t>(icon->height));
+      shown->iconWidth = icon->width;
+      shown->iconHeight = icon->height;
+    } else {
+      shown->icon.clear();
+      shown->iconWidth = shown->iconHeight = 0;
+    }
+    if (shown->window) ShowIcon(*shown);
+  }
+
+  void CursorShown(bool visible) override {
+    if (SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE) < 0) LogSdlError("SDL_ShowCursor");
+  }
+
+  void PresentWindow(HWND hwnd, const Picture& picture) override {
+    Shown* shown = Find(hwnd);
+    if (!shown || picture.width <= 0 || picture.height <= 0) return;
+    shown->clientWidth = picture.width;
+    shown->clientHeight = picture.height;
+    if (!Ensure(*shown, hwnd, picture.width, picture.height) || shown->fullscreen) return;
+    Show(*shown, picture);
+  }
+
+  bool EnterFullscreen(HWND hwnd, const DisplayMode& mode) override {
+    Shown* shown = Find(hwnd);
+    if (!shown || !Ensure(*shown, hwnd, mode.width, mode.height)) return false;
+    // Desktop full-screen is a request to the window manager; without one the
+    // window would keep its size. Covering the display first fills it anyway.
+    SDL_GetWindowPosition(shown->window, &shown->windowedX, &shown->windowedY);
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(shown->window), &bounds) == 0) {
+      SDL_SetWindowPosition(shown->window, bounds.x, bounds.y);
+      SDL_SetWindowSize(shown->window, bounds.w, bounds.h);
+    }
+    if (SDL_SetWindowFullscreen(shown->window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      LogSdlError("SDL_SetWindowFullscreen");
+      SDL_SetWindowSize(shown->window, mode.width, mode.height);
+      SDL_SetWindowPosition(shown->window, shown->windowedX, shown->windowedY);
+      return false;
+    }
+    if (SDL_RenderSetLogicalSize(shown->renderer, mode.width, mode.height) != 0) LogSdlError("SDL_RenderSetLogicalSize");
+    shown->fullscreen = true;
+    return true;
+  }
+
+  void LeaveFullscreen(HWND hwnd) override {
+    Shown* shown = Find(hwnd);
+    if (!shown || !shown->window) return;
+    if (SDL_SetWindowFullscreen(shown->window, 0) != 0) LogSdlError("SDL_SetWindowFullscreen");
+    SDL_RenderSetLogicalSize(shown->renderer, 0, 0);
+    shown->fullscreen = false;
+    if (shown->clientWidth > 0 && shown->clientHeight > 0) {
+      SDL_SetWindowSize(shown->window, shown->clientWidth, shown->clientHeight);
+      SDL_SetWindowPosition(shown->window, shown->windowedX, shown->windowedY);
+    }
+  }
+
+  void PresentFullscreen(HWND hwnd, const Picture& picture) override {
+    Shown* shown = Find(hwnd);
+    if (!shown || !shown->fullscreen) return;
+    Show(*shown, picture);
+  }
+
   void PumpEvents() override {
-    Sync();
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
   }
@@ -69,11 +209,9 @@ class SdlHost final : public IHost, public Display::DisplaySink {
     else if ((type & kIcons) == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
     const std::string message = Platform::Cp1252ToUtf8(text);
     const std::string title = Platform::Cp1252ToUtf8(caption);
-    HWND top = owner;
-    while (top && GetParent(top)) top = GetParent(top);
-    auto it = shown_.find(top);
+    const Shown* shown = Find(owner);
     const SDL_MessageBoxData box{flags,
-                                 it == shown_.end() ? nullptr : it->second.window,
+                                 shown ? shown->window : nullptr,
                                  title.c_str(),
                                  message.c_str(),
                                  static_cast<int>(buttons.size()),
@@ -82,121 +220,103 @@ class SdlHost final : public IHost, public Display::DisplaySink {
     int chosen = 0;
     // A box that cannot be shown (no display) counts as answered with its
     // first button, as a user would most likely have done.
-    if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen <= 0) chosen = buttons.front().buttonid;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+      LogSdlError("SDL_ShowMessageBox");
+      chosen = 0;
+    }
+    if (chosen <= 0) chosen = buttons.front().buttonid;
     return chosen;
   }
 
-  void WindowChanged(HWND hwnd, const Display::Surface& surface) override {
-    if (!IsTopLevel(hwnd) || surface.width <= 0 || surface.height <= 0) return;
-    Shown* shown = Ensure(hwnd, surface.width, surface.height);
-    if (!shown || shown->fullscreen) return;
-    Show(*shown, surface);
+ private:
+  Shown* Find(HWND hwnd) {
+    auto it = shown_.find(hwnd);
+    return it == shown_.end() ? nullptr : &it->second;
+  }
+  const Shown* Find(HWND hwnd) const {
+    auto it = shown_.find(hwnd);
+    return it == shown_.end() ? nullptr : &it->second;
   }
 
-  bool EnterFullscreen(HWND hwnd, const Display::Mode& mode) override {
-    Shown* shown = Ensure(hwnd, mode.width, mode.height);
-    if (!shown) return false;
-    // Desktop full-screen is a request to the window manager; without one the
-    // window would keep its size. Covering the display first fills it anyway.
-    SDL_GetWindowPosition(shown->window, &shown->windowedX, &shown->windowedY);
-    SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(shown->window), &bounds) == 0) {
-      SDL_SetWindowPosition(shown->window, bounds.x, bounds.y);
-      SDL_SetWindowSize(shown->window, bounds.w, bounds.h);
+  // The SDL window of a top-level window, made with its first picture; a
+  // windowed one takes the picture's size.
+  bool Ensure(Shown& shown, HWND hwnd, int width, int height) {
+    if (shown.window) {
+      if (!shown.fullscreen) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(shown.window, &w, &h);
+        if (w != width || h != height) SDL_SetWindowSize(shown.window, width, height);
+      }
+      return true;
     }
-    if (SDL_SetWindowFullscreen(shown->window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-      SDL_SetWindowSize(shown->window, mode.width, mode.height);
-      SDL_SetWindowPosition(shown->window, shown->windowedX, shown->windowedY);
+    Uint32 flags = shown.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    if (shown.minimised) flags |= SDL_WINDOW_MINIMIZED;
+    shown.window = SDL_CreateWindow(Platform::Cp1252ToUtf8(shown.title).c_str(), SDL_WINDOWPOS_UNDEFINED,
+                                    SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+    if (!shown.window) {
+      LogSdlError("SDL_CreateWindow");
       return false;
     }
-    SDL_RenderSetLogicalSize(shown->renderer, mode.width, mode.height);
-    shown->fullscreen = true;
+    // Presents follow the display's refresh, so a running game does not hold
+    // a whole core; where vsync is not to be had, Render sleeps instead.
+    shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!shown.renderer) shown.renderer = SDL_CreateRenderer(shown.window, -1, 0);
+    if (shown.renderer) {
+      SDL_RendererInfo info{};
+      shown.vsync = SDL_GetRendererInfo(shown.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+    if (!shown.renderer) {
+      LogSdlError("SDL_CreateRenderer");
+      SDL_DestroyWindow(shown.window);
+      shown.window = nullptr;
+      return false;
+    }
+    if (!shown.icon.empty()) ShowIcon(shown);
+    byId_[SDL_GetWindowID(shown.window)] = hwnd;
     return true;
   }
 
-  void LeaveFullscreen(HWND hwnd) override {
-    auto it = shown_.find(hwnd);
-    if (it == shown_.end()) return;
-    Shown& shown = it->second;
-    SDL_SetWindowFullscreen(shown.window, 0);
-    SDL_RenderSetLogicalSize(shown.renderer, 0, 0);
-    shown.fullscreen = false;
-    if (const Display::Surface* surface = Display::FindWindowSurface(hwnd)) {
-      if (surface->width > 0 && surface->height > 0) {
-        SDL_SetWindowSize(shown.window, surface->width, surface->height);
-        SDL_SetWindowPosition(shown.window, shown.windowedX, shown.windowedY);
-        Show(shown, *surface);
-      }
+  static void ShowIcon(Shown& shown) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(shown.icon.data(), shown.iconWidth, shown.iconHeight, 32,
+                                                              shown.iconWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+      LogSdlError("SDL_CreateRGBSurfaceWithFormatFrom");
+      return;
     }
-  }
-
-  void FullscreenChanged(HWND hwnd, const Display::Surface& picture) override {
-    auto it = shown_.find(hwnd);
-    if (it == shown_.end() || !it->second.fullscreen) return;
-    Show(it->second, picture);
-  }
-
- private:
-  static bool IsTopLevel(HWND hwnd) {
-    return IsWindow(hwnd) && !(static_cast<DWORD>(GetWindowLongPtrA(hwnd, GWL_STYLE)) & WS_CHILD);
-  }
-
-  static std::string TitleOf(HWND hwnd) {
-    char buffer[512];
-    const int n = GetWindowTextA(hwnd, buffer, sizeof buffer);
-    return std::string(buffer, static_cast<size_t>(n > 0 ? n : 0));
-  }
-
-  Shown* Ensure(HWND hwnd, int width, int height) {
-    auto it = shown_.find(hwnd);
-    if (it != shown_.end()) {
-      if (!it->second.fullscreen) {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(it->second.window, &w, &h);
-        if (w != width || h != height) SDL_SetWindowSize(it->second.window, width, height);
-      }
-      return &it->second;
-    }
-    Shown shown;
-    shown.title = TitleOf(hwnd);
-    shown.window = SDL_CreateWindow(Platform::Cp1252ToUtf8(shown.title).c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                    width, height, SDL_WINDOW_SHOWN);
-    if (!shown.window) return nullptr;
-    shown.renderer = SDL_CreateRenderer(shown.window, -1, 0);
-    if (!shown.renderer) {
-      SDL_DestroyWindow(shown.window);
-      return nullptr;
-    }
-    ShowIcon(shown.window, hwnd);
-    byId_[SDL_GetWindowID(shown.window)] = hwnd;
-    return &shown_.emplace(hwnd, shown).first->second;
-  }
-
-  // The icon of the window's class, when the executable's resources hold it.
-  static void ShowIcon(SDL_Window* window, HWND hwnd) {
-    constexpr int kIconSize = 32;
-    Platform::Windows::IconPicture picture;
-    if (!Platform::Windows::IconPictureOf(Platform::Windows::ClassIcon(hwnd), kIconSize, picture)) return;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(picture.argb.data(), picture.width, picture.height, 32,
-                                                              picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface) return;
-    SDL_SetWindowIcon(window, surface);
+    SDL_SetWindowIcon(shown.window, surface);
     SDL_FreeSurface(surface);
   }
 
-  static void Show(Shown& shown, const Display::Surface& picture) {
+  static void Show(Shown& shown, const Picture& picture) {
     if (!shown.texture || shown.textureWidth != picture.width || shown.textureHeight != picture.height) {
       if (shown.texture) SDL_DestroyTexture(shown.texture);
       shown.texture = SDL_CreateTexture(shown.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                         picture.width, picture.height);
       shown.textureWidth = shown.texture ? picture.width : 0;
       shown.textureHeight = shown.texture ? picture.height : 0;
-      if (!shown.texture) return;
+      if (!shown.texture) {
+        LogSdlError("SDL_CreateTexture");
+        return;
+      }
     }
-    SDL_UpdateTexture(shown.texture, nullptr, picture.pixels.data(), picture.width * 4);
+    if (SDL_UpdateTexture(shown.texture, nullptr, picture.pixels, picture.width * 4) != 0) LogSdlError("SDL_UpdateTexture");
+    Render(shown);
+  }
+
+  static void Render(Shown& shown) {
     SDL_SetRenderDrawColor(shown.renderer, 0, 0, 0, 255);
     SDL_RenderClear(shown.renderer);
-    SDL_RenderCopy(shown.renderer, shown.texture, nullptr, nullptr);
+    if (shown.texture && SDL_RenderCopy(shown.renderer, shown.texture, nullptr, nullptr) != 0) LogSdlError("SDL_RenderCopy");
+    if (!shown.vsync) {
+      SDL_DisplayMode mode{};
+      const int display = SDL_GetWindowDisplayIndex(shown.window);
+      const int rate =
+          display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+      const Uint64 interval = 1000 / static_cast<Uint64>(rate);
+      const Uint64 since = SDL_GetTicks64() - shown.lastPresent;
+      if (shown.lastPresent != 0 && since < interval) SDL_Delay(static_cast<Uint32>(interval - since));
+      shown.lastPresent = SDL_GetTicks64();
+    }
     SDL_RenderPresent(shown.renderer);
   }
 
@@ -206,55 +326,18 @@ class SdlHost final : public IHost, public Display::DisplaySink {
     SDL_DestroyWindow(shown.window);
   }
 
-  // Follows the windows: gone ones close, titles and visibility are copied;
-  // the cursor shows as the program set it (SDL's own arrow, or none).
-  void Sync() {
-    const bool cursor = Platform::Windows::CursorVisible();
-    if (cursor != cursorShown_) {
-      cursorShown_ = cursor;
-      SDL_ShowCursor(cursor ? SDL_ENABLE : SDL_DISABLE);
-    }
-    for (auto it = shown_.begin(); it != shown_.end();) {
-      HWND hwnd = it->first;
-      Shown& shown = it->second;
-      if (!IsWindow(hwnd)) {
-        byId_.erase(SDL_GetWindowID(shown.window));
-        Drop(shown);
-        it = shown_.erase(it);
-        continue;
-      }
-      // Looked at on every pass: converted only when it changed.
-      std::string title = TitleOf(hwnd);
-      if (title != shown.title) {
-        shown.title = std::move(title);
-        SDL_SetWindowTitle(shown.window, Platform::Cp1252ToUtf8(shown.title).c_str());
-      }
-      // The program minimised its window itself (CloseWindow).
-      const bool iconic = IsIconic(hwnd) != FALSE;
-      if (iconic && !(SDL_GetWindowFlags(shown.window) & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(shown.window);
-      const bool visible = IsWindowVisible(hwnd) != FALSE;
-      if (visible != shown.visible) {
-        shown.visible = visible;
-        if (visible) SDL_ShowWindow(shown.window);
-        else SDL_HideWindow(shown.window);
-      }
-      ++it;
-    }
-  }
-
   HWND WindowOf(Uint32 id) const {
     auto it = byId_.find(id);
-    return it == byId_.end() || !IsWindow(it->second) ? nullptr : it->second;
+    return it == byId_.end() ? nullptr : it->second;
   }
 
   // A point of the SDL window in the window's client coordinates.
   POINT ClientPoint(HWND hwnd, int x, int y) const {
-    auto it = shown_.find(hwnd);
-    if (it == shown_.end() || it->second.fullscreen) return POINT{x, y};  // logical size: SDL scales
-    int shownWidth = 0, shownHeight = 0, width = 0, height = 0;
-    SDL_GetWindowSize(it->second.window, &shownWidth, &shownHeight);
-    if (!Platform::Windows::ClientSize(hwnd, width, height)) return POINT{x, y};
-    return POINT{ScaleToClient(x, shownWidth, width), ScaleToClient(y, shownHeight, height)};
+    const Shown* shown = Find(hwnd);
+    if (!shown || !shown->window || shown->fullscreen) return POINT{x, y};  // logical size: SDL scales
+    int shownWidth = 0, shownHeight = 0;
+    SDL_GetWindowSize(shown->window, &shownWidth, &shownHeight);
+    return POINT{ScaleToClient(x, shownWidth, shown->clientWidth), ScaleToClient(y, shownHeight, shown->clientHeight)};
   }
 
   static WPARAM ButtonKeys(Uint32 state) {
@@ -310,7 +393,9 @@ class SdlHost final : public IHost, public Display::DisplaySink {
           case SDL_WINDOWEVENT_MINIMIZED: Deliver(WindowEvent(Kind::Minimised, hwnd)); break;
           case SDL_WINDOWEVENT_RESTORED: Deliver(WindowEvent(Kind::Restored, hwnd)); break;
           case SDL_WINDOWEVENT_CLOSE: Deliver(WindowEvent(Kind::Close, hwnd)); break;
-          case SDL_WINDOWEVENT_EXPOSED: Reshow(hwnd); break;
+          case SDL_WINDOWEVENT_EXPOSED:
+            if (Shown* shown = Find(hwnd); shown && shown->window) Render(*shown);
+            break;
           default: break;
         }
         return;
@@ -319,33 +404,16 @@ class SdlHost final : public IHost, public Display::DisplaySink {
     }
   }
 
-  // Shows the last picture again after the window was uncovered.
-  void Reshow(HWND hwnd) {
-    auto it = shown_.find(hwnd);
-    if (it == shown_.end()) return;
-    const Display::Fullscreen& full = Display::FullscreenState();
-    if (it->second.fullscreen && full.active) {
-      Show(it->second, full.picture);
-    } else if (const Display::Surface* surface = Display::FindWindowSurface(hwnd)) {
-      if (surface->width > 0 && surface->height > 0) Show(it->second, *surface);
-    }
-  }
-
   std::map<HWND, Shown> shown_;
   std::map<Uint32, HWND> byId_;
-  bool cursorShown_ = true;
 };
 
 }  // namespace
 
-IHost* CreateSdlHost() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-  // The screen metrics tell the real desktop; the full-screen modes stay the
-  // usual list, as every mode is shown scaled to the desktop.
-  SDL_DisplayMode desktop;
-  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
-    Display::Current().desktopWidth = desktop.w;
-    Display::Current().desktopHeight = desktop.h;
+IHost* CreateSdlHost(std::string& why) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = SDL_GetError();
+    return nullptr;
   }
   return new SdlHost();  // never destroyed, as every host
 }
@@ -355,7 +423,11 @@ IHost* CreateSdlHost() {
 #else
 
 namespace Platform::Host {
-IHost* CreateSdlHost() { return nullptr; }
+const bool kSdlBuilt = false;
+IHost* CreateSdlHost(std::string& why) {
+  why = "this build has no SDL host";
+  return nullptr;
+}
 }  // namespace Platform::Host
 
 #endif

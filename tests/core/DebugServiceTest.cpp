@@ -7,7 +7,7 @@
 
 #include "core/Core.h"
 #include "platform/File.h"
-#include "platform/test/TempFolder.h"
+#include "platform/testing/TempFolder.h"
 #include "tests/core/ViewerLog.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #include "core/Debug.h"
 
 #include "platform/Window.h"
-#include "platform/test/TestControl.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
 
 #include <gtest/gtest.h>
 

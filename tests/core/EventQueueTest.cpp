@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "core/Environment.h"
-#include "platform/test/TestControl.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
 #include "tests/core/ViewerLog.h"
 
 namespace {

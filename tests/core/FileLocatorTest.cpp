@@ -1,6 +1,6 @@
 #include "core/FileLocator.h"
 
-#include "platform/test/TempFolder.h"
+#include "platform/testing/TempFolder.h"
 #include "tests/core/ViewerLog.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,9 @@
 #include "core/WinUtil.h"
 #include "platform/Errors.h"
 #include "platform/File.h"
-#include "platform/test/TempFolder.h"
-#include "platform/test/TestControl.h"
+#include "platform/testing/TempFolder.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
 
 #include <gtest/gtest.h>
 

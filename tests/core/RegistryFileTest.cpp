@@ -2,8 +2,9 @@
 
 #include "core/ByteBuffer.h"
 #include "core/MemoryStream.h"
-#include "platform/test/TempFolder.h"
-#include "platform/test/TestControl.h"
+#include "platform/testing/TempFolder.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "platform/Window.h"
-#include "platform/test/TestControl.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
 
 namespace TestViewer {
 

@@ -1,7 +1,8 @@
 #include "core/WADFile.h"
 
-#include "platform/test/TempFolder.h"
-#include "platform/test/TestControl.h"
+#include "platform/testing/TempFolder.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
 #include "tests/core/ViewerLog.h"
 
 #include <gtest/gtest.h>

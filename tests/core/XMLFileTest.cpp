@@ -4,8 +4,9 @@
 #include "core/FileStream.h"
 #include "core/MemoryStream.h"
 #include "platform/Paths.h"
-#include "platform/test/TempFolder.h"
-#include "platform/test/TestControl.h"
+#include "platform/testing/TempFolder.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
 #include "tests/core/ViewerLog.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,9 @@ namespace {
 
 // The data files beside this source, in the drive form the program sees.
 std::string DataFile(const std::string& name) {
-  std::string here = __FILE__;
-  return Platform::ToWindowsPathA(here.substr(0, here.rfind('/')) + "/data/" + name);
+  // The source folder comes from the build: a compiler cache may leave
+  // __FILE__ relative to a folder the test does not run in.
+  return Platform::ToWindowsPathA(std::string(PELVORA_SOURCE_DIR) + "/tests/core/data/" + name);
 }
 
 std::string ReadHostFile(const std::string& hostPath) {

@@ -141,12 +141,20 @@ bool ShowFullscreen(HWND window, DirectXPage& page) {
 }
 
 int Run(bool fullscreen, const fs::path& dir) {
-  // Nothing here starts the host by hand: the layer's first calls must reach
-  // the real screen as they are.
-  // The screen metrics are those of the real screen (the driver tells its size).
+  // The layer's start says why it could not start (the program then ends
+  // with 1, as a game would).
+  if (!Platform::Start()) return 1;
+  if (std::strcmp(Platform::Host::Current().Name(), "sdl") != 0) return Fail("the SDL host did not start");
+  // The screen metrics are those of the real screen (the driver tells its
+  // size), from the first call of each.
   if (const char* screen = std::getenv("E2E_SCREEN")) {
+    HDC desktop = GetDC(nullptr);
+    const std::string caps =
+        std::to_string(GetDeviceCaps(desktop, HORZRES)) + "x" + std::to_string(GetDeviceCaps(desktop, VERTRES));
+    ReleaseDC(nullptr, desktop);
     const std::string metrics =
         std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" + std::to_string(GetSystemMetrics(SM_CYSCREEN));
+    if (caps != screen) return Fail("GetDeviceCaps does not tell the size of the screen");
     if (metrics != screen) return Fail("the screen metrics are not those of the screen");
   }
 
@@ -164,7 +172,6 @@ int Run(bool fullscreen, const fs::path& dir) {
   HWND window = CreateWindowExA(0, wc.lpszClassName, Pictures::kTitle, style, 0, 0, frame.right - frame.left,
                                 frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
   if (!window) return Fail("CreateWindowExA failed");
-  if (std::strcmp(Platform::Host::Current().Name(), "sdl") != 0) return Fail("the SDL host did not start");
   ShowWindow(window, SW_SHOWNORMAL);
 
   std::unique_ptr<GDIPage> page;

@@ -1,6 +1,7 @@
 #include "Common/Grafik/Image.h"
 #include "platform/Display.h"
-#include "platform/test/TestControl.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
 #include "tests/grafik/RasterTestSupport.h"
 
 #include <gtest/gtest.h>

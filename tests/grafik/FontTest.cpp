@@ -6,7 +6,7 @@
 #include "Common/Grafik/Image.h"
 #include "core/ByteBuffer.h"
 #include "core/MemoryStream.h"
-#include "platform/test/TempFolder.h"
+#include "platform/testing/TempFolder.h"
 #include "tests/grafik/RasterTestSupport.h"
 
 using RasterTest::BufferPage;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Common/Grafik/Image.h"
-#include "platform/test/TempFolder.h"
+#include "platform/testing/TempFolder.h"
 #include "tests/core/ViewerLog.h"
 
 using Platform::Test::TempFolder;

@@ -10,7 +10,8 @@
 
 #include "Common/Grafik/Image.h"
 #include "platform/Window.h"
-#include "platform/test/TestControl.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
 
 namespace RasterTest {
 

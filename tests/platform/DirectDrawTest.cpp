@@ -211,7 +211,8 @@ TEST_F(DirectDraw, ReleasingThePrimaryReleasesItsBackBuffer) {
 
 }  // namespace
 
-#include "platform/test/TestControl.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
 
 namespace {
 

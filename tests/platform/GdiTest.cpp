@@ -414,7 +414,8 @@ TEST_F(Gdi, DrawTextCentresASingleLine) {
 
 }  // namespace
 
-#include "platform/test/TestControl.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
 
 namespace {
 

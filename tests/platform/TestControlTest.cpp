@@ -1,11 +1,14 @@
-#include "platform/test/TestControl.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
 
 #include "platform/Messages.h"
+#include "platform/Start.h"
 #include "platform/host/Headless.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 
@@ -17,6 +20,14 @@ class Faults : public ::testing::Test {
 };
 
 TEST_F(Faults, UnarmedCallsGoAhead) { EXPECT_EQ(Check("CreateFileW"), 0u); }
+
+// A misspelt name would arm nothing: it is refused instead.
+TEST_F(Faults, NamesOutsideTheTableAreRefused) {
+  EXPECT_THROW(Platform::Faults::Fail("CreateFileWX", 5), std::invalid_argument);
+  EXPECT_THROW(Platform::Faults::Clear("createfilew"), std::invalid_argument);
+  EXPECT_THROW(Platform::Test::CallCounter("NoSuchCall"), std::invalid_argument);
+  EXPECT_NO_THROW(Platform::Faults::Fail("CreateFileW", 5));
+}
 
 TEST_F(Faults, OnceNTimesAlwaysAndSkip) {
   struct Case {
@@ -105,9 +116,14 @@ TEST(MessageCapture, NothingRecordedAfterItEnds) {
 }
 
 TEST(Host, TestsRunOnTheHeadlessHost) {
+  EXPECT_TRUE(Platform::Started());
   EXPECT_STREQ(Platform::Host::Current().Name(), "headless");
-  EXPECT_NE(Platform::Host::CurrentHeadless(), nullptr);
-  EXPECT_EQ(Platform::Host::CreateHost("no such host"), nullptr);
+  // Starting the running host again is no change; another one is refused.
+  EXPECT_TRUE(Platform::Start("headless"));
+  EXPECT_FALSE(Platform::Start("sdl"));
+  EXPECT_NE(Platform::StartError().find("headless"), std::string::npos);
+  EXPECT_FALSE(Platform::Start("no such host"));
+  EXPECT_NE(Platform::StartError().find("no such host"), std::string::npos);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "platform/Display.h"
 #include "platform/Windows.h"
 #include "platform/host/Headless.h"
-#include "platform/test/TestControl.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
 
 #include <gtest/gtest.h>
 

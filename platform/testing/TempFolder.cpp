@@ -1,4 +1,4 @@
-#include "platform/test/TempFolder.h"
+#include "platform/testing/TempFolder.h"
 
 #include "platform/Paths.h"
 

@@ -1,0 +1,147 @@
+#include "platform/Module.h"
+
+#include "platform/Errors.h"
+#include "platform/Resource.h"
+#include "platform/internal/Handles.h"
+#include "platform/internal/Modules.h"
+#include "platform/internal/Faults.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace Platform::Internal {
+namespace {
+
+struct Module {
+  std::vector<ModuleExport> exports;
+};
+
+struct Loaded {
+  std::shared_ptr<const Module> module;
+  int loads = 0;
+};
+
+struct ModuleTable {
+  bool builtinsRegistered = false;
+  std::map<std::string, std::shared_ptr<const Module>> registered;  // by key name
+  std::map<std::uintptr_t, Loaded> loaded;                          // by handle value
+  std::map<std::string, std::uintptr_t> loadedByName;
+};
+
+ModuleTable& Raw() {
+  static ModuleTable* table = new ModuleTable();  // never destroyed: modules may be freed during exit
+  return *table;
+}
+
+ModuleTable& Table() {
+  ModuleTable& t = Raw();
+  if (!t.builtinsRegistered) {
+    t.builtinsRegistered = true;
+    RegisterBuiltinModules();
+  }
+  return t;
+}
+
+// The table key of a module name: lower case, with ".dll" when it has no
+// extension. Empty for a name with a folder part (a file, never built in).
+std::string KeyOf(std::string_view name) {
+  if (name.find_first_of("\\/:") != std::string_view::npos) return {};
+  std::string key;
+  for (char c : name) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!key.empty() && key.find('.') == std::string::npos) key += ".dll";
+  return key;
+}
+
+}  // namespace
+
+void RegisterModule(std::string_view name, std::vector<ModuleExport> exports) {
+  const std::string key = KeyOf(name);
+  if (key.empty()) return;
+  auto module = std::make_shared<Module>();
+  module->exports = std::move(exports);
+  Table().registered[key] = std::move(module);
+}
+
+void UnregisterModule(std::string_view name) { Table().registered.erase(KeyOf(name)); }
+
+void ResetModules() {
+  ModuleTable& t = Raw();
+  t = ModuleTable();
+}
+
+}  // namespace Platform::Internal
+
+namespace I = Platform::Internal;
+
+HMODULE LoadLibraryA(LPCSTR name) {
+  if (!name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (auto err = Platform::Faults::Check("LoadLibraryA")) {
+    SetLastError(err);
+    return nullptr;
+  }
+  I::ModuleTable& t = I::Table();
+  const std::string key = I::KeyOf(name);
+  auto byName = t.loadedByName.find(key);
+  if (byName != t.loadedByName.end()) {
+    ++t.loaded[byName->second].loads;
+    return reinterpret_cast<HMODULE>(byName->second);
+  }
+  auto it = t.registered.find(key);
+  if (key.empty() || it == t.registered.end()) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  const std::uintptr_t value = I::NewHandleValue();
+  t.loaded[value] = I::Loaded{it->second, 1};
+  t.loadedByName[key] = value;
+  return reinterpret_cast<HMODULE>(value);
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+  I::ModuleTable& t = I::Table();
+  auto it = t.loaded.find(reinterpret_cast<std::uintptr_t>(module));
+  if (it == t.loaded.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (!name) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  const auto& exports = it->second.module->exports;
+  const bool byOrdinal = IS_INTRESOURCE(name);
+  const auto found = std::find_if(exports.begin(), exports.end(), [&](const I::ModuleExport& e) {
+    if (byOrdinal) return e.ordinal != 0 && e.ordinal == static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
+    return std::string_view(e.name) == name;
+  });
+  if (found == exports.end()) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  return found->function;
+}
+
+BOOL FreeLibrary(HMODULE module) {
+  I::ModuleTable& t = I::Table();
+  const auto value = reinterpret_cast<std::uintptr_t>(module);
+  auto it = t.loaded.find(value);
+  if (it == t.loaded.end()) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (--it->second.loads == 0) {
+    t.loaded.erase(it);
+    for (auto n = t.loadedByName.begin(); n != t.loadedByName.end(); ++n)
+      if (n->second == value) {
+        t.loadedByName.erase(n);
+        break;
+      }
+  }
+  return TRUE;
+}

@@ -1,0 +1,25 @@
+// The start of the platform layer. A program calls Platform::Start once,
+// before it makes windows or asks the screen: it creates the host, which
+// answers the desktop and its modes from then on. No other call starts a
+// host; before the start the layer works without a display (the machine's
+// clock, nothing shown).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Platform {
+
+// Creates the host: `host` names it ("sdl", "headless"); empty takes the
+// environment setting PELVORA_HOST, and without it the real host where it is
+// built, else the headless one. False when the host cannot start or the name
+// is unknown: why is written to standard error and to the layer's log and
+// kept in StartError(); the program should then end with a non-zero code.
+// Starting again answers whether the host asked for is the one running.
+bool Start(std::string_view host = {});
+// Whether Start has created a host.
+bool Started();
+// Why the last Start failed (empty when it did not).
+const std::string& StartError();
+
+}  // namespace Platform
