@@ -2,3 +2,8 @@
 #pragma once
 
 #include "core/Core.h"
+#include "shell/GameState.h"
+#include "shell/Rondel.h"
+#include "shell/Rondel2d.h"
+#include "shell/RondelEvent.h"
+#include "shell/Win32Window.h"

@@ -40,6 +40,8 @@ struct Shown {
   SDL_Texture* texture = nullptr;
   int textureWidth = 0;
   int textureHeight = 0;
+  bool vsync = false;      // presents wait for the display's refresh
+  Uint64 lastPresent = 0;  // SDL_GetTicks64 of the last present, for pacing without vsync
   bool fullscreen = false;
   int windowedX = 0;  // where the window was before full-screen
   int windowedY = 0;
@@ -301,7 +303,14 @@ class SdlHost final : public RealMachine {
       LogSdlError("SDL_CreateWindow");
       return false;
     }
-    shown.renderer = SDL_CreateRenderer(shown.window, -1, 0);
+    // Presents follow the display's refresh, so a running game does not hold
+    // a whole core; where vsync is not to be had, Render sleeps instead.
+    shown.renderer = SDL_CreateRenderer(shown.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!shown.renderer) shown.renderer = SDL_CreateRenderer(shown.window, -1, 0);
+    if (shown.renderer) {
+      SDL_RendererInfo info{};
+      shown.vsync = SDL_GetRendererInfo(shown.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
     if (!shown.renderer) {
       LogSdlError("SDL_CreateRenderer");
       SDL_DestroyWindow(shown.window);
@@ -344,6 +353,16 @@ class SdlHost final : public RealMachine {
     SDL_SetRenderDrawColor(shown.renderer, 0, 0, 0, 255);
     SDL_RenderClear(shown.renderer);
     if (shown.texture && SDL_RenderCopy(shown.renderer, shown.texture, nullptr, nullptr) != 0) LogSdlError("SDL_RenderCopy");
+    if (!shown.vsync) {
+      SDL_DisplayMode mode{};
+      const int display = SDL_GetWindowDisplayIndex(shown.window);
+      const int rate =
+          display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+      const Uint64 interval = 1000 / static_cast<Uint64>(rate);
+      const Uint64 since = SDL_GetTicks64() - shown.lastPresent;
+      if (shown.lastPresent != 0 && since < interval) SDL_Delay(static_cast<Uint32>(interval - since));
+      shown.lastPresent = SDL_GetTicks64();
+    }
     SDL_RenderPresent(shown.renderer);
   }
 

@@ -1,0 +1,468 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/AppPath.h"
+#include "core/CloneFactory.h"
+#include "core/Environment.h"
+#include "core/EventQueue.h"
+#include "tests/shell/FrameSupport.h"
+
+namespace {
+
+using ShellTest::FrameTest;
+using ShellTest::TestFrame;
+namespace Display = Platform::Display;
+
+std::vector<UINT> MessagesOf(const Platform::Test::MessageCapture& capture, HWND hwnd) {
+  std::vector<UINT> messages;
+  for (const auto& m : capture.Messages()) {
+    if (m.hwnd == hwnd) messages.push_back(m.message);
+  }
+  return messages;
+}
+
+// True when `wanted` appears in `all` in this order (other messages may lie
+// between them).
+bool InOrder(const std::vector<UINT>& all, const std::vector<UINT>& wanted) {
+  auto it = all.begin();
+  for (UINT m : wanted) {
+    it = std::find(it, all.end(), m);
+    if (it == all.end()) return false;
+    ++it;
+  }
+  return true;
+}
+
+int CountSteps(TestFrame& frame, int passes, unsigned advanceMs) {
+  const int before = frame.fixedSteps;
+  for (int i = 0; i < passes; ++i) {
+    Platform::VirtualClock::AdvanceMilliseconds(advanceMs);
+    frame.RunPass();
+  }
+  return frame.fixedSteps - before;
+}
+
+// Start-up: the window, its messages, the services and the splash.
+
+TEST_F(FrameTest, StartUpOpensTheWindowInTheMessageOrderAndShowsTheSplash) {
+  TestFrame frame;
+  Platform::Test::MessageCapture capture;
+  ASSERT_TRUE(frame.Init());
+  HWND hwnd = frame.GetHWND();
+  ASSERT_NE(hwnd, nullptr);
+  EXPECT_EQ(FindWindowA("RondelClass", "Rondel"), hwnd);
+  const std::vector<UINT> messages = MessagesOf(capture, hwnd);
+  EXPECT_TRUE(InOrder(messages, {WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS,
+                                 WM_SIZE}));
+  EXPECT_TRUE(frame.IsActive());
+  int cw = 0;
+  int ch = 0;
+  Platform::Windows::ClientSize(hwnd, cw, ch);
+  EXPECT_EQ(cw, 640);
+  EXPECT_EQ(ch, 300);
+  // The splash: a black client area with the white "loading..." in its middle.
+  const Display::Surface* surface = Display::FindWindowSurface(hwnd);
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(surface->pixels[0], 0u);
+  const auto white = std::count(surface->pixels.begin(), surface->pixels.end(), 0xFFFFFFu);
+  EXPECT_GT(white, 4);
+  // The services the frame registers, and its settings.
+  Vek::IEnvironment* env = Vek::Service::Environment::Instance();
+  EXPECT_EQ(env->GetService("Application"), static_cast<Vek::IService*>(&frame));
+  EXPECT_NE(env->GetService("Window"), nullptr);
+  EXPECT_NE(env->GetService("SubclassManager"), nullptr);
+  EXPECT_EQ(env->GetService("Logger"), static_cast<Vek::IService*>(&frame.Logger()));
+  EXPECT_EQ(static_cast<Ostra::IAppWindow*>(&frame.WindowService())->Handle(), hwnd);
+  EXPECT_EQ(frame.Settings().GetVarI("resx"), 640);
+  EXPECT_EQ(frame.Settings().GetVarI("windowed_resy"), 300);
+  EXPECT_EQ(frame.Settings().GetVarI("maxupdates"), 20);
+  ASSERT_NE(frame.WindowPage(), nullptr);
+  EXPECT_EQ(frame.WindowPage()->Width(), 640);
+  EXPECT_EQ(frame.PageDepth(), 16u);
+  EXPECT_EQ(frame.Lines().front(), Vek::string("Rondel V1.01"));
+}
+
+TEST_F(FrameTest, EveryMessageOfTheWindowIsQueuedAsAFrameEventUntilItGoes) {
+  TestFrame frame;
+  ASSERT_TRUE(frame.Init());
+  frame.ProcessListenerQueues();  // no listener yet: nothing
+  frame.EventProducer<RondelEvent>::AddListener(&frame);
+  SendMessageA(frame.GetHWND(), WM_USER + 5, 7, 9);
+  frame.ProcessListenerQueues();
+  ASSERT_FALSE(frame.events.empty());
+  const RondelEvent& e = frame.events.back();
+  EXPECT_EQ(e.type, RondelEvent::WindowMessage);
+  EXPECT_EQ(e.text, Vek::string("rondel"));
+  EXPECT_EQ(e.p1, static_cast<std::intptr_t>(WM_USER + 5));
+  EXPECT_EQ(e.p2, 7);
+  EXPECT_EQ(e.p3, 9);
+  DestroyWindow(frame.GetHWND());
+  EXPECT_TRUE(frame.IsQuitting());
+  EXPECT_EQ(frame.exits, 1);
+  frame.ProcessListenerQueues();
+  // WM_NCDESTROY is the last message queued.
+  EXPECT_EQ(frame.events.back().p1, static_cast<std::intptr_t>(WM_NCDESTROY));
+}
+
+TEST_F(FrameTest, ASecondCreateKeepsTheWindowAndSetsUpNothingTwice) {
+  TestFrame frame;
+  ASSERT_TRUE(frame.Init());
+  HWND hwnd = frame.GetHWND();
+  const size_t lines = frame.Lines().size();
+  ASSERT_TRUE(frame.Create(640, 300, 16, Rondel::FlagCaption));
+  EXPECT_EQ(frame.GetHWND(), hwnd);
+  EXPECT_EQ(frame.Lines().size(), lines);  // no second sound set-up line
+}
+
+TEST_F(FrameTest, FailuresOfTheWindowClassOrWindowEndTheStartWithoutAWindow) {
+  for (const char* call : {"RegisterClassA", "CreateWindowExA"}) {
+    Platform::Faults::Fail(call, 8);
+    TestFrame frame;
+    EXPECT_EQ(frame.Run(), 1) << call;
+    EXPECT_EQ(frame.GetHWND(), nullptr);
+    EXPECT_EQ(FindWindowA("RondelClass", nullptr), nullptr);
+    Platform::Faults::ClearAll();
+  }
+}
+
+TEST_F(FrameTest, APageThatCannotBeMadeDestroysTheWindow) {
+  TestFrame frame;
+  frame.depth = 3;  // no such page depth
+  EXPECT_FALSE(frame.Create2d(640, 300, 3, Rondel::FlagCaption));
+  EXPECT_EQ(frame.GetHWND(), nullptr);
+  EXPECT_EQ(FindWindowA("RondelClass", nullptr), nullptr);
+  EXPECT_EQ(frame.exits, 1);
+}
+
+// The window procedure.
+
+TEST_F(FrameTest, OnlyAnActiveWindowThatIsNotMinimisedCountsAsActive) {
+  TestFrame frame;
+  ASSERT_TRUE(frame.Init());
+  HWND hwnd = frame.GetHWND();
+  struct Case { WORD state; WORD minimised; bool active; } cases[] = {
+      {WA_ACTIVE, 0, true}, {WA_CLICKACTIVE, 0, true}, {WA_INACTIVE, 0, false}, {WA_ACTIVE, 1, false}};
+  for (const Case& c : cases) {
+    SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(c.state, c.minimised), 0);
+    EXPECT_EQ(frame.IsActive(), c.active) << c.state << " " << c.minimised;
+  }
+}
+
+TEST_F(FrameTest, SetCursorAnswersOverTheClientAreaAndHidesOnlyWhileActive) {
+  TestFrame frame;
+  ASSERT_TRUE(frame.Init());
+  HWND hwnd = frame.GetHWND();
+  EXPECT_EQ(SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), HTCLIENT), 1);
+  EXPECT_EQ(GetCursor(), frame.cursor_);
+  frame.ShowCursor(false);
+  EXPECT_TRUE((frame.Flags() & Rondel::FlagCursorHidden) != 0);
+  SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), HTCLIENT);
+  EXPECT_EQ(GetCursor(), nullptr);
+  SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+  SendMessageA(hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(hwnd), HTCLIENT);
+  EXPECT_EQ(GetCursor(), frame.cursor_);
+  frame.ShowCursor(true);
+  EXPECT_FALSE((frame.Flags() & Rondel::FlagCursorHidden) != 0);
+}
+
+// The main loop on the virtual clock.
+
+TEST_F(FrameTest, TheFirstPassRunsMaxUpdatesStepsThenOneStepPerFrameTime) {
+  Platform::VirtualClock::SetUptimeMilliseconds(3600000);
+  TestFrame frame;
+  ASSERT_TRUE(frame.Init());
+  EXPECT_EQ(CountSteps(frame, 1, 0), 20);  // the clock starts at 0: a whole uptime behind
+  EXPECT_EQ(CountSteps(frame, 1, 10), 0);
+  EXPECT_EQ(CountSteps(frame, 1, 30), 0);
+  EXPECT_EQ(CountSteps(frame, 1, 20), 1);
+  EXPECT_EQ(CountSteps(frame, 10, 50), 10);
+  EXPECT_EQ(CountSteps(frame, 1, 2000), 20);  // a stall: the backlog is dropped
+  EXPECT_EQ(CountSteps(frame, 1, 60), 1);
+  EXPECT_EQ(frame.displays, 16);
+}
+
+TEST_F(FrameTest, TheStepClockSurvivesTheWrapOfTheTickCounter) {
+  TestFrame frame;
+  ASSERT_TRUE(frame.Init());
+  Platform::VirtualClock::SetUptimeMilliseconds(0xFFFFFFFFull - 120);
+  frame.RunPass();  // the backlog: steps run, then the clock restarts
+  Platform::VirtualClock::AdvanceMilliseconds(1);
+  EXPECT_EQ(CountSteps(frame, 6, 50), 6);  // across the wrap
+  EXPECT_EQ(CountSteps(frame, 4, 50), 4);
+}
+
+TEST_F(FrameTest, AnInactivePassRunsNoStepAndDrawsNothing) {
+  TestFrame frame;
+  ASSERT_TRUE(frame.Init());
+  frame.RunPass();
+  Platform::Windows::LoseActivation(frame.GetHWND());
+  ASSERT_FALSE(frame.IsActive());
+  const int steps = frame.fixedSteps;
+  const int displays = frame.displays;
+  for (int i = 0; i < 3; ++i) {
+    Platform::VirtualClock::AdvanceMilliseconds(500);
+    EXPECT_TRUE(frame.RunPass());
+  }
+  EXPECT_EQ(frame.fixedSteps, steps);
+  EXPECT_EQ(frame.displays, displays);
+}
+
+TEST_F(FrameTest, DrawnFramesReachTheWindowThroughItsPaint) {
+  TestFrame frame;
+  ASSERT_TRUE(frame.Init());
+  frame.background = 0xFF0000;
+  frame.RunPass();  // draws and invalidates
+  frame.RunPass();  // the paint copies the page
+  const Display::Surface* surface = Display::FindWindowSurface(frame.GetHWND());
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(surface->pixels[surface->pixels.size() / 2], 0xFF0000u);
+  EXPECT_GE(frame.lastElapsed, 0.0f);
+  EXPECT_LE(frame.lastElapsed, 10.0f);
+}
+
+TEST_F(FrameTest, AQueuedShutDownEndsRunWithZeroAndExitRunsTwice) {
+  TestFrame frame;
+  frame.onStep = [](TestFrame& f) {
+    if (f.fixedSteps == 25) EventQueue::Instance()->QueueEvent("App.ShutDown", 0, 0, 0, 0);
+  };
+  frame.onDisplay = [](TestFrame&) { Platform::VirtualClock::AdvanceMilliseconds(50); };
+  Platform::Test::MessageCapture capture;
+  EXPECT_EQ(frame.Run(), 0);
+  EXPECT_EQ(frame.exits, 2);
+  EXPECT_EQ(frame.fixedSteps, 26);  // the event is carried out at the start of the next step
+  EXPECT_TRUE(frame.IsQuitting());
+  EXPECT_EQ(frame.WindowPage(), nullptr);
+  EXPECT_EQ(Vek::Service::Environment::Instance()->GetService("Application"), nullptr);
+  // Shutdown: WM_CLOSE, then WM_DESTROY and WM_NCDESTROY; the quit follows.
+  std::vector<UINT> all;
+  for (const auto& m : capture.Messages()) all.push_back(m.message);
+  EXPECT_TRUE(InOrder(all, {WM_CLOSE, WM_DESTROY, WM_NCDESTROY}));
+  EXPECT_EQ(FindWindowA("RondelClass", nullptr), nullptr);
+  // The frame events of the window reached the application one step late.
+  EXPECT_TRUE(std::any_of(frame.events.begin(), frame.events.end(), [](const RondelEvent& e) {
+    return e.type == RondelEvent::WindowMessage && e.p1 == static_cast<std::intptr_t>(WM_CREATE);
+  }));
+  frame.Exit();  // a third call finds nothing either
+  EXPECT_TRUE(frame.Shutdown());
+}
+
+// Display modes.
+
+TEST_F(FrameTest, AltEnterSwitchesToFullScreenAndBackRestoringTheWindow) {
+  TestFrame frame;
+  ASSERT_TRUE(frame.Init());
+  frame.Settings().SetVarI("fs_resx", 640);
+  frame.Settings().SetVarI("fs_resy", 480);
+  frame.EventProducer<RondelEvent>::AddListener(&frame);
+  HWND hwnd = frame.GetHWND();
+  RECT before{};
+  GetWindowRect(hwnd, &before);
+
+  ASSERT_TRUE(frame.ToggleFullscreen());
+  EXPECT_TRUE(frame.IsFullscreen());
+  EXPECT_TRUE(Display::FullscreenState().active);
+  EXPECT_EQ(frame.GetPage(), frame.FullscreenPage());
+  EXPECT_EQ(frame.Settings().GetVarI("resx"), 640);
+  EXPECT_EQ(frame.Settings().GetVarI("resy"), 480);
+  EXPECT_EQ(frame.Settings().GetVarI("windowed_resy"), 300);
+  ASSERT_FALSE(frame.events.empty());
+  EXPECT_EQ(frame.events.back().type, RondelEvent::DisplayChanged);
+  EXPECT_EQ(frame.events.back().p1, 16);
+  EXPECT_EQ(GetWindowLongA(hwnd, GWL_STYLE) & static_cast<LONG>(WS_CAPTION), 0);
+  frame.background = 0x00FF00;
+  frame.RunPass();
+  const auto& picture = Display::FullscreenState().picture;
+  ASSERT_EQ(picture.width, 640);
+  EXPECT_EQ(picture.pixels[picture.pixels.size() / 2], 0x00FF00u);
+
+  ASSERT_TRUE(frame.ToggleFullscreen());
+  EXPECT_FALSE(frame.IsFullscreen());
+  EXPECT_FALSE(Display::FullscreenState().active);
+  EXPECT_EQ(frame.GetPage(), frame.WindowPage());
+  EXPECT_EQ(frame.Settings().GetVarI("resx"), 640);
+  EXPECT_EQ(frame.Settings().GetVarI("resy"), 300);
+  RECT after{};
+  GetWindowRect(hwnd, &after);
+  EXPECT_EQ(after.left, before.left);
+  EXPECT_EQ(after.bottom, before.bottom);
+  EXPECT_NE(GetWindowLongA(hwnd, GWL_STYLE) & static_cast<LONG>(WS_CAPTION), 0);
+}
+
+TEST_F(FrameTest, AFullScreenStartWhoseModeIsRefusedFallsBackToTheWindowPage) {
+  auto& modes = Display::Current().modes;
+  std::erase_if(modes, [](const Display::Mode& m) { return m.width == 640 && m.height == 300; });
+  TestFrame frame;
+  frame.flags = Rondel::FlagCaption | Rondel::FlagFullscreen;
+  ASSERT_TRUE(frame.Init());
+  EXPECT_FALSE(frame.IsFullscreen());
+  EXPECT_FALSE(Display::FullscreenState().active);
+  ASSERT_NE(frame.WindowPage(), nullptr);
+  EXPECT_EQ(frame.GetPage(), frame.WindowPage());
+  // The windowed page keeps the client size.
+  EXPECT_EQ(frame.WindowPage()->Width(), 640);
+  EXPECT_EQ(frame.WindowPage()->Height(), 300);
+  frame.RunPass();
+  EXPECT_GT(frame.displays, 0);
+}
+
+TEST_F(FrameTest, AFullScreenStartAt24BitsTriesThirtyTwoBits) {
+  auto& modes = Display::Current().modes;
+  modes = {{640, 300, 32}};
+  TestFrame frame;
+  frame.depth = 24;
+  frame.flags = Rondel::FlagCaption | Rondel::FlagFullscreen;
+  ASSERT_TRUE(frame.Init());
+  EXPECT_TRUE(frame.IsFullscreen());
+  EXPECT_EQ(frame.PageDepth(), 32u);
+  ASSERT_TRUE(frame.ToggleFullscreen());  // back to the window, at the depth asked for
+  EXPECT_EQ(frame.PageDepth(), 24u);
+  EXPECT_EQ(frame.WindowPage()->Width(), 640);
+  EXPECT_EQ(frame.WindowPage()->Height(), 300);
+}
+
+// Screenshots.
+
+TEST_F(FrameTest, AScreenshotWritesTheNextDrawnFrameWithoutTheConsole) {
+  const Vek::string file = Misc::AppFilePath("shot.igf");
+  std::remove(file.CStr());
+  TestFrame frame;
+  ASSERT_TRUE(frame.Init());
+  frame.background = 0x0000FF;
+  frame.ToggleConsole();
+  frame.Print("a console line");
+  frame.SaveScreenshot(frame.AppFile("shot.igf").CStr());
+  EXPECT_EQ(frame.ScreenshotName(), file);
+  frame.RunPass();
+  EXPECT_FALSE(frame.ScreenshotPending());
+  Vek::Graphic::Image shot(file.CStr());
+  ASSERT_EQ(shot.GetDepth(), frame.WindowPage()->Depth());
+  EXPECT_EQ(shot.GetWidth(), 640u);
+  EXPECT_EQ(shot.GetHeight(), 300u);
+  const unsigned blue = frame.WindowPage()->MapColor(0x0000FF);
+  for (unsigned y = 0; y < 300; y += 7) {
+    for (unsigned x = 0; x < 640; x += 5) ASSERT_EQ(shot.GetPixel(x, y), blue) << x << "," << y;
+  }
+  // The page itself carries the overlay.
+  bool overlay = false;
+  for (int x = 4; x < 60 && !overlay; ++x) overlay = frame.WindowPage()->GetPixel(x, 8) != blue;
+  EXPECT_TRUE(overlay);
+  std::remove(file.CStr());
+}
+
+// Global events and states.
+
+class NamedState : public RDGameState<Vek::Graphic::GFXPage> {
+ public:
+  ICloneAble* Clone() override { return new NamedState(*this); }
+  void Display(Vek::Graphic::GFXPage*) override {}
+};
+
+ICloneAble* MakeNamedState() { return new NamedState(); }
+
+TEST_F(FrameTest, ChangeStateTextsMakeRegisteredStatesWithTheirParameters) {
+  CloneFactory::Instance().RegisterClass("GSTest", &MakeNamedState, true);
+  TestFrame frame;
+  IEventQueue* queue = EventQueue::Instance();
+  struct Case {
+    const char* text;
+    std::map<Vek::string, Vek::string> parameters;
+  } cases[] = {
+      {"GSTest", {}},
+      {"GSTest( LoadGame=1 )", {{"LoadGame", "1"}}},
+      {"GSTest(a=1, b , =2,a=3)", {{"a", "3"}, {"", "2"}}},
+      {"GSTest(x=1", {}},
+  };
+  for (const Case& c : cases) {
+    queue->QueueEvent("App.ChangeState", c.text, 0, 0, 0, 0);
+    queue->ProcessEvents();
+    ASSERT_EQ(frame.States().size(), 1u) << c.text;
+    EXPECT_EQ(frame.States().back()->ClassName, Vek::string("GSTest"));
+    EXPECT_EQ(frame.States().back()->Parameters, c.parameters) << c.text;
+  }
+  queue->QueueEvent("App.ChangeState", "Missing(a=1)", 0, 0, 0, 0);
+  queue->QueueEvent("App.PushState", "GSTest( LoadGame=1 )", 0, 0, 0, 0);  // the whole text is no class
+  queue->ProcessEvents();
+  EXPECT_EQ(frame.States().size(), 1u);
+  queue->QueueEvent("App.PushState", "GSTest", 0, 0, 0, 0);
+  queue->QueueEvent("App.PushState", 0, 0, 0, 0);
+  queue->ProcessEvents();
+  EXPECT_EQ(frame.States().size(), 2u);
+  queue->QueueEvent("App.PopState", 0, 0, 0, 0);
+  queue->QueueEvent("App.ChangeState", 0, 0, 0, 0);  // no text: pops only
+  queue->ProcessEvents();
+  EXPECT_TRUE(frame.States().empty());
+  auto* direct = new NamedState();
+  queue->QueueEvent("App.PushState", reinterpret_cast<std::intptr_t>(direct), 0, 0, 0);
+  queue->ProcessEvents();
+  EXPECT_EQ(frame.States().back(), direct);
+}
+
+TEST_F(FrameTest, NamedImagesAreOwnedByTheFrame) {
+  TestFrame frame;
+  auto* first = new Vek::Graphic::Image(2, 2, 16);
+  frame.AddImage("a", first);
+  frame.AddImage("a", first);  // the same object stays
+  EXPECT_EQ(frame.Images().at("a"), first);
+  frame.AddImage("a", new Vek::Graphic::Image(3, 3, 16));  // the old one is deleted
+  EXPECT_EQ(frame.Images().at("a")->GetWidth(), 3u);
+  frame.RemoveImage("missing");
+  frame.RemoveImage("a");
+  EXPECT_TRUE(frame.Images().empty());
+  EXPECT_EQ(frame.LoadImage("no-such-image.igf"), nullptr);
+}
+
+// The command line.
+
+TEST_F(FrameTest, CommandLinesSplitAtBlanksAndKeepQuotedParts) {
+  TestFrame frame;
+  struct Case {
+    const char* line;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"game \"two words\" end", {"game", "two words", "end"}},
+      {"a \"\" b", {"a", "", "b"}},
+      {"word\"quoted part\"", {"wordquoted part"}},
+      {"  spaced\tout  ", {"spaced\tout"}},
+      {"open\"", {"open"}},
+      {"\"unclosed part", {"unclosed part"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    frame.ParseCommandLine(c.line);
+    std::vector<std::string> got;
+    for (const auto& a : frame.Arguments()) got.emplace_back(a.CStr());
+    EXPECT_EQ(got, c.arguments) << c.line;
+  }
+  frame.ParseCommandLine("game -f /w -F - x");
+  EXPECT_TRUE(frame.HasSwitch("f"));
+  EXPECT_TRUE(frame.HasSwitch("w"));
+  EXPECT_FALSE(frame.HasSwitch("F") && !frame.HasSwitch("F"));
+  EXPECT_TRUE(frame.HasSwitch(""));  // the lone dash
+  EXPECT_FALSE(frame.HasSwitch("x"));
+  frame.ParseCommandLine("game -F");
+  EXPECT_FALSE(frame.HasSwitch("f"));
+}
+
+TEST_F(FrameTest, ToggleConsoleSendsItsEventAndPausesTheLogic) {
+  TestFrame frame;
+  ASSERT_TRUE(frame.Init());
+  frame.EventProducer<RondelEvent>::AddListener(&frame);
+  frame.RunPass();
+  frame.Pause();
+  frame.ToggleConsole();
+  ASSERT_FALSE(frame.events.empty());
+  EXPECT_EQ(frame.events.back().type, RondelEvent::ConsoleToggled);
+  EXPECT_EQ(frame.events.back().p1, 1);
+  EXPECT_EQ(CountSteps(frame, 3, 100), 0);
+  EXPECT_EQ(frame.displays, 4);  // drawing goes on
+  frame.ToggleConsole();
+  EXPECT_EQ(frame.events.back().p1, 0);
+  EXPECT_FALSE((frame.Flags() & Rondel::FlagPaused) != 0);  // closing resumes even after Pause
+  EXPECT_GT(CountSteps(frame, 1, 100), 0);
+}
+
+}  // namespace

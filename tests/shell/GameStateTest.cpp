@@ -1,0 +1,239 @@
+#include "shell/GameState.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Common/Grafik/GFXPage.h"
+#include "core/EventQueue.h"
+
+namespace {
+
+using Page = Vek::Graphic::GFXPage;
+
+using Manager = RDGameStateManager<Page>;
+using Event = IGameStateManager<Page>::GameStateEvent;
+
+std::vector<std::string>* journal = nullptr;
+
+void Note(const std::string& what) {
+  if (journal != nullptr) journal->push_back(what);
+}
+
+class TestState : public RDGameState<Page> {
+ public:
+  explicit TestState(std::string name) : name_(std::move(name)) { ClassName = name_.c_str(); }
+  ~TestState() override { Note("delete " + name_); }
+  ICloneAble* Clone() override { return new TestState(*this); }
+  void Init() override { Note("init " + name_); }
+  void Exit() override { Note("exit " + name_); }
+  void Reactivate() override { Note("reactivate " + name_); }
+  void Display(Page*) override { Note("display " + name_); }
+  void UpdateFrame(float elapsed) override {
+    Note("frame " + name_ + " " + std::to_string(elapsed));
+    if (popOnFrame) Manager->PopState();
+  }
+  bool HandleEvent(const RondelEvent& event) override {
+    Note("event " + name_ + " " + std::to_string(event.p1));
+    return false;
+  }
+  bool popOnFrame = false;
+
+ private:
+  std::string name_;
+};
+
+class StateHandlers {
+ public:
+  void OnEvent(const Event& event) {
+    seen.push_back(std::to_string(event.Type) + " " + std::string(event.State->ClassName.CStr()));
+  }
+  std::vector<std::string> seen;
+};
+
+class Listener : public IGlobalEventListener {
+ public:
+  void ProcessEvent(const tGlobalEvent& event) override {
+    if (event.Type == id) exited.push_back(event.Text.CStr());
+  }
+  int id = 0;
+  std::vector<std::string> exited;
+};
+
+class GameStates : public ::testing::Test {
+ protected:
+  void SetUp() override { journal = &log; }
+  void TearDown() override { journal = nullptr; }
+  std::vector<std::string> log;
+};
+
+TEST_F(GameStates, PushPopAndChangeRunTheLifecycleAtOnce) {
+  Manager manager;
+  manager.PopState();  // empty: nothing
+  manager.PushState(nullptr);
+  auto* menu = new TestState("menu");
+  manager.PushState(menu);
+  EXPECT_EQ(menu->Manager, &manager);
+  manager.PushState(new TestState("game"));
+  manager.ChangeState(new TestState("done"));
+  manager.PopState();
+  manager.ChangeState(nullptr);  // pops only
+  EXPECT_TRUE(manager.States().empty());
+  EXPECT_EQ(manager.CurrentState(), nullptr);
+  // A state taken off the stack is deleted once the operation that took it
+  // off has ended.
+  const std::vector<std::string> expected = {"init menu",       "init game", "exit game",       "reactivate menu",
+                                             "delete game",     "init done", "exit done",       "reactivate menu",
+                                             "delete done",     "exit menu", "delete menu"};
+  EXPECT_EQ(log, expected);
+}
+
+TEST_F(GameStates, CurrentStateSkipsPassiveStatesAndGuiEventsGoToTheTop) {
+  Manager manager;
+  auto* bottom = new TestState("bottom");
+  auto* top = new TestState("top");
+  manager.PushState(bottom);
+  manager.PushState(top);
+  top->Passive = true;
+  EXPECT_EQ(manager.CurrentState(), bottom);
+  bottom->Passive = true;
+  EXPECT_EQ(manager.CurrentState(), nullptr);
+  manager.DisplayStates(nullptr);
+  EXPECT_EQ(log.back(), "display top");  // passive states are drawn, the top last
+  EXPECT_EQ(log[log.size() - 2], "display bottom");
+}
+
+TEST_F(GameStates, BlockedStatesGetTheRealTimeOnlyWhenPassiveOrUpdatedWhileBlocked) {
+  struct Case {
+    bool middleBlocks, bottomPassive, bottomUpdated;
+    const char* bottomFrame;
+  } cases[] = {
+      {true, false, false, "frame bottom 0.000000"},
+      {true, true, false, "frame bottom 0.500000"},
+      {true, false, true, "frame bottom 0.500000"},
+      {false, false, false, "frame bottom 0.500000"},
+  };
+  for (const Case& c : cases) {
+    Manager manager;
+    auto* bottom = new TestState("bottom");
+    auto* middle = new TestState("middle");
+    auto* top = new TestState("top");
+    manager.PushState(bottom);
+    manager.PushState(middle);
+    manager.PushState(top);
+    top->BlocksLowerStates = false;
+    middle->BlocksLowerStates = c.middleBlocks;
+    bottom->Passive = c.bottomPassive;
+    bottom->UpdatedWhileBlocked = c.bottomUpdated;
+    log.clear();
+    manager.UpdateStates(0.5f);
+    const std::vector<std::string> expected = {"frame top 0.500000", "frame middle 0.500000", c.bottomFrame};
+    EXPECT_EQ(log, expected) << c.middleBlocks << c.bottomPassive << c.bottomUpdated;
+  }
+}
+
+TEST_F(GameStates, RemoveStateByAddressFiresBothEventsAndQueuesStateExited) {
+  Listener listener;
+  EventQueue::Instance()->AddListener(&listener);
+  StateHandlers handlers;
+  {
+    Manager manager;
+    listener.id = manager.StateExitedId;
+    EventQueue::Instance()->ProcessEvents();
+    manager.AddStateHandler(IGameStateManager<Page>::StateHandler(&handlers, &StateHandlers::OnEvent));
+    auto* a = new TestState("a");
+    auto* b = new TestState("b");
+    auto* c = new TestState("c");
+    manager.PushState(a);
+    manager.PushState(b);
+    manager.PushState(c);
+    char hex[40];
+    std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(b)));
+    log.clear();
+    manager.RemoveState({{"State", hex}});
+    EXPECT_EQ(manager.States().size(), 2u);
+    EXPECT_EQ((std::vector<std::string>{"exit b", "reactivate c", "delete b"}), log);
+    manager.RemoveState({{"State", "12345"}});  // no such state
+    EXPECT_EQ(manager.States().size(), 2u);
+    const std::string decimal = std::to_string(reinterpret_cast<std::uintptr_t>(a));
+    manager.RemoveState({{"State", decimal.c_str()}});
+    EXPECT_EQ(manager.States().back(), c);
+    manager.RemoveState({});  // the top
+    EXPECT_TRUE(manager.States().empty());
+    EventQueue::Instance()->ProcessEvents();
+  }
+  EXPECT_EQ(handlers.seen, (std::vector<std::string>{"3 b", "4 b", "3 a", "4 a", "3 c", "4 c"}));
+  EXPECT_EQ(listener.exited, (std::vector<std::string>{"b", "a", "c"}));
+  EventQueue::Instance()->RemoveListener(&listener);
+}
+
+TEST_F(GameStates, AStatePoppingItselfDuringItsUpdateIsDeletedAfterTheDispatch) {
+  Manager manager;
+  auto* below = new TestState("below");
+  auto* top = new TestState("top");
+  manager.PushState(below);
+  manager.PushState(top);
+  top->popOnFrame = true;
+  top->BlocksLowerStates = false;
+  log.clear();
+  manager.UpdateStates(1.0f);
+  // The popped state has left the stack, so the one below still gets its
+  // update; the popped one is deleted only after the walk.
+  const std::vector<std::string> expected = {"frame top 1.000000", "exit top", "reactivate below",
+                                             "frame below 1.000000", "delete top"};
+  EXPECT_EQ(log, expected);
+}
+
+TEST_F(GameStates, WithAProducerChangesWaitForTheStateChangeEventAndListenersFollowTheStack) {
+  EventProducer<RondelEvent> bus;
+  Manager manager;
+  manager.SetEventProducer(&bus);
+  auto* first = new TestState("first");
+  manager.PushState(first);
+  manager.ChangeState(new TestState("second"));
+  EXPECT_EQ(manager.States().back(), first);  // not yet
+  bus.ProcessListenerQueues();
+  ASSERT_EQ(manager.States().size(), 1u);
+  EXPECT_EQ(manager.States().back()->ClassName, Vek::string("second"));
+  // The removed state left the bus: a frame event reaches only the new top.
+  log.clear();
+  RondelEvent ping;
+  ping.p1 = 7;
+  bus.PostEvent(ping);
+  bus.ProcessListenerQueues();
+  EXPECT_EQ(log, (std::vector<std::string>{"event second 7"}));
+  manager.PopState();
+  bus.ProcessListenerQueues();
+  EXPECT_TRUE(manager.States().empty());
+}
+
+TEST_F(GameStates, TheDestructorRemovesFromTheTopAndUnregistersTheLifecycleEvents) {
+  {
+    Manager manager;
+    EXPECT_GT(EventQueue::Instance()->GetEventID("App.SendStateParam"), 0);
+    manager.PushState(new TestState("low"));
+    manager.PushState(new TestState("high"));
+    log.clear();
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"exit high", "reactivate low", "exit low", "delete high", "delete low"}));
+  EXPECT_EQ(EventQueue::Instance()->GetEventID("App.StateInitialized"), -1);
+  EventQueue::Instance()->ProcessEvents();
+}
+
+TEST_F(GameStates, CopiesKeepTheStateFields) {
+  TestState original("orig");
+  original.Parameters["LoadGame"] = "1";
+  original.Passive = true;
+  original.RequestFlag = true;
+  std::unique_ptr<ICloneAble> copy(original.Clone());
+  auto* state = dynamic_cast<TestState*>(copy.get());
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(state->Parameters[Vek::string("LoadGame")], Vek::string("1"));
+  EXPECT_TRUE(state->Passive);
+  EXPECT_TRUE(state->RequestFlag);
+  EXPECT_EQ(state->ClassName, Vek::string("orig"));
+}
+
+}  // namespace
