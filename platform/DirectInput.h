@@ -92,7 +92,6 @@ inline constexpr LONG DIPROPRANGE_NOMIN = static_cast<LONG>(0x80000000u);
 inline constexpr LONG DIPROPRANGE_NOMAX = 0x7FFFFFFF;
 
 // Effects.
-inline constexpr DWORD INFINITE = 0xFFFFFFFFu;
 inline constexpr DWORD DI_FFNOMINALMAX = 10000;
 inline constexpr DWORD DIEFF_OBJECTIDS = 0x00000001;
 inline constexpr DWORD DIEFF_OBJECTOFFSETS = 0x00000002;

@@ -14,7 +14,6 @@
 #include "platform/Window.h"
 
 inline constexpr DWORD STILL_ACTIVE = 259;
-inline constexpr DWORD INFINITE = 0xFFFFFFFFu;
 inline constexpr DWORD WAIT_OBJECT_0 = 0;
 inline constexpr DWORD WAIT_TIMEOUT = 258;
 inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;

@@ -52,7 +52,7 @@ class FakeWindow : public Vek::Service::ServiceImpl<Ostra::IAppWindow> {
  public:
   bool Create(const Ostra::tAppWindowCreate&) override { return false; }
   void Invalidate() override {}
-  void Update() override {}
+  void Refresh() override {}
   HWND Handle() override { return nullptr; }
 };
 
