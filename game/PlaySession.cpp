@@ -102,7 +102,7 @@ void CPlaySession::Step() {
   if (Keys().ReleasedKeyPressed(Key::Escape)) QueueChangeState("GSMenu");
   if (player_ != nullptr && player_->saveRequest && player_->standing && !player_->InPipe() && !player_->climbing &&
       !player_->onRope && !player_->uplift && !player_->jumping) {
-    const bool saved = SaveGame(SavePath());
+    const bool saved = SaveGame(savePath);
     player_->saveRequest = false;
     level_.SetMessage(saved ? "Game saved!" : "Game not saved!");
   }

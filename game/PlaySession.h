@@ -45,6 +45,8 @@ class CPlaySession {
   int totalHearts = 0;
   int totalGoldHearts = 0;
   int heartsNearby = 0;
+  // Where the automatic save goes.
+  std::string savePath = SavePath();
 
  private:
   void Scroll();
