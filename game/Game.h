@@ -9,3 +9,5 @@
 #include "game/GameObject.h"
 #include "game/Player.h"
 #include "game/PlaySession.h"
+#include "game/EditSession.h"
+#include "game/TitleScreens.h"
