@@ -3,6 +3,8 @@
 #include "Common/Grafik/GFXPage.h"
 #include "core/IOStream.h"
 
+#include <cstring>
+
 namespace Game {
 
 const uint32_t CTextScreen::Colours[16] = {
@@ -64,7 +66,36 @@ void CTextScreen::PutChar(int x, int y, uint8_t glyph, uint8_t foreground, uint8
   const uint32_t key = GlyphCache::Key(glyph, foreground, background);
   Vek::Graphic::Image* image = GlyphCache::Instance().Find(key);
   if (image == nullptr) image = MakeGlyph(key, glyph, foreground, background);
-  if (image != nullptr) image->PutImage(page_, x * CellWidth, y * CellHeight, 4096);
+  if (image == nullptr) return;
+  const int px = x * CellWidth + page_->OffsetX, py = y * CellHeight + page_->OffsetY;
+  // A cell wholly inside the clip rectangle, of the page's own depth and
+  // without a run list, is the same opaque copy done row by row here.
+  if (image->GetDepth() == page_->Depth() && image->CompressList() == nullptr && page_->Depth() >= 8 &&
+      px >= page_->ClipLeft() && py >= page_->ClipTop() && px + CellWidth - 1 <= page_->ClipRight() &&
+      py + CellHeight - 1 <= page_->ClipBottom()) {
+    const unsigned bytes = image->LineSize();
+    const unsigned pixelBytes = Vek::Graphic::Image::GetFaktor(page_->Depth());
+    page_->GFXBegin();
+    if (page_->Data() != nullptr) {
+      uint8_t* target = page_->Data() + static_cast<ptrdiff_t>(py) * page_->Pitch() + static_cast<ptrdiff_t>(px) * pixelBytes;
+      const uint8_t* source = image->GetData();
+      const int pitch = page_->Pitch();
+      // Copies of a constant size, which the compiler turns into moves.
+      auto copyRows = [&]<size_t RowBytes>() {
+        for (int row = 0; row < CellHeight; ++row, target += pitch, source += bytes)
+          std::memcpy(target, source, RowBytes);
+      };
+      switch (pixelBytes) {
+        case 1: copyRows.template operator()<CellWidth>(); break;
+        case 2: copyRows.template operator()<CellWidth * 2>(); break;
+        case 3: copyRows.template operator()<CellWidth * 3>(); break;
+        default: copyRows.template operator()<CellWidth * 4>(); break;
+      }
+    }
+    page_->GFXEnd();
+    return;
+  }
+  image->PutImage(page_, x * CellWidth, y * CellHeight, 4096);
 }
 
 void CTextScreen::FillArea(int x, int y, int width, int height, uint8_t glyph, uint8_t foreground,

@@ -81,3 +81,23 @@ TEST(TextScreen, CachedGlyphsKeepTheirColoursAfterADisplayChange) {
   Game::Screen().ConvertFont(32);
   EXPECT_EQ(Game::Screen().Font().GetDepth(), 32u);
 }
+
+TEST(TextScreen, FullScreenOffsetPutsCellZeroNinetyRowsDown) {
+  ScreenPage screen(16, 640, 480);
+  screen.page.SetOffset(0, 90);
+  Game::Screen().PutChar(0, 0, 219, 12, 0);
+  Game::Screen().PutChar(1, -1, 219, 10, 0);   // row -1 shows in the top band
+  Game::Screen().PutChar(79, 26, 219, 9, 0);   // row 26 in the bottom band
+  Game::Screen().PutChar(-1, 3, 219, 14, 0);   // wholly left of the page: clipped
+  Game::Screen().PutChar(2, -8, 219, 14, 0);   // half above the page: clipped rows
+  screen.page.SetOffset(0, 0);
+  EXPECT_EQ(screen.CellColour(0, 0), 0);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 8; ++x) {
+      EXPECT_EQ(screen.ColourAt(x, 90 + y), 12);
+      EXPECT_EQ(screen.ColourAt(8 + x, 78 + y), 10);
+      EXPECT_EQ(screen.ColourAt(632 + x, 90 + 312 + y), 9);
+    }
+  EXPECT_EQ(screen.ColourAt(16, 0), 14);
+  EXPECT_EQ(screen.ColourAt(16, 12), 0);
+}
