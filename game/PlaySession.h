@@ -36,6 +36,9 @@ class CPlaySession {
   bool SaveGame(const std::string& path);
   bool LoadGame(const std::string& path);
   static std::string SavePath();
+  // A save record at the stream's start; refused (with a log line, nothing
+  // changed) when short or holding values outside their ranges.
+  bool ReadSave(IIOStream& stream, const std::string& what);
 
   CLevel& Level() { return level_; }
   CPlayer* Player() { return player_; }
@@ -51,7 +54,6 @@ class CPlaySession {
  private:
   void Scroll();
   void CountTotals();
-  bool ReadSave(IIOStream& stream, const std::string& path);
 
   CPlayer* player_ = nullptr;
   std::vector<CGameObject*> objects_;
