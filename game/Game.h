@@ -2,3 +2,12 @@
 #pragma once
 
 #include "core/Core.h"
+#include "game/GameServices.h"
+#include "game/TextScreen.h"
+#include "game/TileLayer2D.h"
+#include "game/Level.h"
+#include "game/GameObject.h"
+#include "game/Player.h"
+#include "game/PlaySession.h"
+#include "game/EditSession.h"
+#include "game/TitleScreens.h"

@@ -1,0 +1,150 @@
+// The game's text screen, logic step and map drawing, with SDL2's blits of
+// the same glyphs measured in the same binary for comparison.
+#include <benchmark/benchmark.h>
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/ResourceStream.h"
+#include "game/Game.h"
+#include "platform/Resource.h"
+
+namespace {
+
+class MemoryPage : public Vek::Graphic::GFXPage {
+ public:
+  MemoryPage(int width, int height, unsigned depth) {
+    SetSize(static_cast<unsigned>(width), height, depth);
+    buffer_.assign(static_cast<size_t>(Pitch()) * static_cast<size_t>(height), 0);
+    pixels_ = buffer_.data();
+  }
+
+ private:
+  std::vector<uint8_t> buffer_;
+};
+
+void LoadFont(unsigned depth) {
+  MemoryStream font = Win::Helpers::ResourceToStream(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(110), "WAVE");
+  Game::Screen().LoadFont(font);
+  Game::Screen().ConvertFont(depth);
+}
+
+// The glyph and colours of a cell of a busy screen.
+void CellLook(int x, int y, uint8_t& glyph, uint8_t& fore, uint8_t& back) {
+  glyph = static_cast<uint8_t>((x * 7 + y * 13) % 256);
+  fore = static_cast<uint8_t>((x + y) % 16);
+  back = static_cast<uint8_t>((x / 8 + y) % 4);
+}
+
+void BM_TextScreenRedrawPutChar(benchmark::State& state) {
+  MemoryPage page(640, 300, 16);
+  LoadFont(16);
+  Game::Screen().SetPage(&page);
+  for (auto _ : state) {
+    for (int y = 0; y < 25; ++y)
+      for (int x = 0; x < 80; ++x) {
+        uint8_t g, f, b;
+        CellLook(x, y, g, f, b);
+        Game::Screen().PutChar(x, y, g, f, b);
+      }
+    benchmark::DoNotOptimize(page.Data());
+  }
+  Game::Screen().SetPage(nullptr);
+}
+BENCHMARK(BM_TextScreenRedrawPutChar);
+
+// 2,000 blits of ready-made 8 by 12 glyph surfaces of the same depth.
+void BM_TextScreenRedrawSDLBlit(benchmark::State& state) {
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 640, 300, 16, SDL_PIXELFORMAT_RGB565);
+  std::vector<SDL_Surface*> glyphs;
+  for (int i = 0; i < 2000; ++i)
+    glyphs.push_back(SDL_CreateRGBSurfaceWithFormat(0, 8, 12, 16, SDL_PIXELFORMAT_RGB565));
+  for (SDL_Surface* g : glyphs) std::memset(g->pixels, 0x5A, static_cast<size_t>(g->pitch) * 12);
+  for (auto _ : state) {
+    for (int y = 0; y < 25; ++y)
+      for (int x = 0; x < 80; ++x) {
+        SDL_Rect to{x * 8, y * 12, 8, 12};
+        SDL_BlitSurface(glyphs[static_cast<size_t>(x + 80 * y)], nullptr, target, &to);
+      }
+    benchmark::DoNotOptimize(target->pixels);
+  }
+  for (SDL_Surface* g : glyphs) SDL_FreeSurface(g);
+  SDL_FreeSurface(target);
+}
+BENCHMARK(BM_TextScreenRedrawSDLBlit);
+
+void BM_GameLogicStep(benchmark::State& state) {
+  Game::CPlaySession session;
+  session.savePath = "";
+  for (auto _ : state) {
+    session.Step();
+    benchmark::DoNotOptimize(session.Player()->y);
+  }
+}
+BENCHMARK(BM_GameLogicStep);
+
+void BM_LevelDisplay(benchmark::State& state) {
+  MemoryPage page(640, 300, 16);
+  LoadFont(16);
+  Game::Screen().SetPage(&page);
+  Game::CPlaySession session;
+  int step = 0;
+  for (auto _ : state) {
+    session.Level().Tick();
+    session.Level().Display((step % 300) * 4, (step % 300) * 2);
+    ++step;
+    benchmark::DoNotOptimize(page.Data());
+  }
+  Game::Screen().SetPage(nullptr);
+}
+BENCHMARK(BM_LevelDisplay);
+
+// From nothing to the first drawn frame of a game: glyph image, map, first
+// step and first frame.
+void BM_StartToFirstFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    MemoryPage page(640, 300, 16);
+    Game::CTextScreen::GlyphCache::Instance().Clear();
+    LoadFont(16);
+    Game::Screen().SetPage(&page);
+    Game::CPlaySession session;
+    session.Step();
+    session.Draw();
+    benchmark::DoNotOptimize(page.Data());
+    Game::Screen().SetPage(nullptr);
+  }
+}
+BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond);
+
+long ResidentKilobytes() {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0;
+  char line[256];
+  long kb = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr)
+    if (std::strncmp(line, "VmRSS:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
+  std::fclose(status);
+  return kb;
+}
+
+void BM_ResidentWhilePlaying(benchmark::State& state) {
+  MemoryPage page(640, 300, 16);
+  LoadFont(16);
+  Game::Screen().SetPage(&page);
+  Game::CPlaySession session;
+  for (auto _ : state) {
+    for (int i = 0; i < 100; ++i) {
+      session.Step();
+      session.Draw();
+    }
+  }
+  state.counters["resident_MB"] = static_cast<double>(ResidentKilobytes()) / 1024.0;
+  Game::Screen().SetPage(nullptr);
+}
+BENCHMARK(BM_ResidentWhilePlaying)->Unit(benchmark::kMillisecond);
+
+}  // namespace

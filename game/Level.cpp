@@ -1,0 +1,385 @@
+#include "game/Level.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/Debug.h"
+#include "core/IOStream.h"
+#include "core/PrintBuffer.h"
+#include "game/GameServices.h"
+#include "game/Player.h"
+#include "game/TextScreen.h"
+
+namespace Game {
+
+namespace {
+
+constexpr char kLevelName[] = "Level Name";
+
+struct Cell {
+  uint8_t glyph, foreground, background;
+};
+
+// Draws a row of four cells; a glyph of 0 leaves the cell untouched.
+void Row(int x, int y, const Cell (&cells)[4]) {
+  for (int i = 0; i < 4; ++i)
+    if (cells[i].glyph != 0) Screen().PutChar(x + i, y, cells[i].glyph, cells[i].foreground, cells[i].background);
+}
+
+void Row4(int x, int y, Cell cell) { Row(x, y, {cell, cell, cell, cell}); }
+
+void Block(int x, int y, Cell cell) {
+  Row4(x, y, cell);
+  Row4(x, y + 1, cell);
+}
+
+void Heart(int x, int y, bool wide, uint8_t bright, uint8_t dark) {
+  if (wide) {
+    Row(x, y, {{219, bright, 0}, {220, dark, 3}, {220, dark, 3}, {219, bright, 0}});
+    Row(x, y + 1, {{223, dark, 3}, {219, dark, 0}, {219, dark, 0}, {223, dark, 3}});
+  } else {
+    Row(x, y, {{0, 0, 0}, {219, bright, 0}, {219, bright, 0}, {0, 0, 0}});
+    Row(x, y + 1, {{0, 0, 0}, {219, dark, 0}, {219, dark, 0}, {0, 0, 0}});
+  }
+}
+
+void Frame(int x, int y, uint8_t foreground, uint8_t background, bool doubleLine) {
+  if (doubleLine) {
+    Row(x, y, {{201, foreground, background}, {205, foreground, background}, {205, foreground, background},
+               {187, foreground, background}});
+    Row(x, y + 1, {{200, foreground, background}, {205, foreground, background}, {205, foreground, background},
+                   {188, foreground, background}});
+  }
+}
+
+void KeyTile(int x, int y, uint8_t foreground) {
+  Row(x, y, {{79, foreground, 3}, {196, foreground, 3}, {203, foreground, 3}, {0, 0, 0}});
+}
+
+void Conveyor(int x, int y, uint8_t arrow, bool shifted) {
+  const Cell blank{32, 0, 8}, head{arrow, 0, 8};
+  if (shifted)
+    Row(x, y, {head, blank, head, blank});
+  else
+    Row(x, y, {blank, head, blank, head});
+  Row4(x, y + 1, {219, 4, 0});
+}
+
+void Ladder(int x, int y, uint8_t background) {
+  const Cell row[4] = {{204, 6, background}, {205, 6, background}, {205, 6, background}, {185, 6, background}};
+  Row(x, y, row);
+  Row(x, y + 1, row);
+}
+
+void TimedBlock(int x, int y, uint8_t digit, bool open) { Block(x, y, open ? Cell{digit, 7, 0} : Cell{177, 7, 0}); }
+
+bool Between(int phase, int from, int to) { return phase >= from && phase < to; }
+
+}  // namespace
+
+bool TimedBlockClosed(int code, int phase) {
+  switch (code) {
+    case 24: return phase >= 32;
+    case 25: return phase < 16 || phase >= 48;
+    case 26: return phase < 32;
+    case 27: return Between(phase, 16, 48);
+    default: return false;
+  }
+}
+
+CLevel::CLevel() {
+  SetDefault(0);
+  Init(MapWidth, MapHeight);
+  for (int i = 0; i < 20; ++i) SetField(i, i, 1);
+  SetField(7, 4, 2);
+}
+
+CLevel::~CLevel() = default;
+
+void CLevel::Tick() {
+  counter_ = (counter_ + 1) % 768;
+  if (messageTicks_ > 0) --messageTicks_;
+}
+
+void CLevel::SetMessage(const std::string& text) {
+  message_ = text;
+  messageTicks_ = MessageSteps;
+}
+
+int CLevel::Count(int code) const {
+  int count = 0;
+  for (size_t i = 0; i < CellCount(); ++i) count += Cells()[i] == code ? 1 : 0;
+  return count;
+}
+
+void CLevel::Display(int scrollX, int scrollY) {
+  Screen().FillArea(0, 0, CTextScreen::Columns, CTextScreen::Rows, 32, 0, 3);
+  for (int i = scrollX / 4; i <= (scrollX + 79) / 4 + 1; ++i)
+    for (int j = scrollY / 2; j <= (scrollY + 23) / 2 + 1; ++j) DrawTile(Field(i, j), 4 * i - scrollX, 2 * j - scrollY);
+  if (messageTicks_ > 0) {
+    static constexpr uint8_t kBlink[4] = {8, 7, 15, 7};
+    const int length = static_cast<int>(message_.size());
+    Screen().PrintString((80 - length) / 2, 3, message_.c_str(), kBlink[(counter_ % 16) / 4], 0);
+  }
+}
+
+void CLevel::DrawTile(int code, int x, int y) {
+  const int phase = Phase();
+  const bool firstFrame = counter_ % 8 < 4;
+  switch (code) {
+    case 0: Block(x, y, {219, 3, 0}); break;
+    case 1: Block(x, y, {219, 4, 0}); break;
+    case 2: Heart(x, y, firstFrame, 12, 4); break;
+    case 3: Ladder(x, y, 3); break;
+    case 4: Ladder(x, y, 4); break;
+    case 5:
+      Row(x, y, {{94, 7, 3}, {0, 0, 0}, {94, 12, 3}, {0, 0, 0}});
+      Row(x, y + 1, {{179, 7, 3}, {179, 12, 3}, {179, 7, 3}, {179, 7, 3}});
+      break;
+    case 6: Conveyor(x, y, 62, !firstFrame); break;
+    case 7: Conveyor(x, y, 60, !firstFrame); break;
+    case 8: Frame(x, y, 2, switchState_ ? 4 : 3, true); break;
+    case 9:
+      if (switchState_) {
+        Row(x, y, {{201, 15, 4}, {205, 2, 4}, {205, 2, 4}, {187, 2, 4}});
+        Row(x, y + 1, {{200, 2, 4}, {205, 2, 4}, {205, 2, 4}, {188, 2, 4}});
+      } else {
+        Row(x, y, {{218, 15, 4}, {196, 2, 4}, {196, 2, 4}, {191, 2, 4}});
+        Row(x, y + 1, {{192, 2, 4}, {196, 2, 4}, {196, 2, 4}, {217, 2, 4}});
+      }
+      break;
+    case 10: Frame(x, y, 2, switchState_ ? 3 : 4, true); break;
+    case 11: Row4(x, y, {205, 1, 4}); break;
+    case 12: Row4(x, y, {196, 15, 3}); break;
+    case 13: KeyTile(x, y, 4); break;
+    case 14: KeyTile(x, y, 2); break;
+    case 15: KeyTile(x, y, 1); break;
+    case 16: Frame(x, y, 4, 0, true); break;
+    case 17: Frame(x, y, 2, 0, true); break;
+    case 18: Frame(x, y, 1, 0, true); break;
+    case 19: Block(x, y, {177, 6, 0}); break;
+    case 20: Block(x, y, {177, 2, 0}); break;
+    case 21: Block(x, y, {176, 8, 0}); break;
+    case 22: {
+      const Cell row[4] = {{179, 6, 0}, {177, 6, 0}, {177, 6, 0}, {179, 6, 0}};
+      Row(x, y, row);
+      Row(x, y + 1, row);
+      break;
+    }
+    case 23: Block(x, y, {8, 3, 11}); break;
+    case 24: TimedBlock(x, y, '1', !TimedBlockClosed(24, phase)); break;
+    case 25: TimedBlock(x, y, '2', !TimedBlockClosed(25, phase)); break;
+    case 26: TimedBlock(x, y, '3', !TimedBlockClosed(26, phase)); break;
+    case 27: TimedBlock(x, y, '4', !TimedBlockClosed(27, phase)); break;
+    case 28: Block(x, y, {31, 9, 4}); break;
+    case 29: Block(x, y, {30, 9, 4}); break;
+    case 30: Row4(x, y, phase < 32 ? Cell{'1', 8, 0} : Cell{205, 2, 4}); break;
+    case 31: Row4(x, y, phase < 16 || phase >= 48 ? Cell{205, 2, 4} : Cell{'2', 8, 0}); break;
+    case 32: Row4(x, y, phase < 32 ? Cell{205, 2, 4} : Cell{'3', 8, 0}); break;
+    case 33: Row4(x, y, phase < 16 || phase >= 48 ? Cell{'4', 8, 0} : Cell{205, 2, 4}); break;
+    case 34:
+      Row(x, y, {{0, 0, 0}, {79, 14, 3}, {0, 0, 0}, {0, 0, 0}});
+      Row(x, y + 1, {{201, 14, 3}, {202, 14, 3}, {187, 14, 3}, {0, 0, 0}});
+      break;
+    case 35: Row4(x, y, {30, 0, 11}); break;
+    case 36: KeyTile(x, y, 8); break;
+    case 37: Frame(x, y, 8, 0, true); break;
+    case 38: Block(x, y, {196, 6, 0}); break;
+    case 39: Heart(x, y, firstFrame, 14, 6); break;
+    case 40:
+      Row(x, y, {{219, 8, 0}, {220, 0, 3}, {220, 0, 3}, {219, 8, 0}});
+      Row(x, y + 1, {{223, 0, 3}, {219, 0, 0}, {219, 0, 0}, {223, 0, 3}});
+      break;
+    default: break;
+  }
+}
+
+void CLevel::Effect(CGameObject* object, int tileX, int tileY, int& code, int dx) {
+  auto* player = dynamic_cast<CPlayer*>(object);
+  if (player == nullptr) return;
+  auto take = [&] {
+    SetField(tileX, tileY, 0);
+    code = 0;
+    PlaySound(SoundId().pickup);
+  };
+  switch (code) {
+    case 2:
+      ++player->hearts;
+      take();
+      break;
+    case 4:
+      break;
+    case 5: player->dead = true; break;
+    case 9: switchState_ = !switchState_; break;
+    case 13:
+      player->redKey = true;
+      take();
+      SetMessage("Red Key collected!");
+      break;
+    case 14:
+      player->greenKey = true;
+      take();
+      SetMessage("Green Key collected!");
+      break;
+    case 15:
+      player->blueKey = true;
+      take();
+      SetMessage("Blue Key collected!");
+      break;
+    case 16:
+      if (player->redKey) take();
+      break;
+    case 17:
+      if (player->greenKey) take();
+      break;
+    case 18:
+      if (player->blueKey) take();
+      break;
+    case 19:
+      if (dx != 0) take();
+      break;
+    case 28:
+      if (player->height == 4) player->height = 2;
+      break;
+    case 29:
+      if (player->height == 2) {
+        player->height = 4;
+        player->y -= 2;
+      }
+      break;
+    case 34:
+      take();
+      player->pipesEnabled = true;
+      SetMessage("Pipes are enabled!");
+      break;
+    case 35:
+      take();
+      player->antiGravity = true;
+      SetMessage("Anti-Gravity uplift enabled!");
+      break;
+    case 36:
+      take();
+      ++player->greyKeys;
+      SetMessage(Misc::FormatToBuffer("You now have %d grey keys!", player->greyKeys));
+      break;
+    case 37:
+      if (player->greyKeys > 0) {
+        --player->greyKeys;
+        for (int j = tileY - 1; Field(tileX, j) == 37; --j) SetField(tileX, j, 0);
+        for (int j = tileY + 1; Field(tileX, j) == 37; ++j) SetField(tileX, j, 0);
+        take();
+        SetMessage(Misc::FormatToBuffer("You have %d grey keys left!", player->greyKeys));
+      }
+      break;
+    case 39:
+      take();
+      ++player->goldHearts;
+      player->saveRequest = true;
+      SetMessage("Gold Heart collected!");
+      break;
+    case 40:
+      take();
+      player->radar = true;
+      SetMessage("Heart Radar activated!");
+      break;
+    default: break;
+  }
+}
+
+bool CLevel::Passable(const CGameObject* object, int code, int y, int dy) const {
+  const int phase = Phase();
+  const bool downIntoTop = dy == 1 && y % 2 == 0;
+  switch (code) {
+    case 0:
+    case 2:
+    case 3:
+    case 5:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 21:
+    case 23:
+    case 34:
+    case 35:
+    case 36:
+    case 39:
+    case 40: return true;
+    case 4: {
+      const auto* player = dynamic_cast<const CPlayer*>(object);
+      return player != nullptr && player->climbing;
+    }
+    case 8: return !switchState_;
+    case 10: return switchState_;
+    case 11: return !downIntoTop;
+    case 24:
+    case 25:
+    case 26:
+    case 27: return !TimedBlockClosed(code, phase);
+    case 30: return !(downIntoTop && phase >= 32);
+    case 31: return !(downIntoTop && (phase < 16 || phase >= 48));
+    case 32: return !(downIntoTop && phase < 32);
+    case 33: return !(downIntoTop && Between(phase, 16, 48));
+    default: return false;
+  }
+}
+
+bool CLevel::CanMove(CGameObject* object, int x, int y, int width, int height, int dx, int dy) {
+  const bool isPlayer = object != nullptr && object->type == CGameObject::PlayerType;
+  // Rounded down, so a strip reaching left of or above the map finds a tile
+  // outside it (a division toward zero would put cells -1 to -3 in tile 0).
+  auto down = [](int value, int by) { return value >= 0 ? value / by : -((-value + by - 1) / by); };
+  for (int i = down(x, 4); i <= down(x + width - 1, 4); ++i)
+    for (int j = down(y, 2); j <= down(y + height - 1, 2); ++j) {
+      int tx = i, ty = j;
+      AdjustCoords(tx, ty);
+      if (!Inside(tx, ty)) return false;
+      int code = Field(tx, ty);
+      if (isPlayer) {
+        // A ladder in a wall lets a climbing player through at once.
+        if (code == 4) {
+          const auto* player = dynamic_cast<const CPlayer*>(object);
+          if (player != nullptr && player->climbing) continue;
+        }
+        const int before = code;
+        Effect(object, tx, ty, code, dx);
+        // Doors that stayed shut refuse at once.
+        if (code == before && before >= 16 && before <= 18) return false;
+      }
+      if (!Passable(object, code, y, dy)) return false;
+    }
+  return true;
+}
+
+bool CLevel::Read(IIOStream& stream, const char* what) {
+  auto refuse = [&](const char* why) {
+    LogErrorToViewer("Level %s refused: %s\n", what, why);
+    Fill(0);
+    return false;
+  };
+  if (CellCount() != static_cast<size_t>(MapWidth) * MapHeight) Init(MapWidth, MapHeight);
+  uint32_t length = 0;
+  if (stream.ReadBlock(&length, 4) != 4) return refuse("the file ends before the level name");
+  char skip[256];
+  for (uint32_t left = length; left > 0;) {
+    const uint32_t part = left < sizeof skip ? left : static_cast<uint32_t>(sizeof skip);
+    if (stream.ReadBlock(skip, part) != part) return refuse("the file ends inside the level name");
+    left -= part;
+  }
+  std::vector<int32_t> cells(static_cast<size_t>(MapWidth) * MapHeight);
+  if (stream.ReadBlock(cells.data(), CellBytes) != CellBytes) return refuse("the file ends before the whole map");
+  for (int32_t code : cells)
+    if (code < 0 || code > HighestCode) return refuse("the map holds a tile code outside 0 to 40");
+  std::memcpy(Cells(), cells.data(), CellBytes);
+  return true;
+}
+
+bool CLevel::Write(IIOStream& stream) const {
+  const uint32_t length = sizeof kLevelName - 1;
+  bool ok = stream.WriteBlock(&length, 4) == 4;
+  ok = ok && stream.WriteBlock(kLevelName, length) == static_cast<int>(length);
+  ok = ok && CellCount() * 4 == CellBytes && stream.WriteBlock(Cells(), CellBytes) == static_cast<int>(CellBytes);
+  return ok;
+}
+
+}  // namespace Game

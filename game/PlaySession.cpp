@@ -1,0 +1,210 @@
+#include "game/PlaySession.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/AppPath.h"
+#include "core/Conversion.h"
+#include "core/Debug.h"
+#include "core/FileStream.h"
+#include "core/ResourceStream.h"
+#include "game/GameServices.h"
+#include "game/TextScreen.h"
+#include "platform/FileMove.h"
+#include "platform/Resource.h"
+
+namespace Game {
+
+namespace {
+
+constexpr int kPlayedMapResource = 109;
+
+}  // namespace
+
+CPlaySession::CPlaySession() {
+  player_ = new CPlayer();
+  player_->x = StartX;
+  player_->y = StartY;
+  objects_.push_back(player_);
+  MemoryStream map = Win::Helpers::ResourceToStream(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kPlayedMapResource),
+                                                    "WAVE");
+  ReadLevel(map, "resource 109");
+}
+
+CPlaySession::CPlaySession(const CPlaySession& other)
+    : scrollX(other.scrollX),
+      scrollY(other.scrollY),
+      totalHearts(other.totalHearts),
+      totalGoldHearts(other.totalGoldHearts),
+      heartsNearby(other.heartsNearby),
+      level_(other.level_) {
+  for (CGameObject* object : other.objects_) {
+    CGameObject* copy = object->Copy();
+    if (object == other.player_) player_ = static_cast<CPlayer*>(copy);
+    objects_.push_back(copy);
+  }
+}
+
+CPlaySession::~CPlaySession() {
+  for (CGameObject* object : objects_) delete object;
+}
+
+void CPlaySession::CountTotals() {
+  totalHearts = level_.Count(2);
+  totalGoldHearts = level_.Count(39);
+}
+
+bool CPlaySession::ReadLevel(IIOStream& stream, const char* what) {
+  const bool ok = level_.Read(stream, what);
+  CountTotals();
+  return ok;
+}
+
+void CPlaySession::Scroll() {
+  scrollX = std::clamp(player_->x - 39, 0, CLevel::MapWidth * 4 - 80);
+  scrollY = std::clamp(player_->y - 12, 0, CLevel::MapHeight * 2 - 24);
+}
+
+void CPlaySession::Step() {
+  level_.Tick();
+  for (CGameObject* a : objects_) {
+    if (a->type != CGameObject::PlayerType || a->dead) continue;
+    for (CGameObject* b : objects_) {
+      if (b->type == 0 || b->dead) continue;
+      const float dx = static_cast<float>(a->x - b->x), dy = static_cast<float>(a->y - b->y);
+      if (std::sqrt(dx * dx + dy * dy) < static_cast<float>(a->Size() + b->Size()) * 0.5f && b->type == 2)
+        b->dead = true;
+    }
+  }
+  for (size_t i = 0; i < objects_.size();) {
+    CGameObject* object = objects_[i];
+    object->Update(level_);
+    if (object->dead) {
+      if (object == player_) {
+        player_->x = StartX;
+        player_->y = StartY;
+        player_->standing = player_->climbing = player_->onRope = player_->jumping = false;
+        player_->dead = false;
+        PlaySound(SoundId().death);
+      } else {
+        delete object;
+        objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(i));
+        continue;
+      }
+    }
+    ++i;
+  }
+  if (player_ != nullptr) {
+    Scroll();
+    if (player_->hearts == totalHearts && player_->goldHearts == totalGoldHearts) QueueChangeState("GSDone");
+  }
+  if (Keys().ReleasedKeyPressed(Key::Escape)) QueueChangeState("GSMenu");
+  if (player_ != nullptr && player_->saveRequest && player_->standing && !player_->InPipe() && !player_->climbing &&
+      !player_->onRope && !player_->uplift && !player_->jumping) {
+    const bool saved = SaveGame(savePath);
+    player_->saveRequest = false;
+    level_.SetMessage(saved ? "Game saved!" : "Game not saved!");
+  }
+  if (player_ != nullptr && player_->radar) {
+    int count = 0;
+    const int cx = player_->x / 4, cy = player_->y / 2;
+    for (int i = cx - 20; i <= cx + 20; ++i)
+      for (int j = cy - 12; j <= cy + 12; ++j) {
+        const int code = level_.Field(i, j);
+        count += code == 2 || code == 39 ? 1 : 0;
+      }
+    heartsNearby = count;
+  }
+}
+
+void CPlaySession::Draw() {
+  level_.Display(scrollX, scrollY);
+  for (CGameObject* object : objects_) object->Display(scrollX, scrollY);
+  if (player_ == nullptr) return;
+  CTextScreen& screen = Screen();
+  screen.FillArea(0, 24, 80, 1, 32, 0, 8);
+  char text[128];
+  std::snprintf(text, sizeof text, "Hearts: %4d/%4d  Gold Hearts: %2d/%2d   ", player_->hearts, totalHearts,
+                player_->goldHearts, totalGoldHearts);
+  screen.PrintString(0, 24, text, 0, 8);
+  if (player_->radar) {
+    std::snprintf(text, sizeof text, "Hearts nearby: %3d", heartsNearby);
+    screen.PrintString(40, 24, text, 0, 8);
+  }
+}
+
+std::string CPlaySession::SavePath() { return Misc::AppFilePath("save.dat").CStr(); }
+
+bool CPlaySession::SaveGame(const std::string& path) {
+  if (player_ == nullptr || !player_->standing) return false;
+  // Written beside the save and renamed into place, so a crash mid-save
+  // leaves the previous save whole.
+  const std::string temporary = path + ".tmp";
+  bool ok = false;
+  {
+    Vek::IO::FileStream file(temporary.c_str(), 2);
+    if (!file.IsOpen()) return false;
+    ok = level_.Write(file);
+    const CPlayer& p = *player_;
+    const int32_t values[13] = {p.x,       p.y,          p.antiGravity, p.pipesEnabled, p.redKey,
+                                p.greenKey, p.blueKey,    p.greyKeys,    p.hearts,       p.width,
+                                p.height,  p.goldHearts, p.radar};
+    ok = ok && file.WriteBlock(values, sizeof values) == static_cast<int>(sizeof values);
+    ok = file.Flush() && ok;
+    file.Close();
+  }
+  const std::u16string from = Vek::Conversion::UTF8ToUTF16(Vek::string(temporary.c_str())),
+                       to = Vek::Conversion::UTF8ToUTF16(Vek::string(path.c_str()));
+  if (ok) ok = MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  if (!ok) DeleteFileW(from.c_str());
+  return ok;
+}
+
+bool CPlaySession::ReadSave(IIOStream& file, const std::string& path) {
+  auto refuse = [&](const char* why) {
+    LogErrorToViewer("Save file %s refused: %s\n", path.c_str(), why);
+    return false;
+  };
+  uint32_t length = 0;
+  if (file.ReadBlock(&length, 4) != 4) return refuse("it is shorter than a saved game");
+  if (file.GetSize() < uint64_t{4} + length + CLevel::CellBytes + 13 * 4) return refuse("it is shorter than a saved game");
+  file.SetPosition(0, 0);
+  CLevel level(level_);
+  if (!level.Read(file, path.c_str())) return false;
+  int32_t v[13] = {};
+  if (file.ReadBlock(v, sizeof v) != sizeof v) return refuse("it is shorter than a saved game");
+  auto flag = [](int32_t value) { return value == 0 || value == 1; };
+  const bool inRange = v[0] >= 0 && v[0] < CLevel::MapWidth * 4 && v[1] >= 0 && v[1] < CLevel::MapHeight * 2 &&
+                       flag(v[2]) && flag(v[3]) && flag(v[4]) && flag(v[5]) && flag(v[6]) && v[7] >= 0 && v[8] >= 0 &&
+                       v[9] == 3 && (v[10] == 2 || v[10] == 4) && v[11] >= 0 && flag(v[12]);
+  if (!inRange) return refuse("it holds values outside their ranges");
+  level_ = level;
+  CPlayer& p = *player_;
+  p.x = v[0];
+  p.y = v[1];
+  p.antiGravity = v[2] != 0;
+  p.pipesEnabled = v[3] != 0;
+  p.redKey = v[4] != 0;
+  p.greenKey = v[5] != 0;
+  p.blueKey = v[6] != 0;
+  p.greyKeys = v[7];
+  p.hearts = v[8];
+  p.width = v[9];
+  p.height = v[10];
+  p.goldHearts = v[11];
+  p.radar = v[12] != 0;
+  return true;
+}
+
+bool CPlaySession::LoadGame(const std::string& path) {
+  if (player_ == nullptr) return false;
+  Vek::IO::FileStream file(path.c_str(), 1);
+  if (!file.IsOpen()) return false;
+  const bool ok = ReadSave(file, path);
+  file.Close();
+  if (ok) Scroll();
+  return ok;
+}
+
+}  // namespace Game

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/test/TempFolder.h"
+#include "tests/game/GameTestSupport.h"
+
+using Game::CEditSession;
+namespace Key = Game::Key;
+
+namespace {
+
+class EditorTest : public GameTest::GameFixture {
+ protected:
+  std::string Bytes(const std::string& name) const {
+    std::ifstream in(folder.Host() + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  Platform::Test::TempFolder folder;
+};
+
+}  // namespace
+
+TEST_F(EditorTest, WithoutALevelFileThePlaceholderMapShows) {
+  CEditSession edit(folder.Windows("levels/level1.dat"));
+  EXPECT_EQ(edit.Level().Count(1), 20);
+  EXPECT_EQ(edit.Level().Field(7, 4), 2);
+  EXPECT_EQ(edit.brush, 1);
+}
+
+TEST_F(EditorTest, PaintPickAndCycleTheBrush) {
+  CEditSession edit(folder.Windows("level.dat"));
+  keys.buttons = 1;
+  keys.mouseX = 9 * 8 + 3;
+  keys.mouseY = 5 * 12 + 11;
+  edit.Step(false);
+  EXPECT_EQ(edit.Level().Field(2, 2), 1);
+  EXPECT_EQ(edit.mouseX, 9);
+  EXPECT_EQ(edit.mouseY, 5);
+  keys.buttons = 2;
+  keys.mouseY = 9 * 12;  // tile (2, 4)
+  edit.Level().SetField(2, 4, 37);
+  edit.Step(false);
+  EXPECT_EQ(edit.brush, 37);
+  keys.buttons = 3;
+  keys.mouseY = 5 * 12;
+  edit.Step(false);
+  EXPECT_EQ(edit.brush, 37) << "painted first, then picked";
+  keys.buttons = 0;
+  edit.brush = 0;
+  keys.pressed = {Key::PadMinus};
+  edit.Step(false);
+  EXPECT_EQ(edit.brush, 43);
+  keys.pressed = {Key::PadPlus};
+  edit.Step(false);
+  EXPECT_EQ(edit.brush, 0);
+}
+
+TEST_F(EditorTest, FullScreenMapsTheMouseIntoTheTextScreen) {
+  CEditSession edit(folder.Windows("level.dat"));
+  keys.mouseX = 16;
+  keys.mouseY = 90 + 24;
+  edit.Step(true);
+  EXPECT_EQ(edit.mouseX, 2);
+  EXPECT_EQ(edit.mouseY, 2);
+  keys.mouseY = 10;  // in the top band
+  keys.buttons = 1;
+  edit.Level().SetField(0, 0, 21);
+  edit.Step(true);
+  EXPECT_LT(edit.mouseY, 0);
+  EXPECT_EQ(edit.Level().Field(0, 0), 21);
+}
+
+TEST_F(EditorTest, ScrollingStopsAtTheEdges) {
+  CEditSession edit(folder.Windows("level.dat"));
+  keys.held = {Key::Right, Key::Down};
+  for (int i = 0; i < 500; ++i) edit.Step(false);
+  EXPECT_EQ(edit.scrollX, 1520);
+  EXPECT_EQ(edit.scrollY, 776);
+  keys.held = {Key::Left};
+  edit.Step(false);
+  EXPECT_EQ(edit.scrollX, 1516);
+}
+
+TEST_F(EditorTest, F2WritesTheLevelFileAndANewEditorReadsIt) {
+  ASSERT_TRUE(folder.MakeFolder("levels"));
+  const std::string path = folder.Windows("levels/level1.dat");
+  {
+    CEditSession edit(path);
+    edit.Level().SetField(10, 10, 40);
+    keys.pressed = {Key::F2};
+    edit.Step(false);
+  }
+  const std::string bytes = Bytes("levels/level1.dat");
+  ASSERT_EQ(bytes.size(), 640014u);
+  EXPECT_EQ(bytes.substr(0, 14), std::string("\x0a\0\0\0Level Name", 14));
+  CEditSession again(path);
+  EXPECT_EQ(again.Level().Field(10, 10), 40);
+  CEditSession nowhere(folder.Windows("missing/level1.dat"));
+  keys.pressed = {Key::F2};
+  nowhere.Step(false);
+  EXPECT_TRUE(Bytes("missing/level1.dat").empty());
+}
+
+TEST_F(EditorTest, PositionTextAndEscape) {
+  GameTest::ScreenPage screen(16);
+  CEditSession edit(folder.Windows("level.dat"));
+  keys.mouseX = 9 * 8;
+  keys.mouseY = 5 * 12;
+  edit.Step(false);
+  edit.Draw();
+  // "002,002": the zeros and twos are drawn in grey on black.
+  for (int c = 0; c < 7; ++c) EXPECT_EQ(screen.CellColour(c, 24), -1) << c;
+  EXPECT_EQ(screen.CellColour(3, 24), -1);
+}
+
+TEST(TitleScreens, PulseColourCycles) {
+  const int expected[16] = {15, 15, 15, 15, 12, 12, 12, 12, 4, 4, 4, 4, 12, 12, 12, 12};
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(Game::PulseColour(i), expected[i % 16]);
+}
+
+TEST_F(EditorTest, MenuKeys) {
+  struct Requests : Game::CMenuScreen {
+    void RequestChangeState(const char* target) override { asked.push_back(target); }
+    std::vector<std::string> asked;
+  };
+  keys.pressed = {Key::Space};
+  Requests menu;
+  EXPECT_TRUE(keys.pressed.empty()) << "a pending SPACE is taken";
+  EXPECT_EQ(sounds.played, std::vector<int>{GameTest::kMenu});
+  keys.pressed = {Key::Space, Key::E};
+  menu.Step();
+  EXPECT_EQ(menu.asked, std::vector<std::string>{"GSGame"});
+  menu.asked.clear();
+  menu.saveExists = false;
+  keys.pressed = {Key::L};
+  menu.Step();
+  EXPECT_TRUE(menu.asked.empty());
+  menu.saveExists = true;
+  keys.pressed = {Key::L};
+  menu.Step();
+  EXPECT_EQ(menu.asked, std::vector<std::string>{"GSGame( LoadGame=1 )"});
+
+  Game::CDoneScreen done;
+  keys.held = {Key::Space};
+  EXPECT_TRUE(done.Step());
+  keys.held.clear();
+  EXPECT_FALSE(done.Step());
+  EXPECT_EQ(done.counter, 2);
+}
+
+TEST_F(EditorTest, MenuBannerAndLoadLine) {
+  GameTest::ScreenPage screen(16);
+  Game::CMenuScreen menu;
+  menu.saveExists = false;
+  menu.Draw();
+  EXPECT_EQ(screen.CellColour(21, 4), 15) << "P's solid top row in white";
+  EXPECT_EQ(screen.CellColour(30, 20), 0) << "no load line";
+  menu.saveExists = true;
+  menu.counter = 9;
+  menu.Draw();
+  EXPECT_EQ(screen.CellColour(21, 4), 4);
+  EXPECT_EQ(screen.CellColour(30, 20), -1);
+}

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/MemoryStream.h"
+#include "core/ResourceStream.h"
+#include "game/Level.h"
+#include "platform/Resource.h"
+#include "tests/grafik/RasterTestSupport.h"
+
+using Game::CLevel;
+
+namespace {
+
+std::string LevelBytes(const std::string& name, int fill, size_t cellBytes = CLevel::CellBytes) {
+  std::string bytes(4, '\0');
+  const uint32_t n = static_cast<uint32_t>(name.size());
+  std::memcpy(bytes.data(), &n, 4);
+  bytes += name;
+  std::string cells(CLevel::CellBytes, '\0');
+  for (size_t i = 0; i < CLevel::CellBytes / 4; ++i) std::memcpy(cells.data() + 4 * i, &fill, 4);
+  return bytes + cells.substr(0, cellBytes);
+}
+
+bool Read(CLevel& level, const std::string& bytes) {
+  MemoryStream stream(bytes.data(), static_cast<uint32_t>(bytes.size()), 1);
+  return level.Read(stream, "test");
+}
+
+}  // namespace
+
+TEST(LevelFile, PlaceholderMap) {
+  CLevel level;
+  EXPECT_EQ(level.Width(), 400);
+  EXPECT_EQ(level.Count(1), 20);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(level.Field(i, i), 1);
+  EXPECT_EQ(level.Field(7, 4), 2);
+  EXPECT_EQ(level.Count(2), 1);
+}
+
+TEST(LevelFile, WritesTheNameAndTheCellsInMemoryOrder) {
+  CLevel level;
+  level.SetField(5, 1, 39);
+  ByteBuffer buffer;
+  MemoryStream out(buffer, 2);
+  ASSERT_TRUE(level.Write(out));
+  ASSERT_EQ(buffer.Size(), 640014u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.Data()), 14), std::string("\x0a\0\0\0Level Name", 14));
+  int32_t code = 0;
+  std::memcpy(&code, buffer.Data() + 14 + 4 * (5 + 400 * 1), 4);
+  EXPECT_EQ(code, 39);
+
+  CLevel back;
+  MemoryStream in(buffer, 1);
+  ASSERT_TRUE(back.Read(in, "test"));
+  EXPECT_EQ(std::memcmp(back.Cells(), level.Cells(), CLevel::CellBytes), 0);
+}
+
+TEST(LevelFile, ALongerNameIsSkipped) {
+  CLevel level;
+  EXPECT_TRUE(Read(level, LevelBytes(std::string(300, 'x'), 21)));
+  EXPECT_EQ(level.Count(21), 400 * 400);
+}
+
+TEST(LevelFile, ShortFilesAndBadCodesAreRefusedWithALogLine) {
+  struct Case {
+    std::string bytes;
+  };
+  const Case cases[] = {{LevelBytes("Level Name", 3, CLevel::CellBytes - 1)},
+                        {LevelBytes("Level Name", 3).substr(0, 9)},
+                        {std::string("\x01\0", 2)},
+                        {LevelBytes("Level Name", 41)},
+                        {LevelBytes("Level Name", -1)}};
+  for (const Case& c : cases) {
+    RasterTest::LogLines log;
+    CLevel level;
+    EXPECT_FALSE(Read(level, c.bytes));
+    EXPECT_EQ(level.Count(0), 400 * 400) << "the level stays empty";
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("Level test refused"), std::string::npos) << log.Lines()[0];
+  }
+  CLevel level;
+  EXPECT_TRUE(Read(level, LevelBytes("", 40)));
+}
+
+TEST(LevelFile, TheShippedMapReads) {
+  MemoryStream map = Win::Helpers::ResourceToStream(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(109), "WAVE");
+  ASSERT_EQ(map.GetSize(), 640014u);
+  CLevel level;
+  EXPECT_TRUE(level.Read(map, "resource 109"));
+  EXPECT_GT(level.Count(2), 0);
+  EXPECT_GT(level.Count(39), 0);
+}
+
+TEST(LevelFile, TickWrapsAndMessagesExpire) {
+  CLevel level;
+  level.SetCounter(767);
+  level.SetMessage("Red Key collected!");
+  level.Tick();
+  EXPECT_EQ(level.Counter(), 0);
+  EXPECT_EQ(level.MessageTicks(), 99);
+  for (int i = 0; i < 200; ++i) level.Tick();
+  EXPECT_EQ(level.MessageTicks(), 0);
+}

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "tests/game/GameTestSupport.h"
+
+using Game::CTextScreen;
+using GameTest::ScreenPage;
+
+TEST(TextScreen, EveryColourShowsOnEveryPageDepth) {
+  for (unsigned depth : {15u, 16u, 32u}) {
+    ScreenPage screen(depth);
+    for (int c = 0; c < 16; ++c) {
+      Game::Screen().PutChar(c, 0, 219, static_cast<uint8_t>(c), 0);
+      Game::Screen().PutChar(c, 1, 32, 0, static_cast<uint8_t>(c));
+    }
+    for (int c = 0; c < 16; ++c) {
+      EXPECT_EQ(screen.CellColour(c, 0), c) << "depth " << depth;
+      EXPECT_EQ(screen.CellColour(c, 1), c) << "depth " << depth;
+    }
+  }
+}
+
+TEST(TextScreen, WhiteOnBlackKeepsTheFontsOwnPixels) {
+  ScreenPage screen(16);
+  Game::Screen().PutChar(2, 1, 'A', 15, 0);
+  Vek::Graphic::Image* glyph = CTextScreen::GlyphCache::Instance().Find(CTextScreen::GlyphCache::Key('A', 15, 0));
+  ASSERT_NE(glyph, nullptr);
+  const Vek::Graphic::Image& font = Game::Screen().Font();
+  int set = 0;
+  for (unsigned y = 0; y < 12; ++y)
+    for (unsigned x = 0; x < 8; ++x) {
+      const uint32_t own = font.GetPixel(('A' & 63) * 8 + x, ('A' >> 6) * 12 + y);
+      EXPECT_EQ(glyph->GetPixel(x, y), own);
+      EXPECT_EQ(screen.Pixel(16 + static_cast<int>(x), 12 + static_cast<int>(y)), own);
+      set += own != 0 ? 1 : 0;
+    }
+  EXPECT_GT(set, 0);
+  EXPECT_LT(set, 96);
+}
+
+TEST(TextScreen, OneCacheEntryPerGlyphAndColourPair) {
+  ScreenPage screen(16);
+  auto& cache = CTextScreen::GlyphCache::Instance();
+  Game::Screen().PutChar(0, 0, 'x', 7, 0);
+  Game::Screen().PutChar(5, 5, 'x', 7, 0);
+  EXPECT_EQ(cache.Size(), 1u);
+  Game::Screen().PutChar(0, 0, 'x', 15, 1);
+  EXPECT_EQ(cache.Size(), 2u);
+  EXPECT_NE(cache.Find(CTextScreen::GlyphCache::Key('x', 15, 1)), nullptr);
+  EXPECT_EQ(CTextScreen::GlyphCache::Key(0x41, 0xC, 0x3), 0xC341u);
+}
+
+TEST(TextScreen, FillAreaAndPrintString) {
+  ScreenPage screen(16);
+  Game::Screen().FillArea(0, 0, 80, 25, 219, 4, 0);
+  Game::Screen().FillArea(10, 10, 0, 5, 219, 2, 0);
+  Game::Screen().FillArea(10, 10, 3, -1, 219, 2, 0);
+  EXPECT_EQ(screen.CellColour(10, 10), 4);
+  Game::Screen().FillArea(78, 23, 5, 5, 32, 0, 9);  // the page clips the cells beyond the screen
+  EXPECT_EQ(screen.CellColour(79, 24), 9);
+  EXPECT_EQ(screen.CellColour(77, 24), 4);
+  Game::Screen().PrintString(3, 2, "\xDB \xDB", 10, 1);
+  EXPECT_EQ(screen.CellColour(3, 2), 10);
+  EXPECT_EQ(screen.CellColour(4, 2), 1);
+  EXPECT_EQ(screen.CellColour(5, 2), 10);
+  EXPECT_EQ(screen.CellColour(6, 2), 4);
+  Game::Screen().PrintString(3, 2, "", 10, 1);
+  EXPECT_EQ(screen.CellColour(3, 2), 10);
+}
+
+TEST(TextScreen, CachedGlyphsKeepTheirColoursAfterADisplayChange) {
+  ScreenPage screen(15);
+  Game::Screen().PutChar(0, 0, 219, 12, 0);
+  RasterTest::BufferPage wide(640, 300, 16);
+  Game::Screen().SetPage(&wide);
+  Game::Screen().ConvertFont(16);
+  Game::Screen().PutChar(0, 0, 219, 12, 0);
+  Game::Screen().PutChar(1, 0, 219, 9, 0);
+  EXPECT_EQ(wide.GetPixel(3, 3), wide.MapColor(0xFF0000));
+  EXPECT_EQ(wide.GetPixel(11, 3), wide.MapColor(0x0000FF));
+  EXPECT_EQ(Game::Screen().Font().GetDepth(), 16u);
+  Game::Screen().ConvertFont(32);
+  EXPECT_EQ(Game::Screen().Font().GetDepth(), 32u);
+}
+
+TEST(TextScreen, FullScreenOffsetPutsCellZeroNinetyRowsDown) {
+  ScreenPage screen(16, 640, 480);
+  screen.page.SetOffset(0, 90);
+  Game::Screen().PutChar(0, 0, 219, 12, 0);
+  Game::Screen().PutChar(1, -1, 219, 10, 0);   // row -1 shows in the top band
+  Game::Screen().PutChar(79, 26, 219, 9, 0);   // row 26 in the bottom band
+  Game::Screen().PutChar(-1, 3, 219, 14, 0);   // wholly left of the page: clipped
+  Game::Screen().PutChar(2, -8, 219, 14, 0);   // half above the page: clipped rows
+  screen.page.SetOffset(0, 0);
+  EXPECT_EQ(screen.CellColour(0, 0), 0);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 8; ++x) {
+      EXPECT_EQ(screen.ColourAt(x, 90 + y), 12);
+      EXPECT_EQ(screen.ColourAt(8 + x, 78 + y), 10);
+      EXPECT_EQ(screen.ColourAt(632 + x, 90 + 312 + y), 9);
+    }
+  EXPECT_EQ(screen.ColourAt(16, 0), 14);
+  EXPECT_EQ(screen.ColourAt(16, 12), 0);
+}

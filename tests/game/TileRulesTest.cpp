@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include "tests/game/GameTestSupport.h"
+
+using Game::CGameObject;
+using Game::CPlayer;
+
+namespace {
+
+class TileRules : public GameTest::GameFixture {
+ protected:
+  // A player of 3 by 4 cells with its top left cell at (x, y).
+  CPlayer& At(int x, int y) {
+    player.x = x;
+    player.y = y;
+    return player;
+  }
+  CPlayer player;
+};
+
+}  // namespace
+
+TEST_F(TileRules, PassabilityForThePlayerAndForOtherObjects) {
+  struct Case {
+    int code;
+    bool playerPasses, otherPasses;
+  };
+  // A sideways step right into tile (2, 0) at phase 0 with the switch off.
+  const Case cases[] = {{0, true, true},   {1, false, false}, {3, true, true},   {4, false, false},
+                        {6, false, false}, {7, false, false}, {8, true, true},   {10, false, false},
+                        {11, true, true},  {12, true, true},  {16, false, false}, {19, true, false},
+                        {20, false, false}, {21, true, true}, {22, false, false}, {23, true, true},
+                        {24, true, true},  {25, false, false}, {26, false, false}, {27, true, true},
+                        {30, true, true},  {38, false, false}, {41, false, false}, {43, false, false},
+                        {-5, false, false}};
+  for (const Case& c : cases) {
+    level.Fill(0);
+    level.SetField(2, 0, c.code);
+    CGameObject other;
+    other.type = 2;
+    EXPECT_EQ(level.CanMove(&other, 8, 0, 1, 4, 1, 0), c.otherPasses) << c.code;
+    EXPECT_EQ(level.CanMove(&At(5, 0), 8, 0, 1, 4, 1, 0), c.playerPasses) << c.code;
+  }
+}
+
+TEST_F(TileRules, HeartThenWallCollectsTheHeartAndFails) {
+  level.SetField(2, 0, 2);
+  level.SetField(2, 1, 1);
+  EXPECT_FALSE(At(5, 0).Move(level, 1, 0, 3, 4));
+  EXPECT_EQ(player.x, 5);
+  EXPECT_EQ(player.hearts, 1);
+  EXPECT_EQ(level.Field(2, 0), 0);
+  EXPECT_EQ(sounds.played, std::vector<int>{GameTest::kPickup});
+  // A wall first: the heart behind it is neither tested nor taken.
+  level.SetField(2, 0, 1);
+  level.SetField(2, 1, 2);
+  EXPECT_FALSE(At(5, 0).Move(level, 1, 0, 3, 4));
+  EXPECT_EQ(level.Field(2, 1), 2);
+}
+
+TEST_F(TileRules, SwitchTogglesAtEveryProbeAndBlocks) {
+  level.SetField(2, 0, 9);
+  EXPECT_FALSE(At(5, 0).Move(level, 1, 0, 3, 2));
+  EXPECT_TRUE(level.SwitchState());
+  EXPECT_FALSE(At(5, 0).Move(level, 1, 0, 3, 2));
+  EXPECT_FALSE(level.SwitchState());
+  level.SetSwitchState(true);
+  level.SetField(2, 0, 8);
+  EXPECT_FALSE(level.CanMove(&player, 8, 0, 1, 2, 1, 0));
+  level.SetField(2, 0, 10);
+  EXPECT_TRUE(level.CanMove(&player, 8, 0, 1, 2, 1, 0));
+}
+
+TEST_F(TileRules, OneWayAndTimedPlatformsCarryOnlyFromAbove) {
+  level.SetField(0, 5, 11);
+  EXPECT_FALSE(level.CanMove(&player, 0, 10, 3, 1, 0, 1));  // falling into the top row
+  EXPECT_TRUE(level.CanMove(&player, 0, 11, 3, 1, 0, 1));   // stepping down from the lower row
+  EXPECT_TRUE(level.CanMove(&player, 0, 11, 3, 1, 0, -1));  // jumping up through it
+  EXPECT_TRUE(level.CanMove(&player, 4, 10, 1, 4, -1, 0));  // walking through it
+  level.SetField(0, 5, 30);
+  for (int phase : {0, 31, 32, 63}) {
+    level.SetCounter(phase + 64 * 3);
+    EXPECT_EQ(level.CanMove(&player, 0, 10, 3, 1, 0, 1), phase < 32) << phase;
+    EXPECT_TRUE(level.CanMove(&player, 0, 11, 3, 1, 0, -1));
+  }
+  level.SetField(0, 5, 24);
+  level.SetCounter(40);
+  EXPECT_FALSE(level.CanMove(&player, 0, 11, 3, 1, 0, -1));
+  EXPECT_FALSE(level.CanMove(&player, 3, 10, 1, 2, -1, 0));
+}
+
+TEST_F(TileRules, KeysAndDoors) {
+  level.SetField(2, 0, 13);
+  level.SetField(3, 0, 16);
+  level.SetField(3, 1, 16);
+  EXPECT_TRUE(At(5, 0).Move(level, 1, 0, 3, 2));
+  EXPECT_TRUE(player.redKey);
+  EXPECT_EQ(level.Message(), "Red Key collected!");
+  EXPECT_EQ(level.MessageTicks(), 100);
+  EXPECT_TRUE(At(9, 0).Move(level, 1, 0, 3, 2));
+  EXPECT_EQ(level.Field(3, 0), 0);
+  EXPECT_TRUE(At(9, 2).Move(level, 1, 0, 3, 2)) << "the key stays and opens the next red door";
+  EXPECT_TRUE(player.redKey);
+  level.SetField(4, 0, 17);
+  EXPECT_FALSE(At(13, 0).Move(level, 1, 0, 3, 2));
+  EXPECT_EQ(level.Field(4, 0), 17);
+  EXPECT_EQ(sounds.played.size(), 3u);
+}
+
+TEST_F(TileRules, GreyDoorColumnOpensWithOneKey) {
+  for (int probed : {0, 1, 2}) {
+    level = Game::CLevel();
+    level.Fill(0);
+    for (int j = 3; j < 6; ++j) level.SetField(2, j, 37);
+    level.SetField(2, 2, 1);
+    player.greyKeys = 0;
+    sounds.played.clear();
+    EXPECT_FALSE(At(5, 2 * (3 + probed)).Move(level, 1, 0, 3, 2));
+    EXPECT_TRUE(sounds.played.empty());
+    EXPECT_EQ(level.MessageTicks(), 0);
+    player.greyKeys = 1;
+    EXPECT_TRUE(At(5, 2 * (3 + probed)).Move(level, 1, 0, 3, 2));
+    for (int j = 3; j < 6; ++j) EXPECT_EQ(level.Field(2, j), 0) << probed;
+    EXPECT_EQ(level.Field(2, 2), 1);
+    EXPECT_EQ(player.greyKeys, 0);
+    EXPECT_EQ(level.Message(), "You have 0 grey keys left!");
+  }
+  level.SetField(2, 0, 36);
+  EXPECT_TRUE(At(5, 0).Move(level, 1, 0, 3, 2));
+  EXPECT_EQ(level.Message(), "You now have 1 grey keys!");
+}
+
+TEST_F(TileRules, ShrinkerGrowerSpikesAndPickups) {
+  level.SetField(2, 0, 28);
+  EXPECT_FALSE(At(5, 0).Move(level, 1, 0, 3, 4));
+  EXPECT_EQ(player.height, 2);
+  level.SetField(2, 0, 0);
+  level.SetField(2, 2, 29);
+  EXPECT_FALSE(At(5, 4).Move(level, 1, 0, 3, 2));
+  EXPECT_EQ(player.height, 4);
+  EXPECT_EQ(player.y, 2);
+  level.SetField(2, 2, 0);
+  level.SetField(2, 0, 5);
+  EXPECT_TRUE(At(5, 0).Move(level, 1, 0, 3, 2));
+  EXPECT_TRUE(player.dead);
+  struct Case {
+    int code;
+    const char* message;
+    bool CPlayer::*flag;
+  };
+  const Case cases[] = {{34, "Pipes are enabled!", &CPlayer::pipesEnabled},
+                        {35, "Anti-Gravity uplift enabled!", &CPlayer::antiGravity},
+                        {39, "Gold Heart collected!", &CPlayer::saveRequest},
+                        {40, "Heart Radar activated!", &CPlayer::radar},
+                        {14, "Green Key collected!", &CPlayer::greenKey},
+                        {15, "Blue Key collected!", &CPlayer::blueKey}};
+  for (const Case& c : cases) {
+    level.SetField(2, 0, c.code);
+    EXPECT_TRUE(At(5, 0).Move(level, 1, 0, 3, 2)) << c.code;
+    EXPECT_EQ(level.Field(2, 0), 0);
+    EXPECT_TRUE(player.*c.flag);
+    EXPECT_EQ(level.Message(), c.message);
+  }
+  EXPECT_EQ(player.goldHearts, 1);
+}
+
+TEST_F(TileRules, CrumblingWallBreaksOnlySideways) {
+  level.SetField(2, 0, 19);
+  level.SetField(0, 2, 19);
+  EXPECT_FALSE(At(0, 0).Move(level, 0, 1, 3, 4));
+  EXPECT_EQ(level.Field(0, 2), 19);
+  EXPECT_TRUE(At(5, 0).Move(level, 1, 0, 3, 2));
+  EXPECT_EQ(level.Field(2, 0), 0);
+}
+
+TEST_F(TileRules, LadderInAWallPassesOnlyWhileClimbing) {
+  level.SetField(0, 2, 4);
+  EXPECT_FALSE(At(0, 0).Move(level, 0, 1, 3, 4));
+  player.climbing = true;
+  EXPECT_TRUE(At(0, 0).Move(level, 0, 1, 3, 4));
+}
+
+TEST_F(TileRules, StepsOffTheMapAreRefused) {
+  EXPECT_FALSE(At(0, 0).Move(level, -1, 0, 3, 4));
+  EXPECT_FALSE(At(0, 0).Move(level, 0, -1, 3, 4));
+  EXPECT_FALSE(At(1597, 796).Move(level, 1, 0, 3, 4));
+  EXPECT_FALSE(At(1597, 796).Move(level, 0, 1, 3, 4));
+  EXPECT_TRUE(At(1596, 796).Move(level, 1, 0, 3, 4));
+}
