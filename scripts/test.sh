@@ -12,10 +12,10 @@ cmake --build --preset asan -j "$jobs"
 cmake --preset release
 cmake --build --preset release -j "$jobs"
 
-# The variant without the SDL host (tests on the headless host only) must
-# configure and build as well.
+# The variant without the SDL host must configure, and the code that differs
+# in it (the layer and the end-to-end programs) must build warning-free.
 cmake --preset asan -B build/nosdl -DPELVORA_WITH_SDL=OFF
-cmake --build build/nosdl -j "$jobs"
+cmake --build build/nosdl -j "$jobs" --target platform e2e_window_demo
 
 # Fuzz stage: every fuzz/fuzz_<name>.cpp runs for a short fixed time from an
 # empty corpus in the build folder; a report (crash, leak, sanitizer finding,
