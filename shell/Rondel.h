@@ -98,6 +98,13 @@ class Rondel : public LocalRegistry,
   // The frame the window procedure reaches (the first one constructed).
   static Rondel* Frame();
 
+  // A folder of the application's own below the current user's AppData
+  // folder. The name is kept for the whole process; the folder is created
+  // (with its parents) and true answered when it exists afterwards.
+  static bool SetAppDataFolder(const Vek::string& name);
+  // A file of that folder: the AppData folder, the stored name and name.
+  static Vek::string AppDataFile(const Vek::string& name);
+
   LocalRegistry& Settings() { return settings_; }
   Ostra::Win32Window& WindowService() { return window_; }
   SubclassManager& Handlers() { return handlers_; }

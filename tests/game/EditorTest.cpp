@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/test/TempFolder.h"
+#include "platform/testing/TempFolder.h"
 #include "tests/game/GameTestSupport.h"
 
 using Game::CEditSession;

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "core/EventQueue.h"
-#include "platform/test/TempFolder.h"
+#include "platform/testing/TempFolder.h"
 #include "tests/game/GameTestSupport.h"
 
 using Game::CPlaySession;
