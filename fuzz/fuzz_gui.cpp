@@ -10,7 +10,7 @@
 #include "core/XML.h"
 #include "gui/Component.h"
 #include "gui/TextLayout.h"
-#include "platform/testing/MessageCapture.h"
+#include "platform/testing/Faults.h"
 
 namespace {
 
