@@ -19,7 +19,7 @@ HRESULT Fault(std::string_view call) { return static_cast<HRESULT>(Platform::Fau
 
 GUID MakeGuid(DWORD data1, BYTE last) { return GUID{data1, 0x7C3B, 0x4A21, {0x9B, 0x10, 0x50, 0x45, 0x4C, 0x56, 0x49, last}}; }
 
-// The instance GUID of a source device: the first keyboard and mouse are the
+// The instance GUID of a host device: the first keyboard and mouse are the
 // system keyboard and mouse.
 GUID InstanceGuid(const DeviceInfo& d, bool firstOfType) {
   if (firstOfType && d.type == DeviceType::Keyboard) return GUID_SysKeyboard;
@@ -169,7 +169,7 @@ class ComObject : public Interface {
   ULONG refs_ = 1;
 };
 
-// Devices holding an exclusive acquisition, by source device.
+// Devices holding an exclusive acquisition, by host device.
 std::map<unsigned, Device*>& ExclusiveOwners() {
   static auto* owners = new std::map<unsigned, Device*>();
   return *owners;
@@ -301,7 +301,7 @@ class Device final : public ComObject<IDirectInputDevice8A, IID_IDirectInputDevi
     if (acquired_) return DI_NOEFFECT;
     if (HRESULT hr = Fault("IDirectInputDevice8A::Acquire")) return hr;
     if (!formatSet_) return DIERR_INVALIDPARAM;
-    if (!Source().Attached(info_.id)) return DIERR_UNPLUGGED;
+    if (!Platform::Input::Attached(info_.id)) return DIERR_UNPLUGGED;
     if ((cooperative_ & DISCL_FOREGROUND) && GetActiveWindow() != window_) return DIERR_OTHERAPPHASPRIO;
     auto& owners = ExclusiveOwners();
     auto owner = owners.find(info_.id);
@@ -322,7 +322,7 @@ class Device final : public ComObject<IDirectInputDevice8A, IID_IDirectInputDevi
     if (!acquired_) return DIERR_NOTACQUIRED;
     if (size != dataSize_) return DIERR_INVALIDPARAM;
     if (HRESULT hr = Fault("IDirectInputDevice8A::GetDeviceState")) return hr;
-    if (!Source().ReadState(info_.id, state_)) {
+    if (!Platform::Input::ReadState(info_.id, state_)) {
       Drop();
       return DIERR_INPUTLOST;
     }
@@ -417,7 +417,7 @@ class Device final : public ComObject<IDirectInputDevice8A, IID_IDirectInputDevi
   HRESULT Poll() override {
     if (HRESULT hr = Fault("IDirectInputDevice8A::Poll")) return hr;
     if (!acquired_) return DIERR_NOTACQUIRED;
-    if (!Source().Attached(info_.id)) {
+    if (!Platform::Input::Attached(info_.id)) {
       Drop();
       return DIERR_INPUTLOST;
     }
@@ -439,7 +439,7 @@ class Device final : public ComObject<IDirectInputDevice8A, IID_IDirectInputDevi
     LONG strongest = 0;
     for (Effect* e : effects_)
       if (e->Playing()) strongest = std::max(strongest, e->Magnitude());
-    Source().SetForce(info_.id, strongest);
+    Platform::Input::SetForce(info_.id, strongest);
   }
   void Forget(Effect* effect) {
     std::erase(effects_, effect);
@@ -517,7 +517,7 @@ class Device final : public ComObject<IDirectInputDevice8A, IID_IDirectInputDevi
     ReleaseExclusive();
     bool any = false;
     for (Effect* e : effects_) any = any || e->Playing(), e->Halt();
-    if (any) Source().SetForce(info_.id, 0);
+    if (any) Platform::Input::SetForce(info_.id, 0);
   }
 
   DeviceInfo info_;
@@ -644,7 +644,7 @@ class DirectInput final : public ComObject<IDirectInput8A, IID_IDirectInput8A> {
   static std::vector<std::pair<GUID, DeviceInfo>> Listed() {
     std::vector<std::pair<GUID, DeviceInfo>> listed;
     bool keyboard = false, mouse = false;
-    for (const DeviceInfo& d : Source().Devices()) {
+    for (const DeviceInfo& d : Platform::Input::Devices()) {
       bool& first = d.type == DeviceType::Keyboard ? keyboard : mouse;
       const bool isFirst = d.type != DeviceType::Joystick && !first;
       if (isFirst) first = true;

@@ -1,10 +1,10 @@
 #include "platform/InputDevices.h"
 
 #include "platform/DesktopSettings.h"
+#include "platform/host/Headless.h"
 #include "platform/internal/Reset.h"
 
 #include <algorithm>
-#include <map>
 
 namespace Platform::Input {
 namespace {
@@ -32,68 +32,6 @@ constexpr Key kKeys[] = {
     {205, "Right"}, {207, "End"}, {208, "Down"}, {209, "Page Down"}, {210, "Insert"}, {211, "Delete"},
 };
 
-class HeadlessSource final : public IDeviceSource {
- public:
-  struct Entry {
-    DeviceInfo info;
-    DeviceState state;
-    LONG force = 0;
-  };
-
-  std::vector<DeviceInfo> Devices() override {
-    std::vector<DeviceInfo> list;
-    for (const auto& [id, e] : devices_) list.push_back(e.info);
-    std::stable_sort(list.begin(), list.end(),
-                     [](const DeviceInfo& a, const DeviceInfo& b) { return a.type < b.type; });
-    return list;
-  }
-
-  bool Attached(unsigned id) override { return devices_.count(id) != 0; }
-
-  bool ReadState(unsigned id, DeviceState& state) override {
-    auto it = devices_.find(id);
-    if (it == devices_.end()) return false;
-    ++reads_;
-    state = it->second.state;
-    // Relative motion is reported once.
-    for (size_t i = 0; i < it->second.info.controls.size(); ++i)
-      if (it->second.info.controls[i].kind == ControlKind::RelativeAxis) it->second.state[i] = 0;
-    return true;
-  }
-
-  bool SetForce(unsigned id, LONG magnitude) override {
-    auto it = devices_.find(id);
-    if (it == devices_.end() || !it->second.info.forceFeedback) return false;
-    it->second.force = magnitude;
-    return true;
-  }
-
-  unsigned Add(DeviceInfo info) {
-    info.id = next_++;
-    Entry e;
-    for (const ControlInfo& c : info.controls)
-      e.state.push_back(c.kind == ControlKind::Pov ? -1 : c.kind == ControlKind::AbsoluteAxis ? c.low + (c.high - c.low) / 2 : 0);
-    e.info = std::move(info);
-    const unsigned id = e.info.id;
-    devices_[id] = std::move(e);
-    return id;
-  }
-
-  std::map<unsigned, Entry> devices_;
-  unsigned next_ = 1;
-  unsigned reads_ = 0;
-};
-
-HeadlessSource& Headless() {
-  static HeadlessSource* source = new HeadlessSource();  // never destroyed
-  return *source;
-}
-
-IDeviceSource*& Chosen() {
-  static IDeviceSource* chosen = nullptr;
-  return chosen;
-}
-
 ControlInfo Control(std::string name, ControlKind kind, Axis axis = Axis::None) {
   ControlInfo c;
   c.name = std::move(name);
@@ -104,9 +42,15 @@ ControlInfo Control(std::string name, ControlKind kind, Axis axis = Axis::None) 
 
 }  // namespace
 
-IDeviceSource& Source() { return Chosen() ? *Chosen() : Headless(); }
+std::vector<DeviceInfo> Devices() { return Host::Current().InputDevices(); }
 
-void SetSource(IDeviceSource* source) { Chosen() = source; }
+bool Attached(unsigned id) { return Host::Current().InputDeviceAttached(id); }
+
+bool ReadState(unsigned id, DeviceState& state) { return Host::Current().ReadInputDevice(id, state); }
+
+bool SetForce(unsigned id, LONG magnitude) {
+  return Host::Current().PlayForce(id, std::clamp<LONG>(magnitude, 0, Host::kFullForce));
+}
 
 std::string KeyName(int key) {
   for (const Key& k : kKeys)
@@ -157,46 +101,9 @@ DeviceInfo StandardJoystick(const std::string& name, int axes, int buttons, int 
 
 }  // namespace Platform::Input
 
-namespace Platform::Test {
-
-using Platform::Input::Headless;
-
-unsigned AddInputDevice(const Platform::Input::DeviceInfo& device) { return Headless().Add(device); }
-
-void RemoveInputDevice(unsigned id) { Headless().devices_.erase(id); }
-
-void SetInputControl(unsigned id, size_t control, LONG value) {
-  auto it = Headless().devices_.find(id);
-  if (it == Headless().devices_.end() || control >= it->second.state.size()) return;
-  it->second.state[control] = value;
-}
-
-void SetInputKey(unsigned id, int key, bool down) {
-  auto it = Headless().devices_.find(id);
-  if (it == Headless().devices_.end()) return;
-  const auto& controls = it->second.info.controls;
-  for (size_t i = 0; i < controls.size(); ++i)
-    if (controls[i].key == key) it->second.state[i] = down ? 1 : 0;
-}
-
-LONG InputForce(unsigned id) {
-  auto it = Headless().devices_.find(id);
-  return it == Headless().devices_.end() ? 0 : it->second.force;
-}
-
-unsigned InputReads() { return Headless().reads_; }
-
-void ResetInputDevices() {
-  Headless().devices_.clear();
-  Headless().reads_ = 0;
-  Platform::Input::SetSource(nullptr);
-}
-
-}  // namespace Platform::Test
-
 namespace Platform::Internal {
 void ResetInput() {
-  Platform::Test::ResetInputDevices();
+  Platform::Host::ResetHeadlessInput();
   Platform::Test::ResetDesktopSettings();
 }
 }  // namespace Platform::Internal

@@ -24,10 +24,10 @@ UINT JoyGetNumDevs() { return 2; }
 MMRESULT JoyGetPos(UINT joystick, LPJOYINFO info) {
   if (!info || joystick > JOYSTICKID2) return JOYERR_PARMS;
   UINT n = 0;
-  for (const DeviceInfo& d : Source().Devices()) {
+  for (const DeviceInfo& d : Platform::Input::Devices()) {
     if (d.type != DeviceType::Joystick || n++ != joystick) continue;
     DeviceState state;
-    if (!Source().ReadState(d.id, state)) return JOYERR_UNPLUGGED;
+    if (!Platform::Input::ReadState(d.id, state)) return JOYERR_UNPLUGGED;
     JOYINFO out{32767, 32767, 32767, 0};
     UINT axes = 0, buttons = 0;
     for (size_t i = 0; i < d.controls.size() && i < state.size(); ++i) {

@@ -1,5 +1,5 @@
 // The multimedia joystick calls of "winmm.dll": the first game controllers
-// of the device source as joysticks 0 and 1, axes 0 to 65535.
+// of the host's input devices as joysticks 0 and 1, axes 0 to 65535.
 //
 // Programs reach them through the module, never by linking; the functions
 // are declared here for the module table.

@@ -3,7 +3,9 @@
 // on it are repeatable.
 //
 // Its input is a script: events that the machine would report, each due at a
-// pass of the message pump (a PeekMessageA call is one pass). GetMessageA
+// pass of the message pump (a PeekMessageA call is one pass). Its input
+// devices are a standard keyboard and mouse, which the scripted key and mouse
+// events move as well, and whatever devices tests add. GetMessageA
 // keeps pumping while scripted events remain, so a message loop meets each of
 // them in its turn, and ends its wait with an empty message once none remain.
 #pragma once
@@ -28,6 +30,12 @@ class Headless final : public WithoutDisplay {
   bool WaitForEvents() override;
   // Answers from the test script (platform/Shell.h).
   bool BrowseForFolder(HWND owner, const std::u16string& title, unsigned flags, std::u16string& folder) override;
+
+  // The device table of platform/InputDevices.h's test functions.
+  std::vector<InputDeviceInfo> InputDevices() override;
+  bool InputDeviceAttached(DeviceId id) override;
+  bool ReadInputDevice(DeviceId id, InputDeviceState& state) override;
+  bool PlayForce(DeviceId id, LONG magnitude) override;
 
   std::uint64_t UptimeNanoseconds() override;
   std::int64_t WallClockNanoseconds() override;
@@ -56,6 +64,13 @@ struct HeadlessAudio {
   std::vector<std::int16_t> samples;
 };
 HeadlessAudio& TheHeadlessAudio();
+
+// What a scripted event does to the headless devices: a key moves the key of
+// every keyboard, a mouse move the X and Y of every mouse (by the way from
+// the cursor's point), a button or the wheel theirs.
+void MoveHeadlessDevices(const HostEvent& event);
+// Back to the machine as it starts: a standard keyboard and a 3-button mouse.
+void ResetHeadlessInput();
 
 }  // namespace Platform::Host
 

@@ -62,27 +62,41 @@ struct WindowInfo {
   bool minimised = false;
 };
 
-// Input devices (keyboard, mouse, joysticks) as the machine knows them. The
-// layer asks for the list and reads a device's state when its caller polls;
-// devices that come and go are reported as host events.
+// Input devices (keyboard, mouse, joysticks) as the machine knows them: a
+// list of attached devices with their controls, the state of each control
+// when the layer polls, and the force a device is asked to play. Devices
+// that come and go show in the list the next time the layer asks.
 using DeviceId = std::uint32_t;
 
-struct InputDeviceInfo {
-  enum class Kind { Keyboard, Mouse, Joystick };
-  DeviceId id = 0;
-  Kind kind = Kind::Joystick;
+enum class InputDeviceType { Keyboard, Mouse, Joystick };
+enum class InputControlKind { AbsoluteAxis, RelativeAxis, Button, Pov };
+enum class InputAxis { None, X, Y, Z, RX, RY, RZ, Slider };
+
+struct InputControl {
   std::string name;
-  int axes = 0;
-  int buttons = 0;
-  int hats = 0;
-  bool rumble = false;
+  InputControlKind kind = InputControlKind::Button;
+  InputAxis axis = InputAxis::None;
+  int key = 0;                 // keyboard keys: the key number (scan code, 0x80 added for E0 keys)
+  LONG low = 0;                // absolute axes: the range the values come in
+  LONG high = 65535;
+  bool forceFeedback = false;  // an axis that plays forces
 };
 
-struct InputDeviceState {
-  std::vector<std::int32_t> axes;  // -32768..32767
-  std::vector<bool> buttons;
-  std::vector<int> hats;           // hundredths of a degree clockwise from up, -1 centred
+struct InputDeviceInfo {
+  DeviceId id = 0;  // the host's number of the device, stable while it is attached
+  InputDeviceType type = InputDeviceType::Joystick;
+  std::string name;
+  bool forceFeedback = false;  // it can play a constant force (rumble)
+  std::vector<InputControl> controls;
 };
+
+// One value per control: absolute axes in their range, relative axes the
+// motion since the previous read, buttons 0 or 1, hats hundredths of a
+// degree clockwise from up or -1 when centred.
+using InputDeviceState = std::vector<LONG>;
+
+// The strongest constant force a device is asked to play.
+inline constexpr LONG kFullForce = 10000;
 
 // The format of the audio output queue: interleaved signed samples.
 struct AudioFormat {
@@ -140,11 +154,14 @@ class IHost {
   virtual DWORD_PTR SetThreadAffinity(DWORD_PTR mask, DWORD& error) = 0;
 
   // --- input devices (the keyboard and mouse also come as host events)
+  // The attached devices, keyboards first, then mice, then the others.
   virtual std::vector<InputDeviceInfo> InputDevices() { return {}; }
-  // False when the device is gone.
+  virtual bool InputDeviceAttached(DeviceId) { return false; }
+  // The device's state; false when it is gone.
   virtual bool ReadInputDevice(DeviceId, InputDeviceState&) { return false; }
-  // Strengths 0..65535; false when the device cannot rumble.
-  virtual bool Rumble(DeviceId, std::uint16_t, std::uint16_t, DWORD) { return false; }
+  // Plays a constant force of 0 (none) to kFullForce until another is asked
+  // for; false when the device cannot.
+  virtual bool PlayForce(DeviceId, LONG) { return false; }
 
   // --- the audio output queue, fed from the main thread
   // False (with why) when there is no sound device.

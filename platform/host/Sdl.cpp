@@ -5,6 +5,7 @@
 #include "platform/WideText.h"
 #include "platform/WindowManager.h"
 #include "platform/host/HostEvents.h"
+#include "platform/host/SdlInput.h"
 #include "platform/internal/Log.h"
 #include "platform/internal/RealMachine.h"
 
@@ -180,13 +181,22 @@ class SdlHost final : public RealMachine {
 
   void PumpEvents() override {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) Handle(event);
+    while (SDL_PollEvent(&event)) {
+      input_.Handle(event);
+      Handle(event);
+    }
+    input_.Refresh();
   }
 
   bool WaitForEvents() override {
     SDL_WaitEventTimeout(nullptr, 10);
     return true;
   }
+
+  std::vector<InputDeviceInfo> InputDevices() override { return input_.Devices(); }
+  bool InputDeviceAttached(DeviceId id) override { return input_.Attached(id); }
+  bool ReadInputDevice(DeviceId id, InputDeviceState& state) override { return input_.Read(id, state); }
+  bool PlayForce(DeviceId id, LONG magnitude) override { return input_.PlayForce(id, magnitude); }
 
   // Sound: the layer's mix is queued to an SDL audio device from the main
   // thread (no callback), kept about kAudioLead deep.
@@ -273,6 +283,7 @@ class SdlHost final : public RealMachine {
   }
 
  private:
+  SdlInput input_;
   SDL_AudioDeviceID audio_ = 0;
   std::size_t audioBytesPerSecond_ = 0;
   Shown* Find(HWND hwnd) {

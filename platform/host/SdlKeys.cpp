@@ -80,6 +80,14 @@ KeyCode KeyFromUsage(int usage) {
   return KeyCode{};
 }
 
+int KeyNumber(const KeyCode& key) {
+  constexpr BYTE kPause = 0x13, kNumLock = 0x90;
+  if (key.virtualKey == kPause) return 0xC5;
+  if (key.virtualKey == kNumLock) return 0x45;
+  if (key.scan == 0) return 0;
+  return key.scan | (key.extended ? 0x80 : 0);
+}
+
 LPARAM KeyLParam(const KeyCode& key, bool down, bool repeat, bool alt) {
   std::uint32_t value = 1;
   value |= static_cast<std::uint32_t>(key.scan) << 16;
@@ -88,6 +96,22 @@ LPARAM KeyLParam(const KeyCode& key, bool down, bool repeat, bool alt) {
   if (!down || repeat) value |= 1u << 30;
   if (!down) value |= 1u << 31;
   return static_cast<LPARAM>(value);  // the 32 bits, zero-extended
+}
+
+LONG HatAngle(unsigned bits) {
+  constexpr unsigned kUp = 1, kRight = 2, kDown = 4, kLeft = 8;
+  const bool up = (bits & kUp) && !(bits & kDown), down = (bits & kDown) && !(bits & kUp);
+  const bool right = (bits & kRight) && !(bits & kLeft), left = (bits & kLeft) && !(bits & kRight);
+  if (up) return right ? 4500 : left ? 31500 : 0;
+  if (down) return right ? 13500 : left ? 22500 : 18000;
+  if (right) return 9000;
+  if (left) return 27000;
+  return -1;
+}
+
+std::uint16_t RumbleStrength(LONG magnitude) {
+  const long long m = std::clamp<long long>(magnitude, 0, 10000);
+  return static_cast<std::uint16_t>((m * 65535 + 5000) / 10000);
 }
 
 int ScaleToClient(int at, int shown, int size) {

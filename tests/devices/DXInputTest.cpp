@@ -1,7 +1,10 @@
 #include "tests/devices/InputFixture.h"
 
+#include <algorithm>
+
 #include "core/ByteBuffer.h"
 #include "core/MemoryStream.h"
+#include "platform/host/Headless.h"
 
 namespace {
 
@@ -237,6 +240,44 @@ TEST_F(DXInput, BindingsSurviveANewEnumeration) {
   EXPECT_EQ(input.Binding(1), input.MapKeyToVKey(30));
   EXPECT_EQ(input.Binding(2), input.MapKeyToVKey(57));
   EXPECT_EQ(input.Binding(3), 0u);
+}
+
+// The headless host's scripted key and mouse events reach the service
+// through DirectInput, as a real keyboard and mouse would.
+TEST_F(DXInput, ScriptedKeysAndClicksReachTheService) {
+  AddInputDevice(Platform::Input::StandardKeyboard());
+  AddInputDevice(Platform::Input::StandardMouse());
+  Start();
+  using Platform::Host::HostEvent;
+  auto pump = [] {
+    MSG msg;
+    while (Platform::Test::ScriptedEvents() != 0 || PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+      if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
+  };
+  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window.window, 0x04, true));  // A
+  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window.window, 0x52, true));  // Up
+  HostEvent click = Platform::Host::MouseEvent(HostEvent::Kind::MouseButton, window.window, {5, 5});
+  click.down = true;
+  Platform::Test::ScriptEvent(click);
+  pump();
+  Step();
+  EXPECT_TRUE(input.KeyPressed(30));
+  EXPECT_TRUE(input.KeyPressed(200));
+  EXPECT_EQ(input.MouseButtons(), Ostra::IMB_LEFT);
+  std::vector<std::int32_t> pressed;
+  for (const auto& e : recorder.Of(Ostra::IET_BUTTON_DOWN)) pressed.push_back(e.param1);
+  EXPECT_NE(std::find(pressed.begin(), pressed.end(), 30), pressed.end());
+  EXPECT_NE(std::find(pressed.begin(), pressed.end(), 200), pressed.end());
+
+  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window.window, 0x04, false));
+  click.down = false;
+  Platform::Test::ScriptEvent(click);
+  pump();
+  Step();
+  EXPECT_FALSE(input.KeyPressed(30));
+  EXPECT_TRUE(input.KeyPressed(200));
+  EXPECT_EQ(input.MouseButtons(), 0);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include "platform/InputDevices.h"
 #include "platform/Windows.h"
+#include "platform/host/Headless.h"
 #include "platform/testing/Faults.h"
+#include "tests/platform/ScriptedLoop.h"
 
 namespace {
 
@@ -133,6 +135,89 @@ TEST_F(DirectInputTest, EffectsNeedAnExclusiveAcquisition) {
   EXPECT_EQ(Platform::Test::InputForce(id), 0);
   effect->Release();
   d->Release();
+}
+
+// The headless machine starts with a keyboard and a mouse, which the
+// scripted key and mouse events move.
+TEST(HeadlessDevices, ScriptedEventsMoveTheKeyboardAndMouse) {
+  void* out = nullptr;
+  ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &out, nullptr), DI_OK);
+  auto* di = static_cast<IDirectInput8A*>(out);
+  std::vector<GUID> found;
+  di->EnumDevices(DI8DEVCLASS_ALL, [](LPCDIDEVICEINSTANCEA d, LPVOID c) {
+    static_cast<std::vector<GUID>*>(c)->push_back(d->guidInstance);
+    return DIENUM_CONTINUE;
+  }, &found, DIEDFL_ATTACHEDONLY);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_TRUE(found[0] == GUID_SysKeyboard);
+  EXPECT_TRUE(found[1] == GUID_SysMouse);
+
+  IDirectInputDevice8A* keyboard = nullptr;
+  IDirectInputDevice8A* mouse = nullptr;
+  ASSERT_EQ(di->CreateDevice(GUID_SysKeyboard, &keyboard, nullptr), DI_OK);
+  ASSERT_EQ(di->CreateDevice(GUID_SysMouse, &mouse, nullptr), DI_OK);
+  std::vector<DIOBJECTDATAFORMAT> keys;
+  for (DWORD k = 0; k < 256; ++k) keys.push_back({&GUID_Key, k, DIDFT_BUTTON | DIDFT_MAKEINSTANCE(k) | DIDFT_OPTIONAL, 0});
+  DIDATAFORMAT keyFormat{sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), 0, 256, 256, keys.data()};
+  DIOBJECTDATAFORMAT pointer[] = {{&GUID_XAxis, 0, DIDFT_AXIS | DIDFT_ANYINSTANCE, 0},
+                                  {&GUID_YAxis, 4, DIDFT_AXIS | DIDFT_ANYINSTANCE, 0},
+                                  {&GUID_ZAxis, 8, DIDFT_AXIS | DIDFT_ANYINSTANCE, 0},
+                                  {nullptr, 12, DIDFT_BUTTON | DIDFT_ANYINSTANCE, 0},
+                                  {nullptr, 13, DIDFT_BUTTON | DIDFT_ANYINSTANCE, 0},
+                                  {nullptr, 14, DIDFT_BUTTON | DIDFT_ANYINSTANCE, 0}};
+  DIDATAFORMAT mouseFormat{sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), 0, 16, 6, pointer};
+  ASSERT_EQ(keyboard->SetDataFormat(&keyFormat), DI_OK);
+  ASSERT_EQ(mouse->SetDataFormat(&mouseFormat), DI_OK);
+  ASSERT_EQ(keyboard->Acquire(), DI_OK);
+  ASSERT_EQ(mouse->Acquire(), DI_OK);
+
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "DeviceEvents";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND window = CreateWindowExA(0, "DeviceEvents", "Devices", WS_POPUP, 100, 50, 320, 200, nullptr, nullptr, nullptr,
+                                nullptr);
+  ShowWindow(window, SW_SHOW);
+  using Platform::Host::HostEvent;
+  Platform::Test::ScriptEvent(Platform::Host::MouseEvent(HostEvent::Kind::MouseMove, window, {10, 10}));
+  ASSERT_TRUE(PlatformTest::RunScriptedLoop());
+  BYTE pointerState[16];
+  ASSERT_EQ(mouse->GetDeviceState(sizeof pointerState, pointerState), DI_OK);  // the way to (10, 10) is read
+
+  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window, 0x04, true));   // A
+  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window, 0x4F, true));   // Right
+  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window, 0x4F, false));
+  Platform::Test::ScriptEvent(Platform::Host::MouseEvent(HostEvent::Kind::MouseMove, window, {15, 7}));
+  HostEvent click = Platform::Host::MouseEvent(HostEvent::Kind::MouseButton, window, {17, 7});
+  click.button = HostEvent::Button::Right;
+  click.down = true;
+  Platform::Test::ScriptEvent(click);
+  HostEvent wheel = Platform::Host::MouseEvent(HostEvent::Kind::Wheel, window, {17, 7});
+  wheel.wheelSteps = -2;
+  Platform::Test::ScriptEvent(wheel);
+  ASSERT_TRUE(PlatformTest::RunScriptedLoop());
+
+  BYTE keyState[256];
+  ASSERT_EQ(keyboard->GetDeviceState(sizeof keyState, keyState), DI_OK);
+  for (int k = 0; k < 256; ++k) EXPECT_EQ(keyState[k], k == 30 ? 0x80 : 0) << k;
+  ASSERT_EQ(mouse->GetDeviceState(sizeof pointerState, pointerState), DI_OK);
+  LONG motion[3];
+  std::memcpy(motion, pointerState, sizeof motion);
+  EXPECT_EQ(motion[0], 7);
+  EXPECT_EQ(motion[1], -3);
+  EXPECT_EQ(motion[2], -240);
+  EXPECT_EQ(pointerState[12], 0);
+  EXPECT_EQ(pointerState[13], 0x80);
+  ASSERT_EQ(mouse->GetDeviceState(sizeof pointerState, pointerState), DI_OK);
+  std::memcpy(motion, pointerState, sizeof motion);
+  EXPECT_EQ(motion[0], 0);  // motion is reported once; the button stays down
+  EXPECT_EQ(pointerState[13], 0x80);
+
+  DestroyWindow(window);
+  UnregisterClassA("DeviceEvents", nullptr);
+  mouse->Release();
+  keyboard->Release();
+  di->Release();
 }
 
 TEST(Winmm, JoysticksOfTheDeviceSource) {

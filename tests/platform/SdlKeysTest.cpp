@@ -42,6 +42,40 @@ TEST(SdlKeys, UnknownUsagesHaveNoCode) {
   }
 }
 
+TEST(SdlKeys, KeyNumbersOfInputDevices) {
+  const struct {
+    int usage;
+    int number;
+  } cases[] = {
+      {0x04, 30},   {0x29, 1},    {0x28, 28},  {0x58, 156},  // A, Escape, both Enters
+      {0x4F, 205},  {0x52, 200},  {0x5C, 75},               // Right, Up, keypad 4
+      {0xE0, 29},   {0xE4, 157},  {0xE6, 184},              // the Ctrls, right Alt
+      {0x54, 181},  {0x46, 183},  {0x4C, 211},              // keypad /, Print Screen, Delete
+      {0x48, 197},  {0x53, 69},                             // Pause and Num Lock share a scan code
+      {0x64, 86},   {0x00, 0},    {0x100, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KeyNumber(KeyFromUsage(c.usage)), c.number) << c.usage;
+}
+
+TEST(SdlKeys, HatDirectionsInHundredthsOfADegree) {
+  const struct {
+    unsigned bits;
+    LONG angle;
+  } cases[] = {
+      {0, -1},     {1, 0},      {3, 4500},  {2, 9000},  {6, 13500}, {4, 18000}, {12, 22500}, {8, 27000},
+      {9, 31500},  {5, -1},     {10, -1},   {15, -1},   {7, 9000},  {13, 27000},  // opposite bits cancel
+  };
+  for (const auto& c : cases) EXPECT_EQ(HatAngle(c.bits), c.angle) << c.bits;
+}
+
+TEST(SdlKeys, RumbleStrengthOfAForce) {
+  const struct {
+    LONG magnitude;
+    std::uint16_t strength;
+  } cases[] = {{0, 0}, {1, 7}, {5000, 32768}, {10000, 65535}, {-300, 0}, {20000, 65535}};
+  for (const auto& c : cases) EXPECT_EQ(RumbleStrength(c.magnitude), c.strength) << c.magnitude;
+}
+
 struct LParamCase {
   KeyCode key;
   bool down;
