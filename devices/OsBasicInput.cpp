@@ -106,7 +106,9 @@ bool OsBasicInput::Initialize(Vek::IEnvironment* environment) {
 bool OsBasicInput::Release() {
   if (initialised_) {
     LogFull("OsBasicInput::Release");
-    if (IsWindow(mainWindow_)) UnsubclassInputWindow();
+    // Also when the window has gone: the chain outlives it and must not keep
+    // a hook to this service.
+    UnsubclassInputWindow();
     LogFull("OsBasicInput::Release done");
     SetEnvironment(nullptr);
     initialised_ = false;

@@ -161,6 +161,9 @@ class Rondel : public LocalRegistry,
   SubclassManager handlers_;
   bool active_ = false;
   Ostra::OsInput* input_ = nullptr;
+  // Relays the input service's events to the frame's bus.
+  class InputRelay;
+  InputRelay* inputRelay_ = nullptr;
 
  private:
   static LRESULT FrameChainProc(void* self, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

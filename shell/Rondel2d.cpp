@@ -374,7 +374,13 @@ bool Rondel2d::RunPass() {
   if (input_ != nullptr) {
     if (InputKeyPressedOnce(87)) ToggleConsole();             // F11
     if (InputKeyPressedOnce(61)) SaveScreenshot(AppFile("shot.igf").CStr());  // F3
-    if (InputAltPressed() && (InputKeyPressedOnce(28) || InputKeyPressedOnce(156))) ToggleFullscreen();
+    if (InputAltPressed() && (InputKeyPressedOnce(28) || InputKeyPressedOnce(156))) {
+      // An Enter pressed earlier without Alt and claimed by nobody is still
+      // pending; it goes with this switch, or the next pass would switch back.
+      InputKeyPressedOnce(28);
+      InputKeyPressedOnce(156);
+      ToggleFullscreen();
+    }
   }
   RunSteps();
   if (quitting_) return true;

@@ -84,6 +84,8 @@ namespace {
 std::uint64_t BytesPerSecond(const AudioFormat& f) {
   return static_cast<std::uint64_t>(f.samplesPerSecond) * f.channels * (f.bitsPerSample / 8);
 }
+// The most a starved device asks for at once.
+constexpr std::uint64_t kStarvedSecondsMixed = 10;
 // What the device has played since it was opened, by the virtual clock.
 std::uint64_t PlayedBytes(const HeadlessAudio& a) {
   const std::uint64_t elapsed = TheClock().uptimeNs - a.openedAtNs;
@@ -127,10 +129,16 @@ std::size_t Headless::QueuedAudioBytes() {
 }
 
 std::size_t Headless::AudioBytesWanted() {
-  const HeadlessAudio& a = TheHeadlessAudio();
+  HeadlessAudio& a = TheHeadlessAudio();
   if (!a.open) return 0;
   const std::uint64_t played = PlayedBytes(a);
-  return played > a.queuedBytes ? static_cast<std::size_t>(played - a.queuedBytes) : 0;
+  if (played <= a.queuedBytes) return 0;
+  // A device starved for longer than it would wait played silence for the
+  // rest, as a real one does: a jump of the clock by hours or days asks for
+  // a few seconds of sound, not for everything the clock passed over.
+  const std::uint64_t most = BytesPerSecond(a.format) * kStarvedSecondsMixed;  // whole frames
+  if (played - a.queuedBytes > most) a.queuedBytes = played - most;
+  return static_cast<std::size_t>(played - a.queuedBytes);
 }
 
 void Headless::CloseAudio() { TheHeadlessAudio().open = false; }

@@ -173,7 +173,8 @@ class IHost {
   // Bytes queued and not yet played.
   virtual std::size_t QueuedAudioBytes() { return 0; }
   // Bytes to queue now: the SDL host keeps a short lead over what its device
-  // plays, the headless host wants what its clock has played since the open.
+  // plays, the headless host wants what its clock has played since the open
+  // (a device starved for long takes the missed time as silence).
   virtual std::size_t AudioBytesWanted() { return 0; }
   virtual void CloseAudio() {}
 

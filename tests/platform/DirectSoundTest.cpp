@@ -316,6 +316,28 @@ TEST_F(DirectSound, TheOutputCanBeWrittenAsAWaveFile) {
   b->Release();
 }
 
+TEST_F(DirectSound, AJumpOfTheClockByDaysAsksForSecondsOfSound) {
+  IDirectSoundBuffer* b = Make(8000, Format(1, 16, 8000));
+  ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  Platform::Audio::Pump();
+  Platform::AudioTest::ClearSamples();
+  // Nearly fifty days pass: the device missed them and plays silence for
+  // all but the last ten seconds.
+  AdvanceMs(0xFFFFFFFFu - 120);
+  Platform::Audio::Pump();
+  constexpr double kSamplesPerSecond = 44100.0 * 2;
+  EXPECT_NEAR(static_cast<double>(Platform::AudioTest::Samples().size()), 10 * kSamplesPerSecond, 4);
+  // Then it keeps step with the clock again.
+  Platform::AudioTest::ClearSamples();
+  AdvanceMs(100);
+  Platform::Audio::Pump();
+  EXPECT_NEAR(static_cast<double>(Platform::AudioTest::Samples().size()), 0.1 * kSamplesPerSecond, 4);
+  DWORD status = 0;
+  ASSERT_EQ(b->GetStatus(&status), DS_OK);
+  EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+  b->Release();
+}
+
 TEST_F(DirectSound, EveryFaultPointAnswersTheArmedResult) {
   IDirectSoundBuffer* b = Make(800, Format(1, 16, 8000), kControls | DSBCAPS_CTRL3D | DSBCAPS_CTRLPOSITIONNOTIFY);
   DSBUFFERDESC primaryDesc{};

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Conversion.h"
 #include "platform/Display.h"
+#include "platform/FileInfo.h"
+#include "platform/FileMove.h"
 #include "platform/Windows.h"
 #include "platform/host/Headless.h"
 #include "platform/testing/Faults.h"
@@ -64,6 +67,14 @@ class TestFrame : public Rondel2d {
   std::function<void(TestFrame&)> onStep;
   std::function<void(TestFrame&)> onDisplay;
 };
+
+// A file of the layer's file system (a drive path such as the frame's
+// application files).
+inline bool LayerFileExists(const Vek::string& file) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  return GetFileAttributesExW(Vek::Conversion::ToWide(file).c_str(), GetFileExInfoStandard, &data) != 0;
+}
+inline void RemoveLayerFile(const Vek::string& file) { DeleteFileW(Vek::Conversion::ToWide(file).c_str()); }
 
 // Empties the thread's queue, so a quit message of one test cannot reach
 // the next.

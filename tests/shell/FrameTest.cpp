@@ -328,7 +328,7 @@ TEST_F(FrameTest, AFullScreenStartAt24BitsTriesThirtyTwoBits) {
 
 TEST_F(FrameTest, AScreenshotWritesTheNextDrawnFrameWithoutTheConsole) {
   const Vek::string file = Misc::AppFilePath("shot.igf");
-  std::remove(file.CStr());
+  ShellTest::RemoveLayerFile(file);
   TestFrame frame;
   ASSERT_TRUE(frame.Init());
   frame.background = 0x0000FF;
@@ -350,7 +350,7 @@ TEST_F(FrameTest, AScreenshotWritesTheNextDrawnFrameWithoutTheConsole) {
   bool overlay = false;
   for (int x = 4; x < 60 && !overlay; ++x) overlay = frame.WindowPage()->GetPixel(x, 8) != blue;
   EXPECT_TRUE(overlay);
-  std::remove(file.CStr());
+  ShellTest::RemoveLayerFile(file);
 }
 
 // Global events and states.
