@@ -31,6 +31,8 @@ class FrameDevices : public FrameTest {
   void SetUp() override {
     FrameTest::SetUp();
     Platform::AudioTest::SetDeviceAvailable(true);
+    // The test's keyboard is the only one, so no other keyboard's keys mix in.
+    Platform::Test::ResetInputDevices();
     keyboard = Platform::Test::AddInputDevice(Platform::Input::StandardKeyboard());
   }
   void TearDown() override {
