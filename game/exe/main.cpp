@@ -1,10 +1,13 @@
-// The game executable. Until the application class exists it says what it
-// would start.
-#include "game/Game.h"
+// The game executable: the one application object, built before main runs,
+// on the host the layer starts (PELVORA_HOST, else the real one).
+#include "game/Quillon.h"
+#include "platform/Start.h"
 
-#include <cstdio>
+namespace {
+CQuillon g_game;
+}  // namespace
 
 int main() {
-  std::printf("Pelvora DX: the game is not assembled yet; the libraries are built.\n");
-  return 0;
+  if (!Platform::Start()) return 1;
+  return RunGame(g_game);
 }
