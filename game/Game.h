@@ -11,3 +11,5 @@
 #include "game/PlaySession.h"
 #include "game/EditSession.h"
 #include "game/TitleScreens.h"
+#include "game/GameStates.h"
+#include "game/Quillon.h"

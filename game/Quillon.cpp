@@ -1,0 +1,173 @@
+#include "game/Quillon.h"
+
+#include "core/AppPath.h"
+#include "core/ResourceStream.h"
+#include "core/WADFile.h"
+#include "devices/DXSound.h"
+#include "devices/OsInput.h"
+#include "game/GameStates.h"
+#include "game/TextScreen.h"
+#include "platform/Resource.h"
+
+namespace Game {
+
+bool FrameKeys::KeyPressed(int button) {
+  Ostra::OsInput* input = frame_.Input();
+  return input != nullptr && input->KeyPressed(static_cast<std::uint32_t>(button));
+}
+
+bool FrameKeys::ReleasedKeyPressed(int button) {
+  Ostra::OsInput* input = frame_.Input();
+  return input != nullptr && input->ReleasedKeyPressed(static_cast<std::uint32_t>(button));
+}
+
+bool FrameKeys::ShiftPressed() {
+  Ostra::OsInput* input = frame_.Input();
+  return input != nullptr && input->ShiftPressed();
+}
+
+int FrameKeys::MouseButtons() {
+  Ostra::OsInput* input = frame_.Input();
+  return input != nullptr ? input->MouseButtons() : 0;
+}
+
+int FrameKeys::MouseX() {
+  Ostra::OsInput* input = frame_.Input();
+  return input != nullptr ? input->MouseX() : 0;
+}
+
+int FrameKeys::MouseY() {
+  Ostra::OsInput* input = frame_.Input();
+  return input != nullptr ? input->MouseY() : 0;
+}
+
+bool DeviceSounds::Play(int id) {
+  if (id <= 0) return false;
+  return DXSound::Instance().PlayChannel(static_cast<std::uint32_t>(id), -1, 0, 100, 0, 0, false);
+}
+
+}  // namespace Game
+
+namespace {
+CQuillon* g_app = nullptr;
+
+constexpr WORD kFontResource = 110;
+constexpr WORD kIconGroup = 101;
+constexpr WORD kDeathSound = 105;
+constexpr WORD kPickupSound = 106;
+constexpr WORD kMenuSound = 107;
+
+std::uint32_t LoadSoundResource(WORD id) {
+  return DXSound::Instance().LoadWaveResource(MAKEINTRESOURCEW(id), u"WAVE", 1);
+}
+}  // namespace
+
+CQuillon::CQuillon() {
+  if (g_app == nullptr) g_app = this;
+}
+
+CQuillon::~CQuillon() {
+  if (g_app == this) {
+    g_app = nullptr;
+    Game::SetKeys(nullptr);
+    Game::SetSounds(nullptr);
+  }
+}
+
+CQuillon* CQuillon::Instance() { return g_app; }
+
+void CQuillon::ConvertFontToPage() {
+  Vek::Graphic::GFXPage* page = GetPage();
+  if (page != nullptr) Game::Screen().ConvertFont(page->Depth());
+}
+
+bool CQuillon::Init() {
+  Game::CTextScreen& screen = Game::Screen();
+  MemoryStream font =
+      Win::Helpers::ResourceToStream(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kFontResource), "WAVE");
+  screen.LoadFont(font);
+  applicationName_ = "Pelvora DX";
+  iconId_ = kIconGroup;
+  CWADFileSystem::Instance().AddSource(AppFile("").CStr());
+  if (!Create2d(ScreenWidth, ScreenHeight, 16, FlagCaption)) return false;
+  // Glyphs are recoloured with the page's own colour values: the glyph image
+  // must be in the page's pixel format for those values to mean the same.
+  ConvertFontToPage();
+
+  Game::SoundIds& ids = Game::SoundId();
+  ids.pickup = static_cast<int>(LoadSoundResource(kPickupSound));
+  ids.death = static_cast<int>(LoadSoundResource(kDeathSound));
+  ids.menu = static_cast<int>(LoadSoundResource(kMenuSound));
+  ids.jump = static_cast<int>(DXSound::Instance().LoadWave(Misc::AppFilePath("jump.wav").CStr(), false, 1));
+  Game::SetKeys(&keys_);
+  Game::SetSounds(&sounds_);
+
+  settings_.SetVarI("fs_resx", ScreenWidth);
+  settings_.SetVarI("fs_resy", FullscreenHeight);
+  settings_.SetVarF("frametime", 50000.0f);
+
+  PushState(static_cast<Game::CGSMenu*>(Game::CGSMenu::Create()));
+  return true;
+}
+
+void CQuillon::Exit() {
+  while (!States().empty()) PopState();
+}
+
+void CQuillon::UpdateFixed() {
+  if ((flags_ & FlagConsole) != 0) return;
+  if (GameState* state = CurrentState()) state->UpdateFixed();
+  // A press no state took closes the window.
+  if (Game::Keys().ReleasedKeyPressed(Game::Key::Escape)) PostClose();
+}
+
+void CQuillon::UpdateFrame(float elapsed) { UpdateStates(elapsed); }
+
+void CQuillon::DisplayFrame(Vek::Graphic::GFXPage* page) {
+  if (page == nullptr) return;
+  Game::CTextScreen& screen = Game::Screen();
+  screen.SetPage(page);
+  const bool bands = page->Width() == ScreenWidth && page->Height() == FullscreenHeight;
+  if (bands) {
+    page->Box(0, 0, ScreenWidth - 1, BandHeight - 1, 0, true);
+    page->Box(0, BandHeight + ScreenHeight, ScreenWidth - 1, FullscreenHeight - 1, 0, true);
+    page->SetOffset(0, BandHeight);
+  }
+  DisplayStates(page);
+  if (bands) page->SetOffset(0, 0);
+  screen.SetPage(nullptr);
+}
+
+bool CQuillon::HandleEvent(const RondelEvent& event) {
+  if (event.type == RondelEvent::DisplayChanged) ConvertFontToPage();
+  return false;
+}
+
+bool CQuillon::HandleEvent(const GUI::OutputEvent& event) {
+  if (!States().empty()) States().back()->HandleGUIEvent(event);
+  return false;
+}
+
+void CQuillon::FillArea(int x, int y, int width, int height, unsigned char glyph, unsigned char foreground,
+                        unsigned char background) {
+  Game::CTextScreen& screen = Game::Screen();
+  screen.SetPage(GetPage());
+  screen.FillArea(x, y, width, height, glyph, foreground, background);
+}
+
+void CQuillon::PutChar(int x, int y, unsigned char glyph, unsigned char foreground, unsigned char background) {
+  Game::CTextScreen& screen = Game::Screen();
+  screen.SetPage(GetPage());
+  screen.PutChar(x, y, glyph, foreground, background);
+}
+
+void CQuillon::PrintString(int x, int y, const char* text, unsigned char foreground, unsigned char background) {
+  Game::CTextScreen& screen = Game::Screen();
+  screen.SetPage(GetPage());
+  screen.PrintString(x, y, text, foreground, background);
+}
+
+int RunGame(CQuillon& app) {
+  app.Run();
+  return 0;
+}

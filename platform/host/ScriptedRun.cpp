@@ -1,0 +1,243 @@
+#include "platform/host/ScriptedRun.h"
+
+#include "platform/Display.h"
+#include "platform/Time.h"
+#include "platform/Windows.h"
+#include "platform/host/Headless.h"
+#include "platform/host/HostEvents.h"
+#include "platform/internal/Faults.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace Platform::ScriptedRun {
+namespace {
+
+struct Command {
+  enum class Kind { Down, Up, Frame, Close };
+  unsigned long step = 0;
+  Kind kind = Kind::Down;
+  int usage = 0;
+  std::string name;
+};
+
+struct Capture {
+  unsigned long atPaint = 0;
+  std::string name;
+};
+
+struct Run {
+  bool active = false;
+  std::vector<Command> commands;  // in the order of the script
+  unsigned long limit = 0;
+  unsigned stepMs = 50;
+  std::filesystem::path frames;
+  HWND window = nullptr;
+  unsigned long paints = 0;
+  std::vector<Capture> captures;
+  bool ended = false;
+};
+
+Run& TheRun() {
+  static Run* run = new Run();  // never destroyed: windows go during exit
+  return *run;
+}
+
+int UsageOf(std::string key) {
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  static const std::map<std::string, int> named = {
+      {"ESC", 41},    {"ENTER", 40},  {"TAB", 43},     {"BACKSPACE", 42}, {"SPACE", 44},  {"RIGHT", 79},
+      {"LEFT", 80},   {"DOWN", 81},   {"UP", 82},      {"KP_MINUS", 86},  {"KP_PLUS", 87}, {"LCTRL", 224},
+      {"LSHIFT", 225}, {"LALT", 226}};
+  if (auto it = named.find(key); it != named.end()) return it->second;
+  if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z') return 4 + (key[0] - 'A');
+  if (key.size() == 1 && key[0] >= '1' && key[0] <= '9') return 30 + (key[0] - '1');
+  if (key == "0") return 39;
+  if (key.size() >= 2 && key[0] == 'F' && std::isdigit(static_cast<unsigned char>(key[1]))) {
+    const int n = std::atoi(key.c_str() + 1);
+    if (n >= 1 && n <= 12) return 57 + n;
+  }
+  char* end = nullptr;
+  const long usage = std::strtol(key.c_str(), &end, 10);
+  if (end != key.c_str() && *end == 0 && usage > 0 && usage < 256) return static_cast<int>(usage);
+  return 0;
+}
+
+bool ValidName(const std::string& name) {
+  if (name.empty()) return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+  return true;
+}
+
+bool Refuse(const std::string& why) {
+  std::fprintf(stderr, "Scripted run: %s\n", why.c_str());
+  return false;
+}
+
+bool ReadScript(const std::string& path, Run& run) {
+  std::ifstream in(path);
+  if (!in) return Refuse("cannot read the script " + path);
+  std::string line;
+  unsigned number = 0;
+  unsigned long last = 0;
+  bool limitGiven = false;
+  while (std::getline(in, line)) {
+    ++number;
+    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    std::string first, verb, argument, extra;
+    if (!(words >> first)) continue;
+    const std::string where = path + ":" + std::to_string(number) + ": ";
+    if (first == "limit") {
+      if (!(words >> run.limit) || (words >> extra)) return Refuse(where + "limit wants one step number");
+      limitGiven = true;
+      continue;
+    }
+    char* end = nullptr;
+    const unsigned long step = std::strtoul(first.c_str(), &end, 10);
+    if (end == first.c_str() || *end != 0) return Refuse(where + "a line begins with its step number");
+    words >> verb;
+    words >> argument;
+    if (words >> extra) return Refuse(where + "too many words");
+    Command c;
+    c.step = step;
+    if (verb == "down" || verb == "up" || verb == "press") {
+      c.usage = UsageOf(argument);
+      if (c.usage == 0) return Refuse(where + "unknown key \"" + argument + "\"");
+      c.kind = verb == "up" ? Command::Kind::Up : Command::Kind::Down;
+      run.commands.push_back(c);
+      if (verb == "press") {
+        c.kind = Command::Kind::Up;
+        c.step = step + 1;
+        run.commands.push_back(c);
+      }
+    } else if (verb == "frame") {
+      if (!ValidName(argument)) return Refuse(where + "a frame's name is letters, digits, '-' and '_'");
+      c.kind = Command::Kind::Frame;
+      c.name = argument;
+      run.commands.push_back(c);
+    } else if (verb == "close" && argument.empty()) {
+      c.kind = Command::Kind::Close;
+      run.commands.push_back(c);
+    } else {
+      return Refuse(where + "unknown command \"" + verb + "\"");
+    }
+    if (c.step > last) last = c.step;
+  }
+  if (!limitGiven) run.limit = last + 1200;
+  return true;
+}
+
+void WriteText(const Run& run, const std::string& text) {
+  std::ofstream out(run.frames / "run.txt", std::ios::trunc);
+  out << text << "\n";
+}
+
+void WriteFrame(const Run& run, const std::string& name) {
+  const Display::Surface* surface = Display::FindWindowSurface(run.window);
+  const Display::Fullscreen& fs = Display::FullscreenState();
+  if (fs.active && fs.window == run.window) surface = &fs.picture;
+  if (surface == nullptr || surface->width <= 0 || surface->height <= 0) return;
+  std::ofstream out(run.frames / (name + ".ppm"), std::ios::binary | std::ios::trunc);
+  out << "P6\n" << surface->width << " " << surface->height << "\n255\n";
+  std::vector<char> row(static_cast<size_t>(surface->width) * 3);
+  for (int y = 0; y < surface->height; ++y) {
+    for (int x = 0; x < surface->width; ++x) {
+      const std::uint32_t p = surface->pixels[static_cast<size_t>(y) * surface->width + x];
+      row[static_cast<size_t>(x) * 3] = static_cast<char>((p >> 16) & 0xFF);
+      row[static_cast<size_t>(x) * 3 + 1] = static_cast<char>((p >> 8) & 0xFF);
+      row[static_cast<size_t>(x) * 3 + 2] = static_cast<char>(p & 0xFF);
+    }
+    out.write(row.data(), static_cast<std::streamsize>(row.size()));
+  }
+}
+
+void TakeDueCaptures(Run& run, bool all) {
+  std::vector<Capture> waiting;
+  for (const Capture& c : run.captures) {
+    if (all || c.atPaint <= run.paints)
+      WriteFrame(run, c.name);
+    else
+      waiting.push_back(c);
+  }
+  run.captures = std::move(waiting);
+}
+
+// One pass of the program's loop begins with the paint of the picture drawn
+// in the pass before. The commands of this pass's step are delivered next,
+// before the loop's logic step; a frame asked for at this step is drawn at
+// the end of the pass, put into the window by the next paint and so read at
+// the one after.
+void OnPaint(Run& run) {
+  ++run.paints;
+  TakeDueCaptures(run, false);
+  const unsigned long step = run.paints;
+  for (const Command& c : run.commands) {
+    if (c.step != step) continue;
+    switch (c.kind) {
+      case Command::Kind::Down:
+      case Command::Kind::Up:
+        Test::ScriptEvent(Host::KeyEvent(run.window, c.usage, c.kind == Command::Kind::Down));
+        break;
+      case Command::Kind::Frame:
+        run.captures.push_back({run.paints + 2, c.name});
+        break;
+      case Command::Kind::Close:
+        Test::ScriptEvent(Host::WindowEvent(Host::HostEvent::Kind::Close, run.window));
+        break;
+    }
+  }
+  if (step == run.limit) {
+    WriteText(run, "limit reached at step " + std::to_string(step));
+    run.ended = true;
+    Test::ScriptEvent(Host::WindowEvent(Host::HostEvent::Kind::Close, run.window));
+  }
+  VirtualClock::AdvanceMilliseconds(run.stepMs);
+}
+
+void Observe(HWND hwnd, UINT message, WPARAM, LPARAM) {
+  Run& run = TheRun();
+  if (!run.active) return;
+  if (message == WM_PAINT) {
+    if (run.window == nullptr && GetParent(hwnd) == nullptr) run.window = hwnd;
+    if (hwnd == run.window) OnPaint(run);
+  } else if (message == WM_DESTROY && hwnd == run.window) {
+    TakeDueCaptures(run, true);
+    if (!run.ended) WriteText(run, "ended at step " + std::to_string(run.paints));
+    run.ended = true;
+    run.active = false;
+    Internal::SetMessageObserver(nullptr);
+  }
+}
+
+}  // namespace
+
+bool Begin() {
+  if (std::string(Host::Current().Name()) != "headless") return true;
+  const char* script = std::getenv("PELVORA_SCRIPT");
+  if (script == nullptr || *script == 0) return true;
+  Run& run = TheRun();
+  run = Run();
+  if (!ReadScript(script, run)) return false;
+  const char* frames = std::getenv("PELVORA_FRAMES");
+  run.frames = frames != nullptr && *frames != 0 ? frames : ".";
+  std::error_code error;
+  std::filesystem::create_directories(run.frames, error);
+  if (!std::filesystem::is_directory(run.frames)) return Refuse("cannot make the frames folder " + run.frames.string());
+  if (const char* ms = std::getenv("PELVORA_STEP_MS"); ms != nullptr && std::atoi(ms) > 0)
+    run.stepMs = static_cast<unsigned>(std::atoi(ms));
+  run.active = true;
+  Internal::SetMessageObserver(&Observe);
+  return true;
+}
+
+bool Active() { return TheRun().active; }
+
+}  // namespace Platform::ScriptedRun

@@ -1,0 +1,300 @@
+// The application on the headless host: start-up, the states by name, the
+// logic step's ESC rule, the full-screen bands, the glyph image following
+// the page depth, and the states handing over to each other through the
+// frame's event queue.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/CloneFactory.h"
+#include "core/EventQueue.h"
+#include "game/Game.h"
+#include "platform/Windows.h"
+#include "platform/testing/TempFolder.h"
+#include "tests/game/GameTestSupport.h"
+
+namespace {
+
+using GameTest::ScriptedKeys;
+using Game::Key::Escape;
+using Game::Key::Space;
+
+// The application with the window made; keys and sounds of the test.
+class TestGame : public CQuillon {
+ public:
+  ~TestGame() override {
+    Exit();
+    if (GetHWND() != nullptr && IsWindow(GetHWND())) DestroyWindow(GetHWND());
+  }
+};
+
+// A state that takes no key and draws one white cell at (0, 0).
+class MarkState : public Game::GameState {
+ public:
+  ICloneAble* Clone() override { return new MarkState(*this); }
+  void Display(Game::StatePage*) override { Game::Screen().PutChar(0, 0, 219, 15, 0); }
+  void UpdateFixed() override { ++steps; }
+  int steps = 0;
+};
+
+class ApplicationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(app.Init());
+    Game::SetKeys(&keys);
+    Game::SetSounds(&sounds);
+  }
+  void TearDown() override {
+    Game::CTextScreen::GlyphCache::Instance().Clear();
+    Game::SetKeys(nullptr);
+    Game::SetSounds(nullptr);
+  }
+  IGameState<Game::StatePage>* Top() { return app.States().empty() ? nullptr : app.States().back(); }
+  // One logic step as the main loop makes it: the queued global events
+  // first, then the step.
+  void Step() {
+    RDGameStateManager<Game::StatePage>::Dispatch bracket(app);
+    EventQueue::Instance()->ProcessEvents();
+    app.UpdateFixed();
+  }
+  void Press(int key) {
+    keys.pressed.insert(key);
+    Step();
+    keys.pressed.erase(key);
+  }
+  void DrainMessages() {
+    MSG msg;
+    for (int i = 0; i < 100 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+      if (msg.message == WM_PAINT) ValidateRect(msg.hwnd, nullptr);
+      DispatchMessageA(&msg);
+    }
+  }
+
+  TestGame app;
+  ScriptedKeys keys;
+  GameTest::RecordingSounds sounds;
+};
+
+TEST_F(ApplicationTest, StartsInTheMenuOnAWindowPageWithTheGameSettings) {
+  char caption[64] = {};
+  GetWindowTextA(app.GetHWND(), caption, sizeof caption);
+  EXPECT_STREQ(caption, "Pelvora DX");
+  Vek::Graphic::GFXPage* page = app.GetPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->Width(), 640);
+  EXPECT_EQ(page->Height(), 300);
+  EXPECT_EQ(Game::Screen().Font().GetDepth(), page->Depth());
+  EXPECT_EQ(app.Settings().GetVarI("fs_resx"), 640);
+  EXPECT_EQ(app.Settings().GetVarI("fs_resy"), 480);
+  EXPECT_FLOAT_EQ(app.Settings().GetVarF("frametime"), 50000.0f);
+  ASSERT_EQ(app.States().size(), 1u);
+  EXPECT_NE(dynamic_cast<Game::CGSMenu*>(Top()), nullptr);
+  EXPECT_EQ(Top()->ClassName, Vek::string("GSMenu"));
+  // The end of the run pops every state; the second end finds nothing.
+  app.Exit();
+  EXPECT_TRUE(app.States().empty());
+  app.Exit();
+}
+
+TEST(GameStates, AreCreatedByTheirNames) {
+  Game::RegisterStates();
+  struct Case {
+    const char* name;
+    bool (*isOfClass)(ICloneAble*);
+  };
+  const Case cases[] = {
+      {"GSMenu", [](ICloneAble* s) { return dynamic_cast<Game::CGSMenu*>(s) != nullptr; }},
+      {"GSGame", [](ICloneAble* s) { return dynamic_cast<Game::CGSGame*>(s) != nullptr; }},
+      {"GSEdit", [](ICloneAble* s) { return dynamic_cast<Game::CGSEdit*>(s) != nullptr; }},
+      {"GSDone", [](ICloneAble* s) { return dynamic_cast<Game::CGSDone*>(s) != nullptr; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ICloneAble* made = CloneFactory::Instance().CreateInstance(Vek::string(c.name));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(c.isOfClass(made));
+    EXPECT_EQ(made->ClassName, Vek::string(c.name));
+    ICloneAble* copy = made->Clone();
+    EXPECT_TRUE(c.isOfClass(copy));
+    EXPECT_EQ(copy->ClassName, Vek::string(c.name));
+    delete copy;
+    delete made;
+  }
+}
+
+TEST_F(ApplicationTest, EscapeNoStateTakesClosesTheWindow) {
+  app.Exit();
+  auto* mark = new MarkState();
+  app.PushState(mark);
+  Press(Escape);
+  EXPECT_EQ(mark->steps, 1);
+  DrainMessages();
+  EXPECT_FALSE(IsWindow(app.GetHWND()));
+}
+
+TEST_F(ApplicationTest, EscapeInTheMenuAsksForTheEndThroughTheQueue) {
+  Press(Escape);
+  // The menu took the press: the window stays until the queued event is
+  // carried out at the next step.
+  DrainMessages();
+  EXPECT_TRUE(IsWindow(app.GetHWND()));
+  Step();
+  DrainMessages();
+  EXPECT_FALSE(IsWindow(app.GetHWND()));
+}
+
+TEST_F(ApplicationTest, NoStepRunsWhileTheConsoleIsOpen) {
+  app.Exit();
+  auto* mark = new MarkState();
+  app.PushState(mark);
+  app.ToggleConsole();
+  Press(Escape);
+  EXPECT_EQ(mark->steps, 0);
+  DrainMessages();
+  EXPECT_TRUE(IsWindow(app.GetHWND()));
+  app.ToggleConsole();
+}
+
+TEST_F(ApplicationTest, TheMenuGameAndEditorHandOverThroughTheQueue) {
+  struct Move {
+    int key;
+    const char* next;
+  };
+  // SPACE starts the game, ESC returns to the menu, E opens the editor, ESC
+  // returns again.
+  const Move moves[] = {{Space, "GSGame"}, {Escape, "GSMenu"}, {Game::Key::E, "GSEdit"}, {Escape, "GSMenu"}};
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.next);
+    Press(m.key);
+    Step();
+    ASSERT_EQ(app.States().size(), 1u);
+    EXPECT_EQ(Top()->ClassName, Vek::string(m.next));
+  }
+  // Every new menu plays the menu sound.
+  EXPECT_EQ(std::count(sounds.played.begin(), sounds.played.end(), Game::SoundId().menu),
+            Game::SoundId().menu != 0 ? 2 : 0);
+  EXPECT_TRUE(IsWindow(app.GetHWND()));
+}
+
+TEST_F(ApplicationTest, HoldingSpaceOnTheEndScreenMakesANewMenuAtOnce) {
+  app.Exit();
+  Game::SoundId().menu = GameTest::kMenu;
+  app.PushState(static_cast<Game::CGSDone*>(Game::CGSDone::Create()));
+  keys.held.insert(Space);
+  keys.pressed.insert(Space);
+  Step();
+  ASSERT_EQ(app.States().size(), 1u);
+  EXPECT_EQ(Top()->ClassName, Vek::string("GSMenu"));
+  EXPECT_EQ(sounds.played, std::vector<int>{GameTest::kMenu});
+  // The new menu took the pending press: it starts no game.
+  Step();
+  EXPECT_EQ(Top()->ClassName, Vek::string("GSMenu"));
+}
+
+TEST_F(ApplicationTest, FullScreenPageShowsTheTextScreenBetweenBlackBands) {
+  app.Exit();
+  app.PushState(new MarkState());
+  RasterTest::BufferPage page(640, 480, 16, 0xFF);
+  app.DisplayFrame(&page);
+  const unsigned black = page.MapColor(0);
+  const unsigned white = page.MapColor(0xFFFFFF);
+  for (int y : {0, 89, 390, 479}) EXPECT_EQ(page.GetPixel(320, y), black) << "row " << y;
+  EXPECT_EQ(page.GetPixel(0, 90), white);
+  EXPECT_EQ(page.GetPixel(0, 89), black);
+  EXPECT_NE(page.GetPixel(100, 200), black);  // the states' own area is theirs
+  EXPECT_EQ(page.OffsetY, 0);
+}
+
+TEST_F(ApplicationTest, WindowPageHasNoBands) {
+  app.Exit();
+  app.PushState(new MarkState());
+  RasterTest::BufferPage page(640, 300, 16, 0xFF);
+  app.DisplayFrame(&page);
+  EXPECT_EQ(page.GetPixel(0, 0), page.MapColor(0xFFFFFF));
+  EXPECT_NE(page.GetPixel(320, 50), page.MapColor(0));
+}
+
+TEST_F(ApplicationTest, AfterADisplayChangeEveryColourShowsOnThePage) {
+  // A glyph image of another depth than the page gives wrong colours; the
+  // display change brings it back to the page's depth.
+  Game::Screen().ConvertFont(15);
+  app.SendEvent("rondel", RondelEvent::DisplayChanged, 16, 0, 0, 0);
+  Vek::Graphic::GFXPage* page = app.GetPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Game::Screen().Font().GetDepth(), page->Depth());
+  Game::CTextScreen::GlyphCache::Instance().Clear();
+  for (int c = 0; c < 16; ++c) {
+    app.PutChar(c, 0, 219, static_cast<unsigned char>(c), 0);
+    EXPECT_EQ(page->GetPixel(c * 8 + 3, 5), page->MapColor(Game::CTextScreen::Colours[c] & 0xFFFFFF)) << c;
+  }
+  app.PrintString(0, 1, "AB", 15, 4);
+  app.FillArea(0, 2, 2, 1, 32, 0, 4);
+  EXPECT_EQ(page->GetPixel(8 + 0, 2 * 12 + 3), page->MapColor(0x830000));
+}
+
+TEST_F(ApplicationTest, OutputEventsGoToTheTopState) {
+  class Taker : public MarkState {
+   public:
+    bool HandleGUIEvent(const GUI::OutputEvent&) override {
+      ++events;
+      return true;
+    }
+    int events = 0;
+  };
+  auto* taker = new Taker();
+  app.PushState(taker);
+  alignas(16) unsigned char storage[256] = {};
+  const auto& event = *reinterpret_cast<const GUI::OutputEvent*>(storage);
+  EXPECT_FALSE(app.HandleEvent(event));
+  EXPECT_EQ(taker->events, 1);
+}
+
+TEST(MenuState, OnlyTheFirstRequestCarriesTheStateToPop) {
+  struct Recorder : IGlobalEventListener {
+    void ProcessEvent(const tGlobalEvent& event) override { events.push_back(event); }
+    std::vector<tGlobalEvent> events;
+  } recorder;
+  IEventQueue* queue = EventQueue::Instance();
+  queue->AddListener(&recorder);
+  Game::CGSMenu menu;
+  menu.RequestChangeState("GSGame");
+  menu.RequestChangeState("GSEdit");
+  queue->ProcessEvents();
+  queue->RemoveListener(&recorder);
+  ASSERT_EQ(recorder.events.size(), 2u);
+  EXPECT_TRUE(menu.RequestFlag);
+  EXPECT_EQ(recorder.events[0].Type, queue->RegisterEvent("App.ChangeState"));
+  EXPECT_EQ(recorder.events[0].Text, Vek::string("GSGame"));
+  const auto address = reinterpret_cast<std::uintptr_t>(static_cast<IGameState<Game::StatePage>*>(&menu));
+  ASSERT_EQ(recorder.events[0].Params.count(Vek::string("PopState")), 1u);
+  EXPECT_EQ(recorder.events[0].Params.at(Vek::string("PopState")), Vek::string(std::to_string(address).c_str()));
+  EXPECT_EQ(recorder.events[1].Text, Vek::string("GSEdit"));
+  EXPECT_TRUE(recorder.events[1].Params.empty());
+}
+
+TEST(PlayState, LoadGameParameterReadsTheSave) {
+  Platform::Test::TempFolder folder;
+  const std::string path = folder.Windows("save.dat");
+  {
+    Game::CPlaySession saved;
+    saved.Player()->x = 123;
+    saved.Player()->y = 56;
+    saved.Player()->standing = true;
+    ASSERT_TRUE(saved.SaveGame(path));
+  }
+  struct Case {
+    const char* value;
+    int x;
+  };
+  for (const Case& c : {Case{"1", 123}, Case{"0", 20}, Case{"", 20}}) {
+    SCOPED_TRACE(c.value);
+    Game::CGSGame state;
+    state.Session().savePath = path;
+    if (*c.value != 0) state.Parameters[Vek::string("LoadGame")] = Vek::string(c.value);
+    state.Init();
+    EXPECT_EQ(state.Session().Player()->x, c.x);
+  }
+}
+
+}  // namespace
