@@ -9,7 +9,7 @@ packages=(
   libtinyxml2-dev  # only a reference the XML benchmark measures against
   clang libclang-rt-dev
   libsdl2-dev libfreetype-dev fonts-dejavu-core
-  xvfb x11-apps x11-utils imagemagick
+  xvfb x11-apps x11-utils imagemagick xdotool
 )
 
 missing=()

@@ -15,7 +15,7 @@ cmake --build --preset release -j "$jobs"
 # The variant without the SDL host must configure, and the code that differs
 # in it (the layer and the end-to-end programs) must build warning-free.
 cmake --preset asan -B build/nosdl -DPELVORA_WITH_SDL=OFF
-cmake --build build/nosdl -j "$jobs" --target platform e2e_window_demo
+cmake --build build/nosdl -j "$jobs" --target platform e2e_window_demo e2e_input_demo
 
 # Fuzz stage: every fuzz/fuzz_<name>.cpp runs for a short fixed time from an
 # empty corpus in the build folder; a report (crash, leak, sanitizer finding,

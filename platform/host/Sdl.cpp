@@ -180,6 +180,7 @@ class SdlHost final : public RealMachine {
   }
 
   void PumpEvents() override {
+    input_.BeginPump();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       input_.Handle(event);

@@ -54,6 +54,7 @@ SdlInput::SdlInput() {
   keyboard_ = Platform::Input::StandardKeyboard();
   keyboard_.id = kKeyboardId;
   usages_.resize(keyboard_.controls.size());
+  pressedKeys_.assign(SDL_NUM_SCANCODES, false);
   for (int usage = 0; usage < SDL_NUM_SCANCODES; ++usage) {
     const int number = KeyNumber(KeyFromUsage(usage));
     if (!number) continue;
@@ -70,8 +71,21 @@ SdlInput::~SdlInput() {
   for (auto& [id, pad] : pads_) SDL_JoystickClose(pad->joystick);
 }
 
+void SdlInput::BeginPump() {
+  if (keysReported_) pressedKeys_.assign(pressedKeys_.size(), false);
+  if (buttonsReported_) pressedButtons_ = 0;
+  keysReported_ = buttonsReported_ = false;
+}
+
 void SdlInput::Handle(const SDL_Event& event) {
   switch (event.type) {
+    case SDL_KEYDOWN:
+      if (event.key.keysym.scancode >= 0 && event.key.keysym.scancode < SDL_NUM_SCANCODES)
+        pressedKeys_[static_cast<size_t>(event.key.keysym.scancode)] = true;
+      return;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button >= 1 && event.button.button <= 5) pressedButtons_ |= SDL_BUTTON(event.button.button);
+      return;
     case SDL_MOUSEMOTION:
       motionX_ += event.motion.xrel;
       motionY_ += event.motion.yrel;
@@ -156,11 +170,13 @@ bool SdlInput::Read(DeviceId id, InputDeviceState& state) {
     state.assign(keyboard_.controls.size(), 0);
     for (size_t i = 0; i < usages_.size(); ++i)
       for (int usage : usages_[i])
-        if (usage < count && keys[usage]) state[i] = 1;
+        if ((usage < count && keys[usage]) || pressedKeys_[static_cast<size_t>(usage)]) state[i] = 1;
+    keysReported_ = true;
     return true;
   }
   if (id == kMouseId) {
-    const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr) | pressedButtons_;
+    buttonsReported_ = true;
     const Uint32 masks[] = {SDL_BUTTON_LMASK, SDL_BUTTON_RMASK, SDL_BUTTON_MMASK, SDL_BUTTON_X1MASK,
                             SDL_BUTTON_X2MASK};
     state.assign(mouse_.controls.size(), 0);

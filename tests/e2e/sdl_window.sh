@@ -23,15 +23,7 @@ icon_size=32        # the demo's icon (tests/e2e/Pictures.h), checked when xprop
 icon_colour=$((0xFF12A4C8))
 command -v xprop >/dev/null 2>&1 || icon_size=
 
-# In CI (CI=true) a missing tool is a failure: the test must run there.
-skip() {
-  if [ "${CI:-}" = true ]; then
-    echo "FAIL: $* (CI must run this test)"
-    exit 1
-  fi
-  echo "SKIP: $*"
-  exit 77
-}
+source "$(dirname "$0")/xvfb.sh"
 [ "$sdl" = ON ] || skip "built without the SDL host"
 command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
 command -v xwd >/dev/null 2>&1 || skip "xwd is not installed"
@@ -39,55 +31,10 @@ command -v xwd >/dev/null 2>&1 || skip "xwd is not installed"
 mkdir -p "$base"
 work=$(mktemp -d "$base/run.XXXXXX") || exit 1
 ok=0
-xvfb_pid=
-demo_pid=
-
-stop() {
-  local pid=$1
-  [ -n "$pid" ] || return 0
-  kill "$pid" 2>/dev/null || return 0
-  for _ in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -9 "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-}
-
-cleanup() {
-  stop "$demo_pid"
-  stop "$xvfb_pid"
-  if [ "$ok" = 1 ]; then
-    rm -rf "$work"
-  else
-    echo "files of the failed run kept in $work"
-  fi
-}
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-fail() {
-  echo "FAIL: $*"
-  for log in "$work"/*.log; do
-    [ -s "$log" ] || continue
-    echo "--- $(basename "$log")"
-    tail -n 40 "$log"
-  done
-  exit 1
-}
-
-# Xvfb picks a free display itself and writes its number once it accepts
-# connections, so parallel runs do not collide.
-Xvfb -displayfd 3 -screen 0 "${screen_size}x24" -nolisten tcp -noreset 3>"$work/display" \
-  >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb gave no display number"
-display=":$(head -n 1 "$work/display")"
+start_xvfb "${screen_size}x24"
 echo "Xvfb on $display, screen $screen_size"
 
 # Waits for the demo to reach a step; answers the window title it wrote.

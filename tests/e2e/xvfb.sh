@@ -1,0 +1,67 @@
+# The pieces the end-to-end scripts share: a private Xvfb screen, skipping
+# when a tool is missing, stopping what was started, and failing with the
+# logs of the run. Sourced; the script sets `work` (its run folder) and `ok`
+# (1 once it passed) and keeps its programs' process ids in xvfb_pid and
+# demo_pid.
+
+xvfb_pid=
+demo_pid=
+
+# In CI (CI=true) a missing tool is a failure: the test must run there.
+skip() {
+  if [ "${CI:-}" = true ]; then
+    echo "FAIL: $* (CI must run this test)"
+    exit 1
+  fi
+  echo "SKIP: $*"
+  exit 77
+}
+
+stop() {
+  local pid=$1
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2>/dev/null || return 0
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+
+cleanup() {
+  stop "$demo_pid"
+  stop "$xvfb_pid"
+  if [ "$ok" = 1 ]; then
+    rm -rf "$work"
+  else
+    echo "files of the failed run kept in $work"
+  fi
+}
+
+# Prints the ends of the run's logs (and of the files named after the
+# message) and ends the script.
+fail() {
+  echo "FAIL: $1"
+  shift
+  for log in "$work"/*.log "$@"; do
+    [ -s "$log" ] || continue
+    echo "--- $(basename "$log")"
+    tail -n 40 "$log"
+  done
+  exit 1
+}
+
+# start_xvfb WxHxD: Xvfb picks a free display itself and writes its number
+# once it accepts connections, so parallel runs do not collide. Sets display.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || fail "Xvfb gave no display number"
+  display=":$(head -n 1 "$work/display")"
+}
