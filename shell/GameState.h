@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/CloneAble.h"
+#include "core/ComponentEvents.h"
 #include "core/Conversion.h"
 #include "core/EventListener.h"
 #include "core/EventProducer.h"
@@ -24,10 +25,6 @@
 #include "core/FastDelegate.h"
 #include "core/String.h"
 #include "shell/RondelEvent.h"
-
-namespace GUI {
-struct OutputEvent;
-}
 
 template <class TPage>
 class IGameStateManager;
@@ -82,8 +79,10 @@ class RDGameState : public IGameState<TPage>, public EventListener<RondelEvent> 
   bool HandleEvent(const RondelEvent& /*event*/) override { return false; }
 };
 
+// The manager also listens to the user interface: the application registers
+// it with the displayer, and its events go to the states.
 template <class TPage>
-class IGameStateManager {
+class IGameStateManager : public EventListener<GUI::OutputEvent> {
  public:
   struct GameStateEvent {
     // About to be removed (still on the stack).
@@ -104,7 +103,7 @@ class IGameStateManager {
     StateRemovedId = queue->RegisterEvent("App.StateRemovedFromStack");
     SendStateParamId = queue->RegisterEvent("App.SendStateParam");
   }
-  virtual ~IGameStateManager() {
+  ~IGameStateManager() override {
     IEventQueue* queue = EventQueue::Instance();
     for (int id : {StateInitializedId, StateExitedId, StatePushedId, StateRemovedId, SendStateParamId})
       queue->UnregisterEvent(id);
@@ -113,7 +112,7 @@ class IGameStateManager {
   IGameStateManager& operator=(const IGameStateManager&) = delete;
 
   // Passed to the current state; always taken.
-  virtual bool HandleEvent(const GUI::OutputEvent& event) = 0;
+  bool HandleEvent(const GUI::OutputEvent& event) override = 0;
   virtual void PushState(IGameState<TPage>* state) = 0;
   virtual void ChangeState(IGameState<TPage>* state) = 0;
   virtual void PopState() = 0;

@@ -25,8 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/DemoSteps.h"
 #include "tests/e2e/Pictures.h"
-#include "tests/platform/IconBytes.h"
 
 namespace {
 
@@ -75,56 +75,19 @@ bool PumpOnce(int* quitCode = nullptr) {
   return true;
 }
 
-// Draws the cells of a picture onto a page as filled boxes.
-void DrawCells(Vek::Graphic::GFXPage& page, const Pictures::Picture& picture) {
-  const int w = page.Width(), h = page.Height();
-  for (int row = 0; row < picture.rows; ++row)
-    for (int col = 0; col < picture.columns; ++col) {
-      const unsigned rgb = picture.colours[row * picture.columns + col];
-      page.Box(Pictures::Edge(col, picture.columns, w), Pictures::Edge(row, picture.rows, h),
-               Pictures::Edge(col + 1, picture.columns, w) - 1, Pictures::Edge(row + 1, picture.rows, h) - 1,
-               page.MapColor(rgb), true);
-    }
-}
-
-// Puts an icon group with one 32-bit image of the icon colour into the
-// executable's resources, as the resource compiler would, and loads it.
 HICON MakeIcon() {
-  const int size = Pictures::kIconSize;
-  std::vector<BYTE> row;
-  for (int x = 0; x < size; ++x)
-    for (int i = 0; i < 4; ++i) row.push_back(static_cast<BYTE>(Pictures::kIconColour >> (8 * i)));
-  const std::vector<std::vector<BYTE>> rows(size, row), mask(size, std::vector<BYTE>{});  // nothing transparent
-  static const std::vector<BYTE> image = IconBytes::Image(size, size, 32, {}, rows, mask);
-  static const std::vector<BYTE> group =
-      IconBytes::Group({{size, 32, 1, static_cast<std::uint32_t>(image.size())}});
-  Platform::RegisterResource(3, 1, image.data(), static_cast<DWORD>(image.size()));
-  Platform::RegisterResource(14, u"E2EICON", group.data(), static_cast<DWORD>(group.size()));
+  E2E::RegisterIcon(u"E2EICON");
   return LoadIconA(GetModuleHandleA(nullptr), "E2EICON");
 }
 
-// Tells the driver that the step's picture is up and waits for its go-ahead.
 bool Hold(const fs::path& dir, const char* step) {
-  {
-    // Written whole under another name first, so the driver never reads half a marker.
-    const fs::path ready = dir / (std::string("ready-") + step);
-    std::ofstream(fs::path(ready).concat(".part")) << Pictures::kTitle << '\n';
-    fs::rename(fs::path(ready).concat(".part"), ready);
-  }
-  const fs::path go = dir / (std::string("go-") + step);
-  const auto until = std::chrono::steady_clock::now() + kStepTimeout;
-  while (!fs::exists(go)) {
-    if (!PumpOnce() || g_destroyed) return false;
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return E2E::Hold(dir, step, [] { return PumpOnce() && !g_destroyed; }, kStepTimeout);
 }
 
 bool ShowWindowed(HWND window, std::unique_ptr<GDIPage>& page) {
   page = std::make_unique<GDIPage>();
   if (!page->Create(window, Pictures::kWindowWidth, Pictures::kWindowHeight, Pictures::kWindowDepth)) return false;
-  DrawCells(*page, Pictures::Windowed());
+  E2E::DrawCells(*page, Pictures::Windowed());
   g_page = page.get();
   InvalidateRect(window, nullptr, FALSE);
   UpdateWindow(window);
@@ -135,7 +98,7 @@ bool ShowFullscreen(HWND window, DirectXPage& page) {
   if (!page.Create(window, Pictures::kFullscreenWidth, Pictures::kFullscreenHeight, Pictures::kFullscreenDepth))
     return false;
   if (!page.LockBackBuffer()) return false;
-  DrawCells(page, Pictures::Fullscreen());
+  E2E::DrawCells(page, Pictures::Fullscreen());
   page.UnlockBackBuffer();
   return page.GFXUpdate() && PumpOnce();
 }

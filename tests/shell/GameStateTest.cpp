@@ -39,7 +39,13 @@ class TestState : public RDGameState<Page> {
     Note("event " + name_ + " " + std::to_string(event.p1));
     return false;
   }
+  bool HandleGUIEvent(const GUI::OutputEvent& event) override {
+    Note("gui " + name_ + " " + std::to_string(event.id));
+    if (popOnGui) Manager->PopState();
+    return false;
+  }
   bool popOnFrame = false;
+  bool popOnGui = false;
 
  private:
   std::string name_;
@@ -184,6 +190,39 @@ TEST_F(GameStates, AStatePoppingItselfDuringItsUpdateIsDeletedAfterTheDispatch) 
   const std::vector<std::string> expected = {"frame top 1.000000", "exit top", "reactivate below",
                                              "frame below 1.000000", "delete top"};
   EXPECT_EQ(log, expected);
+}
+
+TEST_F(GameStates, TheManagerListensToTheUserInterfaceAndPassesItsEventsToTheTop) {
+  Manager manager;
+  EventProducer<GUI::OutputEvent> displayer;
+  displayer.AddListener(&manager);
+  GUI::OutputEvent event;
+  event.id = 7;
+  EXPECT_TRUE(displayer.SendEvent(event));  // taken also without a state
+  auto* bottom = new TestState("bottom");
+  auto* top = new TestState("top");
+  manager.PushState(bottom);
+  manager.PushState(top);
+  top->Passive = true;  // the top gets it even when passive
+  top->popOnGui = true;
+  log.clear();
+  EXPECT_TRUE(displayer.SendEvent(event));
+  // A state popping itself from its event is deleted after the dispatch.
+  const std::vector<std::string> sent = {"gui top 7", "exit top", "reactivate bottom", "delete top"};
+  EXPECT_EQ(log, sent);
+  // Posted events wait in the manager's queue; each pass delivers one,
+  // since the manager takes every event.
+  log.clear();
+  event.id = 8;
+  displayer.PostEvent(event);
+  event.id = 9;
+  displayer.PostEvent(event);
+  EXPECT_TRUE(log.empty());
+  displayer.ProcessListenerQueues();
+  EXPECT_EQ(log, std::vector<std::string>{"gui bottom 8"});
+  displayer.ProcessListenerQueues();
+  EXPECT_EQ(log, (std::vector<std::string>{"gui bottom 8", "gui bottom 9"}));
+  displayer.RemoveListener(&manager);
 }
 
 TEST_F(GameStates, WithAProducerChangesWaitForTheStateChangeEventAndListenersFollowTheStack) {

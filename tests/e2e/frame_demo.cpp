@@ -1,0 +1,100 @@
+// A small program of the end-to-end test built on the 2D application frame:
+// it runs the frame's main loop on the real host and follows the same steps
+// as the window demo, so the same driver script checks it.
+//
+//   e2e_frame_demo windowed   DIR   the frame's windowed picture
+//   e2e_frame_demo fullscreen DIR   the windowed picture, the frame switched
+//                                   to full screen, then back to the window
+//
+// Exit code 0 on success, 77 when built without the real host, 1 with a
+// message on any failure.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/Windows.h"
+#include "platform/host/Host.h"
+#include "shell/Rondel2d.h"
+#include "tests/e2e/DemoSteps.h"
+#include "tests/e2e/Pictures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace Pictures = E2E::Pictures;
+
+constexpr std::uint16_t kIconId = 101;
+
+class DemoFrame : public Rondel2d {
+ public:
+  bool Init() override {
+    // As Run does before it calls Init.
+    instance_ = GetModuleHandleA(nullptr);
+    applicationName_ = Pictures::kTitle;
+    iconId_ = kIconId;
+    if (!Create2d(Pictures::kWindowWidth, Pictures::kWindowHeight, Pictures::kFullscreenDepth, Rondel::FlagCaption))
+      return false;
+    Settings().SetVarI("fs_resx", Pictures::kFullscreenWidth);
+    Settings().SetVarI("fs_resy", Pictures::kFullscreenHeight);
+    return true;
+  }
+  void Exit() override {}
+  void UpdateFixed() override {}
+  void UpdateFrame(float elapsed) override { UpdateStates(elapsed); }
+  void DisplayFrame(Vek::Graphic::GFXPage* page) override {
+    E2E::DrawCells(*page, IsFullscreen() ? Pictures::Fullscreen() : Pictures::Windowed());
+  }
+  bool HandleEvent(const RondelEvent&) override { return false; }
+
+  // One pass of the loop; a pass while the window is not active would wait
+  // for a message, so then only what is queued is dispatched.
+  bool Pump() {
+    if (IsActive()) return RunPass() && !IsQuitting();
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return false;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    return !IsQuitting();
+  }
+};
+
+int Fail(const char* what) {
+  std::fprintf(stderr, "e2e_frame_demo: %s\n", what);
+  return 1;
+}
+
+int Run(bool fullscreen, const fs::path& dir) {
+  if (!Platform::Start()) return 1;
+  if (std::strcmp(Platform::Host::Current().Name(), "sdl") != 0) return Fail("the SDL host did not start");
+  E2E::RegisterIcon(kIconId);
+  DemoFrame frame;
+  if (!frame.Init()) return Fail("the frame did not start");
+  if (FindWindowA("RondelClass", Pictures::kTitle) != frame.GetHWND()) return Fail("no window of class RondelClass");
+  auto pump = [&frame] { return frame.Pump(); };
+  if (!E2E::Hold(dir, "windowed", pump)) return Fail("no go-ahead for the windowed picture");
+  if (fullscreen) {
+    if (!frame.ToggleFullscreen() || !frame.IsFullscreen()) return Fail("the frame did not switch to full screen");
+    if (!E2E::Hold(dir, "fullscreen", pump)) return Fail("no go-ahead for the full-screen picture");
+    if (!frame.ToggleFullscreen() || frame.IsFullscreen()) return Fail("the frame did not switch back");
+    if (!E2E::Hold(dir, "back", pump)) return Fail("no go-ahead for the windowed picture after full-screen");
+  }
+  DestroyWindow(frame.GetHWND());
+  frame.Shutdown();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!PELVORA_E2E_WITH_SDL) {
+    std::fprintf(stderr, "e2e_frame_demo: built without the SDL host\n");
+    return 77;
+  }
+  if (argc != 3 || (std::strcmp(argv[1], "windowed") != 0 && std::strcmp(argv[1], "fullscreen") != 0)) {
+    std::fprintf(stderr, "usage: e2e_frame_demo windowed|fullscreen DIR\n");
+    return 2;
+  }
+  return Run(std::strcmp(argv[1], "fullscreen") == 0, argv[2]);
+}
