@@ -25,6 +25,31 @@ bool EqualNoCase(const char* a, const char* b, unsigned count) {
     if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
   return true;
 }
+
+struct Entity {
+  char c;
+  const char* name;  // between '&' and ';'
+  unsigned length;
+};
+constexpr Entity kEntities[] = {{'&', "amp", 3}, {'<', "lt", 2}, {'>', "gt", 2}, {'\'', "apos", 4}, {'"', "quot", 4}};
+
+// Whether decoding and encoding again give the same text: every special
+// byte in it is the '&' of an entity written as the encoder writes it.
+bool EncodesToItself(const char* p, unsigned n) {
+  for (unsigned i = 0; i < n; ++i) {
+    if (!IsSpecialByte(p[i])) continue;
+    if (p[i] != '&') return false;
+    const Entity* found = nullptr;
+    for (const Entity& e : kEntities)
+      if (n - i - 1 >= e.length + 1 && std::memcmp(p + i + 1, e.name, e.length) == 0 && p[i + 1 + e.length] == ';') {
+        found = &e;
+        break;
+      }
+    if (!found) return false;
+    i += found->length + 1;
+  }
+  return true;
+}
 }  // namespace
 
 string ReplaceAllNoCase(const string& text, const string& find, const string& replacement) {
@@ -173,12 +198,12 @@ void XMLElement::SetAttribute(const string& name, const string& value) {
 
 void XMLElement::SetAttributeFromText(const char* name, unsigned nameLength, const char* value,
                                       unsigned valueLength) {
-  // Held encoded: a value without entities or special bytes is its own
-  // encoding; any other is decoded and encoded again, as SetAttribute would.
-  bool plain = true;
-  for (unsigned i = 0; i < valueLength && plain; ++i) plain = !IsSpecialByte(value[i]);
+  // Held encoded: a value that is already in the encoder's form is kept as
+  // read; any other is decoded and encoded again, as SetAttribute would.
   string key(name, nameLength);
-  string encoded = plain ? string(value, valueLength) : XML::EncodeEntities(XML::DecodeEntities(string(value, valueLength)));
+  string encoded = EncodesToItself(value, valueLength)
+                       ? string(value, valueLength)
+                       : XML::EncodeEntities(XML::DecodeEntities(string(value, valueLength)));
   if (const tXMLAttribute* found = FindAttribute(key)) {
     const_cast<tXMLAttribute*>(found)->value = std::move(encoded);
     return;
@@ -214,6 +239,8 @@ XMLElement* XMLElement::CreateChild(const string& name, const string& content) {
 void XMLElement::AddChild(XMLElement* element) {
   if (!element) return;
   element->parent_ = this;
+  // Room for a few children at once rather than one, two, then four.
+  if (children_.empty()) children_.reserve(4);
   children_.push_back(element);
 }
 
@@ -396,22 +423,13 @@ void XML::Dump() const {
 
 // ---- entities --------------------------------------------------------------
 
-namespace {
-struct Entity {
-  char c;
-  const char* name;  // between '&' and ';'
-  unsigned length;
-};
-constexpr Entity kEntities[] = {{'&', "amp", 3}, {'<', "lt", 2}, {'>', "gt", 2}, {'\'', "apos", 4}, {'"', "quot", 4}};
-}  // namespace
-
 void XML::AppendEncoded(string& out, const string& text) {
   const char* p = text.CStr();
   const unsigned n = text.Length();
   unsigned run = 0;  // start of the bytes not yet copied
   for (unsigned i = 0; i < n; ++i) {
     if (!Vek::IsSpecialByte(p[i])) continue;
-    for (const Entity& e : kEntities) {
+    for (const Vek::Entity& e : Vek::kEntities) {
       if (p[i] != e.c) continue;
       out.AppendBytes(p + run, i - run);
       out += '&';
@@ -441,16 +459,18 @@ string XML::EncodeEntities(const string& text) {
 string XML::DecodeEntities(const string& text) {
   if (std::memchr(text.CStr(), '&', text.Length()) == nullptr) return text;
   string out;
-  out.Reserve(text.Length());
   AppendDecoded(out, text.CStr(), text.Length());
   return out;
 }
 
 void XML::AppendDecoded(string& out, const char* p, unsigned n) {
+  // With entities the text comes in pieces: room for all of it first, so
+  // that the pieces do not grow the buffer one after another.
+  if (std::memchr(p, '&', n) && out.Capacity() < out.Length() + n + 1) out.Reserve(out.Length() + n + 1);
   unsigned run = 0;
   for (unsigned i = 0; i < n; ++i) {
     if (p[i] != '&') continue;
-    for (const Entity& e : kEntities) {
+    for (const Vek::Entity& e : Vek::kEntities) {
       if (n - i - 1 < e.length + 1 || p[i + 1 + e.length] != ';') continue;
       if (!Vek::EqualNoCase(p + i + 1, e.name, e.length)) continue;
       out.AppendBytes(p + run, i - run);

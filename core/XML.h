@@ -206,7 +206,10 @@ class XML {
   bool Scan(const char* text, unsigned length);
   void TakeBangConstruct(const char* text, unsigned length, unsigned& pos);
   void AppendPending(XMLElement* element);
-  bool PlaceElement(XMLElement*& element, bool closing, bool selfClosing);
+  bool PlaceElement(XMLElement*& element, bool selfClosing);
+  bool CloseElement(const char* name, unsigned length);
+  // Whether a tag of that name may stand in this document.
+  bool IsKnownName(const char* name, unsigned length) const;
   Vek::string IncludePath(const Vek::string& location) const;
   void RegisterSchemaNames();
   // Drops every known-type entry that refers to element.

@@ -5,6 +5,7 @@
 #include "core/Conversion.h"
 #include "core/FileStream.h"
 #include "core/IOStream.h"
+#include "core/MemoryStream.h"
 #include "core/PathUtil.h"
 #include "platform/FileMove.h"
 
@@ -22,15 +23,26 @@ bool XML::Load(IIOStream& stream) {
   Clear();
   if (!stream.IsOpen()) return false;
   const std::uint32_t size = static_cast<std::uint32_t>(stream.GetSize());
-  std::unique_ptr<char[]> buffer(new (std::nothrow) char[size ? size : 1]);
-  if (!buffer) {
-    stream.Close();
-    return false;
+  std::unique_ptr<char[]> buffer;
+  const unsigned char* bytes = nullptr;
+  std::uint32_t got = 0;
+  auto* memory = dynamic_cast<MemoryStream*>(&stream);
+  if (memory && memory->CurrentData()) {
+    // A reading memory stream's bytes stay where they are (closing the
+    // stream does not free them): what is left of them is parsed in place.
+    bytes = memory->CurrentData();
+    got = size - static_cast<std::uint32_t>(memory->GetPosition());
+  } else {
+    buffer.reset(new (std::nothrow) char[size ? size : 1]);
+    if (!buffer) {
+      stream.Close();
+      return false;
+    }
+    // Only what actually arrived is parsed.
+    got = size ? stream.ReadBlock(buffer.get(), size) : 0;
+    bytes = reinterpret_cast<const unsigned char*>(buffer.get());
   }
-  // Only what actually arrived is parsed.
-  const std::uint32_t got = size ? stream.ReadBlock(buffer.get(), size) : 0;
   stream.Close();
-  const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.get());
   if (got >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
     std::u16string units((got - 2) / 2, u'\0');
     for (std::size_t i = 0; i < units.size(); ++i)
@@ -39,7 +51,7 @@ bool XML::Load(IIOStream& stream) {
     const string text = Vek::Conversion::UTF16ToUTF8(units);
     return RunParse(text.CStr(), text.Length());
   }
-  return RunParse(buffer.get(), got);
+  return RunParse(reinterpret_cast<const char*>(bytes), got);
 }
 
 bool XML::Load(const char* fileName) {

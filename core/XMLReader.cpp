@@ -34,6 +34,25 @@ void TrimBlanks(std::string& text) {
   if (front) text.erase(0, front);
 }
 
+// What a tag does to the text before it: blanks off both ends, then a run
+// of line feeds and a run of carriage returns off the end. The text is only
+// touched when something goes.
+void TrimBeforeTag(std::string& text) {
+  size_t back = text.size();
+  while (back > 0 && text[back - 1] == ' ') --back;
+  size_t front = 0;
+  while (front < back && text[front] == ' ') ++front;
+  while (back > front && text[back - 1] == '\n') --back;
+  while (back > front && text[back - 1] == '\r') --back;
+  if (back < text.size()) text.resize(back);
+  if (front) text.erase(0, front);
+}
+
+bool NameIs(const string& name, const char* text) {
+  const size_t n = std::strlen(text);
+  return name.Length() == n && std::memcmp(name.CStr(), text, n) == 0;
+}
+
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
 // Narrows [begin, end) of p by one pair of the quote character q.
@@ -124,6 +143,13 @@ bool XML::Scan(const char* text, unsigned length) {
       }
       continue;
     }
+    if (inTag && i > tagStart && c != '<' && c != '>') {
+      // Inside a tag only '<' and '>' matter: the bytes before them are skipped whole.
+      unsigned j = i + 1;
+      while (j < length && text[j] != '<' && text[j] != '>') ++j;
+      i = j - 1;
+      continue;
+    }
     if (inTag && c == '!' && i == tagStart) {
       if (length - i >= 8 && std::memcmp(text + i, "![CDATA[", 8) == 0) {
         inCDATA = true;
@@ -196,9 +222,7 @@ bool XML::ParseTagText(const char* p, unsigned length) {
     LogToViewer("XML::ParseTag empty tag");
     return false;
   }
-  TrimBlanks(PendingText);
-  TrimTrailingRun(PendingText, '\n');
-  TrimTrailingRun(PendingText, '\r');
+  TrimBeforeTag(PendingText);
 
   // The tag is looked at as the range [b, e) of its text.
   unsigned b = 0;
@@ -249,8 +273,18 @@ bool XML::ParseTagText(const char* p, unsigned length) {
     return i;
   };
   unsigned i = scanToken(b);
-  std::unique_ptr<XMLElement> element(new XMLElement(p + b, i - b));
+  const char* const name = p + b;
+  const unsigned nameLength = i - b;
+  // A closing tag inside an open element only names what it closes: no
+  // element is made for it (its attributes are still checked).
+  const bool closesOpen = closing && OpenElement;
+  std::unique_ptr<XMLElement> element(closesOpen ? nullptr : new XMLElement(name, nameLength));
   while (i < e && p[i] == ' ') ++i;
+  if (element && i < e) {
+    size_t equals = 0;
+    for (unsigned k = i; k < e; ++k) equals += p[k] == '=';
+    element->attributes_.reserve(equals);
+  }
   while (i < e) {
     const unsigned start = i;
     const unsigned end = scanToken(i);
@@ -269,7 +303,7 @@ bool XML::ParseTagText(const char* p, unsigned length) {
     Unquote(p, nameBegin, nameEnd, '\'');
     Unquote(p, valueBegin, valueEnd, '"');
     Unquote(p, valueBegin, valueEnd, '\'');
-    element->SetAttributeFromText(p + nameBegin, nameEnd - nameBegin, p + valueBegin, valueEnd - valueBegin);
+    if (element) element->SetAttributeFromText(p + nameBegin, nameEnd - nameBegin, p + valueBegin, valueEnd - valueBegin);
     i = end;
     while (i < e && p[i] == ' ') ++i;
   }
@@ -278,10 +312,11 @@ bool XML::ParseTagText(const char* p, unsigned length) {
     return false;
   }
 
-  if (!IsKnownElement(element.get())) {
-    LogToViewer("Unknown element type %s", element->Type().CStr());
+  if (!IsKnownName(name, nameLength)) {
+    LogToViewer("Unknown element type %s", string(name, nameLength).CStr());
     return false;
   }
+  if (closesOpen) return CloseElement(name, nameLength);
 
   if (declaration) {
     declaration_ = *element;
@@ -289,8 +324,8 @@ bool XML::ParseTagText(const char* p, unsigned length) {
     return true;
   }
   XMLElement* placed = element.release();
-  if (!PlaceElement(placed, closing, selfClosing)) return false;
-  if (placed && placed->name_ == "xs:include") {
+  if (!PlaceElement(placed, selfClosing)) return false;
+  if (placed && NameIs(placed->name_, "xs:include")) {
     const string location = placed->Attribute("schemaLocation");
     if (location.Length() && !IncludeSchema(IncludePath(location))) {
       LogToViewer("xs::include (%s) failed", location.CStr());
@@ -301,9 +336,8 @@ bool XML::ParseTagText(const char* p, unsigned length) {
 }
 
 // Hangs a new element into the tree as the open element dictates; the
-// document owns it from here on. For a closing tag the element only names
-// what is being closed: it is deleted and element becomes null.
-bool XML::PlaceElement(XMLElement*& element, bool closing, bool selfClosing) {
+// document owns it from here on.
+bool XML::PlaceElement(XMLElement*& element, bool selfClosing) {
   if (!OpenElement) {
     // A top-level tag; a text with several keeps only the last of them.
     delete PendingTop;
@@ -311,22 +345,6 @@ bool XML::PlaceElement(XMLElement*& element, bool closing, bool selfClosing) {
     OpenElement = selfClosing ? nullptr : element;
     openLevel_ = selfClosing ? 0 : 1;
     AddKnownType(element);
-    return true;
-  }
-  if (closing) {
-    const bool matches = OpenElement->name_ == element->name_;
-    if (!matches) LogToViewer("mismatching closed tag! (%s != %s)", OpenElement->name_.CStr(), element->name_.CStr());
-    delete element;
-    element = nullptr;
-    if (!matches) return false;
-    bool text = false;
-    for (char c : PendingText)
-      if (c != ' ') text = true;
-    if (!OpenElement->cdata_ && text)
-      AppendDecoded(OpenElement->content_, PendingText.data(), static_cast<unsigned>(PendingText.size()));
-    PendingText.clear();
-    OpenElement = OpenElement->Parent();
-    --openLevel_;
     return true;
   }
   if (openLevel_ >= MaxNesting) {
@@ -342,6 +360,25 @@ bool XML::PlaceElement(XMLElement*& element, bool closing, bool selfClosing) {
     OpenElement = element;
     ++openLevel_;
   }
+  return true;
+}
+
+// A closing tag: the open element ends, and the text since the last tag is
+// its content unless it is only blanks or the element holds CDATA.
+bool XML::CloseElement(const char* name, unsigned length) {
+  const string& open = OpenElement->name_;
+  if (open.Length() != length || std::memcmp(open.CStr(), name, length) != 0) {
+    LogToViewer("mismatching closed tag! (%s != %s)", open.CStr(), string(name, length).CStr());
+    return false;
+  }
+  bool text = false;
+  for (char c : PendingText)
+    if (c != ' ') text = true;
+  if (!OpenElement->cdata_ && text)
+    AppendDecoded(OpenElement->content_, PendingText.data(), static_cast<unsigned>(PendingText.size()));
+  PendingText.clear();
+  OpenElement = OpenElement->Parent();
+  --openLevel_;
   return true;
 }
 

@@ -78,6 +78,10 @@ bool XML::IsKnownElement(const XMLElement* element) const {
   return Tables().known.count(element->Type()) != 0;
 }
 
+bool XML::IsKnownName(const char* name, unsigned length) const {
+  return !schema_ || Tables().known.count(string(name, length)) != 0;
+}
+
 XMLElement* XML::FindKnownType(const string& name) {
   const auto& known = Tables().known;
   const auto it = known.find(name);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string>
 #include <map>
 
@@ -573,8 +574,8 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
-  const auto id = reinterpret_cast<ULONG_PTR>(name);
-  if (id != 32512 && id != 32513 && id != 32514 && id != 32515 && id != 32649) {
+  const LPCSTR shared[] = {IDC_ARROW, IDC_IBEAM, IDC_WAIT, IDC_CROSS, IDC_HAND};
+  if (std::find(std::begin(shared), std::end(shared), name) == std::end(shared)) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
@@ -610,7 +611,8 @@ int ShowCursor(BOOL show) {
 HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
   if (!name) return nullptr;
   if (!instance) {
-    if (!IS_INTRESOURCE(name) || reinterpret_cast<ULONG_PTR>(name) < 32512) return nullptr;
+    if (!IS_INTRESOURCE(name) || reinterpret_cast<ULONG_PTR>(name) < reinterpret_cast<ULONG_PTR>(IDI_APPLICATION))
+      return nullptr;
     return LoadShared(nullptr, name);
   }
   // An icon of the executable: its icon group must be in the resource table.

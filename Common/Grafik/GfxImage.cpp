@@ -83,15 +83,18 @@ bool RunListFits(const uint8_t* list, uint32_t size, unsigned width, unsigned he
 
 // The channels of one pixel as 0xRRGGBB by depth. A 32-bit pixel is read
 // whole and its fourth byte dropped.
+// The colour of a 15- or 16-bit pixel value.
+template <unsigned Depth>
+uint32_t ColourOf16(uint32_t v) {
+  if constexpr (Depth == 15) return Expand555(v);
+  // Channels shifted up, not stretched.
+  return ((v >> 11) & 0x1F) << 19 | ((v >> 5) & 0x3F) << 10 | (v & 0x1F) << 3;
+}
+
 template <unsigned Depth>
 uint32_t ColourOf(const uint8_t* p, const uint32_t* palette) {
   if constexpr (Depth == 8) return palette[*p];
-  if constexpr (Depth == 15) return Expand555(Load16(p));
-  if constexpr (Depth == 16) {
-    // Channels shifted up, not stretched.
-    const uint32_t v = Load16(p);
-    return ((v >> 11) & 0x1F) << 19 | ((v >> 5) & 0x3F) << 10 | (v & 0x1F) << 3;
-  }
+  if constexpr (Depth == 15 || Depth == 16) return ColourOf16<Depth>(Load16(p));
   if constexpr (Depth == 24) return Load24(p);
   if constexpr (Depth == 32) return Load32(p) & 0xFFFFFF;
   return 0;
@@ -115,8 +118,17 @@ void ConvertOne(const uint8_t* s, uint8_t* d, const uint32_t* palette) {
   }
 }
 
+uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
 // count pixels between buffers that do not overlap. 24-bit pixels go four at
-// a time as three 32-bit words, so no pixel is read or written byte by byte.
+// a time as a 64-bit and a 32-bit word, so no pixel is read or written byte by
+// byte; four 15- or 16-bit pixels are read as one 64-bit word, and four
+// 32-bit pixels written as two.
 template <unsigned From, unsigned To>
 void ConvertRun(const uint8_t* __restrict s, uint8_t* __restrict d, size_t count, const uint32_t* palette) {
   constexpr unsigned fromBytes = BytesOf(From), toBytes = BytesOf(To);
@@ -125,18 +137,24 @@ void ConvertRun(const uint8_t* __restrict s, uint8_t* __restrict d, size_t count
     for (; i + 4 <= count; i += 4, s += 4 * fromBytes, d += 4 * toBytes) {
       uint32_t c[4];
       if constexpr (From == 24) {
-        const uint32_t w0 = Load32(s), w1 = Load32(s + 4), w2 = Load32(s + 8);
-        c[0] = w0 & 0xFFFFFF;
-        c[1] = (w0 >> 24 | w1 << 8) & 0xFFFFFF;
-        c[2] = (w1 >> 16 | w2 << 16) & 0xFFFFFF;
-        c[3] = w2 >> 8;
+        const uint64_t w0 = Load64(s);
+        const uint32_t w1 = Load32(s + 8);
+        c[0] = static_cast<uint32_t>(w0) & 0xFFFFFF;
+        c[1] = static_cast<uint32_t>(w0 >> 24) & 0xFFFFFF;
+        c[2] = static_cast<uint32_t>(w0 >> 48 | static_cast<uint64_t>(w1) << 16) & 0xFFFFFF;
+        c[3] = w1 >> 8;
+      } else if constexpr (From == 15 || From == 16) {
+        const uint64_t q = Load64(s);
+        for (unsigned k = 0; k < 4; ++k) c[k] = ColourOf16<From>(static_cast<uint32_t>(q >> (16 * k)) & 0xFFFF);
       } else {
         for (unsigned k = 0; k < 4; ++k) c[k] = ColourOf<From>(s + k * fromBytes, palette);
       }
       if constexpr (To == 24) {
-        Store32(d, c[0] | c[1] << 24);
-        Store32(d + 4, c[1] >> 8 | c[2] << 16);
+        Store64(d, c[0] | static_cast<uint64_t>(c[1]) << 24 | static_cast<uint64_t>(c[2]) << 48);
         Store32(d + 8, c[2] >> 16 | c[3] << 8);
+      } else if constexpr (To == 32) {
+        Store64(d, c[0] | static_cast<uint64_t>(c[1]) << 32);
+        Store64(d + 8, c[2] | static_cast<uint64_t>(c[3]) << 32);
       } else {
         for (unsigned k = 0; k < 4; ++k) {
           uint8_t* t = d + k * toBytes;

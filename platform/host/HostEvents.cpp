@@ -6,7 +6,6 @@
 namespace Platform::Host {
 namespace {
 
-constexpr BYTE kF10 = 0x79;
 constexpr int kWheelStep = 120;
 
 LPARAM PointLParam(POINT p) {
@@ -69,7 +68,7 @@ void Deliver(const HostEvent& event) {
     case HostEvent::Kind::Key: {
       if (!event.key.virtualKey) return;
       Platform::Windows::NoteKey(event.key.virtualKey, event.key.scan, event.key.extended, event.down, event.repeat);
-      const bool system = event.alt || event.key.virtualKey == kF10;
+      const bool system = event.alt || event.key.virtualKey == VK_F10;
       const UINT message =
           event.down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
       PostMessageA(FocusOr(hwnd), message, event.key.virtualKey,

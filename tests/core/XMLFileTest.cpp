@@ -153,6 +153,13 @@ TEST_F(XMLFiles, LoadReadsOnlyWhatTheStreamHolds) {
   ASSERT_TRUE(doc.Load(part));
   EXPECT_STREQ(doc.FirstElement()->Content().CStr(), "1");
   EXPECT_FALSE(part.IsOpen());  // the reader closes the stream
+  // A stream partly read already: the reader takes what is left.
+  const char framed[] = "abc<a>2</a>";
+  MemoryStream rest(framed, sizeof framed - 1, 1);
+  char skipped[3];
+  ASSERT_EQ(rest.ReadBlock(skipped, 3), 3u);
+  ASSERT_TRUE(doc.Load(rest));
+  EXPECT_STREQ(doc.FirstElement()->Content().CStr(), "2");
 }
 
 TEST_F(XMLFiles, SaveWritesThroughATemporaryFile) {

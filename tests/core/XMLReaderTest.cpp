@@ -44,6 +44,7 @@ TEST_F(XMLReader, FailuresLogTheirTexts) {
       {"<a b c=\"1\"/>", {"no param set ('=' zuweit weg)\n", "Error parsing tag (a b c=\"1\"/)\n"}},
       {"<a b=\"1></a>", {"Parse error - no closing '\"'\n", "Error parsing tag (a b=\"1)\n"}},
       {"<a></A>", {"mismatching closed tag! (a != A)\n", "Error parsing tag (/A)\n"}},
+      {"<a></a b>", {"no param set (kein '=') \n", "Error parsing tag (/a b)\n"}},
       {"<a></>", {"SubStr Offset zu gross!\n", "mismatching closed tag! (a != )\n", "Error parsing tag (/)\n"}},
       {"<a <b>", {"Parse Error: Tag not closed a \n"}},
       {"<r><a>", {"Missing closing tag for a\n"}},
@@ -87,6 +88,25 @@ TEST_F(XMLReader, AttributeValuesAreDecoded) {
   EXPECT_STREQ(a->Attribute("first").CStr(), "<\"");
   EXPECT_STREQ(a->Attribute("x").CStr(), "1");
   EXPECT_STREQ(a->Attribute("last").CStr(), "&");
+}
+
+TEST_F(XMLReader, AttributeValuesAreHeldAsTheEncoderWritesThem) {
+  struct Case { const char* value; const char* held; } cases[] = {
+      {"\"a &amp; b\"", "a &amp; b"},
+      {"\"&amp;lt;&apos;\"", "&amp;lt;&apos;"},
+      {"\"&AMP;\"", "&amp;"},        // read without case, written in lower case
+      {"\"&amp\"", "&amp;amp"},      // no ';': a plain ampersand
+      {"'say \"hi\"'", "say &quot;hi&quot;"},
+  };
+  for (const auto& c : cases) {
+    XML doc;
+    ASSERT_TRUE(ParseText(doc, std::string("<e v=") + c.value + "/>")) << c.value;
+    EXPECT_EQ(std::string(doc.ToString(0, false).CStr()), std::string("<e v=\"") + c.held + "\" />") << c.value;
+  }
+  // A closing tag may carry attributes; they name nothing and are dropped.
+  XML doc;
+  ASSERT_TRUE(ParseText(doc, "<a><b></b c=\"1\"></a>"));
+  EXPECT_EQ(doc.FirstElement()->FirstChild()->AttributeCount(), 0u);
 }
 
 TEST_F(XMLReader, TextAroundChildrenJoins) {

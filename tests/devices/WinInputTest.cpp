@@ -39,8 +39,8 @@ TEST_F(WinInput, KeysAreButtonNumbers) {
     int scan;
     bool extended;
     int key;
-  } cases[] = {{0x10, 54, false, 54}, {0x10, 42, false, 42}, {0x25, 0x4B, true, 203}, {0x25, 0x4B, false, 75},
-               {0x0D, 0x1C, true, 156}, {0x0D, 0x1C, false, 28},  {0x11, 0x1D, true, 157}};
+  } cases[] = {{VK_SHIFT, 54, false, 54}, {VK_SHIFT, 42, false, 42}, {0x25, 0x4B, true, 203}, {0x25, 0x4B, false, 75},
+               {VK_RETURN, 0x1C, true, 156}, {VK_RETURN, 0x1C, false, 28},  {VK_CONTROL, 0x1D, true, 157}};
   for (const Case& c : cases) {
     Message(WM_KEYDOWN, c.vk, KeyBits(c.scan, c.extended));
     Message(WM_KEYUP, c.vk, KeyBits(c.scan, c.extended));
@@ -50,15 +50,15 @@ TEST_F(WinInput, KeysAreButtonNumbers) {
 
 TEST_F(WinInput, RightAltDropsTheLeftControlItCameWith) {
   Start();
-  Message(WM_KEYDOWN, 0x11, KeyBits(0x1D, false));
-  Message(WM_KEYDOWN, 0x12, KeyBits(0x38, true));
+  Message(WM_KEYDOWN, VK_CONTROL, KeyBits(0x1D, false));
+  Message(WM_KEYDOWN, VK_MENU, KeyBits(0x38, true));
   EXPECT_EQ(Reports(), (std::vector<int>{29, -29, 184}));
-  Message(WM_KEYUP, 0x12, KeyBits(0x38, true));
+  Message(WM_KEYUP, VK_MENU, KeyBits(0x38, true));
   Reports();
   // Control held before: it stays down.
-  Message(WM_KEYDOWN, 0x11, KeyBits(0x1D, false));
-  Message(WM_KEYDOWN, 0x11, KeyBits(0x1D, false));
-  Message(WM_KEYDOWN, 0x12, KeyBits(0x38, true));
+  Message(WM_KEYDOWN, VK_CONTROL, KeyBits(0x1D, false));
+  Message(WM_KEYDOWN, VK_CONTROL, KeyBits(0x1D, false));
+  Message(WM_KEYDOWN, VK_MENU, KeyBits(0x38, true));
   EXPECT_TRUE(input.KeyPressed(29));
   EXPECT_TRUE(input.KeyPressed(184));
 }

@@ -51,7 +51,7 @@ TEST_F(WindowHook, KeyAndCharacterMessages) {
   EXPECT_EQ(chars[0].param1, 30);
   EXPECT_EQ(chars[0].param2, 65);
   EXPECT_EQ(chars[1].param1, 0);
-  Message(WM_KEYDOWN, 0x10, 0x2A << 16);  // left Shift
+  Message(WM_KEYDOWN, VK_SHIFT, 0x2A << 16);  // left Shift
   Message(WM_KEYDOWN, 'A', 0x1E << 16);
   const auto downs = recorder.Of(Ostra::IET_KEY_DOWN);
   ASSERT_EQ(downs.size(), 2u);

@@ -65,7 +65,7 @@ TEST_F(HostEvents, KeysCarryScanCodeFlagsAndRepeat) {
       {WM_KEYDOWN, 'A', 0x401E0001},            // a repeat: it was down before
       {WM_KEYUP, 'A', static_cast<LPARAM>(0xC01E0001u)},
       {WM_KEYDOWN, 0x27, 0x014D0001},           // Right is an extended key
-      {WM_SYSKEYDOWN, 0x79, 0x00440001},        // F10 is a system key
+      {WM_SYSKEYDOWN, VK_F10, 0x00440001},      // F10 is a system key
       {WM_SYSKEYDOWN, 'A', 0x201E0001},         // as is any key with Alt
   };
   std::vector<Platform::Test::CapturedMessage> keys;
