@@ -3,6 +3,7 @@
 
 #include "platform/Display.h"
 #include "platform/GdiInternal.h"
+#include "platform/internal/PixelRows.h"
 
 #include <algorithm>
 #include <array>
@@ -430,42 +431,28 @@ HRESULT Surface::Flip(IDirectDrawSurface* target, DWORD) {
 }
 
 void Surface::Show() const {
-  std::vector<std::uint32_t> picture(static_cast<size_t>(width_) * static_cast<size_t>(height_));
-  const auto& colours = palette_ ? palette_->Entries() : std::array<PALETTEENTRY, 256>{};
-  const bool wide = format_.green == 0x07E0;
-  for (int y = 0; y < height_; ++y) {
-    const std::uint8_t* row = pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_;
-    std::uint32_t* out = picture.data() + static_cast<std::ptrdiff_t>(y) * width_;
-    for (int x = 0; x < width_; ++x) {
-      std::uint32_t v = 0;
-      switch (format_.depth) {
-        case 8: {
-          const PALETTEENTRY& e = colours[row[x]];
-          v = (std::uint32_t{e.peRed} << 16) | (std::uint32_t{e.peGreen} << 8) | e.peBlue;
-          break;
-        }
-        case 15:
-        case 16: {
-          std::uint16_t p;
-          std::memcpy(&p, row + 2 * x, 2);
-          std::uint32_t r, g, b;
-          if (wide) {
-            r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
-            g = (g << 2) | (g >> 4);
-          } else {
-            r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
-            g = (g << 3) | (g >> 2);
-          }
-          v = (((r << 3) | (r >> 2)) << 16) | (g << 8) | ((b << 3) | (b >> 2));
-          break;
-        }
-        case 24: v = (std::uint32_t{row[3 * x + 2]} << 16) | (std::uint32_t{row[3 * x + 1]} << 8) | row[3 * x]; break;
-        default: std::memcpy(&v, row + 4 * x, 4); v &= 0xFFFFFF;
+  namespace Pixels = Platform::Pixels;
+  std::uint32_t colours[256] = {};
+  Pixels::Layout layout = Pixels::Layout::X8R8G8B8;
+  switch (format_.depth) {
+    case 8:
+      layout = Pixels::Layout::Indexed8;
+      if (palette_) {
+        const auto& entries = palette_->Entries();
+        for (size_t i = 0; i < entries.size(); ++i)
+          colours[i] = (std::uint32_t{entries[i].peRed} << 16) | (std::uint32_t{entries[i].peGreen} << 8) | entries[i].peBlue;
       }
-      out[x] = v;
-    }
+      break;
+    case 15:
+    case 16: layout = format_.green == 0x07E0 ? Pixels::Layout::R5G6B5 : Pixels::Layout::X1R5G5B5; break;
+    case 24: layout = Pixels::Layout::B8G8R8; break;
+    default: break;
   }
-  Display::PresentFullscreen(picture.data(), width_, height_);
+  std::uint32_t* frame = Display::FullscreenFrame(width_, height_);
+  for (int y = 0; y < height_; ++y)
+    Pixels::ExpandRow(layout, pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_,
+                      frame + static_cast<std::ptrdiff_t>(y) * width_, width_, colours);
+  Display::PresentFullscreen();
 }
 
 }  // namespace

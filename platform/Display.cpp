@@ -113,12 +113,19 @@ void LeaveFullscreen() {
     Host::Current().PresentWindow(window, PictureOf(*surface));
 }
 
-void PresentFullscreen(const std::uint32_t* pixels, int width, int height) {
-  State& s = TheState();
-  Surface& picture = s.fullscreen.picture;
+std::uint32_t* FullscreenFrame(int width, int height) {
+  Surface& picture = TheState().fullscreen.picture;
+  width = std::max(width, 0);
+  height = std::max(height, 0);
   picture.width = width;
   picture.height = height;
-  picture.pixels.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
+  picture.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  return picture.pixels.data();
+}
+
+void PresentFullscreen() {
+  State& s = TheState();
+  Surface& picture = s.fullscreen.picture;
   ++picture.version;
   if (s.fullscreen.active) Host::Current().PresentFullscreen(s.fullscreen.window, PictureOf(picture));
 }

@@ -59,8 +59,11 @@ struct Fullscreen {
 Fullscreen& FullscreenState();
 bool EnterFullscreen(HWND window, const Mode& mode);
 void LeaveFullscreen();
-// Shows a flipped frame: 32-bit pixels of the mode's size.
-void PresentFullscreen(const std::uint32_t* pixels, int width, int height);
+// The full-screen picture's pixels, sized width by height, for a flipped
+// frame to be drawn into; the block is kept from frame to frame.
+std::uint32_t* FullscreenFrame(int width, int height);
+// Shows the frame drawn into FullscreenFrame.
+void PresentFullscreen();
 
 // What the window manager tells the host of its top-level windows.
 void TopLevelCreated(HWND window, const Host::WindowInfo& info, HICON icon);

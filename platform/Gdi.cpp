@@ -9,12 +9,15 @@
 #include "platform/internal/Reset.h"
 #include "platform/WindowManager.h"
 #include "platform/internal/Faults.h"
+#include "platform/internal/PixelRows.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Platform::Gdi {
@@ -218,19 +221,6 @@ std::uint8_t NearestIndex(const Target& t, std::uint32_t rgb) {
   return static_cast<std::uint8_t>(best);
 }
 
-// The 5-5-5 pixels as 0x00RRGGBB, each channel widened by repeating its top bits.
-const std::array<std::uint32_t, 32768>& Expand555() {
-  static const auto table = [] {
-    std::array<std::uint32_t, 32768> t{};
-    for (std::uint32_t p = 0; p < 32768; ++p) {
-      const std::uint32_t r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
-      t[p] = (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) | ((b << 3) | (b >> 2));
-    }
-    return t;
-  }();
-  return table;
-}
-
 std::uint16_t To555(std::uint32_t rgb) {
   return static_cast<std::uint16_t>(((rgb >> 9) & 0x7C00) | ((rgb >> 6) & 0x03E0) | ((rgb >> 3) & 0x1F));
 }
@@ -300,7 +290,7 @@ std::uint32_t ReadPixel(const Target& t, int x, int y) {
     case 16: {
       std::uint16_t p;
       std::memcpy(&p, row + 2 * x, 2);
-      return Expand555()[p & 0x7FFF];
+      return Pixels::From555(p & 0x7FFF);
     }
     case 24: return (std::uint32_t{row[3 * x + 2]} << 16) | (std::uint32_t{row[3 * x + 1]} << 8) | row[3 * x];
     default: {
@@ -409,6 +399,7 @@ void ResetGdi() {
 
 using namespace Platform::Gdi;
 namespace Display = Platform::Display;
+namespace Pixels = Platform::Pixels;
 
 HDC GetDC(HWND window) {
   if (!window || window == GetDesktopWindow()) return NewDC(DCKind::Screen, nullptr);
@@ -619,6 +610,19 @@ int GetDeviceCaps(HDC dc, int index) {
 
 namespace {
 
+// Whether the pixel blocks of two targets share bytes.
+bool Overlap(const Target& a, const Target& b) {
+  auto span = [](const Target& t) {
+    const std::ptrdiff_t last = t.stride * (t.height > 0 ? t.height - 1 : 0);
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(t.row0 + std::min<std::ptrdiff_t>(last, 0));
+    const std::uintptr_t size = static_cast<std::uintptr_t>(std::abs(t.stride)) * static_cast<std::uintptr_t>(t.height);
+    return std::pair{start, start + size};
+  };
+  const auto [a0, a1] = span(a);
+  const auto [b0, b1] = span(b);
+  return a0 < b1 && b0 < a1;
+}
+
 BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int sw, int sh,
           DWORD rop) {
   Target dt;
@@ -646,41 +650,63 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
     columns[static_cast<size_t>(dx - x0)] = s >= 0 && s < st.width ? s : -1;
   }
   const bool plainColumns = sw == w && sx >= 0 && sx + (x1 - x) <= st.width;
-  const auto& expand = Expand555();
+  // Into a window's picture (or any 32-bit target), rows of 8, 16, 24 and
+  // 32 bits are widened whole; 1- and 4-bit rows go pixel by pixel.
+  Pixels::Layout layout = Pixels::Layout::X8R8G8B8;
+  const bool wholeRows = dt.bitCount == 32 && st.bitCount >= 8;
   std::uint32_t lut[256];
-  if (st.bitCount <= 8)
-    for (int i = 0; i < 256; ++i) {
-      const RGBQUAD c = i < st.colourCount ? st.colours[i] : RGBQUAD{0, 0, 0, 0};
-      lut[i] = (std::uint32_t{c.rgbRed} << 16) | (std::uint32_t{c.rgbGreen} << 8) | c.rgbBlue;
+  if (wholeRows) {
+    switch (st.bitCount) {
+      case 8:
+        layout = Pixels::Layout::Indexed8;
+        for (int i = 0; i < 256; ++i) {
+          const RGBQUAD c = i < st.colourCount ? st.colours[i] : RGBQUAD{0, 0, 0, 0};
+          lut[i] = (std::uint32_t{c.rgbRed} << 16) | (std::uint32_t{c.rgbGreen} << 8) | c.rgbBlue;
+        }
+        break;
+      case 16: layout = Pixels::Layout::X1R5G5B5; break;
+      case 24: layout = Pixels::Layout::B8G8R8; break;
+      default: break;
     }
+  }
+  // The source columns shown, first to last (they grow with the destination's).
+  const auto shown = std::find_if(columns.begin(), columns.end(), [](int c) { return c >= 0; });
+  const int firstColumn = shown == columns.end() ? 0 : *shown;
+  const int lastColumn = shown == columns.end() ? -1 : *std::find_if(columns.rbegin(), columns.rend(), [](int c) { return c >= 0; });
+  const bool everyColumn = shown == columns.begin() && columns.back() >= 0;
+  // A destination row that shows the same source row as the one above it is
+  // a copy of that row, unless drawing changes the source.
+  const bool rowsRepeat = everyColumn && wholeRows && !Overlap(dt, st);
+  thread_local std::vector<std::uint32_t> widened;
+  int previousSource = -1;
 
   for (int dy = y0; dy < y1; ++dy) {
     const int syRow = sy + static_cast<int>(static_cast<long long>(dy - y) * sh / h);
-    if (syRow < 0 || syRow >= st.height) continue;
+    if (syRow < 0 || syRow >= st.height) {
+      previousSource = -1;
+      continue;
+    }
     const std::uint8_t* srow = st.Row(syRow);
     std::uint8_t* drow = dt.Row(dy);
-    if (dt.bitCount == 32) {
+    if (wholeRows) {
       auto* out = reinterpret_cast<std::uint32_t*>(drow);
-      if (st.bitCount == 32 && plainColumns) {
-        std::memcpy(out + x0, srow + 4 * static_cast<size_t>(columns[0]), 4 * static_cast<size_t>(x1 - x0));
+      if (rowsRepeat && syRow == previousSource) {
+        std::memcpy(out + x0, dt.Row(dy - 1) + 4 * static_cast<size_t>(x0), 4 * static_cast<size_t>(x1 - x0));
         continue;
       }
-      for (int dx = x0; dx < x1; ++dx) {
-        const int s = columns[static_cast<size_t>(dx - x0)];
-        if (s < 0) continue;
-        std::uint32_t v;
-        switch (st.bitCount) {
-          case 16: {
-            std::uint16_t p;
-            std::memcpy(&p, srow + 2 * s, 2);
-            v = expand[p & 0x7FFF];
-            break;
-          }
-          case 8: v = lut[srow[s]]; break;
-          case 32: std::memcpy(&v, srow + 4 * s, 4); v &= 0xFFFFFF; break;
-          default: v = ReadPixel(st, s, syRow);
+      previousSource = syRow;
+      const std::uint8_t* from = srow + static_cast<size_t>(st.bitCount / 8) * static_cast<size_t>(firstColumn);
+      if (plainColumns && st.bitCount == 32) {
+        std::memmove(out + x0, from, 4 * static_cast<size_t>(x1 - x0));
+      } else if (plainColumns) {
+        Pixels::ExpandRow(layout, from, out + x0, x1 - x0, lut);
+      } else {
+        widened.resize(static_cast<size_t>(lastColumn - firstColumn + 1));
+        Pixels::ExpandRow(layout, from, widened.data(), lastColumn - firstColumn + 1, lut);
+        for (int dx = x0; dx < x1; ++dx) {
+          const int s = columns[static_cast<size_t>(dx - x0)];
+          if (s >= 0) out[dx] = widened[static_cast<size_t>(s - firstColumn)];
         }
-        out[dx] = v;
       }
     } else if (dt.bitCount == st.bitCount && dt.bitCount >= 8 && plainColumns &&
                (dt.bitCount > 8 || (dt.colours && st.colours &&

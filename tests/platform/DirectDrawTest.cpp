@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -31,6 +32,10 @@ class DirectDraw : public ::testing::Test {
   void Enter(int width, int height, int depth) {
     ASSERT_EQ(dd->SetCooperativeLevel(kWindow, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
     ASSERT_EQ(dd->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height), static_cast<DWORD>(depth)), DD_OK);
+    MakeFlipChain();
+  }
+  // The primary surface with its back buffer, in the mode that is set.
+  void MakeFlipChain() {
     DDSURFACEDESC d = Desc();
     d.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
     d.dwBackBufferCount = 1;
@@ -136,6 +141,50 @@ TEST_F(DirectDraw, FlipShowsTheBackBuffer) {
   EXPECT_EQ(picture.pixels[1], 0u);
   EXPECT_EQ(back->Flip(nullptr, 0), DDERR_NOTFLIPPABLE);
   back->Release();
+}
+
+TEST_F(DirectDraw, FramesOfEachDepthShowAsTheirColours) {
+  // Two pixels of each layout: a full-strength colour and a mixed one, with
+  // the expected picture colours (channels widened by repeating top bits).
+  struct Case { int depth; DWORD green16; std::uint8_t bytes[8]; std::uint32_t first, second; } cases[] = {
+      {15, 0x07E0, {0x00, 0x7C, 0x21, 0x04}, 0xFF0000, 0x080808},
+      {16, 0x07E0, {0xE0, 0x07, 0x21, 0x08}, 0x00FF00, 0x080408},
+      {16, 0x03E0, {0xE0, 0x03, 0x21, 0x04}, 0x00FF00, 0x080808},  // a display whose 16-bit mode is 5-5-5
+      {24, 0x07E0, {0x56, 0x34, 0x12, 0xFF, 0x00, 0x80}, 0x123456, 0x8000FF},
+      {32, 0x07E0, {0x56, 0x34, 0x12, 0xAB, 0xFF, 0x00, 0x80, 0xCD}, 0x123456, 0x8000FF},  // the top byte is dropped
+  };
+  ASSERT_EQ(dd->SetCooperativeLevel(kWindow, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+  for (const auto& c : cases) {
+    Platform::Display::Current().greenMask16 = c.green16;
+    ASSERT_EQ(dd->SetDisplayMode(640, 480, static_cast<DWORD>(c.depth)), DD_OK);
+    MakeFlipChain();
+    ASSERT_NE(back, nullptr);
+    const int bytes = c.depth == 15 ? 2 : c.depth / 8;
+    // Frame one: the pixels at the start of row 0 and the end of row 479.
+    DDSURFACEDESC d = Desc();
+    ASSERT_EQ(back->Lock(nullptr, &d, 0, nullptr), DD_OK);
+    auto* pixels = static_cast<std::uint8_t*>(d.lpSurface);
+    std::memcpy(pixels, c.bytes, static_cast<size_t>(2 * bytes));
+    std::memcpy(pixels + 479 * d.lPitch + 638 * bytes, c.bytes, static_cast<size_t>(2 * bytes));
+    back->Unlock(nullptr);
+    ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+    const auto& picture = Platform::Display::FullscreenState().picture;
+    ASSERT_EQ(picture.pixels.size(), 640u * 480u);
+    EXPECT_EQ(picture.pixels[0], c.first) << c.depth;
+    EXPECT_EQ(picture.pixels[1], c.second) << c.depth;
+    EXPECT_EQ(picture.pixels[479 * 640 + 638], c.first) << c.depth;
+    EXPECT_EQ(picture.pixels[479 * 640 + 639], c.second) << c.depth;
+    EXPECT_EQ(picture.pixels[2], 0u) << c.depth;
+    // Frame two is the untouched buffer: the picture holds none of frame one.
+    const auto version = picture.version;
+    ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+    EXPECT_GT(picture.version, version);
+    EXPECT_EQ(std::count(picture.pixels.begin(), picture.pixels.end(), 0u), 640 * 480) << c.depth;
+    back->Release();
+    primary->Release();
+    primary = back = nullptr;
+  }
+  EXPECT_EQ(dd->RestoreDisplayMode(), DD_OK);
 }
 
 TEST_F(DirectDraw, EightBitFramesShowThroughThePalette) {

@@ -133,6 +133,38 @@ TEST_F(Gdi, StretchBltPicksTheNearestSourcePixel) {
   EXPECT_EQ(small.At32(0, 0), 0x111111u);
 }
 
+TEST_F(Gdi, StretchedRowsOfEachDepthShowTheSourcePixels) {
+  // Each destination pixel shows the colour GetPixel reads at its source
+  // pixel; columns outside the source (-1) keep what they held. Rows are
+  // dy * 2 / 5 in every case.
+  struct Blit { int x, w, sx, sw; int columns[6]; } blits[] = {
+      {-1, 7, -1, 4, {-1, 0, 0, 1, 1, 2}},  // starts left of the source
+      {0, 6, 1, 4, {1, 1, 2, -1, -1, -1}},  // runs past its right edge
+      {0, 6, 0, 3, {0, 0, 1, 1, 2, 2}},     // every column from the source
+  };
+  const int rows[5] = {0, 0, 0, 1, 1};
+  std::vector<RGBQUAD> table;
+  for (int i = 0; i < 4; ++i) table.push_back(RGBQUAD{static_cast<BYTE>(40 * i), static_cast<BYTE>(200 - i), 7, 0});
+  for (int bits : {8, 16, 24, 32}) {
+    DibDC src(3, 2, bits, bits == 8 ? table : std::vector<RGBQUAD>{});
+    for (int i = 0; i < src.pitch * 2; ++i) src.Row(0)[i] = static_cast<std::uint8_t>(bits == 8 ? i % 5 : i * 37 + 11);
+    auto colour = [&](int x, int y) {
+      const COLORREF c = GetPixel(src.dc, x, y);
+      return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    };
+    for (const auto& b : blits) {
+      DibDC dst(6, 5, 32);
+      for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x) dst.Set32(x, y, 0xABCDEF);
+      ASSERT_TRUE(StretchBlt(dst.dc, b.x, 0, b.w, 5, src.dc, b.sx, 0, b.sw, 2, SRCCOPY));
+      for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x)
+          EXPECT_EQ(dst.At32(x, y), b.columns[x] < 0 ? 0xABCDEFu : colour(b.columns[x], rows[y]))
+              << bits << " bits, source x " << b.sx << ": " << x << "," << y;
+    }
+  }
+}
+
 TEST_F(Gdi, BitBltCopiesARegionAndClipsAtTheEdges) {
   DibDC src(4, 4, 32), dst(4, 4, 32);
   for (int y = 0; y < 4; ++y)

@@ -1,0 +1,36 @@
+// Rows of surface and bitmap pixels widened to the 0x00RRGGBB pixels of the
+// display's pictures. The full-screen flip, the block copies into a window's
+// picture and the GDI's pixel reads all widen through these.
+#pragma once
+
+#include <cstdint>
+
+namespace Platform::Pixels {
+
+// How the pixels of a source row are laid out.
+enum class Layout {
+  Indexed8,  // one byte, an index into a table of 256 colours
+  X1R5G5B5,  // two bytes, little-endian
+  R5G6B5,    // two bytes, little-endian
+  B8G8R8,    // three bytes: blue, green, red
+  X8R8G8B8,  // four bytes, little-endian; the top byte is dropped
+};
+
+// A 5- or 6-bit channel widened to eight bits by repeating its top bits, so
+// that the largest value becomes 255.
+constexpr std::uint32_t Widen5(std::uint32_t c) { return (c << 3) | (c >> 2); }
+constexpr std::uint32_t Widen6(std::uint32_t c) { return (c << 2) | (c >> 4); }
+
+constexpr std::uint32_t From555(std::uint32_t p) {
+  return (Widen5((p >> 10) & 31) << 16) | (Widen5((p >> 5) & 31) << 8) | Widen5(p & 31);
+}
+constexpr std::uint32_t From565(std::uint32_t p) {
+  return (Widen5((p >> 11) & 31) << 16) | (Widen6((p >> 5) & 63) << 8) | Widen5(p & 31);
+}
+
+// Widens `count` pixels of `row` into `out`. `colours` (256 entries,
+// 0x00RRGGBB) is read for Indexed8 only. The two rows must not overlap.
+void ExpandRow(Layout layout, const std::uint8_t* row, std::uint32_t* out, int count,
+               const std::uint32_t* colours = nullptr);
+
+}  // namespace Platform::Pixels
