@@ -12,6 +12,9 @@
 #include "core/ResourceStream.h"
 #include "game/Game.h"
 #include "platform/Resource.h"
+#include "platform/Start.h"
+#include "platform/Time.h"
+#include "platform/Windows.h"
 
 namespace {
 
@@ -119,6 +122,67 @@ void BM_StartToFirstFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The application on the headless host: its window page, glyph image and
+// first state, as the executable starts them.
+class BenchGame : public CQuillon {
+ public:
+  ~BenchGame() override {
+    Exit();
+    if (GetHWND() != nullptr && IsWindow(GetHWND())) DestroyWindow(GetHWND());
+  }
+};
+
+// A full redraw of the 2,000 cells through the application's PutChar, onto
+// its own window page.
+void BM_ApplicationRedrawPutChar(benchmark::State& state) {
+  Platform::Start("headless");
+  BenchGame app;
+  if (!app.Init()) {
+    state.SkipWithError("the application did not start");
+    return;
+  }
+  for (auto _ : state) {
+    for (int y = 0; y < 25; ++y)
+      for (int x = 0; x < 80; ++x) {
+        uint8_t g, f, b;
+        CellLook(x, y, g, f, b);
+        app.PutChar(x, y, g, f, b);
+      }
+    benchmark::DoNotOptimize(app.GetPage()->Data());
+  }
+  Game::Screen().SetPage(nullptr);
+}
+BENCHMARK(BM_ApplicationRedrawPutChar);
+
+// One logic step of the play state on the shipped map.
+void BM_PlayStateStep(benchmark::State& state) {
+  Game::CGSGame game;
+  game.Session().savePath = "";
+  for (auto _ : state) {
+    game.UpdateFixed();
+    benchmark::DoNotOptimize(game.Session().Player()->y);
+  }
+}
+BENCHMARK(BM_PlayStateStep);
+
+// The application from its start to its first presented frame: window,
+// pages, glyph image, sounds, the menu, one pass of the main loop.
+void BM_ApplicationStartToFirstFrame(benchmark::State& state) {
+  Platform::Start("headless");
+  for (auto _ : state) {
+    Game::CTextScreen::GlyphCache::Instance().Clear();
+    BenchGame app;
+    if (!app.Init()) {
+      state.SkipWithError("the application did not start");
+      return;
+    }
+    Platform::VirtualClock::AdvanceMilliseconds(60);
+    app.RunPass();
+    benchmark::DoNotOptimize(app.GetPage()->Data());
+  }
+}
+BENCHMARK(BM_ApplicationStartToFirstFrame)->Unit(benchmark::kMillisecond);
 
 long ResidentKilobytes() {
   FILE* status = std::fopen("/proc/self/status", "r");

@@ -9,6 +9,7 @@ packages=(
   libtinyxml2-dev  # only a reference the XML benchmark measures against
   clang libclang-rt-dev
   libsdl2-dev libfreetype-dev fonts-dejavu-core
+  libpng-dev
   xvfb x11-apps x11-utils imagemagick xdotool
 )
 

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The picture converter: a small frame in, a PNG out that decodes to the same
+# pixels; input that is no picture is refused with a non-zero exit.
+#
+#   png_convert.sh PELVORA_PNG WORK_DIR
+set -euo pipefail
+tool=$1 work=$2
+rm -rf "$work" && mkdir -p "$work"
+# 3 by 2 pixels: red, green, blue / white, black, grey.
+printf 'P6\n3 2\n255\n\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\xff\x00\x00\x00\x83\x83\x83' > "$work/in.ppm"
+"$tool" "$work/in.ppm" "$work/out.png"
+if [ "$(head -c 8 "$work/out.png" | od -An -tx1 | tr -d ' \n')" != "89504e470d0a1a0a" ]; then
+  echo "the output is no PNG file" >&2
+  exit 1
+fi
+if command -v convert >/dev/null; then
+  got=$(convert "$work/out.png" -depth 8 rgb:- | od -An -tx1 | tr -d ' \n')
+  if [ "$got" != "ff000000ff000000ffffffff000000838383" ]; then
+    echo "the PNG holds other pixels: $got" >&2
+    exit 1
+  fi
+fi
+printf 'P6\n3 2\n255\n\x00' > "$work/short.ppm"
+printf 'no picture' > "$work/text.ppm"
+for bad in short text missing; do
+  if "$tool" "$work/$bad.ppm" "$work/$bad.png" 2>/dev/null; then
+    echo "$bad.ppm was converted" >&2
+    exit 1
+  fi
+done
