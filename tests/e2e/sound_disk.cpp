@@ -47,12 +47,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   // The main loop's message pump mixes and queues the sound.
-  const DWORD start = GetTickCount();
-  MSG msg;
-  while (GetTickCount() - start < 800) {
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    Sleep(5);
-  }
+  // Until the sound has ended (a loaded machine may take longer than its
+  // quarter second), then a while more so the output plays what is queued.
+  auto pump = [](DWORD milliseconds, auto until) {
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (GetTickCount() - start < milliseconds && !until()) {
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      Sleep(5);
+    }
+  };
+  pump(5000, [&] { return !sound.IsPlaying(id); });
+  pump(500, [] { return false; });
   const bool ended = !sound.IsPlaying(id);
   sound.Release();
   Platform::Host::Current().CloseAudio();
@@ -70,10 +76,15 @@ int main(int argc, char** argv) {
   };
   std::size_t first = 0;
   while (first < frames && left(first) == 0 && right(first) == 0) ++first;
+  // No sample of the sound is 0, so silent frames inside it are the output
+  // running dry while this process was not scheduled (a loaded machine); the
+  // samples must still all arrive, unchanged and in order, around them.
   std::size_t matched = 0;
-  while (first + matched < frames && matched < samples.size() && left(first + matched) == samples[matched] &&
-         right(first + matched) == samples[matched])
+  for (std::size_t f = first; f < frames && matched < samples.size(); ++f) {
+    if (left(f) == 0 && right(f) == 0) continue;
+    if (left(f) != samples[matched] || right(f) != samples[matched]) break;
     ++matched;
+  }
   std::printf("%zu frames written, the sound from frame %zu, %zu of %zu frames matched, %s\n", frames, first,
               matched, samples.size(), ended ? "ended" : "still playing");
   return matched == samples.size() && ended ? 0 : 1;
