@@ -1,7 +1,7 @@
 // The windowed path of every frame: a 640 by 300 depth-15 page stretched into
 // the window's picture, as the WM_PAINT handling does.
 #include "Common/Grafik/Image.h"
-#include "platform/Display.h"
+#include "platform/internal/Display.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,11 +3,11 @@
 
 #include "platform/Errors.h"
 #include "platform/Keyboard.h"
-#include "platform/WindowTable.h"
+#include "platform/internal/WindowTable.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
 #include "platform/WindowManager.h"
-#include "platform/Display.h"
+#include "platform/internal/Display.h"
 #include "platform/internal/Faults.h"
 
 #include <algorithm>

@@ -1,14 +1,15 @@
 #include "platform/WindowManager.h"
 
 #include "platform/DesktopSettings.h"
-#include "platform/Display.h"
+#include "platform/internal/Display.h"
 #include "platform/Errors.h"
 #include "platform/Icon.h"
-#include "platform/WindowTable.h"
+#include "platform/internal/WindowTable.h"
 #include "platform/host/Host.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
 #include "platform/internal/Faults.h"
+#include "platform/internal/Observers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -208,12 +209,12 @@ void LoseActivation(HWND hwnd) {
 
 }  // namespace Platform::Windows
 
-namespace Platform::Test {
-std::vector<MessageBoxRecord>& MessageBoxes() {
-  static auto* boxes = new std::vector<MessageBoxRecord>();
-  return *boxes;
+namespace Platform::Internal {
+namespace {
+MessageBoxObserver messageBoxObserver = nullptr;
 }
-}  // namespace Platform::Test
+void SetMessageBoxObserver(MessageBoxObserver observer) { messageBoxObserver = observer; }
+}  // namespace Platform::Internal
 
 using Platform::Windows::Table;
 using Platform::Windows::Window;
@@ -633,7 +634,6 @@ void ResetWindowManager() {
   s = W::State();
   LoadedIcons().clear();  // they may stand for resources that are gone
   s.cursor = LoadCursorA(nullptr, IDC_ARROW);
-  Platform::Test::MessageBoxes().clear();
 }
 }  // namespace Platform::Internal
 
@@ -653,6 +653,7 @@ HICON ClassIcon(HWND hwnd) {
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const char* shownCaption = caption ? caption : "Error";
-  Platform::Test::MessageBoxes().push_back({owner, text ? text : "", shownCaption, type});
+  if (Platform::Internal::messageBoxObserver)
+    Platform::Internal::messageBoxObserver(owner, text ? text : "", shownCaption, type);
   return Platform::Host::Current().ShowMessageBox(W::TopLevel(owner), text ? text : "", shownCaption, type);
 }

@@ -201,14 +201,3 @@ bool CursorVisible();
 // What PeekMessageA finds once the posted queue holds nothing for it.
 bool PeekSynthesized(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg);
 }  // namespace Platform::Windows
-
-namespace Platform::Test {
-struct MessageBoxRecord {
-  HWND owner;
-  std::string text;
-  std::string caption;
-  UINT type;
-};
-// The message boxes shown so far, oldest first.
-std::vector<MessageBoxRecord>& MessageBoxes();
-}  // namespace Platform::Test

@@ -2,6 +2,7 @@
 
 #include "core/ByteBuffer.h"
 #include "core/MemoryStream.h"
+#include "platform/testing/Clock.h"
 
 namespace {
 
