@@ -53,7 +53,7 @@ void Headless::PumpEvents() {
                                      [pass](const Scripted& s) { return s.due > pass; });
   for (auto it = split; it != script.events.end(); ++it) due.push_back(it->event);
   script.events.erase(split, script.events.end());
-  for (const HostEvent& event : due) Deliver(event);
+  for (const HostEvent& event : due) MakeWindowMessages(event);
 }
 
 bool Headless::WaitForEvents() { return !TheScript().events.empty(); }
