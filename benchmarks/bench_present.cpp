@@ -3,7 +3,7 @@
 // does) and the full-screen path (a DirectDraw flip of a 640 by 480 back
 // buffer, expanded into the full-screen picture).
 #include "Common/Grafik/Image.h"
-#include "platform/Display.h"
+#include "platform/internal/Display.h"
 #include "platform/Windows.h"
 
 #include <benchmark/benchmark.h>

@@ -6,6 +6,7 @@
 
 #include "platform/Start.h"
 #include "platform/Windows.h"
+#include "platform/testing/Clock.h"
 #include "shell/Rondel2d.h"
 
 namespace {

@@ -11,8 +11,10 @@ foreach(dir IN LISTS PELVORA_HEADER_DIRS)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pelvora/${dir}
     FILES_MATCHING PATTERN "*.h"
-    # What only the platform layer uses, and its test control, stay out.
+    # What only the platform layer uses (its hosts included), and its test
+    # control, stay out.
     PATTERN "internal" EXCLUDE
+    PATTERN "host" EXCLUDE
     PATTERN "testing" EXCLUDE)
 endforeach()
 

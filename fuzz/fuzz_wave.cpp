@@ -11,6 +11,7 @@
 #include "platform/testing/Audio.h"
 #include "platform/Resource.h"
 #include "platform/Time.h"
+#include "platform/testing/Clock.h"
 
 namespace {
 

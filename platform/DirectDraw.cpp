@@ -1,8 +1,9 @@
 #include "platform/DirectDraw.h"
+#include "platform/internal/DirectDrawObjects.h"
 #include "platform/internal/Faults.h"
 
-#include "platform/Display.h"
-#include "platform/GdiInternal.h"
+#include "platform/internal/Display.h"
+#include "platform/internal/GdiInternal.h"
 #include "platform/internal/PixelRows.h"
 
 #include <algorithm>
@@ -467,9 +468,9 @@ HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** directDraw, IUnknown* outer
   return DD_OK;
 }
 
-namespace Platform::DirectDrawTest {
-void LoseSurfaces() {
+namespace Platform::Internal {
+void LoseDirectDrawSurfaces() {
   for (DirectDraw* d : LiveDirectDraws()) d->LoseAll();
 }
-int LiveObjects() { return static_cast<int>(LiveDirectDraws().size()); }
-}  // namespace Platform::DirectDrawTest
+int LiveDirectDrawObjects() { return static_cast<int>(LiveDirectDraws().size()); }
+}  // namespace Platform::Internal

@@ -4,9 +4,9 @@
 //
 // Surfaces are memory in the mode's pixel layout (8: palette index; 15 and 16:
 // 16-bit words with the masks GetDisplayMode reports; 24: blue, green, red;
-// 32: 0x00RRGGBB). A flip shows the new front buffer through the display
-// (platform/Display.h). Releasing the DirectDraw object releases every surface
-// and palette it created.
+// 32: 0x00RRGGBB). A flip shows the new front buffer through the display.
+// Releasing the DirectDraw object releases every surface and palette it
+// created.
 #pragma once
 
 #include "platform/Gdi.h"
@@ -164,11 +164,3 @@ using LPDIRECTDRAWPALETTE = IDirectDrawPalette*;
 
 // Only the default driver (null GUID) exists; aggregation is not supported.
 HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** directDraw, IUnknown* outer);
-
-namespace Platform::DirectDrawTest {
-// Every surface of every DirectDraw object answers DDERR_SURFACELOST to Lock
-// and Flip until it is restored.
-void LoseSurfaces();
-// Number of DirectDraw objects alive.
-int LiveObjects();
-}  // namespace Platform::DirectDrawTest

@@ -1,4 +1,4 @@
-#include "platform/Display.h"
+#include "platform/internal/Display.h"
 
 #include "platform/Icon.h"
 #include "platform/internal/RealMachine.h"

@@ -9,6 +9,7 @@
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
 #include "platform/internal/Faults.h"
+#include "platform/internal/Observers.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,6 +69,12 @@ bool SharingAllows(const struct stat& st, bool read, bool write, DWORD share) {
 std::string& ExecutableOverride() {
   static std::string* path = new std::string();
   return *path;
+}
+
+Platform::Internal::FileReadObserver fileReadObserver = nullptr;
+
+void RecordRead(DWORD asked, DWORD delivered) {
+  if (fileReadObserver) fileReadObserver(asked, delivered);
 }
 
 std::u16string ExecutablePath() {
@@ -138,14 +145,14 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped) {
   if (bytesRead) *bytesRead = 0;
   if (auto err = Platform::Faults::Check("ReadFile")) {
-    Platform::Test::RecordFileRead(bytesToRead, 0);
+    RecordRead(bytesToRead, 0);
     return Fail(err, FALSE);
   }
   OpenFile* f = Find(file);
   if (!f) return Fail(ERROR_INVALID_HANDLE, FALSE);
   if (overlapped || (!buffer && bytesToRead > 0)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
   if (!f->canRead) {
-    Platform::Test::RecordFileRead(bytesToRead, 0);
+    RecordRead(bytesToRead, 0);
     return Fail(ERROR_ACCESS_DENIED, FALSE);
   }
   DWORD done = 0;
@@ -154,14 +161,14 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int err = errno;
-      Platform::Test::RecordFileRead(bytesToRead, done);
+      RecordRead(bytesToRead, done);
       if (bytesRead) *bytesRead = done;
       return Fail(PlatformErrorFromErrno(err), FALSE);
     }
     if (n == 0) break;
     done += static_cast<DWORD>(n);
   }
-  Platform::Test::RecordFileRead(bytesToRead, done);
+  RecordRead(bytesToRead, done);
   if (bytesRead) *bytesRead = done;
   SetLastError(ERROR_SUCCESS);
   return TRUE;
@@ -284,37 +291,12 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
   return static_cast<DWORD>(path.size());
 }
 
-namespace Platform::Test {
+namespace Platform::Internal {
 
-namespace {
-std::vector<FileReadRecorder*>& Recorders() {
-  static auto* recorders = new std::vector<FileReadRecorder*>();
-  return *recorders;
-}
-}  // namespace
-
-FileReadRecorder::FileReadRecorder() { Recorders().push_back(this); }
-
-FileReadRecorder::~FileReadRecorder() {
-  auto& all = Recorders();
-  for (auto it = all.begin(); it != all.end(); ++it)
-    if (*it == this) {
-      all.erase(it);
-      break;
-    }
-}
-
-void RecordFileRead(DWORD asked, DWORD delivered) {
-  for (FileReadRecorder* r : Recorders()) r->reads_.push_back({asked, delivered});
-}
-
-bool SetCurrentFolder(const std::string& hostPath) { return chdir(hostPath.c_str()) == 0; }
+void SetFileReadObserver(FileReadObserver observer) { fileReadObserver = observer; }
 
 void SetExecutablePath(const std::string& path) { ExecutableOverride() = path; }
 
-}  // namespace Platform::Test
-
-namespace Platform::Internal {
 void ResetFiles() {
   auto& files = Table().files;
   for (const auto& [handle, f] : files) close(f.fd);

@@ -78,38 +78,3 @@ DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer);
 // drive form. A buffer that is too small gets the truncated, terminated text;
 // the answer is then the buffer size and the error ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
-
-namespace Platform::Test {
-
-// One ReadFile call that reached a file: what was asked and what arrived.
-struct FileRead {
-  DWORD asked = 0;
-  DWORD delivered = 0;
-};
-
-// Records the ReadFile calls made while it lives (failed calls included,
-// with nothing delivered).
-class FileReadRecorder {
- public:
-  FileReadRecorder();
-  ~FileReadRecorder();
-  FileReadRecorder(const FileReadRecorder&) = delete;
-  FileReadRecorder& operator=(const FileReadRecorder&) = delete;
-
-  const std::vector<FileRead>& Reads() const { return reads_; }
-  void Clear() { reads_.clear(); }
-
- private:
-  friend void RecordFileRead(DWORD, DWORD);
-  std::vector<FileRead> reads_;
-};
-
-void RecordFileRead(DWORD asked, DWORD delivered);
-
-// Makes a host folder the process's current folder; false when it cannot.
-bool SetCurrentFolder(const std::string& hostPath);
-// Makes GetModuleFileNameW answer this path (Windows form, or a host path,
-// which is answered in drive form); an empty path restores the real one.
-void SetExecutablePath(const std::string& path);
-
-}  // namespace Platform::Test

@@ -1,9 +1,9 @@
 // Device contexts, objects, DIB sections, palettes, block copies and fills.
 #include "platform/Gdi.h"
 
-#include "platform/Display.h"
+#include "platform/internal/Display.h"
 #include "platform/Errors.h"
-#include "platform/GdiInternal.h"
+#include "platform/internal/GdiInternal.h"
 #include "platform/GdiIcons.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"

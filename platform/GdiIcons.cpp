@@ -1,7 +1,7 @@
 #include "platform/GdiIcons.h"
 
 #include "platform/Errors.h"
-#include "platform/GdiInternal.h"
+#include "platform/internal/GdiInternal.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"

@@ -2,7 +2,7 @@
 // Windows-1252. Every face name (Arial, the GUI font, ...) maps to that font;
 // the weight and the italic flag pick the bold and oblique files.
 #include "platform/Gdi.h"
-#include "platform/GdiInternal.h"
+#include "platform/internal/GdiInternal.h"
 #include "platform/WideText.h"
 
 #include <ft2build.h>

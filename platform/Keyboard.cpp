@@ -1,7 +1,8 @@
 #include "platform/Keyboard.h"
 
 #include "platform/WindowManager.h"
-#include "platform/WindowTable.h"
+#include "platform/internal/WindowTable.h"
+#include "platform/internal/Reset.h"
 
 #include <array>
 
@@ -116,12 +117,12 @@ void NoteKeyMessage(const MSG& msg) {
 
 }  // namespace Platform::Windows
 
-namespace Platform::Test {
-void ResetKeyState() {
+namespace Platform::Internal {
+void ResetKeys() {
   Platform::Windows::Physical().Reset();
   Platform::Windows::Queued().Reset();
 }
-}  // namespace Platform::Test
+}  // namespace Platform::Internal
 
 SHORT GetAsyncKeyState(int virtualKey) {
   if (virtualKey < 0 || virtualKey > 0xFF) return 0;

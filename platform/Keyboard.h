@@ -71,8 +71,3 @@ void NoteButton(BYTE button, bool down);
 // A key message was taken from the queue: the queue's table follows.
 void NoteKeyMessage(const MSG& msg);
 }  // namespace Platform::Windows
-
-namespace Platform::Test {
-// Forgets every key and button state (all up, Caps Lock off).
-void ResetKeyState();
-}  // namespace Platform::Test

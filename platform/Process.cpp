@@ -5,7 +5,7 @@
 #include "platform/Paths.h"
 #include "platform/Time.h"
 #include "platform/WideText.h"
-#include "platform/WindowTable.h"
+#include "platform/internal/WindowTable.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"

@@ -38,7 +38,6 @@ inline constexpr DWORD QS_TOUCH = 0x0800;
 inline constexpr DWORD QS_POINTER = 0x1000;
 inline constexpr DWORD QS_ALLINPUT = 0x04FF;
 
-inline constexpr UINT WM_ENDSESSION = 0x0016;
 inline constexpr int MSGF_DIALOGBOX = 0;
 
 struct STARTUPINFOW {

@@ -1,9 +1,8 @@
 // Clocks, calendar time, processor affinity and the C runtime's 64-bit time
 // conversions.
 //
-// Two clocks stand behind these calls. The real one reads the machine's
-// monotonic and wall clocks. The virtual one, used by the headless host
-// (PELVORA_HOST=headless) and by tests through Platform::VirtualClock, only
+// The host's clock stands behind these calls. The real one reads the
+// machine's monotonic and wall clocks. The headless host's virtual clock only
 // moves when it is told to (or by Sleep), so runs on it are repeatable.
 #pragma once
 
@@ -74,39 +73,3 @@ std::int64_t _mktime64(struct tm* fields);
 std::int64_t _mkgmtime64(struct tm* fields);
 errno_t _localtime64_s(struct tm* fields, const std::int64_t* seconds);
 errno_t _gmtime64_s(struct tm* fields, const std::int64_t* seconds);
-
-namespace Platform {
-
-// Test control of the virtual clock. Every call switches the process to the
-// virtual clock. The performance counter runs at kCounterFrequency ticks per
-// second; the millisecond clock and the counter are both derived from one
-// count of nanoseconds since the clock's start.
-struct VirtualClock {
-  static constexpr std::int64_t kCounterFrequency = 10000000;
-
-  // Puts the clock back to its start: 1 s of uptime, wall clock
-  // 2024-01-01 00:00:00 UTC, counter available, affinity masks readable with
-  // process and system mask 0b1111, no thread mask set.
-  static void Reset();
-  static void SetUptimeNanoseconds(std::uint64_t ns);
-  static std::uint64_t UptimeNanoseconds();
-  // Uptime in milliseconds; values near 2^32 make the millisecond clock wrap.
-  static void SetUptimeMilliseconds(std::uint64_t ms);
-  static void Advance(std::uint64_t ns);
-  static void AdvanceMilliseconds(std::uint64_t ms);
-  // The wall clock as seconds and microseconds since 1970 UTC; it moves
-  // together with the uptime.
-  static void SetWallClock(std::int64_t unixSeconds, std::uint32_t microseconds = 0);
-  // When false, QueryPerformanceFrequency and QueryPerformanceCounter fail.
-  static void SetCounterAvailable(bool available);
-  // When false, GetProcessAffinityMask fails.
-  static void SetAffinityReadable(bool readable);
-  static void SetAffinityMasks(DWORD_PTR processMask, DWORD_PTR systemMask);
-  // The mask last given to SetThreadAffinityMask (0 when none was set).
-  static DWORD_PTR ThreadAffinityMask();
-  // How often SetThreadAffinityMask and Sleep were called since Reset.
-  static int ThreadAffinityCalls();
-  static int SleepCalls();
-};
-
-}  // namespace Platform

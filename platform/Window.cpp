@@ -3,11 +3,11 @@
 
 #include "platform/Errors.h"
 #include "platform/Keyboard.h"
-#include "platform/WindowTable.h"
+#include "platform/internal/WindowTable.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
 #include "platform/WindowManager.h"
-#include "platform/Display.h"
+#include "platform/internal/Display.h"
 #include "platform/internal/Faults.h"
 
 #include <algorithm>
@@ -75,7 +75,6 @@ Window& Table::Add(WindowClass& wc) {
   w->windowClass = &wc;
   w->proc = wc.proc;
   w->extra.assign(static_cast<size_t>(wc.windowExtra), 0);
-  w->thread = std::this_thread::get_id();
   ++wc.windows;
   Window& added = *w;
   windows_[reinterpret_cast<ULONG_PTR>(added.handle)] = std::move(w);
@@ -101,7 +100,7 @@ std::vector<HWND> Table::Handles() const {
   return handles;
 }
 
-LRESULT Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CallWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = Table::Instance().Find(hwnd);
   if (!w) return 0;
   return CallWindowProcA(w->proc, hwnd, message, wParam, lParam);
@@ -122,12 +121,12 @@ void Destroy(HWND hwnd, bool created = true) {
   Window* w = table.Find(hwnd);
   if (!w || w->destroying) return;
   w->destroying = true;
-  if (created) Deliver(hwnd, WM_DESTROY, 0, 0);
+  if (created) CallWindowProcedure(hwnd, WM_DESTROY, 0, 0);
   if ((w = table.Find(hwnd))) {
     std::vector<HWND> children = w->children;
     for (HWND child : children) Destroy(child);
   }
-  Deliver(hwnd, WM_NCDESTROY, 0, 0);
+  CallWindowProcedure(hwnd, WM_NCDESTROY, 0, 0);
   if (!(w = table.Find(hwnd))) return;
   if (Window* parent = table.Find(w->parent)) {
     auto& siblings = parent->children;
@@ -224,16 +223,16 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
 
   CREATESTRUCTA cs{param,  instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
                    windowName, className, exStyle};
-  if (!Platform::Windows::Deliver(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
+  if (!Platform::Windows::CallWindowProcedure(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
     Platform::Windows::Destroy(hwnd, false);
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   if (Window* created = table.Find(hwnd)) {
     RECT client = created->rect;
-    Platform::Windows::Deliver(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&client));
+    Platform::Windows::CallWindowProcedure(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&client));
   }
-  if (!table.Find(hwnd) || Platform::Windows::Deliver(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+  if (!table.Find(hwnd) || Platform::Windows::CallWindowProcedure(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(hwnd);
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -281,7 +280,7 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
 
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!Platform::Windows::FindOrFail(hwnd)) return 0;
-  return Platform::Windows::Deliver(hwnd, message, wParam, lParam);
+  return Platform::Windows::CallWindowProcedure(hwnd, message, wParam, lParam);
 }
 
 LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

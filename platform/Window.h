@@ -126,7 +126,15 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The calling thread's queue of posted messages. A null window posts a
 // message for the thread itself.
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Takes (PM_REMOVE) or looks at the next message for the window (null: any)
+// in the filter's range (0, 0: any): posted messages first, then WM_QUIT,
+// then WM_PAINT; each call is one pass of the host's events.
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg);
+// Takes the next message as PeekMessageA does, waiting for the host's events
+// while none is there; FALSE for WM_QUIT. A host that has nothing more to
+// report (the headless one once its script is done) ends the wait with an
+// empty message (WM_NULL) instead of blocking for ever.
+BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
 LRESULT DispatchMessageA(const MSG* msg);
 
 LONG_PTR GetWindowLongPtrA(HWND hwnd, int index);

@@ -1,14 +1,15 @@
 #include "platform/WindowManager.h"
 
 #include "platform/DesktopSettings.h"
-#include "platform/Display.h"
+#include "platform/internal/Display.h"
 #include "platform/Errors.h"
 #include "platform/Icon.h"
-#include "platform/WindowTable.h"
+#include "platform/internal/WindowTable.h"
 #include "platform/host/Host.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
 #include "platform/internal/Faults.h"
+#include "platform/internal/Observers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -90,7 +91,7 @@ void SendSize(HWND hwnd, WPARAM kind) {
   SyncSurface(hwnd);
   const RECT c = ClientOf(*w);
   const LPARAM size = kind == SIZE_MINIMIZED ? 0 : MAKELPARAM(static_cast<WORD>(c.right), static_cast<WORD>(c.bottom));
-  Deliver(hwnd, WM_SIZE, kind, size);
+  CallWindowProcedure(hwnd, WM_SIZE, kind, size);
 }
 
 void Invalidate(HWND hwnd, bool erase) {
@@ -107,12 +108,12 @@ void Deactivate(HWND old, HWND next) {
   Window* w = Table::Instance().Find(old);
   if (!w) return;
   const WORD minimised = (w->style & WS_MINIMIZE) ? 1 : 0;
-  Deliver(old, WM_NCACTIVATE, FALSE, 0);
-  Deliver(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, minimised), reinterpret_cast<LPARAM>(next));
-  if (!next) Deliver(old, WM_ACTIVATEAPP, FALSE, 0);
+  CallWindowProcedure(old, WM_NCACTIVATE, FALSE, 0);
+  CallWindowProcedure(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, minimised), reinterpret_cast<LPARAM>(next));
+  if (!next) CallWindowProcedure(old, WM_ACTIVATEAPP, FALSE, 0);
   if (s.focus == old) {
     s.focus = nullptr;
-    Deliver(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(next), 0);
+    CallWindowProcedure(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(next), 0);
   }
 }
 
@@ -125,10 +126,10 @@ void Activate(HWND hwnd) {
   s.active = nullptr;
   if (old) Deactivate(old, hwnd);
   if (!Table::Instance().Find(hwnd)) return;
-  if (!old) Deliver(hwnd, WM_ACTIVATEAPP, TRUE, 0);
+  if (!old) CallWindowProcedure(hwnd, WM_ACTIVATEAPP, TRUE, 0);
   s.active = hwnd;
-  Deliver(hwnd, WM_NCACTIVATE, TRUE, 0);
-  Deliver(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old));
+  CallWindowProcedure(hwnd, WM_NCACTIVATE, TRUE, 0);
+  CallWindowProcedure(hwnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(old));
   if (s.active == hwnd) SetFocus(hwnd);
 }
 
@@ -209,12 +210,12 @@ void LoseActivation(HWND hwnd) {
 
 }  // namespace Platform::Windows
 
-namespace Platform::Test {
-std::vector<MessageBoxRecord>& MessageBoxes() {
-  static auto* boxes = new std::vector<MessageBoxRecord>();
-  return *boxes;
+namespace Platform::Internal {
+namespace {
+MessageBoxObserver messageBoxObserver = nullptr;
 }
-}  // namespace Platform::Test
+void SetMessageBoxObserver(MessageBoxObserver observer) { messageBoxObserver = observer; }
+}  // namespace Platform::Internal
 
 using Platform::Windows::Table;
 using Platform::Windows::Window;
@@ -291,7 +292,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
                         command == SW_SHOWMINNOACTIVE;
   if (command == SW_HIDE) {
     if (!wasVisible) return FALSE;
-    Platform::Windows::Deliver(hwnd, WM_SHOWWINDOW, FALSE, 0);
+    Platform::Windows::CallWindowProcedure(hwnd, WM_SHOWWINDOW, FALSE, 0);
     if ((w = Table::Instance().Find(hwnd))) {
       w->style &= ~WS_VISIBLE;
       Platform::Display::WindowShown(hwnd, false);
@@ -300,7 +301,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     return wasVisible;
   }
   if (!wasVisible) {
-    Platform::Windows::Deliver(hwnd, WM_SHOWWINDOW, TRUE, 0);
+    Platform::Windows::CallWindowProcedure(hwnd, WM_SHOWWINDOW, TRUE, 0);
     if (!(w = Table::Instance().Find(hwnd))) return wasVisible;
     w->style |= WS_VISIBLE;
     Platform::Display::WindowShown(hwnd, true);
@@ -343,7 +344,7 @@ BOOL CloseWindow(HWND hwnd) {
 BOOL UpdateWindow(HWND hwnd) {
   if (!W::FindOrFail(hwnd)) return FALSE;
   W::Extra* e = W::ExtraOf(hwnd);
-  if (e && e->needsPaint) Platform::Windows::Deliver(hwnd, WM_PAINT, 0, 0);
+  if (e && e->needsPaint) Platform::Windows::CallWindowProcedure(hwnd, WM_PAINT, 0, 0);
   return TRUE;
 }
 
@@ -375,10 +376,10 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int width, int height, UINT fla
   w->rect = r;
   if (flags & SWP_FRAMECHANGED) {
     RECT client = r;
-    Platform::Windows::Deliver(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&client));
+    Platform::Windows::CallWindowProcedure(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&client));
   }
   if (!Table::Instance().Find(hwnd)) return TRUE;
-  if (moved) Platform::Windows::Deliver(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(r.left), static_cast<WORD>(r.top)));
+  if (moved) Platform::Windows::CallWindowProcedure(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(r.left), static_cast<WORD>(r.top)));
   if (sized || (flags & SWP_FRAMECHANGED)) W::SendSize(hwnd, SIZE_RESTORED);
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
@@ -456,8 +457,8 @@ HWND SetFocus(HWND hwnd) {
     if (GetFocus() == hwnd) return old;
   }
   s.focus = hwnd;
-  if (old) Platform::Windows::Deliver(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
-  if (hwnd && s.focus == hwnd) Platform::Windows::Deliver(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  if (old) Platform::Windows::CallWindowProcedure(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+  if (hwnd && s.focus == hwnd) Platform::Windows::CallWindowProcedure(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   return old;
 }
 
@@ -531,7 +532,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
   const bool erase = e && e->erase;
   ValidateRect(hwnd, nullptr);
   paint->hdc = GetDC(hwnd);
-  if (erase && paint->hdc) paint->fErase = Platform::Windows::Deliver(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) ? FALSE : TRUE;
+  if (erase && paint->hdc) paint->fErase = Platform::Windows::CallWindowProcedure(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) ? FALSE : TRUE;
   return paint->hdc;
 }
 
@@ -635,7 +636,6 @@ void ResetWindowManager() {
   s = W::State();
   LoadedIcons().clear();  // they may stand for resources that are gone
   s.cursor = LoadCursorA(nullptr, IDC_ARROW);
-  Platform::Test::MessageBoxes().clear();
 }
 }  // namespace Platform::Internal
 
@@ -655,6 +655,7 @@ HICON ClassIcon(HWND hwnd) {
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const char* shownCaption = caption ? caption : "Error";
-  Platform::Test::MessageBoxes().push_back({owner, text ? text : "", shownCaption, type});
+  if (Platform::Internal::messageBoxObserver)
+    Platform::Internal::messageBoxObserver(owner, text ? text : "", shownCaption, type);
   return Platform::Host::Current().ShowMessageBox(W::TopLevel(owner), text ? text : "", shownCaption, type);
 }

@@ -16,10 +16,6 @@
 #include "platform/Resource.h"
 #include "platform/Window.h"
 
-inline constexpr UINT WM_NCACTIVATE = 0x0086;
-inline constexpr UINT WM_NCHITTEST = 0x0084;
-inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
-
 // WM_ACTIVATE states.
 inline constexpr WORD WA_INACTIVE = 0;
 inline constexpr WORD WA_ACTIVE = 1;
@@ -161,7 +157,6 @@ BOOL SetForegroundWindow(HWND hwnd);
 HWND GetFocus();
 HWND SetFocus(HWND hwnd);
 
-BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
 BOOL TranslateMessage(const MSG* msg);
 void PostQuitMessage(int exitCode);
 BOOL IsDialogMessageA(HWND dialog, LPMSG msg);
@@ -201,14 +196,3 @@ bool CursorVisible();
 // What PeekMessageA finds once the posted queue holds nothing for it.
 bool PeekSynthesized(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg);
 }  // namespace Platform::Windows
-
-namespace Platform::Test {
-struct MessageBoxRecord {
-  HWND owner;
-  std::string text;
-  std::string caption;
-  UINT type;
-};
-// The message boxes shown so far, oldest first.
-std::vector<MessageBoxRecord>& MessageBoxes();
-}  // namespace Platform::Test

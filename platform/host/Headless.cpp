@@ -3,19 +3,18 @@
 #include "platform/Shell.h"
 
 #include "platform/Errors.h"
-#include "platform/Time.h"
 #include "platform/WindowManager.h"
+#include "platform/internal/HeadlessScript.h"
 #include "platform/internal/RealMachine.h"
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 namespace Platform::Host {
 namespace {
 
 constexpr std::int64_t kNsPerSecond = 1000000000;
-constexpr std::uint64_t kStartUptime = 1000000000ull;  // 1 s
-constexpr std::int64_t kStartWall = 1704067200;        // 2024-01-01 00:00:00 UTC
 
 struct Scripted {
   unsigned long due;
@@ -25,6 +24,7 @@ struct Scripted {
 struct Script {
   unsigned long passes = 0;
   std::vector<Scripted> events;  // in the order they were scripted
+  std::deque<int> messageBoxAnswers;  // the next message box's answer first
 };
 
 Script& TheScript() {
@@ -32,26 +32,12 @@ Script& TheScript() {
   return *script;
 }
 
-// The virtual machine's clock and processors.
-struct Clock {
-  std::uint64_t uptimeNs = kStartUptime;
-  // wall clock in nanoseconds since 1970 = wallOffsetNs + uptimeNs
-  std::int64_t wallOffsetNs = kStartWall * kNsPerSecond - static_cast<std::int64_t>(kStartUptime);
-  bool counterAvailable = true;
-  bool affinityReadable = true;
-  DWORD_PTR processMask = 0xF;
-  DWORD_PTR systemMask = 0xF;
-  DWORD_PTR threadMask = 0;
-  int affinityCalls = 0;
-  int sleepCalls = 0;
-};
+}  // namespace
 
-Clock& TheClock() {
-  static Clock* clock = new Clock();
+HeadlessClock& TheHeadlessClock() {
+  static HeadlessClock* clock = new HeadlessClock();
   return *clock;
 }
-
-}  // namespace
 
 bool Headless::BrowseForFolder(HWND, const std::u16string&, unsigned, std::u16string& folder) {
   return Test::TakeFolderChoice(folder);
@@ -69,11 +55,19 @@ void Headless::PumpEvents() {
   script.events.erase(split, script.events.end());
   for (const HostEvent& event : due) {
     MoveHeadlessDevices(event);
-    Deliver(event);
+    MakeWindowMessages(event);
   }
 }
 
 bool Headless::WaitForEvents() { return !TheScript().events.empty(); }
+
+int Headless::ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned type) {
+  auto& answers = TheScript().messageBoxAnswers;
+  if (answers.empty()) return WithoutDisplay::ShowMessageBox(owner, text, caption, type);
+  const int answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
 
 HeadlessAudio& TheHeadlessAudio() {
   static HeadlessAudio* audio = new HeadlessAudio();
@@ -88,7 +82,7 @@ std::uint64_t BytesPerSecond(const AudioFormat& f) {
 constexpr std::uint64_t kStarvedSecondsMixed = 10;
 // What the device has played since it was opened, by the virtual clock.
 std::uint64_t PlayedBytes(const HeadlessAudio& a) {
-  const std::uint64_t elapsed = TheClock().uptimeNs - a.openedAtNs;
+  const std::uint64_t elapsed = TheHeadlessClock().uptimeNs - a.openedAtNs;
   const std::uint64_t frameBytes = static_cast<std::uint64_t>(a.format.channels) * (a.format.bitsPerSample / 8);
   const auto frames = static_cast<std::uint64_t>(static_cast<unsigned __int128>(elapsed) *
                                                  static_cast<std::uint64_t>(a.format.samplesPerSecond) / kNsPerSecond);
@@ -105,7 +99,7 @@ bool Headless::OpenAudio(const AudioFormat& format, std::string& why) {
   if (!a.open) {
     a.open = true;
     a.format = format;
-    a.openedAtNs = TheClock().uptimeNs;
+    a.openedAtNs = TheHeadlessClock().uptimeNs;
     a.queuedBytes = 0;
   }
   return true;
@@ -143,29 +137,29 @@ std::size_t Headless::AudioBytesWanted() {
 
 void Headless::CloseAudio() { TheHeadlessAudio().open = false; }
 
-std::uint64_t Headless::UptimeNanoseconds() { return TheClock().uptimeNs; }
+std::uint64_t Headless::UptimeNanoseconds() { return TheHeadlessClock().uptimeNs; }
 
 std::int64_t Headless::WallClockNanoseconds() {
-  const Clock& c = TheClock();
+  const HeadlessClock& c = TheHeadlessClock();
   return c.wallOffsetNs + static_cast<std::int64_t>(c.uptimeNs);
 }
 
 std::int64_t Headless::CounterFrequency() {
-  return TheClock().counterAvailable ? Platform::VirtualClock::kCounterFrequency : 0;
+  return TheHeadlessClock().counterAvailable ? kVirtualCounterFrequency : 0;
 }
 
 std::int64_t Headless::Counter() {
-  return static_cast<std::int64_t>(TheClock().uptimeNs / (kNsPerSecond / Platform::VirtualClock::kCounterFrequency));
+  return static_cast<std::int64_t>(TheHeadlessClock().uptimeNs / (kNsPerSecond / kVirtualCounterFrequency));
 }
 
 void Headless::Sleep(DWORD milliseconds) {
-  Clock& c = TheClock();
+  HeadlessClock& c = TheHeadlessClock();
   ++c.sleepCalls;
   c.uptimeNs += static_cast<std::uint64_t>(milliseconds) * 1000000u;
 }
 
 bool Headless::ProcessAffinity(DWORD_PTR& processMask, DWORD_PTR& systemMask, DWORD& error) {
-  const Clock& c = TheClock();
+  const HeadlessClock& c = TheHeadlessClock();
   if (!c.affinityReadable) {
     error = ERROR_ACCESS_DENIED;
     return false;
@@ -176,7 +170,7 @@ bool Headless::ProcessAffinity(DWORD_PTR& processMask, DWORD_PTR& systemMask, DW
 }
 
 DWORD_PTR Headless::SetThreadAffinity(DWORD_PTR mask, DWORD& error) {
-  Clock& c = TheClock();
+  HeadlessClock& c = TheHeadlessClock();
   ++c.affinityCalls;
   if (mask == 0 || (mask & ~c.systemMask) != 0) {
     error = ERROR_INVALID_PARAMETER;
@@ -189,7 +183,7 @@ DWORD_PTR Headless::SetThreadAffinity(DWORD_PTR mask, DWORD& error) {
 
 }  // namespace Platform::Host
 
-namespace Platform::Test {
+namespace Platform::Internal {
 
 void ScriptEvent(const Host::HostEvent& event, unsigned pass) {
   auto& script = Host::TheScript();
@@ -198,52 +192,17 @@ void ScriptEvent(const Host::HostEvent& event, unsigned pass) {
 
 unsigned long PumpPasses() { return Host::TheScript().passes; }
 
-size_t ScriptedEvents() { return Host::TheScript().events.size(); }
+std::size_t ScriptedEvents() { return Host::TheScript().events.size(); }
 
-void ClearScript() { Host::TheScript().events.clear(); }
-
-}  // namespace Platform::Test
-
-namespace Platform {
-
-using Host::TheClock;
-
-void VirtualClock::Reset() { TheClock() = Host::Clock(); }
-
-void VirtualClock::SetUptimeNanoseconds(std::uint64_t ns) {
-  Host::Clock& c = TheClock();
-  const std::int64_t wall = c.wallOffsetNs + static_cast<std::int64_t>(c.uptimeNs);
-  c.uptimeNs = ns;
-  c.wallOffsetNs = wall - static_cast<std::int64_t>(ns);  // the wall clock stays where it was
+void ClearScript() {
+  Host::TheScript().events.clear();
+  Host::TheScript().messageBoxAnswers.clear();
 }
 
-std::uint64_t VirtualClock::UptimeNanoseconds() { return TheClock().uptimeNs; }
+void ScriptMessageBoxAnswer(int answer) { Host::TheScript().messageBoxAnswers.push_back(answer); }
 
-void VirtualClock::SetUptimeMilliseconds(std::uint64_t ms) { SetUptimeNanoseconds(ms * 1000000u); }
+std::size_t ScriptedMessageBoxAnswers() { return Host::TheScript().messageBoxAnswers.size(); }
 
-void VirtualClock::Advance(std::uint64_t ns) { TheClock().uptimeNs += ns; }
+void ResetHeadlessClock() { Host::TheHeadlessClock() = Host::HeadlessClock(); }
 
-void VirtualClock::AdvanceMilliseconds(std::uint64_t ms) { Advance(ms * 1000000u); }
-
-void VirtualClock::SetWallClock(std::int64_t unixSeconds, std::uint32_t microseconds) {
-  Host::Clock& c = TheClock();
-  c.wallOffsetNs = unixSeconds * Host::kNsPerSecond + static_cast<std::int64_t>(microseconds) * 1000 -
-                   static_cast<std::int64_t>(c.uptimeNs);
-}
-
-void VirtualClock::SetCounterAvailable(bool available) { TheClock().counterAvailable = available; }
-
-void VirtualClock::SetAffinityReadable(bool readable) { TheClock().affinityReadable = readable; }
-
-void VirtualClock::SetAffinityMasks(DWORD_PTR processMask, DWORD_PTR systemMask) {
-  TheClock().processMask = processMask;
-  TheClock().systemMask = systemMask;
-}
-
-DWORD_PTR VirtualClock::ThreadAffinityMask() { return TheClock().threadMask; }
-
-int VirtualClock::ThreadAffinityCalls() { return TheClock().affinityCalls; }
-
-int VirtualClock::SleepCalls() { return TheClock().sleepCalls; }
-
-}  // namespace Platform
+}  // namespace Platform::Internal

@@ -30,6 +30,8 @@ class Headless final : public WithoutDisplay {
   bool WaitForEvents() override;
   // Answers from the test script (platform/Shell.h).
   bool BrowseForFolder(HWND owner, const std::u16string& title, unsigned flags, std::u16string& folder) override;
+  // Answers from the script (platform/internal/HeadlessScript.h), else OK.
+  int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned type) override;
 
   // The device table of platform/InputDevices.h's test functions.
   std::vector<InputDeviceInfo> InputDevices() override;
@@ -71,20 +73,25 @@ HeadlessAudio& TheHeadlessAudio();
 void MoveHeadlessDevices(const HostEvent& event);
 // Back to the machine as it starts: a standard keyboard and a 3-button mouse.
 void ResetHeadlessInput();
+// The virtual clock and processors. The performance counter runs at
+// kVirtualCounterFrequency ticks per second; the millisecond clock and the
+// counter are both derived from one count of nanoseconds since the start.
+inline constexpr std::int64_t kVirtualCounterFrequency = 10000000;
+struct HeadlessClock {
+  static constexpr std::uint64_t kStartUptime = 1000000000ull;  // 1 s
+  static constexpr std::int64_t kStartWall = 1704067200;         // 2024-01-01 00:00:00 UTC
+
+  std::uint64_t uptimeNs = kStartUptime;
+  // wall clock in nanoseconds since 1970 = wallOffsetNs + uptimeNs
+  std::int64_t wallOffsetNs = kStartWall * 1000000000ll - static_cast<std::int64_t>(kStartUptime);
+  bool counterAvailable = true;
+  bool affinityReadable = true;
+  DWORD_PTR processMask = 0xF;
+  DWORD_PTR systemMask = 0xF;
+  DWORD_PTR threadMask = 0;
+  int affinityCalls = 0;
+  int sleepCalls = 0;
+};
+HeadlessClock& TheHeadlessClock();
 
 }  // namespace Platform::Host
-
-namespace Platform::Test {
-
-// Scripts an event for the headless host: it is delivered by the pass
-// `pass` passes from now (0: the next pass). Events due at one pass come in
-// the order they were scripted.
-void ScriptEvent(const Host::HostEvent& event, unsigned pass = 0);
-// The passes the message pump has made so far.
-unsigned long PumpPasses();
-// The scripted events not yet delivered.
-size_t ScriptedEvents();
-// Forgets the events not yet delivered.
-void ClearScript();
-
-}  // namespace Platform::Test

@@ -3,7 +3,7 @@
 #include "platform/Start.h"
 #include "platform/host/Headless.h"
 #include "platform/host/Sdl.h"
-#include "platform/Display.h"
+#include "platform/internal/Display.h"
 #include "platform/internal/Log.h"
 #include "platform/internal/RealMachine.h"
 

@@ -133,7 +133,7 @@ class IHost {
   virtual void PresentFullscreen(HWND window, const Picture& picture) = 0;
 
   // --- events: turns what the machine has to say into host events, which
-  // go to Platform::Host::Deliver. Called by PeekMessageA.
+  // go to Platform::Host::MakeWindowMessages. Called by PeekMessageA.
   virtual void PumpEvents() = 0;
   // Waits a little for the machine to have something; false when nothing can
   // ever come (GetMessageA then stops waiting).

@@ -61,7 +61,7 @@ HostEvent WindowEvent(HostEvent::Kind kind, HWND window) {
   return event;
 }
 
-void Deliver(const HostEvent& event) {
+void MakeWindowMessages(const HostEvent& event) {
   HWND hwnd = event.window;
   if (!IsWindow(hwnd)) return;
   switch (event.kind) {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/Types.h"
-#include "platform/host/SdlKeys.h"
+#include "platform/host/KeyUsages.h"
 
 namespace Platform::Host {
 
@@ -52,6 +52,6 @@ HostEvent WindowEvent(HostEvent::Kind kind, HWND window);
 // window (unless minimised), focus lost deactivates it, minimise and restore
 // do what CloseWindow and ShowWindow(SW_RESTORE) do, close posts
 // WM_SYSCOMMAND with SC_CLOSE. Events of windows that are gone are dropped.
-void Deliver(const HostEvent& event);
+void MakeWindowMessages(const HostEvent& event);
 
 }  // namespace Platform::Host

@@ -411,13 +411,13 @@ class SdlHost final : public RealMachine {
     switch (event.type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        Deliver(KeyEvent(WindowOf(event.key.windowID), static_cast<int>(event.key.keysym.scancode),
+        MakeWindowMessages(KeyEvent(WindowOf(event.key.windowID), static_cast<int>(event.key.keysym.scancode),
                          event.type == SDL_KEYDOWN, event.key.repeat != 0,
                          (event.key.keysym.mod & KMOD_ALT) != 0));
         return;
       case SDL_MOUSEMOTION: {
         HWND hwnd = WindowOf(event.motion.windowID);
-        Deliver(MouseEvent(Kind::MouseMove, hwnd, ClientPoint(hwnd, event.motion.x, event.motion.y),
+        MakeWindowMessages(MouseEvent(Kind::MouseMove, hwnd, ClientPoint(hwnd, event.motion.x, event.motion.y),
                            ButtonKeys(event.motion.state)));
         return;
       }
@@ -433,24 +433,24 @@ class SdlHost final : public RealMachine {
           case SDL_BUTTON_MIDDLE: e.button = HostEvent::Button::Middle; break;
           default: return;
         }
-        Deliver(e);
+        MakeWindowMessages(e);
         return;
       }
       case SDL_MOUSEWHEEL: {
         HostEvent e = MouseEvent(Kind::Wheel, WindowOf(event.wheel.windowID), POINT{0, 0},
                                  ButtonKeys(SDL_GetMouseState(nullptr, nullptr)));
         e.wheelSteps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-        Deliver(e);
+        MakeWindowMessages(e);
         return;
       }
       case SDL_WINDOWEVENT: {
         HWND hwnd = WindowOf(event.window.windowID);
         switch (event.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_GAINED: Deliver(WindowEvent(Kind::FocusGained, hwnd)); break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: Deliver(WindowEvent(Kind::FocusLost, hwnd)); break;
-          case SDL_WINDOWEVENT_MINIMIZED: Deliver(WindowEvent(Kind::Minimised, hwnd)); break;
-          case SDL_WINDOWEVENT_RESTORED: Deliver(WindowEvent(Kind::Restored, hwnd)); break;
-          case SDL_WINDOWEVENT_CLOSE: Deliver(WindowEvent(Kind::Close, hwnd)); break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: MakeWindowMessages(WindowEvent(Kind::FocusGained, hwnd)); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: MakeWindowMessages(WindowEvent(Kind::FocusLost, hwnd)); break;
+          case SDL_WINDOWEVENT_MINIMIZED: MakeWindowMessages(WindowEvent(Kind::Minimised, hwnd)); break;
+          case SDL_WINDOWEVENT_RESTORED: MakeWindowMessages(WindowEvent(Kind::Restored, hwnd)); break;
+          case SDL_WINDOWEVENT_CLOSE: MakeWindowMessages(WindowEvent(Kind::Close, hwnd)); break;
           case SDL_WINDOWEVENT_EXPOSED:
             if (Shown* shown = Find(hwnd); shown && shown->window) Render(*shown);
             break;

@@ -1,9 +1,7 @@
 #include "platform/internal/Reset.h"
 
-#include "platform/Display.h"
-#include "platform/Keyboard.h"
-#include "platform/Time.h"
-#include "platform/host/Headless.h"
+#include "platform/internal/Display.h"
+#include "platform/internal/HeadlessScript.h"
 #include "platform/internal/Log.h"
 #include "platform/internal/Modules.h"
 #include "platform/internal/Faults.h"
@@ -14,7 +12,7 @@ namespace Platform::Internal {
 void ResetLayer() {
   ResetWindows();
   ResetWindowManager();
-  Test::ResetKeyState();
+  ResetKeys();
   ResetGdi();
   ResetFiles();
   ResetAudio();
@@ -25,8 +23,8 @@ void ResetLayer() {
   ResetSystemFacts();
   ResetIconsAndRegions();
   Faults::DisarmAll();
-  Test::ClearScript();
-  VirtualClock::Reset();
+  ClearScript();
+  ResetHeadlessClock();
   Display::ResetToDefaults();
   ResetModules();
   ResetInput();

@@ -1,7 +1,8 @@
 // One reset of the whole layer, for test programs (platform_testing calls it
 // after every test): windows and classes, the window manager's state, keys,
 // GDI objects, the display, open files, modules, faults, the headless host's
-// script and clock, the log. Handle values are not rewound.
+// script and clock, the log. What platform_testing keeps of its own (the
+// message-box record) is emptied by Platform::Test::ResetLayer. Handle values are not rewound.
 #pragma once
 
 namespace Platform::Internal {
@@ -12,6 +13,7 @@ void ResetLayer();
 // them all. A part with state of its own adds its reset here and to ResetLayer.
 void ResetWindows();        // Window.cpp: windows, classes and posted messages, without messages to them
 void ResetWindowManager();  // WindowManager.cpp: activation, focus, quit, cursor, loaded icons, message boxes
+void ResetKeys();           // Keyboard.cpp: every key and button up, Caps Lock off
 void ResetGdi();            // Gdi.cpp: every object but the stock ones, the system palette
 void ResetAudio();          // internal/SoundMixer.cpp: the mixer's output and the headless audio device
 void ResetFiles();          // File.cpp: open files are closed, the executable path is the process's own

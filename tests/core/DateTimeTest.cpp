@@ -6,6 +6,7 @@
 
 #include "core/Core.h"
 #include "platform/Windows.h"
+#include "platform/testing/Clock.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "core/Core.h"
 #include "platform/File.h"
 #include "platform/testing/TempFolder.h"
+#include "platform/testing/Files.h"
 #include "tests/core/ViewerLog.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
+#include "platform/testing/Files.h"
 
 #include <gtest/gtest.h>
 

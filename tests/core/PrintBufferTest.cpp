@@ -7,6 +7,8 @@
 #include "core/Core.h"
 #include "platform/File.h"
 #include "platform/Windows.h"
+#include "platform/testing/Clock.h"
+#include "platform/testing/Files.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "core/Core.h"
 #include "platform/Windows.h"
+#include "platform/testing/Clock.h"
 
 namespace {
 

@@ -165,7 +165,8 @@ TEST_F(WAD, EntriesOutsideTheArchiveGiveClosedStreams) {
 }
 
 TEST_F(WAD, FileSystemLooksInFoldersThenArchives) {
-  CWADFileSystem& fs = CWADFileSystem::Instance();
+  // A file system of its own: the program's one keeps its sources for good.
+  CWADFileSystem fs;
   log_.Clear();
   Vek::IO::FileStream none = fs.OpenFile("a.igf");
   EXPECT_FALSE(none.IsOpen());

@@ -108,8 +108,14 @@ TEST_F(XMLFiles, ReadsUTF16WithByteOrderMark) {
 }
 
 TEST_F(XMLFiles, IncludedSchemaComesFromTheDocumentsFolder) {
+  // The reader remembers the files included for the whole program: copies in
+  // a fresh folder give the include a path it has not seen, whatever ran before.
+  const std::string schema = std::string(PELVORA_SOURCE_DIR) + "/tests/core/data/schema/";
+  ASSERT_TRUE(temp_.WriteFile("game.xsd", ReadHostFile(schema + "game.xsd")));
+  ASSERT_TRUE(temp_.WriteFile("types.xsd", ReadHostFile(schema + "types.xsd")));
+  const std::string game = temp_.Windows("game.xsd");
   XML doc(true);
-  ASSERT_TRUE(doc.Load(DataFile("schema/game.xsd").c_str()));
+  ASSERT_TRUE(doc.Load(game.c_str()));
   EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"AddKnownType Player\n", "AddKnownType Score\n", "AddKnownType Lives\n"}));
   // The included file's elements stand at the top level, before the document's own.
   XMLElement* first = doc.FirstElement();
@@ -122,7 +128,7 @@ TEST_F(XMLFiles, IncludedSchemaComesFromTheDocumentsFolder) {
 
   // A second include of the same file reads nothing.
   XML other(true);
-  ASSERT_TRUE(other.Load(DataFile("schema/game.xsd").c_str()));
+  ASSERT_TRUE(other.Load(game.c_str()));
   EXPECT_EQ(other.FindElement("xs:simpleType"), nullptr);
 
   std::unique_ptr<XMLElement> player(XML::CreateFromKnownType("Player"));

@@ -1,6 +1,7 @@
 #include "core/XML.h"
 
 #include "platform/Time.h"
+#include "platform/testing/Clock.h"
 #include "tests/core/ViewerLog.h"
 
 #include <gtest/gtest.h>

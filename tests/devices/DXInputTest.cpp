@@ -5,6 +5,8 @@
 #include "core/ByteBuffer.h"
 #include "core/MemoryStream.h"
 #include "platform/host/Headless.h"
+#include "platform/testing/Clock.h"
+#include "platform/testing/Script.h"
 
 namespace {
 

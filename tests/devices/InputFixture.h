@@ -16,6 +16,8 @@
 #include "platform/InputDevices.h"
 #include "platform/Windows.h"
 #include "platform/testing/Faults.h"
+#include "platform/testing/Clock.h"
+#include "platform/testing/Keys.h"
 #include "tests/core/ViewerLog.h"
 
 namespace InputTest {

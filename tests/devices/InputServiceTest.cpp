@@ -1,4 +1,5 @@
 #include "tests/devices/InputFixture.h"
+#include "platform/testing/Clock.h"
 
 namespace {
 

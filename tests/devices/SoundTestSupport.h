@@ -23,6 +23,7 @@
 #include "platform/Time.h"
 #include "platform/testing/Audio.h"
 #include "platform/testing/Faults.h"
+#include "platform/testing/Clock.h"
 #include "tests/core/ViewerLog.h"
 
 namespace SoundTest {

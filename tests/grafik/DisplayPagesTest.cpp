@@ -1,7 +1,9 @@
 #include "Common/Grafik/Image.h"
-#include "platform/Display.h"
+#include "platform/internal/Display.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
+#include "platform/testing/MessageBoxes.h"
+#include "platform/testing/DirectDraw.h"
 #include "tests/grafik/RasterTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -84,13 +84,12 @@ class FixedFont : public Vek::Font {
 class LogViewer {
  public:
   LogViewer() {
-    static const bool registered = [] {
-      WNDCLASSA wc{};
-      wc.lpfnWndProc = Proc;
-      wc.lpszClassName = "GuiTestViewer";
-      return RegisterClassA(&wc) != 0;
-    }();
-    (void)registered;
+    // Registered for each viewer: the layer's reset after a test forgets
+    // the classes (a second registration in one test is refused, harmlessly).
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = Proc;
+    wc.lpszClassName = "GuiTestViewer";
+    RegisterClassA(&wc);
     window_ = CreateWindowExA(0, "GuiTestViewer", "Logwell V2", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                               nullptr);
   }

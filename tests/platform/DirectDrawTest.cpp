@@ -1,5 +1,6 @@
-#include "platform/Display.h"
+#include "platform/internal/Display.h"
 #include "platform/Windows.h"
+#include "platform/testing/DirectDraw.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/Time.h"
 #include "platform/testing/Faults.h"
+#include "platform/testing/Clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/Display.h"
+#include "platform/internal/Display.h"
 #include "platform/Windows.h"
 
 #include <gtest/gtest.h>

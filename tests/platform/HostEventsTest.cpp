@@ -1,8 +1,8 @@
 // The machine's events, scripted on the headless host, reach the window
 // procedures as the messages a real window would get.
-#include "platform/Display.h"
+#include "platform/internal/Display.h"
 #include "platform/Windows.h"
-#include "platform/host/Headless.h"
+#include "platform/testing/Script.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
 #include "tests/platform/ScriptedLoop.h"

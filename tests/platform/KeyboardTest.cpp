@@ -1,10 +1,11 @@
 // Keys scripted on the headless host become the characters of the US layout,
 // right after their key messages; the key states follow the keys.
-#include "platform/Display.h"
+#include "platform/internal/Display.h"
 #include "platform/Windows.h"
-#include "platform/host/Headless.h"
+#include "platform/testing/Script.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
+#include "platform/testing/Keys.h"
 #include "tests/platform/ScriptedLoop.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/Windows.h"
-#include "platform/host/Headless.h"
+#include "platform/testing/Script.h"
 
 namespace PlatformTest {
 

@@ -1,8 +1,11 @@
 #include "platform/testing/Faults.h"
+#include "platform/testing/MessageBoxes.h"
 #include "platform/testing/MessageCapture.h"
+#include "platform/testing/Reset.h"
 
 #include "platform/Messages.h"
 #include "platform/Start.h"
+#include "platform/WindowManager.h"
 #include "platform/host/Headless.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +116,32 @@ TEST(MessageCapture, NothingRecordedAfterItEnds) {
   Platform::Test::MessageCapture later;
   EXPECT_EQ(seen.size(), 1u);
   EXPECT_TRUE(later.Messages().empty());
+}
+
+TEST(MessageBoxes, ScriptedAnswersComeInTheirOrderThenOK) {
+  Platform::Test::AnswerMessageBox(IDNO);
+  Platform::Test::AnswerMessageBox(IDCANCEL);
+  EXPECT_EQ(Platform::Test::MessageBoxAnswersLeft(), 2u);
+  EXPECT_EQ(MessageBoxA(nullptr, "Save the game?", "Game", MB_YESNO), IDNO);
+  EXPECT_EQ(MessageBoxA(nullptr, "Leave?", nullptr, MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(MessageBoxA(nullptr, "Done.", "Game", MB_OK), IDOK);
+
+  const auto& boxes = Platform::Test::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].text, "Save the game?");
+  EXPECT_EQ(boxes[0].type, MB_YESNO);
+  EXPECT_EQ(boxes[1].caption, "Error");  // the caption a box without one shows
+  EXPECT_EQ(boxes[2].text, "Done.");
+}
+
+TEST(MessageBoxes, TheResetForgetsAnswersAndRecords) {
+  Platform::Test::AnswerMessageBox(IDNO);
+  MessageBoxA(nullptr, "One", "Game", MB_YESNO);
+  Platform::Test::AnswerMessageBox(IDYES);
+  Platform::Test::ResetLayer();
+  EXPECT_EQ(Platform::Test::MessageBoxAnswersLeft(), 0u);
+  EXPECT_TRUE(Platform::Test::MessageBoxes().empty());
+  EXPECT_EQ(MessageBoxA(nullptr, "Two", "Game", MB_YESNO), IDOK);
 }
 
 TEST(Host, TestsRunOnTheHeadlessHost) {

@@ -6,6 +6,7 @@
 
 #include "platform/Time.h"
 #include "platform/Windows.h"
+#include "platform/testing/Clock.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
-#include "platform/Display.h"
+#include "platform/internal/Display.h"
 #include "platform/Windows.h"
-#include "platform/host/Headless.h"
+#include "platform/testing/Script.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
+#include "platform/testing/MessageBoxes.h"
 
 #include <gtest/gtest.h>
 

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "core/Conversion.h"
-#include "platform/Display.h"
+#include "platform/internal/Display.h"
 #include "platform/FileInfo.h"
 #include "platform/FileMove.h"
 #include "platform/Windows.h"
-#include "platform/host/Headless.h"
+#include "platform/testing/Script.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
+#include "platform/testing/Clock.h"
 #include "shell/Rondel2d.h"
 
 namespace ShellTest {

@@ -10,6 +10,7 @@
 #include "core/Environment.h"
 #include "core/EventQueue.h"
 #include "tests/shell/FrameSupport.h"
+#include "platform/testing/Clock.h"
 
 namespace {
 

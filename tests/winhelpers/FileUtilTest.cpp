@@ -1,6 +1,7 @@
 #include "winhelpers/FileUtil.h"
 
 #include "tests/winhelpers/Fixture.h"
+#include "platform/testing/Files.h"
 
 #include <sys/stat.h>
 #include <sys/time.h>

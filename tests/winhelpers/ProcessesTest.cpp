@@ -5,6 +5,7 @@
 #include "platform/Time.h"
 #include "platform/Window.h"
 #include "platform/WindowManager.h"
+#include "platform/testing/Clock.h"
 #include "tests/winhelpers/Fixture.h"
 
 #include <sys/stat.h>

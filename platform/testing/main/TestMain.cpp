@@ -6,12 +6,12 @@
 #include <cstdio>
 
 #include "platform/Start.h"
-#include "platform/internal/Reset.h"
+#include "platform/testing/Reset.h"
 
 namespace {
 
 class ResetLayerAfterEachTest final : public testing::EmptyTestEventListener {
-  void OnTestEnd(const testing::TestInfo&) override { Platform::Internal::ResetLayer(); }
+  void OnTestEnd(const testing::TestInfo&) override { Platform::Test::ResetLayer(); }
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/host/SdlKeys.h"
+#include "platform/host/KeyUsages.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ struct KeyCase {
   BYTE virtualKey;
 };
 
-TEST(SdlKeys, UsagesMapToScanCodesAndVirtualKeys) {
+TEST(KeyUsages, UsagesMapToScanCodesAndVirtualKeys) {
   const KeyCase cases[] = {
       {0x04, 0x1E, false, 'A'},  {0x1D, 0x2C, false, 'Z'},  {0x27, 0x0B, false, '0'},
       {0x29, 0x01, false, 0x1B}, {0x28, 0x1C, false, 0x0D}, {0x58, 0x1C, true, 0x0D},   // both Enters
@@ -34,7 +34,7 @@ TEST(SdlKeys, UsagesMapToScanCodesAndVirtualKeys) {
   }
 }
 
-TEST(SdlKeys, UnknownUsagesHaveNoCode) {
+TEST(KeyUsages, UnknownUsagesHaveNoCode) {
   for (int usage : {0, 1, 3, 0x100, -1, 0xE8}) {
     const KeyCode k = KeyFromUsage(usage);
     EXPECT_EQ(k.scan, 0) << usage;
@@ -84,7 +84,7 @@ struct LParamCase {
   std::uint32_t expected;
 };
 
-TEST(SdlKeys, KeyLParamPacksCountScanFlagsAndTransition) {
+TEST(KeyUsages, KeyLParamPacksCountScanFlagsAndTransition) {
   const LParamCase cases[] = {
       {{0x1E, false, 'A'}, true, false, false, 0x001E0001u},   // first press
       {{0x1E, false, 'A'}, true, true, false, 0x401E0001u},    // auto-repeat: was down
@@ -99,7 +99,7 @@ TEST(SdlKeys, KeyLParamPacksCountScanFlagsAndTransition) {
   }
 }
 
-TEST(SdlKeys, ScaleToClientMapsShownPixelsIntoThePicture) {
+TEST(KeyUsages, ScaleToClientMapsShownPixelsIntoThePicture) {
   EXPECT_EQ(ScaleToClient(0, 1280, 640), 0);
   EXPECT_EQ(ScaleToClient(1279, 1280, 640), 639);
   EXPECT_EQ(ScaleToClient(640, 1280, 640), 320);

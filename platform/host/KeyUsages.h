@@ -1,7 +1,7 @@
-// The pure pieces of the SDL host's input: keyboard usages (the USB HID
-// numbers SDL reports as scan codes) turned into the keyboard's own scan
-// codes, key numbers and virtual keys, the lParam of key messages, hats and
-// rumble strengths. No SDL in here.
+// The pure pieces of the hosts' input: keyboard usages (the USB HID numbers
+// that hosts report keys by; SDL's scan codes are these) turned into the
+// keyboard's own scan codes, key numbers and virtual keys, the lParam of key
+// messages, hats, rumble strengths and a point of a window shown scaled.
 #pragma once
 
 #include "platform/Types.h"

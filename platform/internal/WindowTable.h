@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Platform::Windows {
@@ -40,7 +39,6 @@ struct Window {
   HINSTANCE instance = nullptr;
   LONG_PTR userData = 0;
   std::vector<BYTE> extra;  // WNDCLASSA::cbWndExtra bytes
-  std::thread::id thread;   // the thread whose queue gets its posted messages
   bool destroying = false;  // DestroyWindow has begun; still valid until WM_NCDESTROY returns
 };
 
@@ -73,7 +71,7 @@ class Table {
 
 // Hands one message to the window's current procedure (recording it for the
 // test capture). 0 when the window does not exist.
-LRESULT Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The calling thread's posted messages.
 std::deque<MSG>& ThreadQueue();

@@ -1,4 +1,4 @@
-#include "platform/host/SdlKeys.h"
+#include "platform/host/KeyUsages.h"
 
 #include <algorithm>
 #include <cstdint>

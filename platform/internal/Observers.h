@@ -1,0 +1,24 @@
+// What the layer reports to whoever watches it (platform_testing): each
+// observer is null, and costs one test, until one is set.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <string>
+
+namespace Platform::Internal {
+
+// Sees every message box MessageBoxA shows (text and caption as shown).
+using MessageBoxObserver = void (*)(HWND owner, const char* text, const char* caption, UINT type);
+void SetMessageBoxObserver(MessageBoxObserver observer);
+
+// Sees every ReadFile call that reached a file: what was asked and what
+// arrived (failed calls deliver nothing).
+using FileReadObserver = void (*)(DWORD asked, DWORD delivered);
+void SetFileReadObserver(FileReadObserver observer);
+
+// Makes GetModuleFileNameW answer this path (Windows form, or a host path,
+// which is answered in drive form); an empty path restores the real one.
+void SetExecutablePath(const std::string& path);
+
+}  // namespace Platform::Internal
