@@ -1,11 +1,12 @@
 #include "platform/host/ScriptedRun.h"
 
-#include "platform/Display.h"
+#include "platform/internal/Display.h"
 #include "platform/Time.h"
 #include "platform/Windows.h"
 #include "platform/host/Headless.h"
 #include "platform/host/HostEvents.h"
 #include "platform/internal/Faults.h"
+#include "platform/internal/HeadlessScript.h"
 
 #include <cctype>
 #include <cstdio>
@@ -184,22 +185,22 @@ void OnPaint(Run& run) {
     switch (c.kind) {
       case Command::Kind::Down:
       case Command::Kind::Up:
-        Test::ScriptEvent(Host::KeyEvent(run.window, c.usage, c.kind == Command::Kind::Down));
+        Internal::ScriptEvent(Host::KeyEvent(run.window, c.usage, c.kind == Command::Kind::Down));
         break;
       case Command::Kind::Frame:
         run.captures.push_back({run.paints + 2, c.name});
         break;
       case Command::Kind::Close:
-        Test::ScriptEvent(Host::WindowEvent(Host::HostEvent::Kind::Close, run.window));
+        Internal::ScriptEvent(Host::WindowEvent(Host::HostEvent::Kind::Close, run.window));
         break;
     }
   }
   if (step == run.limit) {
     WriteText(run, "limit reached at step " + std::to_string(step));
     run.ended = true;
-    Test::ScriptEvent(Host::WindowEvent(Host::HostEvent::Kind::Close, run.window));
+    Internal::ScriptEvent(Host::WindowEvent(Host::HostEvent::Kind::Close, run.window));
   }
-  VirtualClock::AdvanceMilliseconds(run.stepMs);
+  Host::TheHeadlessClock().uptimeNs += static_cast<std::uint64_t>(run.stepMs) * 1000000u;
 }
 
 void Observe(HWND hwnd, UINT message, WPARAM, LPARAM) {

@@ -4,7 +4,7 @@
 
 #include "platform/CodePages.h"
 #include "platform/InputDevices.h"
-#include "platform/host/SdlKeys.h"
+#include "platform/host/KeyUsages.h"
 #include "platform/internal/Log.h"
 
 #include <SDL.h>
