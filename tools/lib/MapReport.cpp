@@ -36,7 +36,14 @@ bool Floor(int code) {
   }
 }
 
-std::string Tile(int x, int y) { return "(" + std::to_string(x) + ", " + std::to_string(y) + ")"; }
+std::string Tile(int x, int y) {
+  std::string out = "(";
+  out += std::to_string(x);
+  out += ", ";
+  out += std::to_string(y);
+  out += ")";
+  return out;
+}
 
 void CheckPlace(const MapData& map, const MapPlace& place, std::vector<std::string>& failures) {
   const std::string where = std::string(place.what) + " at cell " + Tile(place.x, place.y);
