@@ -31,7 +31,15 @@ foreach(sound death pickup menu thud)
   pelvora_asset(wave "${asset_src}/sounds/${sound}.txt" "${PELVORA_ASSET_OUT}/${sound}.wav")
 endforeach()
 pelvora_asset(icon "${asset_src}/icon/pelvora.txt" "${PELVORA_ASSET_OUT}/icon_group.bin" "${PELVORA_ASSET_OUT}/icon_image.bin")
-pelvora_asset(map "${asset_src}/map/world.txt" "${PELVORA_ASSET_OUT}/level.dat")
+# The played map is checked (heart totals, fixed places, pipe pairs) before it
+# is compiled: a map that fails a check breaks the build.
+add_custom_command(
+  OUTPUT "${PELVORA_ASSET_OUT}/level.dat" "${PELVORA_ASSET_OUT}/map-report.txt"
+  COMMAND pelvora-assets report "${asset_src}/map/world.txt" "${PELVORA_ASSET_OUT}/map-report.txt"
+  COMMAND pelvora-assets map "${asset_src}/map/world.txt" "${PELVORA_ASSET_OUT}/level.dat"
+  DEPENDS pelvora-assets "${asset_src}/map/world.txt"
+  COMMENT "Checking and compiling the played map"
+  VERBATIM)
 # jump.wav is a file beside the executable, not a resource.
 pelvora_asset(wave "${asset_src}/sounds/jump.txt" "${PROJECT_BINARY_DIR}/jump.wav")
 add_custom_target(pelvora_jump_wav ALL DEPENDS "${PROJECT_BINARY_DIR}/jump.wav")
@@ -48,3 +56,14 @@ function(pelvora_game_resources target)
     101 14 "${PELVORA_ASSET_OUT}/icon_group.bin"
     1 3 "${PELVORA_ASSET_OUT}/icon_image.bin")
 endfunction()
+
+# The automated player: a route search over the game's own rules, and the
+# tool that writes the route it finds.
+add_library(maproute STATIC ${PROJECT_SOURCE_DIR}/tools/route/RouteSearch.cpp)
+target_include_directories(maproute PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(maproute PUBLIC game assettools)
+pelvora_warnings(maproute)
+
+add_executable(pelvora-route ${PROJECT_SOURCE_DIR}/tools/route/main.cpp)
+target_link_libraries(pelvora-route PRIVATE maproute)
+pelvora_warnings(pelvora-route)

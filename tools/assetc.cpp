@@ -6,8 +6,11 @@
 //   pelvora-assets icon SOURCE GROUP IMAGE  icon art -> icon group and image
 //   pelvora-assets map SOURCE LEVEL         map source -> level file
 //   pelvora-assets unmap LEVEL SOURCE       level file (say, saved by the editor) -> map source
+//   pelvora-assets report SOURCE REPORT     map source -> report; fails when a check of the
+//                                           played map fails (also accepts a level file)
 #include "tools/lib/FontArt.h"
 #include "tools/lib/IconArt.h"
+#include "tools/lib/MapReport.h"
 #include "tools/lib/MapSource.h"
 #include "tools/lib/TextLines.h"
 #include "tools/lib/WaveSynth.h"
@@ -39,7 +42,7 @@ bool Write(const std::string& path, const std::string& bytes) {
 int Usage() {
   std::fprintf(stderr,
                "usage: pelvora-assets font SOURCE IMAGE | wave RECIPE WAVE | icon SOURCE GROUP IMAGE |\n"
-               "                      map SOURCE LEVEL | unmap LEVEL SOURCE\n");
+               "                      map SOURCE LEVEL | unmap LEVEL SOURCE | report SOURCE REPORT\n");
   return 2;
 }
 
@@ -80,6 +83,15 @@ int main(int argc, char** argv) {
     Tools::MapData map;
     if (!Tools::DecodeLevel(text, map, error)) return Fail(in, error);
     return Write(out, Tools::MapSourceText(map)) ? 0 : 1;
+  }
+  if (command == "report") {
+    Tools::MapData map;
+    const bool level = text.size() == Tools::kLevelFileSize && text.compare(0, 4, std::string("\x0A\0\0\0", 4)) == 0;
+    if (!(level ? Tools::DecodeLevel(text, map, error) : Tools::ParseMapSource(text, map, error))) return Fail(in, error);
+    const Tools::MapReport report = Tools::ReportMap(map);
+    if (!Write(out, report.Text())) return 1;
+    for (const std::string& failure : report.failures) Fail(in, failure);
+    return report.Passed() ? 0 : 1;
   }
   return Usage();
 }

@@ -124,8 +124,21 @@ bool ParseMapSource(std::string_view text, MapData& map, std::string& error) {
       result.At(static_cast<int>(x), static_cast<int>(y)) = static_cast<std::int32_t>(code);
       continue;
     }
+    if (where == Where::Tail && line.substr(0, 7) == "region ") {
+      std::istringstream words{std::string(line.substr(7))};
+      MapRegion region;
+      std::string rest;
+      if (!(words >> region.name >> region.x0 >> region.y0 >> region.x1 >> region.y1) || (words >> rest) ||
+          region.x0 < 0 || region.y0 < 0 || region.x1 >= kMapWidth || region.y1 >= kMapHeight ||
+          region.x0 > region.x1 || region.y0 > region.y1) {
+        error = AtLine(i, "expected \"region NAME X0 Y0 X1 Y1\" with the corners inside the map");
+        return false;
+      }
+      result.regions.push_back(region);
+      continue;
+    }
     error = AtLine(i, where == Where::Head ? "expected \"name\", \"map\" or a comment"
-                                           : "expected \"cell X Y CODE\" or a comment");
+                                           : "expected \"cell X Y CODE\", \"region\" or a comment");
     return false;
   }
   if (where == Where::Head) {
@@ -163,6 +176,10 @@ std::string MapSourceText(const MapData& map) {
   for (int y = 0; y <= lastRow; ++y) out += rows[y] + "\n";
   out += "end\n";
   if (!extras.empty()) out += "# Tiles whose codes have no character.\n" + extras;
+  if (!map.regions.empty()) out += "# Regions of the map report.\n";
+  for (const MapRegion& r : map.regions)
+    out += "region " + r.name + " " + std::to_string(r.x0) + " " + std::to_string(r.y0) + " " + std::to_string(r.x1) +
+           " " + std::to_string(r.y1) + "\n";
   return out;
 }
 

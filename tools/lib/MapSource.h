@@ -6,6 +6,9 @@
 //                      tile from the left; missing tiles are empty
 //   end
 //   cell X Y CODE      optional; a tile whose code has no character
+//   region NAME X0 Y0 X1 Y1
+//                      optional; a named block of tiles (corners inclusive)
+//                      that the map report counts hearts in
 // Lines starting with '#' outside the map block are comments.
 //
 // The level file is the game's: u32 name length, the name, then 400 x 400
@@ -24,8 +27,16 @@ constexpr int kMapHeight = 400;
 constexpr int kMapCells = kMapWidth * kMapHeight;
 constexpr size_t kLevelFileSize = 4 + 10 + 4 * static_cast<size_t>(kMapCells);  // with "Level Name"
 
+struct MapRegion {
+  std::string name;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Contains(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
 struct MapData {
   std::string name = "Level Name";
+  // Not part of the level file.
+  std::vector<MapRegion> regions;
   std::vector<std::int32_t> cells = std::vector<std::int32_t>(kMapCells, 0);
   std::int32_t& At(int x, int y) { return cells[static_cast<size_t>(x) + kMapWidth * static_cast<size_t>(y)]; }
   std::int32_t At(int x, int y) const { return cells[static_cast<size_t>(x) + kMapWidth * static_cast<size_t>(y)]; }

@@ -1,0 +1,349 @@
+#include "tools/route/RouteSearch.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <unordered_set>
+
+#include "game/PlaySession.h"
+
+namespace Tools {
+
+namespace {
+
+constexpr std::uint8_t kMoves[] = {0,           kRouteLeft,  kRouteRight, kRouteUp, kRouteDown, kRouteSpace,
+                                   kRouteSpace | kRouteLeft, kRouteSpace | kRouteRight};
+constexpr char kLetters[] = "LRUDJ";
+
+constexpr int kWide = Game::CLevel::MapWidth, kHigh = Game::CLevel::MapHeight;
+
+// Keys installed for as long as the object lives.
+class KeysInstalled {
+ public:
+  explicit KeysInstalled(HeldKeys& keys) { Game::SetKeys(&keys); }
+  ~KeysInstalled() { Game::SetKeys(nullptr); }
+  KeysInstalled(const KeysInstalled&) = delete;
+  KeysInstalled& operator=(const KeysInstalled&) = delete;
+};
+
+// The tiles one logic step can change lie within a few tiles of the figure
+// (its probes reach one cell around the body and it moves at most a few
+// cells); a grey door, which opens a whole column, also costs a grey key.
+struct Window {
+  int x0, y0, x1, y1;
+  int saved[8 * 10];
+  Window(const Game::CLevel& level, const Game::CPlayer& p)
+      : x0(std::max(p.x / 4 - 2, 0)), y0(std::max(p.y / 2 - 3, 0)), x1(std::min(p.x / 4 + 3, kWide - 1)),
+        y1(std::min(p.y / 2 + 4, kHigh - 1)) {
+    int* out = saved;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) *out++ = level.Cells()[x + kWide * y];
+  }
+  // True when a tile differs; puts every tile back.
+  bool Restore(Game::CLevel& level) const {
+    bool changed = false;
+    const int* in = saved;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x, ++in) {
+        int& cell = level.Cells()[x + kWide * y];
+        changed = changed || cell != *in;
+        cell = *in;
+      }
+    return changed;
+  }
+};
+
+bool Timed(int code) { return code >= 24 && code <= 33; }
+
+// Tiles near a timed block or platform, where the phase belongs to the state.
+std::vector<bool> TimedNearby(const Game::CLevel& level) {
+  std::vector<bool> near(static_cast<size_t>(kWide) * kHigh, false);
+  for (int y = 0; y < kHigh; ++y)
+    for (int x = 0; x < kWide; ++x) {
+      if (!Timed(level.Cells()[x + kWide * y])) continue;
+      for (int j = std::max(y - 5, 0); j <= std::min(y + 5, kHigh - 1); ++j)
+        for (int i = std::max(x - 4, 0); i <= std::min(x + 4, kWide - 1); ++i) near[i + kWide * j] = true;
+    }
+  return near;
+}
+
+struct Node {
+  Game::CPlayer player;
+  int counter;
+  bool switchState;
+  std::int32_t parent;
+  std::uint8_t keys;
+};
+
+// Everything of the state that decides the moves to come while nothing is
+// picked up: position, movement state, size, the switch and, near timed
+// tiles, the phase.
+std::uint64_t StateKey(const Game::CPlayer& p, int counter, bool switchState, const std::vector<bool>& timedNear) {
+  const int column = std::clamp(p.x / 4, 0, kWide - 1), row = std::clamp(p.y / 2, 0, kHigh - 1);
+  std::uint64_t k = static_cast<std::uint64_t>(p.x & 0x7FF);
+  k = k << 10 | static_cast<std::uint64_t>(p.y & 0x3FF);
+  k = k << 4 | static_cast<std::uint64_t>(p.jumpStepsLeft & 0xF);
+  const bool flags[] = {p.jumping,   p.standing, p.climbing,    p.onRope, p.pipeDown,   p.pipeUp,
+                        p.pipeLeft,  p.pipeRight, p.pipeLeaving, p.uplift, p.height == 2, switchState};
+  for (bool f : flags) k = k << 1 | (f ? 1u : 0u);
+  k = k << 9 | static_cast<std::uint64_t>(p.pipeStartRow & 0x1FF);
+  k = k << 9 | static_cast<std::uint64_t>(p.pipeTargetColumn & 0x1FF);
+  k = k << 6 | static_cast<std::uint64_t>(timedNear[column + kWide * row] ? counter % 64 : 0);
+  return k;
+}
+
+std::string Where(const Game::CPlayer& p) { return "cell (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
+
+}  // namespace
+
+bool HeldKeys::KeyPressed(int button) {
+  switch (button) {
+    case Game::Key::Left: return (held & kRouteLeft) != 0;
+    case Game::Key::Right: return (held & kRouteRight) != 0;
+    case Game::Key::Up: return (held & kRouteUp) != 0;
+    case Game::Key::Down: return (held & kRouteDown) != 0;
+    case Game::Key::Space: return (held & kRouteSpace) != 0;
+    default: return false;
+  }
+}
+
+std::string RouteText(const Route& route) {
+  std::string out;
+  for (size_t i = 0; i < route.size();) {
+    size_t j = i;
+    while (j < route.size() && route[j] == route[i]) ++j;
+    std::string keys;
+    for (int b = 0; b < 5; ++b)
+      if (route[i] & (1 << b)) keys += kLetters[b];
+    out += (keys.empty() ? "-" : keys) + " " + std::to_string(j - i) + "\n";
+    i = j;
+  }
+  return out;
+}
+
+bool ParseRoute(std::string_view text, Route& route, std::string& error) {
+  Route result;
+  size_t lineNumber = 0;
+  while (!text.empty()) {
+    ++lineNumber;
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line[0] == '#') continue;
+    const size_t space = line.find(' ');
+    auto fail = [&](const std::string& why) {
+      error = "line " + std::to_string(lineNumber) + ": " + why;
+      return false;
+    };
+    if (space == std::string_view::npos || space == 0) return fail("expected \"KEYS STEPS\"");
+    std::uint8_t keys = 0;
+    const std::string_view letters = line.substr(0, space);
+    if (letters != "-") {
+      for (char c : letters) {
+        const char* at = std::strchr(kLetters, c);
+        if (c == 0 || at == nullptr) return fail(std::string("'") + c + "' is not one of L R U D J");
+        keys |= static_cast<std::uint8_t>(1 << (at - kLetters));
+      }
+    }
+    const std::string_view digits = line.substr(space + 1);
+    if (digits.empty() || digits.size() > 7 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+      return fail("the step count is not a number below 10000000");
+    result.insert(result.end(), static_cast<size_t>(std::stoul(std::string(digits))), keys);
+  }
+  route = std::move(result);
+  return true;
+}
+
+namespace {
+
+enum class Verdict { Expand, Accept, Drop };
+
+// A breadth-first search over the held keys from one state. Each step is
+// played on the level and its tiles put back afterwards, so every state
+// sees the level as it was at the start; judge decides what becomes of a
+// state reached (changed: the step took or opened a tile).
+class Search {
+ public:
+  Search(Game::CLevel& level, HeldKeys& keys, const std::vector<bool>& timedNear, const std::vector<int>& pristine,
+         SearchStats& stats)
+      : level_(level), keys_(keys), timedNear_(timedNear), pristine_(pristine), stats_(stats) {}
+
+  template <typename Judge>
+  bool Run(const Node& start, std::size_t limit, Judge judge, std::vector<std::uint8_t>& path) {
+    nodes_.clear();
+    seen_.clear();
+    nodes_.push_back(start);
+    seen_.insert(StateKey(start.player, start.counter, start.switchState, timedNear_));
+    std::int32_t goal = judge(start, false) == Verdict::Accept ? 0 : -1;
+    for (size_t at = 0; at < nodes_.size() && goal < 0 && nodes_.size() <= limit; ++at) {
+      for (std::uint8_t move : kMoves) {
+        Node next{nodes_[at].player, 0, false, static_cast<std::int32_t>(at), move};
+        const int greyKeys = next.player.greyKeys;
+        level_.SetCounter(nodes_[at].counter);
+        level_.SetSwitchState(nodes_[at].switchState);
+        const Window window(level_, next.player);
+        keys_.held = move;
+        level_.Tick();
+        next.player.Update(level_);
+        next.counter = level_.Counter();
+        next.switchState = level_.SwitchState();
+        bool changed = window.Restore(level_);
+        if (next.player.greyKeys != greyKeys) {
+          std::memcpy(level_.Cells(), pristine_.data(), pristine_.size() * sizeof(int));
+          changed = true;
+        }
+        if (next.player.dead) continue;
+        if (!seen_.insert(StateKey(next.player, next.counter, next.switchState, timedNear_)).second && !changed)
+          continue;
+        const Verdict verdict = judge(next, changed);
+        if (verdict == Verdict::Drop) continue;
+        nodes_.push_back(next);
+        if (verdict == Verdict::Accept) {
+          goal = static_cast<std::int32_t>(nodes_.size() - 1);
+          break;
+        }
+      }
+    }
+    stats_.statesVisited += nodes_.size();
+    stats_.peakStates = std::max(stats_.peakStates, nodes_.size());
+    stats_.peakBytes = std::max(stats_.peakBytes, nodes_.capacity() * sizeof(Node) +
+                                                      seen_.size() * (sizeof(std::uint64_t) + 2 * sizeof(void*)) +
+                                                      seen_.bucket_count() * sizeof(void*));
+    if (goal < 0) return false;
+    path.clear();
+    for (std::int32_t n = goal; nodes_[static_cast<size_t>(n)].parent >= 0; n = nodes_[static_cast<size_t>(n)].parent)
+      path.push_back(nodes_[static_cast<size_t>(n)].keys);
+    std::reverse(path.begin(), path.end());
+    return true;
+  }
+  // The path of the state just judged, which is not stored yet.
+  std::vector<std::uint8_t> PathTo(const Node& node) const {
+    std::vector<std::uint8_t> path{node.keys};
+    for (std::int32_t n = node.parent; n >= 0 && nodes_[static_cast<size_t>(n)].parent >= 0;
+         n = nodes_[static_cast<size_t>(n)].parent)
+      path.push_back(nodes_[static_cast<size_t>(n)].keys);
+    std::reverse(path.begin(), path.end());
+    return path;
+  }
+
+ private:
+  Game::CLevel& level_;
+  HeldKeys& keys_;
+  const std::vector<bool>& timedNear_;
+  const std::vector<int>& pristine_;
+  SearchStats& stats_;
+  std::vector<Node> nodes_;
+  std::unordered_set<std::uint64_t> seen_;
+};
+
+// Where the route may pause between pick-ups: on the ground, in no travel,
+// away from timed tiles (a platform may drop it, a block may close on it).
+bool Settled(const Node& n, const std::vector<bool>& timedNear) {
+  const Game::CPlayer& p = n.player;
+  const int column = std::clamp(p.x / 4, 0, kWide - 1), row = std::clamp(p.y / 2, 0, kHigh - 1);
+  return p.standing && !p.InPipe() && !p.jumping && !p.climbing && !p.onRope && !p.uplift &&
+         !timedNear[column + kWide * row];
+}
+
+}  // namespace
+
+SearchResult SearchRoute(Game::CLevel& level, Game::CPlayer& player, const SearchLimits& limits) {
+  SearchResult result;
+  HeldKeys keys;
+  KeysInstalled installed(keys);
+  const int totalHearts = player.hearts + level.Count(2), totalGold = player.goldHearts + level.Count(39);
+  const std::vector<bool> timedNear = TimedNearby(level);
+  std::vector<int> pristine(level.Cells(), level.Cells() + level.CellCount());
+  Search outer(level, keys, timedNear, pristine, result.stats);
+  Search inner(level, keys, timedNear, pristine, result.stats);
+  auto play = [&](const std::vector<std::uint8_t>& path) {
+    for (std::uint8_t move : path) {
+      keys.held = move;
+      level.Tick();
+      player.Update(level);
+    }
+  };
+
+  while (player.hearts < totalHearts || player.goldHearts < totalGold) {
+    std::memcpy(pristine.data(), level.Cells(), pristine.size() * sizeof(int));
+    const Game::CPlayer before = player;
+    const int counter = level.Counter();
+    const bool switchState = level.SwitchState();
+    std::vector<std::uint8_t> path, settle;
+    // The nearest pick-up after which the figure can come to rest without
+    // taking or opening anything more.
+    auto judge = [&](const Node& n, bool changed) {
+      if (!changed) return Verdict::Expand;
+      path = outer.PathTo(n);
+      level.SetCounter(counter);
+      level.SetSwitchState(switchState);
+      play(path);
+      const Node from{player, level.Counter(), level.SwitchState(), -1, 0};
+      std::memcpy(pristine.data(), level.Cells(), pristine.size() * sizeof(int));
+      const bool rests = inner.Run(
+          from, limits.maxStates / 8,
+          [&](const Node& m, bool again) {
+            return again ? Verdict::Drop : Settled(m, timedNear) ? Verdict::Accept : Verdict::Expand;
+          },
+          settle);
+      level.SetCounter(from.counter);
+      level.SetSwitchState(from.switchState);
+      if (rests) return Verdict::Accept;
+      player = before;
+      level.SetCounter(counter);
+      level.SetSwitchState(switchState);
+      return Verdict::Drop;
+    };
+    std::vector<int> start(pristine);
+    auto judgeFromStart = [&](const Node& n, bool changed) {
+      const Verdict v = judge(n, changed);
+      if (v == Verdict::Drop && changed) {
+        std::memcpy(level.Cells(), start.data(), start.size() * sizeof(int));
+        std::memcpy(pristine.data(), start.data(), start.size() * sizeof(int));
+      }
+      return v;
+    };
+    std::vector<std::uint8_t> unused;
+    ++result.stats.segments;
+    if (limits.progress != nullptr)
+      std::fprintf(limits.progress, "%zu: cell (%d, %d), %d hearts, %d gold hearts, %zu states so far\n",
+                   result.stats.segments, player.x, player.y, player.hearts, player.goldHearts,
+                   result.stats.statesVisited);
+    const bool found = outer.Run({before, counter, switchState, -1, 0}, limits.maxStates, judgeFromStart, unused);
+    if (!found) {
+      result.error = "no pick-up in reach at " + Where(player) + " with " + std::to_string(player.hearts) + " of " +
+                     std::to_string(totalHearts) + " hearts and " + std::to_string(player.goldHearts) + " of " +
+                     std::to_string(totalGold) + " gold hearts; left at tiles";
+      int listed = 0;
+      for (int i = 0; i < kWide * kHigh && listed < 8; ++i) {
+        const int code = level.Cells()[i];
+        if (code != 2 && code != 39) continue;
+        result.error += " (" + std::to_string(i % kWide) + ", " + std::to_string(i / kWide) + ")";
+        ++listed;
+      }
+      return result;
+    }
+    play(settle);
+    result.route.insert(result.route.end(), path.begin(), path.end());
+    result.route.insert(result.route.end(), settle.begin(), settle.end());
+  }
+  result.complete = true;
+  return result;
+}
+
+std::size_t ReplayRoute(Game::CPlaySession& session, const Route& route) {
+  HeldKeys keys;
+  KeysInstalled installed(keys);
+  std::size_t steps = 0;
+  for (std::uint8_t move : route) {
+    const Game::CPlayer* p = session.Player();
+    if (p != nullptr && p->hearts == session.totalHearts && p->goldHearts == session.totalGoldHearts) break;
+    keys.held = move;
+    session.Step();
+    ++steps;
+  }
+  return steps;
+}
+
+}  // namespace Tools

@@ -1,0 +1,74 @@
+// The automated player: a search over the figure's moves on the played map
+// that drives the game's own player update and move rules with held arrow
+// keys and SPACE, and the input script of the route it finds.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/GameServices.h"
+#include "game/Level.h"
+#include "game/Player.h"
+
+namespace Game {
+class CPlaySession;
+}
+
+namespace Tools {
+
+// Keys held during one logic step, as bits.
+enum RouteKey : std::uint8_t { kRouteLeft = 1, kRouteRight = 2, kRouteUp = 4, kRouteDown = 8, kRouteSpace = 16 };
+// The held keys of every logic step, from the first step of a new game.
+using Route = std::vector<std::uint8_t>;
+
+// One line per run of equal steps: the held keys (L, R, U, D and J for SPACE,
+// or - for none) and the number of steps. Lines starting with '#' are comments.
+std::string RouteText(const Route& route);
+bool ParseRoute(std::string_view text, Route& route, std::string& error);
+
+// Keys that report the held bits of the current step and nothing else.
+class HeldKeys : public Game::IKeys {
+ public:
+  bool KeyPressed(int button) override;
+  bool ReleasedKeyPressed(int) override { return false; }
+  bool ShiftPressed() override { return false; }
+  int MouseButtons() override { return 0; }
+  int MouseX() override { return 0; }
+  int MouseY() override { return 0; }
+  std::uint8_t held = 0;
+};
+
+struct SearchLimits {
+  // States one search from a pick-up to the next may visit.
+  std::size_t maxStates = 4'000'000;
+  // A line per search when set.
+  std::FILE* progress = nullptr;
+};
+
+struct SearchStats {
+  std::size_t segments = 0;      // searches, one per pick-up or opened tile
+  std::size_t statesVisited = 0;  // over all searches
+  std::size_t peakStates = 0;     // the largest single search
+  std::size_t peakBytes = 0;      // its state table and queue
+};
+
+struct SearchResult {
+  Route route;
+  bool complete = false;  // every heart and gold heart collected
+  std::string error;
+  SearchStats stats;
+};
+
+// Searches from the player's state on the level (both are advanced along the
+// route found) until the player holds every heart and gold heart the level
+// had. Installs its own keys while it runs.
+SearchResult SearchRoute(Game::CLevel& level, Game::CPlayer& player, const SearchLimits& limits = {});
+
+// Plays the route through the play session, one logic step per entry; stops
+// early when the player has every heart and gold heart. Returns the steps run.
+std::size_t ReplayRoute(Game::CPlaySession& session, const Route& route);
+
+}  // namespace Tools
