@@ -4,24 +4,12 @@
 #pragma once
 
 #include "core/AppWindow.h"
+#include "core/AppWindowOwner.h"
 #include "core/Service.h"
 #include "core/SubclassManager.h"
 #include "platform/Windows.h"
 
 namespace Ostra {
-
-// The operations a window of the service calls on its owner (a framework).
-class IAppWindowOwner {
- public:
-  virtual ~IAppWindowOwner() = default;
-  virtual void SetActive(bool active) = 0;
-  virtual void RequestExit(int code) = 0;
-  virtual bool IsCursorVisible() = 0;
-  virtual void OnSize() = 0;
-  virtual void OnPaint() = 0;
-  virtual void OnKeyDown(WPARAM virtualKey) = 0;
-  virtual void OnChar(WPARAM character) = 0;
-};
 
 class Win32Window : public Vek::Service::ServiceImpl<IAppWindow> {
  public:
