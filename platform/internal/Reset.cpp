@@ -1,5 +1,7 @@
 #include "platform/internal/Reset.h"
 
+#include "platform/Event.h"
+
 #include "platform/Display.h"
 #include "platform/Keyboard.h"
 #include "platform/Time.h"
@@ -29,6 +31,7 @@ void ResetLayer() {
   VirtualClock::Reset();
   Display::ResetToDefaults();
   ResetModules();
+  ResetEvents();
   ResetInput();
   ClearLog();
 }
