@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/Debug.h"
+#include "devices/SoundAsset.h"
 
 template <class Call>
 bool DXSound::WithListener(Call call) {
@@ -133,17 +134,24 @@ void DXSound::ProcessEvent(const tGlobalEvent& event) {
   if (!stop && !playOrLoop && event.Type != eventStopAll_ && event.Type != eventSetMasterVolume_) return;
   auto id = static_cast<std::uint32_t>(event.Param1);
   if ((stop || playOrLoop) && event.Text.Length() > 0) {
-    // Sounds named by asset need the asset loader, which this environment
-    // does not offer.
-    Vek::IEnvironment* environment = GetEnvironment();
-    const bool hasLoader = environment && environment->GetService("AssetLoader");
-    if (stop) {
-      LogErrorToViewer(hasLoader ? "OsSound: Stop Asset Sound %s not found"
-                                 : "OsSound: Stop Asset Sound %s without Asset Loader!",
+    // A sound named by asset: its id comes from the asset loader.
+    Ostra::Asset::IAssetLoader* loader = AssetLoader();
+    auto* asset = loader ? dynamic_cast<Ostra::Asset::OsAssetSound*>(
+                               loader->Asset(Ostra::Asset::AssetSound, event.Text.CStr()))
+                         : nullptr;
+    if (asset) {
+      if (stop) {
+        Stop(asset->SoundId());
+        return;
+      }
+      id = asset->SoundId();
+    } else if (stop) {
+      LogErrorToViewer(loader ? "OsSound: Stop Asset Sound %s not found"
+                              : "OsSound: Stop Asset Sound %s without Asset Loader!",
                        event.Text.CStr());
     } else {
-      LogErrorToViewer(hasLoader ? "OsSound: Loop/Play Asset Sound %s not found"
-                                 : "OsSound: Loop/Play Asset Sound %s without Asset Loader!",
+      LogErrorToViewer(loader ? "OsSound: Loop/Play Asset Sound %s not found"
+                              : "OsSound: Loop/Play Asset Sound %s without Asset Loader!",
                        event.Text.CStr());
     }
   }

@@ -3,6 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+
+#include "core/AppPath.h"
+#include "core/Debug.h"
+#include "core/IValueStorage.h"
+#include "devices/SoundAsset.h"
+
+namespace {
+constexpr const char* kCategory = "OsSoundBase";
+constexpr const char* kSoundGeneral = "Sound.General";
+}  // namespace
 
 OsSoundBase::OsSoundBase() {
   // Every halving of the percentage lowers the level by 10 dB.
@@ -11,13 +22,51 @@ OsSoundBase::OsSoundBase() {
     volumeTable_[i] = static_cast<std::int32_t>(std::lround(1000.0 * std::log2(i / 100.0)));
 }
 
-void OsSoundBase::ReleaseAssets() {
-  // Sound assets live in the asset loader; the system registers none, so
-  // there is nothing to release.
+Ostra::Asset::IAssetLoader* OsSoundBase::AssetLoader() const {
+  Vek::IEnvironment* environment = GetEnvironment();
+  if (!environment) return nullptr;
+  return dynamic_cast<Ostra::Asset::IAssetLoader*>(environment->GetService("AssetLoader"));
+}
+
+Vek::string OsSoundBase::AppPath(const Vek::string& fileName) {
+  Vek::IEnvironment* environment = GetEnvironment();
+  if (environment) {
+    if (auto* storage = dynamic_cast<Vek::Gamebase::IValueStorage*>(environment->GetService("ValueStorage")))
+      return Vek::string(storage->AppFile(fileName.CStr()));
+    Log(kCategory, "DXSound::AppPath no storage");
+  } else {
+    Log(kCategory, "DXSound::AppPath no environment");
+  }
+  return Misc::AppFilePath("%s", fileName.CStr());
 }
 
 void OsSoundBase::LoadWaveAssets() {
-  // Without an asset loader in the environment there is nothing to load.
+  Ostra::Asset::IAssetLoader* loader = AssetLoader();
+  if (!loader) return;
+  const int count = loader->AssetCount(Ostra::Asset::AssetSound);
+  for (int i = 0; i < count; ++i) {
+    const char* file = loader->AssetAttribute(Ostra::Asset::AssetSound, i, "File");
+    const Vek::string path = AppPath(Vek::string(file ? file : ""));
+    const std::uint32_t id = LoadWave(path, false, 1);
+    if (id == 0) {
+      LogToViewer("OsSound: Failed to load wave asset %s", path.CStr());
+      continue;
+    }
+    delete loader->Asset(Ostra::Asset::AssetSound, i);
+    const std::string line = std::string("Loaded ") + path.CStr();
+    Log(kSoundGeneral, line.c_str());
+    loader->SetAsset(Ostra::Asset::AssetSound, i, new Ostra::Asset::OsAssetSound(id));
+  }
+}
+
+void OsSoundBase::ReleaseAssets() {
+  Ostra::Asset::IAssetLoader* loader = AssetLoader();
+  if (!loader) return;
+  const int count = loader->AssetCount(Ostra::Asset::AssetSound);
+  for (int i = 0; i < count; ++i) {
+    delete loader->Asset(Ostra::Asset::AssetSound, i);
+    loader->SetAsset(Ostra::Asset::AssetSound, i, nullptr);
+  }
 }
 
 void OsSoundBase::Log(const char* category, const char* text) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "core/Asset.h"
 #include "core/DebugService.h"
 #include "core/EventQueue.h"
 #include "core/IOStream.h"
@@ -104,15 +105,24 @@ class OsSoundBase : public OsSound {
   OsSoundBase();
   ~OsSoundBase() override = default;
 
+  // Destroys the sound asset objects held by the environment's asset loader
+  // and clears their entries; the sounds stay loaded.
   void ReleaseAssets() override;
+  // The name as a file of the application: through the "ValueStorage"
+  // service when there is one, else joined to the executable's folder.
+  Vek::string AppPath(const Vek::string& fileName);
   // Passes the line (at most 5000 bytes) to the logger, when there is one.
   void Log(const char* category, const char* text);
   // The attenuation in hundredths of a decibel for a volume percent (0 to 100).
   std::int32_t Attenuation(std::uint32_t percent) const { return volumeTable_[percent]; }
 
  protected:
-  // Loads the sound assets of the environment's asset loader (none without one).
+  // Loads every sound asset of the environment's asset loader and stores a
+  // sound asset object answering its id in the loader (none without one).
   void LoadWaveAssets();
+
+  // The environment's "AssetLoader", or null.
+  Ostra::Asset::IAssetLoader* AssetLoader() const;
 
   std::int32_t volumeTable_[kVolumeSteps];
   IDebugService* logger_ = nullptr;

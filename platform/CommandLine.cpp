@@ -67,3 +67,8 @@ LPSTR GetCommandLineA() {
   }();  // never destroyed: callers keep the pointer
   return line->data();
 }
+
+LPWSTR GetCommandLineW() {
+  static std::u16string* line = new std::u16string(Platform::Utf8ToUtf16(GetCommandLineA()));  // never destroyed
+  return line->data();
+}

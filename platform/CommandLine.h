@@ -12,6 +12,8 @@
 // with the backslashes before it doubled). The text lives as long as the
 // process.
 LPSTR GetCommandLineA();
+// The same text as UTF-16.
+LPWSTR GetCommandLineW();
 
 namespace Platform::Windows {
 // The command line of a program path and its arguments, quoted as above.

@@ -2,11 +2,13 @@
 
 #include "platform/AudioOutput.h"
 #include "platform/Errors.h"
+#include "platform/Event.h"
 #include "platform/internal/SoundMixer.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Modules.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
@@ -120,6 +122,11 @@ class Buffer final : public IDirectSoundBuffer {
   DWORD Flags() const { return flags_; }
   // Called by the device when it goes: the buffer falls silent for good.
   void Detach();
+  // A 3D setting of this buffer changed: the device places its 3D sounds again.
+  void Changed3D();
+  // Signals the notifications whose offsets the play cursor passed.
+  static void Passed(void* owner, std::uint64_t from, std::uint64_t to, bool wrapped, bool stopped);
+  void SignalStop();
 
   Settings3D settings;
   Settings3D deferred;
@@ -176,7 +183,13 @@ class Device final : public IDirectSound {
   HRESULT DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundBuffer** duplicate) override;
   HRESULT SetCooperativeLevel(HWND window, DWORD level) override;
 
-  void Forget(Buffer* buffer) { buffers_.erase(buffer); }
+  void Forget(Buffer* buffer) {
+    buffers_.erase(buffer);
+    Place3DSounds();
+  }
+  // The distance attenuation and pan of every 3D buffer from its position
+  // and the listener's.
+  void Place3DSounds();
   bool Owns(IDirectSoundBuffer* buffer) const {
     for (Buffer* b : buffers_)
       if (static_cast<IDirectSoundBuffer*>(b) == buffer) return true;
@@ -237,6 +250,7 @@ HRESULT Device::CreateSoundBuffer(LPCDSBUFFERDESC desc, IDirectSoundBuffer** buf
     made = new Buffer(this, desc->dwFlags, *desc->lpwfxFormat, desc->dwBufferBytes);
   }
   buffers_.insert(made);
+  Place3DSounds();
   *buffer = made;
   return DS_OK;
 }
@@ -250,6 +264,7 @@ HRESULT Device::DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundB
   if (HRESULT hr = Fault("IDirectSound::DuplicateSoundBuffer")) return hr;
   auto* made = new Buffer(this, *source);
   buffers_.insert(made);
+  Place3DSounds();
   *duplicate = made;
   return DS_OK;
 }
@@ -264,6 +279,10 @@ Buffer::Buffer(Device* device, DWORD flags, const WAVEFORMATEX& format, DWORD by
     voice.channels = format.nChannels;
     voice.bitsPerSample = format.wBitsPerSample;
     voice.frequency = format.nSamplesPerSec;
+    if (flags & DSBCAPS_CTRLPOSITIONNOTIFY) {
+      voice.owner = this;
+      voice.passed = &Buffer::Passed;
+    }
     Mixer::Instance().Add(&voice);
   }
 }
@@ -280,6 +299,8 @@ Buffer::Buffer(Device* device, const Buffer& original)
   voice.playing = false;
   voice.looping = false;
   voice.position = 0;
+  voice.owner = nullptr;
+  voice.passed = nullptr;
   settings = original.settings;
   Mixer::Instance().Add(&voice);
 }
@@ -451,8 +472,31 @@ HRESULT Buffer::Play(DWORD, DWORD, DWORD flags) {
 HRESULT Buffer::Stop() {
   if (HRESULT hr = Fault("IDirectSoundBuffer::Stop")) return hr;
   Mixer::Instance().Update();
+  const bool wasPlaying = voice.playing;
   voice.playing = false;
+  if (wasPlaying) SignalStop();
   return DS_OK;
+}
+
+void Buffer::SignalStop() {
+  for (const DSBPOSITIONNOTIFY& n : notifications)
+    if (n.dwOffset == DSBPN_OFFSETSTOP) SetEvent(n.hEventNotify);
+}
+
+void Buffer::Passed(void* owner, std::uint64_t from, std::uint64_t to, bool wrapped, bool stopped) {
+  auto* buffer = static_cast<Buffer*>(owner);
+  const DWORD block = buffer->voice.BlockAlign();
+  for (const DSBPOSITIONNOTIFY& n : buffer->notifications) {
+    if (n.dwOffset == DSBPN_OFFSETSTOP) continue;
+    const std::uint64_t frame = n.dwOffset / block;
+    const bool passed = wrapped ? (frame >= from || frame < to) : (frame >= from && frame < to);
+    if (passed) SetEvent(n.hEventNotify);
+  }
+  if (stopped) buffer->SignalStop();
+}
+
+void Buffer::Changed3D() {
+  if (device_) device_->Place3DSounds();
 }
 
 HRESULT Buffer::SetCurrentPosition(DWORD position) {
@@ -525,6 +569,7 @@ HRESULT Apply3D(Buffer& buffer, DWORD apply, Setter set) {
   } else {
     set(buffer.settings);
     if (buffer.hasDeferred) set(buffer.deferred);
+    buffer.Changed3D();
   }
   return DS_OK;
 }
@@ -603,7 +648,50 @@ HRESULT Listener::SetRolloffFactor(float factor, DWORD apply) {
 HRESULT Listener::CommitDeferredSettings() {
   if (owner_->hasDeferred) owner_->settings = owner_->deferred;
   owner_->hasDeferred = false;
+  owner_->Changed3D();
   return DS_OK;
+}
+
+namespace {
+
+D3DVECTOR Minus(const D3DVECTOR& a, const D3DVECTOR& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+float Dot(const D3DVECTOR& a, const D3DVECTOR& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+D3DVECTOR Cross(const D3DVECTOR& a, const D3DVECTOR& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// The largest level difference between the ears, for a sound right beside
+// the listener (hundredths of a decibel).
+constexpr double kSidePan = 2500.0;
+
+}  // namespace
+
+void Device::Place3DSounds() {
+  Settings3D listener;  // without a listener: at the origin, facing +z
+  for (Buffer* b : buffers_)
+    if (b->IsPrimary() && (b->Flags() & DSBCAPS_CTRL3D)) listener = b->settings;
+  // The listener's right hand (the vectors are left-handed: +x right, +y up,
+  // +z ahead).
+  D3DVECTOR right = Cross(listener.top, listener.front);
+  const float rightLength = std::sqrt(Dot(right, right));
+  if (rightLength > 0) right = {right.x / rightLength, right.y / rightLength, right.z / rightLength};
+  for (Buffer* b : buffers_) {
+    if (b->IsPrimary() || !(b->Flags() & DSBCAPS_CTRL3D)) continue;
+    const Settings3D& s = b->settings;
+    const D3DVECTOR offset = Minus(s.position, listener.position);
+    const double distance = std::sqrt(static_cast<double>(Dot(offset, offset)));
+    // Full level up to the minimum distance, then falling with the roll-off
+    // factor up to the maximum distance, beyond which it stays.
+    LONG attenuation = 0;
+    const double reach = std::min<double>(distance, s.maxDistance);
+    if (reach > s.minDistance && listener.rolloffFactor > 0) {
+      const double gain = s.minDistance / (s.minDistance + listener.rolloffFactor * (reach - s.minDistance));
+      attenuation = static_cast<LONG>(std::max<long>(-10000, std::lround(2000.0 * std::log10(gain))));
+    }
+    const double side = distance > 0 ? Dot(offset, right) / distance : 0.0;
+    b->voice.volume3D = attenuation;
+    b->voice.pan3D = static_cast<LONG>(std::lround(std::clamp(side, -1.0, 1.0) * kSidePan));
+  }
 }
 
 HRESULT Notify::SetNotificationPositions(DWORD count, LPCDSBPOSITIONNOTIFY positions) {

@@ -121,6 +121,8 @@ struct _DSBPOSITIONNOTIFY {
   HANDLE hEventNotify;
 };
 using DSBPOSITIONNOTIFY = _DSBPOSITIONNOTIFY;
+// The offset of a notification that fires when the buffer stops.
+inline constexpr DWORD DSBPN_OFFSETSTOP = 0xFFFFFFFFu;
 using LPCDSBPOSITIONNOTIFY = const DSBPOSITIONNOTIFY*;
 
 struct D3DVECTOR {

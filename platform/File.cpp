@@ -1,4 +1,5 @@
 #include "platform/File.h"
+#include "platform/Event.h"
 
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
@@ -249,7 +250,7 @@ BOOL CloseHandle(HANDLE object) {
   auto& files = Table().files;
   auto it = files.find(reinterpret_cast<std::uintptr_t>(object));
   if (it == files.end()) {
-    if (Platform::CloseProcessHandle(object)) return TRUE;
+    if (Platform::CloseProcessHandle(object) || Platform::CloseEventHandle(object)) return TRUE;
     return Fail(ERROR_INVALID_HANDLE, FALSE);
   }
   close(it->second.fd);

@@ -5,6 +5,7 @@
 #include "platform/internal/Handles.h"
 #include "platform/internal/Modules.h"
 #include "platform/internal/Faults.h"
+#include "platform/internal/SharedLibrary.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,7 +21,8 @@ struct Module {
 };
 
 struct Loaded {
-  std::shared_ptr<const Module> module;
+  std::shared_ptr<const Module> module;  // a built-in module, or
+  void* library = nullptr;               // a plug-in library of the host
   int loads = 0;
 };
 
@@ -69,6 +71,7 @@ void UnregisterModule(std::string_view name) { Table().registered.erase(KeyOf(na
 
 void ResetModules() {
   ModuleTable& t = Raw();
+  for (auto& [handle, loaded] : t.loaded) CloseSharedLibrary(loaded.library);
   t = ModuleTable();
 }
 
@@ -93,13 +96,31 @@ HMODULE LoadLibraryA(LPCSTR name) {
     return reinterpret_cast<HMODULE>(byName->second);
   }
   auto it = t.registered.find(key);
-  if (key.empty() || it == t.registered.end()) {
+  if (!key.empty() && it != t.registered.end()) {
+    const std::uintptr_t value = I::NewHandleValue();
+    t.loaded[value] = I::Loaded{it->second, nullptr, 1};
+    t.loadedByName[key] = value;
+    return reinterpret_cast<HMODULE>(value);
+  }
+  // A plug-in library: only from the application folder.
+  const std::string file = I::PluginFile(name);
+  if (file.empty()) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  auto loadedFile = t.loadedByName.find(file);
+  if (loadedFile != t.loadedByName.end()) {
+    ++t.loaded[loadedFile->second].loads;
+    return reinterpret_cast<HMODULE>(loadedFile->second);
+  }
+  void* library = I::OpenSharedLibrary(file);
+  if (!library) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
   const std::uintptr_t value = I::NewHandleValue();
-  t.loaded[value] = I::Loaded{it->second, 1};
-  t.loadedByName[key] = value;
+  t.loaded[value] = I::Loaded{nullptr, library, 1};
+  t.loadedByName[file] = value;
   return reinterpret_cast<HMODULE>(value);
 }
 
@@ -114,8 +135,17 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }
-  const auto& exports = it->second.module->exports;
   const bool byOrdinal = IS_INTRESOURCE(name);
+  if (it->second.library) {
+    // Plug-in libraries export by name only.
+    void* symbol = byOrdinal ? nullptr : I::SharedLibrarySymbol(it->second.library, name);
+    if (!symbol) {
+      SetLastError(ERROR_PROC_NOT_FOUND);
+      return nullptr;
+    }
+    return reinterpret_cast<FARPROC>(symbol);
+  }
+  const auto& exports = it->second.module->exports;
   const auto found = std::find_if(exports.begin(), exports.end(), [&](const I::ModuleExport& e) {
     if (byOrdinal) return e.ordinal != 0 && e.ordinal == static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
     return std::string_view(e.name) == name;
@@ -136,6 +166,7 @@ BOOL FreeLibrary(HMODULE module) {
     return FALSE;
   }
   if (--it->second.loads == 0) {
+    I::CloseSharedLibrary(it->second.library);
     t.loaded.erase(it);
     for (auto n = t.loadedByName.begin(); n != t.loadedByName.end(); ++n)
       if (n->second == value) {

@@ -1,7 +1,11 @@
 // Libraries: LoadLibraryA, GetProcAddress and FreeLibrary over the layer's
-// built-in modules. A name such as "winmm.dll" or "dsound.dll" resolves to
-// the module the layer registers under it, never to a file; any other name
-// fails with ERROR_MOD_NOT_FOUND (126).
+// built-in modules and the host's shared libraries. A name such as
+// "winmm.dll" or "dsound.dll" resolves to the module the layer registers
+// under it, never to a file. Any other name is a plug-in library: a bare
+// file name ("SoundPlug.dll"), or a path right in the application folder,
+// names the host library "libSoundPlug.so" in the folder of the executable;
+// it is never looked for in a search path or the current folder. Every
+// other name fails with ERROR_MOD_NOT_FOUND (126).
 #pragma once
 
 #include "platform/Types.h"

@@ -1,5 +1,8 @@
 #include "platform/Process.h"
 
+#include "platform/AudioOutput.h"
+#include "platform/Event.h"
+
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
@@ -205,7 +208,24 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
   return TRUE;
 }
 
+namespace {
+// An event is signalled by the sound device as it plays: the wait keeps the
+// sound going while it lasts.
+DWORD WaitForEvent(HANDLE handle, bool signalled, DWORD milliseconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!signalled) {
+    if (milliseconds != INFINITE && std::chrono::steady_clock::now() >= end) return WAIT_TIMEOUT;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Platform::Audio::Pump();
+    Platform::TakeEvent(handle, signalled);
+  }
+  return WAIT_OBJECT_0;
+}
+}  // namespace
+
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  bool signalled = false;
+  if (Platform::TakeEvent(handle, signalled)) return WaitForEvent(handle, signalled, milliseconds);
   Child* c = FindChild(handle);
   if (!c) return Fail(ERROR_INVALID_HANDLE, WAIT_FAILED);
   if (milliseconds == INFINITE) {

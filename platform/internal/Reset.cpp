@@ -1,5 +1,9 @@
 #include "platform/internal/Reset.h"
 
+#include "platform/Event.h"
+#include "platform/Keyboard.h"
+#include "platform/Time.h"
+#include "platform/host/Headless.h"
 #include "platform/internal/Display.h"
 #include "platform/internal/HeadlessScript.h"
 #include "platform/internal/Log.h"
@@ -27,6 +31,7 @@ void ResetLayer() {
   ResetHeadlessClock();
   Display::ResetToDefaults();
   ResetModules();
+  ResetEvents();
   ResetInput();
   ClearLog();
 }

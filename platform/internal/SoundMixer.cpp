@@ -51,7 +51,9 @@ void MixVoice(Voice& voice, std::int32_t* accumulator, std::size_t frames, unsig
   }
   std::int32_t gainLeft = 0;
   std::int32_t gainRight = 0;
-  ChannelGains(voice.volume, voice.pan, gainLeft, gainRight);
+  // The 3D position adds its own attenuation and pan.
+  ChannelGains(std::clamp<LONG>(voice.volume + voice.volume3D, -10000, 0),
+               std::clamp<LONG>(voice.pan + voice.pan3D, -10000, 10000), gainLeft, gainRight);
   const std::uint8_t* bytes = voice.data->data();
   const bool eightBit = voice.bitsPerSample == 8;
   const bool stereo = voice.channels == 2;
@@ -59,15 +61,20 @@ void MixVoice(Voice& voice, std::int32_t* accumulator, std::size_t frames, unsig
   const std::uint64_t end = static_cast<std::uint64_t>(total) << 32;
   std::uint64_t pos = voice.position;
   if (pos >= end) pos = voice.looping ? pos % end : end;
+  const std::uint64_t fromFrame = pos >> 32;
+  bool wrapped = false;
+  bool stopped = false;
 
   for (std::size_t i = 0; i < frames; ++i) {
     if (pos >= end) {
       if (!voice.looping) {
         voice.playing = false;
+        stopped = true;
         pos = 0;
         break;
       }
       pos %= end;
+      wrapped = true;
     }
     const std::size_t frame = static_cast<std::size_t>(pos >> 32);
     std::size_t next = frame + 1;
@@ -88,12 +95,15 @@ void MixVoice(Voice& voice, std::int32_t* accumulator, std::size_t frames, unsig
   if (voice.playing && pos >= end) {
     if (voice.looping) {
       pos %= end;
+      wrapped = true;
     } else {
       voice.playing = false;
+      stopped = true;
       pos = 0;
     }
   }
   voice.position = pos;
+  if (voice.passed) voice.passed(voice.owner, fromFrame, stopped ? total : pos >> 32, wrapped, stopped);
 }
 
 void MixVoices(Voice* const* voices, std::size_t count, std::int16_t* out, std::size_t frames,

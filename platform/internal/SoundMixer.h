@@ -25,6 +25,15 @@ struct Voice {
   bool looping = false;
   // Position in source frames, 32.32 fixed point.
   std::uint64_t position = 0;
+  // Added by the buffer's 3D position: attenuation (hundredths of a decibel,
+  // 0 or less) and pan.
+  LONG volume3D = 0;
+  LONG pan3D = 0;
+  // Told after every mix of the voice: the source frames [from, to) were
+  // played, wrapping round the end of a looping voice when wrapped is set;
+  // stopped when a voice that plays once reached its end.
+  void (*passed)(void* owner, std::uint64_t from, std::uint64_t to, bool wrapped, bool stopped) = nullptr;
+  void* owner = nullptr;
 
   DWORD BlockAlign() const { return static_cast<DWORD>(channels) * (bitsPerSample / 8u); }
   DWORD Frames() const { return data ? static_cast<DWORD>(data->size() / BlockAlign()) : 0; }

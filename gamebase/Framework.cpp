@@ -1,0 +1,299 @@
+#include "gamebase/Framework.h"
+
+#include "core/AppWindow.h"
+#include "core/Conversion.h"
+#include "core/Debug.h"
+#include "core/Environment.h"
+#include "core/FileLocator.h"
+#include "core/PathUtil.h"
+#include "platform/CommandLine.h"
+#include "platform/Module.h"
+#include "platform/System.h"
+#include "platform/WindowManager.h"
+#include "winhelpers/FileUtil.h"
+
+namespace Vek::Gamebase {
+
+namespace {
+
+IEnvironment* ProcessEnvironment() { return Vek::Service::Environment::Instance(); }
+
+bool IsSwitch(const Vek::string& argument) {
+  return argument.Length() >= 1 && (argument[0] == '-' || argument[0] == '/');
+}
+
+}  // namespace
+
+Framework::Framework() {
+  ParseCommandLine();
+  LocalRegistry::AddListener(Listener(this, &Framework::OnRegistryChange));
+  IEnvironment* environment = ProcessEnvironment();
+  environment->SetService("ValueStorage", &valueStorage_);
+  environment->SetService("Application", static_cast<LocalRegistry*>(this));
+  environment->SetService("FileLocator", &Vek::IO::FileLocator::Instance());
+}
+
+Framework::~Framework() {
+  // Plug-in interfaces belong to their libraries: let go of them before the
+  // libraries could be unloaded with the process.
+  ShutdownPlugins();
+  IEnvironment* environment = ProcessEnvironment();
+  environment->RemoveService("SubclassManager");
+  environment->RemoveService("ValueStorage");
+  environment->RemoveService("Application");
+  environment->RemoveService("FileLocator");
+}
+
+std::int32_t Framework::Run() {
+  LogToViewer("%s", "Override Framework::Run!");
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Command line
+
+void Framework::ParseCommandLine() {
+  const WCHAR* line = GetCommandLineW();
+  ParseCommandLine(Vek::Conversion::UTF16ToUTF8(line ? std::u16string(line) : std::u16string()));
+}
+
+void Framework::ParseCommandLine(const Vek::string& line) {
+  commandLine_ = line;
+  arguments_.clear();
+  Vek::string current;
+  const std::uint32_t length = line.Length();
+  for (std::uint32_t i = 0; i < length; ++i) {
+    const char c = line[i];
+    if (c == '"') {
+      // A quoted stretch, spaces included, up to the closing quote or the end.
+      std::uint32_t end = i + 1;
+      while (end < length && line[end] != '"') ++end;
+      current.AppendBytes(line.CStr() + i + 1, end - i - 1);
+      if (end < length) {
+        arguments_.push_back(current);
+        current = Vek::string();
+      }
+      i = end;
+    } else if (c == ' ') {
+      if (current.Length() > 0) {
+        arguments_.push_back(current);
+        current = Vek::string();
+      }
+    } else {
+      current += c;
+    }
+  }
+  if (current.Length() > 0) arguments_.push_back(current);
+}
+
+bool Framework::HasParameter(const char* name) const {
+  if (!name) return false;
+  const Vek::string wanted(name);
+  for (const Vek::string& argument : arguments_)
+    if (IsSwitch(argument) && argument.SubStringFrom(1) == wanted) return true;
+  return false;
+}
+
+Vek::string Framework::GetParameterValue(const Vek::string& name) const {
+  const Vek::string wanted = ToUpper(name);
+  for (auto it = arguments_.begin(); it != arguments_.end(); ++it) {
+    if (!IsSwitch(*it) || ToUpper(it->SubStringFrom(1)) != wanted) continue;
+    auto next = std::next(it);
+    return next == arguments_.end() ? Vek::string() : *next;
+  }
+  return Vek::string();
+}
+
+// ---------------------------------------------------------------------------
+// Plug-ins
+
+bool Framework::Startup() {
+  if (HasParameter("f")) displayMode_.FullScreen = true;
+  if (HasParameter("w")) displayMode_.FullScreen = false;
+  if (soundLibraryName_.Length() == 0) soundLibraryName_ = "SoundPlug.dll";
+  LoadSoundPlugin(soundLibraryName_.CStr());
+  if (inputLibraryName_.Length() == 0) inputLibraryName_ = "InputPlug.dll";
+  LoadInputPlugin(inputLibraryName_.CStr());
+  if (musicLibraryName_.Length() == 0) musicLibraryName_ = "OggPlug.dll";
+  LoadMusicPlugin(musicLibraryName_.CStr());
+  if (sound_) sound_->SetMasterVolume(static_cast<std::uint32_t>(fxVolume_), 1);
+  if (music_) music_->SetVolume(static_cast<std::uint32_t>(musicVolume_));
+  return true;
+}
+
+template <class Interface>
+Interface* Framework::LoadPlugin(const char* fileName, HMODULE& library) {
+  library = LoadLibraryA(fileName);
+  if (!library) library = LoadLibraryA(valueStorage_.AppFile(fileName));
+  if (!library) return nullptr;
+  using GetInterface = Interface* (*)();
+  auto getInterface = reinterpret_cast<GetInterface>(GetProcAddress(library, "GetInterface"));
+  return getInterface ? getInterface() : nullptr;
+}
+
+void Framework::FreePlugin(HMODULE& library) {
+  if (library) FreeLibrary(library);
+  library = nullptr;
+}
+
+void Framework::SendFrameEvent(std::int32_t type) {
+  tOsFrameEvent event;
+  event.Type = type;
+  SendEvent(event);
+}
+
+void Framework::ReleaseSound() {
+  ProcessEnvironment()->RemoveService("Sound");
+  if (sound_) sound_->Release();
+  sound_ = nullptr;
+  FreePlugin(soundLibrary_);
+}
+
+void Framework::ReleaseMusic() {
+  if (music_) music_->Release();
+  ProcessEnvironment()->RemoveService("Music");
+  music_ = nullptr;
+  FreePlugin(musicLibrary_);
+}
+
+void Framework::ReleaseInput() {
+  if (input_) input_->Release();
+  ProcessEnvironment()->RemoveService("Input");
+  input_ = nullptr;
+  FreePlugin(inputLibrary_);
+}
+
+OsSound* Framework::LoadSoundPlugin(const char* fileName) {
+  ReleaseSound();
+  if (fileName) {
+    auto* sound = LoadPlugin<OsSound>(fileName, soundLibrary_);
+    if (sound) {
+      sound_ = sound;
+      if (sound->Initialize(ProcessEnvironment(), 16)) {
+        ProcessEnvironment()->SetService("Sound", static_cast<Vek::IService*>(sound));
+        SendFrameEvent(tOsFrameEvent::SoundChanged);
+        return sound;
+      }
+    }
+    return LoadSoundPlugin(nullptr);
+  }
+  sound_ = &OsNullSound::Instance();
+  InvalidateWindow();
+  SendFrameEvent(tOsFrameEvent::SoundChanged);
+  return nullptr;
+}
+
+Ostra::OsInput* Framework::LoadInputPlugin(const char* fileName) {
+  ReleaseInput();
+  if (!fileName) return nullptr;
+  auto* input = LoadPlugin<Ostra::OsInput>(fileName, inputLibrary_);
+  if (input) {
+    input_ = input;
+    if (!input->Initialize(ProcessEnvironment())) return LoadInputPlugin(nullptr);
+  }
+  if (!input_) {
+    // A library without the export stays of no use.
+    FreePlugin(inputLibrary_);
+    return nullptr;
+  }
+  ProcessEnvironment()->SetService("Input", static_cast<Vek::IService*>(input_));
+  SendFrameEvent(tOsFrameEvent::InputChanged);
+  return input_;
+}
+
+OsMusic* Framework::LoadMusicPlugin(const char* fileName) {
+  ReleaseMusic();
+  if (!fileName) {
+    music_ = &OsNullMusic::Instance();
+    return nullptr;
+  }
+  auto* music = LoadPlugin<OsMusic>(fileName, musicLibrary_);
+  if (music) {
+    music_ = music;
+    ProcessEnvironment()->SetService("Music", music);
+    if (!music->Initialize(ProcessEnvironment())) return LoadMusicPlugin(nullptr);
+  } else {
+    FreePlugin(musicLibrary_);
+  }
+  SendFrameEvent(tOsFrameEvent::MusicChanged);
+  return music_;
+}
+
+void Framework::ShutdownPlugins() {
+  if (sound_) ReleaseSound();
+  if (music_) ReleaseMusic();
+  if (input_) ReleaseInput();
+}
+
+// ---------------------------------------------------------------------------
+// Languages
+
+std::uint32_t Framework::PreferredLanguage() const {
+  const std::uint32_t user = GetUserDefaultLangID();
+  if (!languageTable_ || languageTable_->LanguageCount() == 0) return user;
+  if (languageTable_->HasLanguage(user)) return user;
+  if (languageTable_->HasLanguage(9)) return 9;
+  return user;
+}
+
+std::uint32_t Framework::NextLanguage(std::uint32_t language) const {
+  if (!languageTable_) return language;
+  const auto count = static_cast<int>(languageTable_->LanguageCount());
+  for (int i = 0; i < count; ++i)
+    if (languageTable_->LanguageID(i) == language) return languageTable_->LanguageID((i + 1) % count);
+  return language;
+}
+
+std::uint32_t Framework::PreviousLanguage(std::uint32_t language) const {
+  if (!languageTable_) return language;
+  const auto count = static_cast<int>(languageTable_->LanguageCount());
+  for (int i = 0; i < count; ++i)
+    if (languageTable_->LanguageID(i) == language) return languageTable_->LanguageID((i + count - 1) % count);
+  return language;
+}
+
+bool Framework::HasLanguage(std::uint32_t language) const {
+  return languageTable_ && languageTable_->HasLanguage(language);
+}
+
+// ---------------------------------------------------------------------------
+// Window
+
+void Framework::SetCursorVisible(bool visible) {
+  if (cursorVisible_ == visible) return;
+  cursorVisible_ = visible;
+  SetCursor(!visible || cursorSuppressed_ ? nullptr : LoadCursorA(nullptr, IDC_ARROW));
+}
+
+void Framework::InvalidateWindow() {
+  if (auto* window = dynamic_cast<Ostra::IAppWindow*>(ProcessEnvironment()->GetService("Window")))
+    window->Invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// Folders
+
+bool Framework::SetupFolders(const Vek::string& applicationName, const Vek::string& userSubFolder) {
+  applicationName_ = applicationName;
+  const Vek::string userFolder = Vek::PathUtil::Append(Win::Util::UserAppDataPath(), userSubFolder, "\\/");
+  Vek::string appFolder = GetParameterValue("startuppath");
+  if (appFolder.Length() == 0) appFolder = Win::Util::AppPath();
+  valueStorage_.SetUserFolder(userFolder);
+  valueStorage_.SetAppFolder(appFolder);
+  Vek::IO::FileLocator::Instance().AddSourceFolder(userFolder.CStr());
+  Vek::IO::FileLocator::Instance().AddSourceFolder(appFolder.CStr());
+  if (userFolder.Length() > 0) {
+    const Vek::string target(valueStorage_.UserFile(""));
+    if (!Win::Util::CreateSubDir(target, "\\/")) {
+      LogToViewer("%s", "CreateSubDir userAppData failed");
+      return false;
+    }
+  }
+  return true;
+}
+
+Vek::string Framework::AppPath(const Vek::string& name) { return Vek::string(valueStorage_.AppFile(name.CStr())); }
+
+Vek::string Framework::UserPath(const Vek::string& name) { return Vek::string(valueStorage_.UserFile(name.CStr())); }
+
+}  // namespace Vek::Gamebase

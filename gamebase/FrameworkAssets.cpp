@@ -1,0 +1,306 @@
+// Building the typed assets from the asset loader's descriptions, releasing
+// them, and the accessors that find an asset by name.
+#include <memory>
+
+#include "core/Conversion.h"
+#include "core/Debug.h"
+#include "core/Environment.h"
+#include "core/FileStream.h"
+#include "core/XML.h"
+#include "gamebase/AssetLoader.h"
+#include "gamebase/Framework.h"
+#include "gamebase/ImageLoader.h"
+#include "winhelpers/FileUtil.h"
+
+namespace Vek::Gamebase {
+
+using namespace Ostra::Asset;
+
+namespace {
+
+IEnvironment* ProcessEnvironment() { return Vek::Service::Environment::Instance(); }
+
+IAssetLoader* FindLoader() { return dynamic_cast<IAssetLoader*>(ProcessEnvironment()->GetService("AssetLoader")); }
+
+// The element children of an element, comments left out.
+template <class Visit>
+void ForEachChild(const Vek::Strings::XMLElement* element, Visit visit) {
+  if (!element) return;
+  for (auto* child = element->FirstChild(); child; child = element->NextSibling(child))
+    if (!child->IsCommentOrDocType()) visit(*child);
+}
+
+std::int32_t Decimal(const Vek::string& text) { return static_cast<std::int32_t>(Vek::Conversion::ToSigned(text, 10)); }
+
+// Stores a new object for every asset of the type; an object of an earlier
+// build goes first.
+template <class Build>
+void BuildEach(IAssetLoader& loader, eOsAssetType type, Build build) {
+  const int count = loader.AssetCount(type);
+  for (int i = 0; i < count; ++i) {
+    delete loader.Asset(type, i);
+    loader.SetAsset(type, i, build(loader.AssetElement(type, i)));
+  }
+}
+
+template <class T>
+T* Typed(IAssetLoader* loader, eOsAssetType type, const Vek::string& name) {
+  return loader ? dynamic_cast<T*>(loader->Asset(type, name.CStr())) : nullptr;
+}
+
+const Vek::string& EmptyText() {
+  static const Vek::string empty;
+  return empty;
+}
+
+}  // namespace
+
+Ostra::Asset::IAssetLoader* Framework::Loader(bool logMissing, const char* missingLine) const {
+  IAssetLoader* loader = FindLoader();
+  if (!loader && logMissing) LogToViewer("%s", missingLine);
+  return loader;
+}
+
+bool Framework::LoadAssets() {
+  ProcessEnvironment()->SetService("AssetLoader", &OsAssetLoader::Instance());
+  IAssetLoader* loader = FindLoader();
+  if (!loader) return false;
+  IAssetLoader& assets = *loader;
+
+  if (assets.AssetCount(AssetTextbase) > 0) {
+    const char* file = assets.AssetAttribute(AssetTextbase, 0, "File");
+    const Vek::string path(valueStorage_.AppFile(file ? file : ""));
+    Vek::IO::FileStream stream(path, 1);
+    if (!stream.IsOpen()) LogToViewer("Failed to load database from %s", path.CStr());
+    database_.Load(stream);
+  }
+
+  BuildEach(assets, AssetSpline, [](Vek::Strings::XMLElement* element) {
+    auto* spline = new OsAssetSpline();
+    spline->spline.FromXML(element);
+    return spline;
+  });
+  BuildEach(assets, AssetScript, [](Vek::Strings::XMLElement* element) {
+    auto* script = new OsAssetScript();
+    if (element) script->fileName = element->Attribute("File");
+    return script;
+  });
+  BuildEach(assets, AssetLayeredMap, [](Vek::Strings::XMLElement* element) {
+    auto* map = new OsAssetLayeredMap();
+    if (element) {
+      map->name = element->Attribute("Name");
+      map->dataFile = element->Attribute("DataFile");
+    }
+    return map;
+  });
+  BuildEach(assets, AssetAnimation, [this](Vek::Strings::XMLElement* element) {
+    auto* animation = new OsAssetAnimation();
+    ForEachChild(element, [&](const Vek::Strings::XMLElement& child) {
+      if (child.Type() != Vek::string("Frame")) return;
+      tAnimationFrame frame;
+      frame.section = child.Attribute("Section");
+      frame.length = Vek::Conversion::ToFloat(child.Attribute("Length"));
+      animation->animation.frames.push_back(frame);
+    });
+    animations_.push_back(animation->animation);
+    animation->animationId = static_cast<std::uint32_t>(animations_.size() - 1);
+    return animation;
+  });
+
+  auto* imageLoader = dynamic_cast<IImageLoader*>(ProcessEnvironment()->GetService("ImageLoader"));
+  const int images = assets.AssetCount(AssetImage);
+  for (int i = 0; i < images; ++i) {
+    Vek::Strings::XMLElement* element = assets.AssetElement(AssetImage, i);
+    if (!element || element->Attribute("AsImage") != Vek::string("1")) continue;
+    auto* image = dynamic_cast<OsAssetImage*>(assets.Asset(AssetImage, i));
+    if (!image) {
+      image = new OsAssetImage();
+      assets.SetAsset(AssetImage, i, image);
+    }
+    const Vek::string path(valueStorage_.AppFile(element->Attribute("File").CStr()));
+    std::unique_ptr<Vek::Graphic::ImageData> data(imageLoader ? imageLoader->Load(path, 0) : nullptr);
+    if (data) image->image = Vek::Graphic::ContextDescriptor(*data);
+  }
+
+  const int sections = assets.AssetCount(AssetImageSection);
+  for (int i = 0; i < sections; ++i) {
+    Vek::Strings::XMLElement* element = assets.AssetElement(AssetImageSection, i);
+    if (!element) continue;
+    auto* image = Typed<OsAssetImage>(loader, AssetImage, element->Attribute("Image"));
+    if (!image || image->image.Width() == 0) continue;
+    auto* section = dynamic_cast<OsAssetImageSection*>(assets.Asset(AssetImageSection, i));
+    if (!section) {
+      section = new OsAssetImageSection();
+      assets.SetAsset(AssetImageSection, i, section);
+    }
+    section->ViewImage(image->image, Decimal(element->Attribute("X")), Decimal(element->Attribute("Y")),
+                       Decimal(element->Attribute("W")), Decimal(element->Attribute("H")));
+  }
+
+  BuildEach(assets, AssetTileset, [](Vek::Strings::XMLElement* element) {
+    auto* tileset = new OsAssetTileset();
+    ForEachChild(element, [&](const Vek::Strings::XMLElement& child) {
+      if (child.Type() != Vek::string("Tile")) return;
+      tTile tile;
+      if (child.HasAttribute("Animation"))
+        tile.animation = child.Attribute("Animation");
+      else
+        tile.section = child.Attribute("Section");
+      tile.type = static_cast<std::uint32_t>(Vek::Conversion::ToUnsigned(child.Attribute("Type"), 10));
+      tileset->tiles.push_back(tile);
+    });
+    return tileset;
+  });
+  BuildEach(assets, AssetParameterTable, [](Vek::Strings::XMLElement* element) {
+    auto* list = new OsAssetValueList();
+    ForEachChild(element, [&](const Vek::Strings::XMLElement& child) {
+      list->values[child.Attribute("Name")] = child.Attribute("Value");
+    });
+    return list;
+  });
+  BuildEach(assets, AssetValueTable, [](Vek::Strings::XMLElement* element) {
+    auto* table = new OsAssetValueTable();
+    ForEachChild(element, [&](const Vek::Strings::XMLElement& child) { table->values.push_back(child.Content()); });
+    return table;
+  });
+  return true;
+}
+
+Ostra::Asset::IAssetLoader* Framework::ReleaseAssets() {
+  IAssetLoader* loader = FindLoader();
+  if (!loader) return nullptr;
+  // Sections view the pixels of their images: they go first.
+  for (eOsAssetType type : {AssetSpline, AssetScript, AssetLayeredMap, AssetAnimation, AssetTileset,
+                            AssetParameterTable, AssetValueTable, AssetImageSection, AssetImage}) {
+    const int count = loader->AssetCount(type);
+    for (int i = 0; i < count; ++i) {
+      delete loader->Asset(type, i);
+      loader->SetAsset(type, i, nullptr);
+    }
+  }
+  ProcessEnvironment()->RemoveService("AssetLoader");
+  loader->ReleaseAssets();
+  return loader;
+}
+
+// ---------------------------------------------------------------------------
+// Accessors
+
+Vek::Graphic::ContextDescriptor& Framework::Image(const Vek::string& name) {
+  static Vek::Graphic::ContextDescriptor empty;
+  IAssetLoader* loader = Loader(true, "OsFrameApp::Texture No AssetLoader found");
+  if (!loader) return empty;
+  if (auto* image = Typed<OsAssetImage>(loader, AssetImage, name)) return image->image;
+  LogToViewer("OsFrameApp::Image Image %s not found", name.CStr());
+  return empty;
+}
+
+Vek::Graphic::ContextDescriptor& Framework::ImageSection(const Vek::string& name) {
+  static Vek::Graphic::ContextDescriptor empty;
+  IAssetLoader* loader = Loader(true, "OsFrameApp::Texture No AssetLoader found");
+  if (!loader) return empty;
+  if (auto* section = Typed<OsAssetImageSection>(loader, AssetImageSection, name)) return section->section;
+  LogToViewer("OsFrameApp::ImageSection ImageSection %s not found", name.CStr());
+  return empty;
+}
+
+std::int32_t Framework::LayeredMapCount() {
+  IAssetLoader* loader = Loader(true, "Framework::LayeredMapCount Missing AssetLoader Service");
+  return loader ? loader->AssetCount(AssetLayeredMap) : 0;
+}
+
+Vek::string Framework::LayeredMapFile(const Vek::string& name) {
+  IAssetLoader* loader = Loader(true, "Framework::LayeredMapFile Missing AssetLoader Service");
+  if (!loader) return Vek::string();
+  const int count = loader->AssetCount(AssetLayeredMap);
+  for (int i = 0; i < count; ++i) {
+    auto* map = dynamic_cast<OsAssetLayeredMap*>(loader->Asset(AssetLayeredMap, i));
+    if (map && map->name == name) return map->dataFile;
+  }
+  return Vek::string();
+}
+
+Vek::string Framework::LayeredMapFile(std::int32_t index) {
+  IAssetLoader* loader = Loader(true, "Framework::LayeredMapFile Missing AssetLoader Service");
+  if (!loader) return Vek::string();
+  if (auto* map = dynamic_cast<OsAssetLayeredMap*>(loader->Asset(AssetLayeredMap, index))) return map->dataFile;
+  LogToViewer("%s", "Framework::LayeredMapFile Map not found");
+  return Vek::string();
+}
+
+Vek::string Framework::LayeredMapName(std::int32_t index) {
+  IAssetLoader* loader = Loader(true, "Framework::LayeredMapFile Missing AssetLoader Service");
+  if (!loader) return Vek::string();
+  if (auto* map = dynamic_cast<OsAssetLayeredMap*>(loader->Asset(AssetLayeredMap, index))) return map->name;
+  LogToViewer("%s", "Framework::LayeredMapFile Map not found");
+  return Vek::string();
+}
+
+Vek::string Framework::ParameterList(const Vek::string& table, const Vek::string& key) {
+  IAssetLoader* loader = Loader(true, "Framework::ParameterList Missing AssetLoader Service");
+  if (!loader) return Vek::string();
+  if (auto* list = Typed<OsAssetValueList>(loader, AssetParameterTable, table)) return list->Value(key);
+  LogToViewer("Framework::ParameterList ValueList %s not found", table.CStr());
+  return Vek::string();
+}
+
+std::int32_t Framework::ParameterListCount(const Vek::string& table) {
+  IAssetLoader* loader = Loader(true, "Framework::ParameterListCount Missing AssetLoader Service");
+  if (!loader) return 0;
+  if (auto* list = Typed<OsAssetValueList>(loader, AssetParameterTable, table))
+    return static_cast<std::int32_t>(list->values.size());
+  LogToViewer("Framework::ParameterListCount ValueList %s not found", table.CStr());
+  return 0;
+}
+
+Vek::string Framework::ParameterName(const Vek::string& table, std::int32_t index) {
+  IAssetLoader* loader = Loader(true, "Framework::ParameterList Missing AssetLoader Service");
+  if (!loader) return Vek::string();
+  auto* list = Typed<OsAssetValueList>(loader, AssetParameterTable, table);
+  if (!list) {
+    LogToViewer("Framework::ParameterList ValueList %s not found", table.CStr());
+    return Vek::string();
+  }
+  if (index < 0 || static_cast<std::size_t>(index) >= list->values.size()) return EmptyText();
+  return std::next(list->values.begin(), index)->first;
+}
+
+Vek::string Framework::ScriptFile(const Vek::string& name) {
+  IAssetLoader* loader = Loader(true, "Framework::ScriptFile Missing AssetLoader Service");
+  if (!loader) return Vek::string();
+  if (auto* script = Typed<OsAssetScript>(loader, AssetScript, name)) return script->fileName;
+  LogToViewer("Framework::ScriptFile Script %s not found", name.CStr());
+  return Vek::string();
+}
+
+Vek::string Framework::ScriptText(const Vek::string& name) {
+  const Vek::string file = ScriptFile(name);
+  if (file.Length() == 0) return Vek::string();
+  return Win::Util::ReadFileToString(file);
+}
+
+Vek::string Framework::ValueList(const Vek::string& table, std::uint32_t index) {
+  IAssetLoader* loader = Loader(true, "Framework::ValueList Missing AssetLoader Service");
+  if (!loader) return Vek::string();
+  auto* values = Typed<OsAssetValueTable>(loader, AssetValueTable, table);
+  if (!values) {
+    LogToViewer("Framework::ValueList ValueList %s not found", table.CStr());
+    return Vek::string();
+  }
+  return index < values->values.size() ? values->values[index] : EmptyText();
+}
+
+std::int32_t Framework::ValueTableCount(const Vek::string& table) {
+  IAssetLoader* loader = Loader(true, "Framework::ValueTableCount Missing AssetLoader Service");
+  if (!loader) return 0;
+  if (auto* values = Typed<OsAssetValueTable>(loader, AssetValueTable, table))
+    return static_cast<std::int32_t>(values->values.size());
+  LogToViewer("Framework::ValueTableCount ValueList %s not found", table.CStr());
+  return 0;
+}
+
+std::int32_t Framework::ValueListInt(const Vek::string& table, std::int32_t index) {
+  return static_cast<std::int32_t>(Vek::Conversion::ToSigned(ValueList(table, static_cast<std::uint32_t>(index)), 10));
+}
+
+}  // namespace Vek::Gamebase

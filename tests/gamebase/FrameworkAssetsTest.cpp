@@ -1,0 +1,203 @@
+// Building the typed assets of an asset project and the accessors for them.
+#include "tests/gamebase/FrameworkTestSupport.h"
+
+#include <filesystem>
+
+#include "Common/Grafik/GfxImage.h"
+#include "gamebase/AssetLoader.h"
+#include "gamebase/ImageLoader.h"
+#include "tests/gamebase/GamebaseTestSupport.h"
+
+namespace {
+
+using FrameworkTest::FrameworkFixture;
+using Ostra::Asset::OsAssetLoader;
+
+constexpr const char* kProject = R"(<?xml version="1.0"?>
+<Game>
+  <AssetProject>
+    <AssetGroup Type="Image">
+      <Image Name="Sheet" File="sheet.igf" AsImage="1"/>
+      <Image Name="Lost" File="missing.igf" AsImage="1"/>
+      <Image Name="Plain" File="sheet.igf"/>
+    </AssetGroup>
+    <AssetGroup Type="ImageSection">
+      <Section Name="Button" Image="Sheet" X="32" Y="0" W="16" H="16"/>
+      <Section Name="Edge" Image="Sheet" X="60" Y="8" W="16" H="16"/>
+      <Section Name="Orphan" Image="Lost" X="0" Y="0" W="4" H="4"/>
+    </AssetGroup>
+    <AssetGroup Type="Animation">
+      <Animation Name="Walk"><Frame Section="W1" Length="0.25"/><Other/><Frame Section="W2" Length="0.5"/></Animation>
+      <Animation Name="Idle"/>
+    </AssetGroup>
+    <AssetGroup Type="Textbase"><Textbase Name="Texts" File="texts.db"/></AssetGroup>
+    <AssetGroup Type="Spline">
+      <Spline Name="Path"><Point X="10" Y="10" ControlX1="5" ControlY1="10" ControlX2="10" ControlY2="20"/></Spline>
+    </AssetGroup>
+    <AssetGroup Type="Tileset">
+      <Tileset Name="Ground"><Tile Section="Grass" Type="1"/><Tile Animation="Water" Section="Ignored" Type="2"/></Tileset>
+    </AssetGroup>
+    <AssetGroup Type="Layered Map">
+      <Map Name="Level1" DataFile="level1.map"/>
+      <Map Name="Level2" DataFile="level2.map"/>
+    </AssetGroup>
+    <AssetGroup Type="ParameterTable">
+      <Table Name="Player"><P Name="speed" Value="4"/><Q Name="lives" Value="3"/><P Name="speed" Value="5"/></Table>
+    </AssetGroup>
+    <AssetGroup Type="ValueTable">
+      <Table Name="Scores"><Value>100</Value><Any>0x1F</Any><Value>12abc</Value></Table>
+    </AssetGroup>
+    <AssetGroup Type="Script">
+      <Script Name="Intro" File="SCRIPTFILE"/>
+      <Script Name="Empty" File=""/>
+    </AssetGroup>
+  </AssetProject>
+</Game>
+)";
+
+class FrameworkAssets : public FrameworkFixture {
+ protected:
+  void SetUp() override {
+    FrameworkFixture::SetUp();
+    ASSERT_TRUE(temp_.MakeFolder("app"));
+    // A 64 by 16 image whose pixel values tell their column.
+    Vek::Graphic::Image sheet(64, 16, 32);
+    for (unsigned y = 0; y < 16; ++y)
+      for (unsigned x = 0; x < 64; ++x) sheet.PutPixel(x, y, x * 0x10000 + y);
+    ASSERT_TRUE(sheet.Save(temp_.Windows("app/sheet.igf").c_str(), false));
+    std::filesystem::copy_file(GamebaseTest::HostDataFile("texts.db"), Host("app/texts.db"));
+    ASSERT_TRUE(temp_.WriteFile("app/intro.txt", "say hello\n"));
+    std::string project = kProject;
+    project.replace(project.find("SCRIPTFILE"), 10, temp_.Windows("app/intro.txt"));
+    ASSERT_TRUE(temp_.WriteFile("app/project.xml", project));
+    app->Storage().SetAppFolder(Win("app"));
+    Vek::Service::Environment::Instance()->SetService("ImageLoader", &images);
+    ASSERT_TRUE(OsAssetLoader::Instance().LoadAssets(temp_.Windows("app/project.xml").c_str()));
+  }
+  void TearDown() override {
+    if (!app->ReleaseAssets()) OsAssetLoader::Instance().ReleaseAssets();
+    Vek::Service::Environment::Instance()->RemoveService("ImageLoader");
+    FrameworkFixture::TearDown();
+  }
+
+  Vek::Gamebase::ImageFileLoader images;
+};
+
+TEST_F(FrameworkAssets, ImagesAndSectionsShareThePixels) {
+  ASSERT_TRUE(app->LoadAssets());
+  Vek::Graphic::ContextDescriptor& sheet = app->Image("Sheet");
+  ASSERT_EQ(sheet.Width(), 64u);
+  Vek::Graphic::ContextDescriptor& button = app->ImageSection("Button");
+  ASSERT_EQ(button.Width(), 16u);
+  EXPECT_EQ(button.Height(), 16u);
+  EXPECT_EQ(button.Data(), sheet.PixelAddress(32, 0));  // a view, not a copy
+  EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(button.PixelAddress(1, 2)), 33u * 0x10000 + 2);
+  // A rectangle reaching past the image is cut to it.
+  EXPECT_EQ(app->ImageSection("Edge").Width(), 4u);
+  EXPECT_EQ(app->ImageSection("Edge").Height(), 8u);
+
+  // An image that failed to load stays empty; its sections get no object.
+  EXPECT_EQ(app->Image("Lost").Width(), 0u);
+  viewer.Clear();
+  EXPECT_EQ(app->ImageSection("Orphan").Width(), 0u);
+  EXPECT_TRUE(ViewerSaw("OsFrameApp::ImageSection ImageSection Orphan not found"));
+  // Without AsImage there is no object.
+  EXPECT_EQ(app->Image("Plain").Width(), 0u);
+  EXPECT_TRUE(ViewerSaw("OsFrameApp::Image Image Plain not found"));
+}
+
+TEST_F(FrameworkAssets, WithoutAnImageLoaderImagesStayEmpty) {
+  Vek::Service::Environment::Instance()->RemoveService("ImageLoader");
+  ASSERT_TRUE(app->LoadAssets());
+  EXPECT_EQ(app->Image("Sheet").Width(), 0u);
+  EXPECT_EQ(app->ImageSection("Button").Width(), 0u);
+}
+
+TEST_F(FrameworkAssets, TheOtherTypes) {
+  ASSERT_TRUE(app->LoadAssets());
+  EXPECT_GT(app->Texts().TableCount(), 0u);
+
+  // Ids follow the loader's order of the assets (by name): Idle, Walk.
+  auto* loader = &OsAssetLoader::Instance();
+  auto* walk = dynamic_cast<Ostra::Asset::OsAssetAnimation*>(loader->Asset(Ostra::Asset::AssetAnimation, "Walk"));
+  ASSERT_NE(walk, nullptr);
+  EXPECT_EQ(walk->animationId, 1u);
+  ASSERT_EQ(app->Animations().size(), 2u);
+  EXPECT_TRUE(app->Animations()[0].frames.empty());
+  ASSERT_EQ(app->Animations()[1].frames.size(), 2u);  // the element named Other is no frame
+  EXPECT_EQ(app->Animations()[1].frames[1].section, Vek::string("W2"));
+  EXPECT_FLOAT_EQ(app->Animations()[1].frames[1].length, 0.5f);
+
+  auto* ground = dynamic_cast<Ostra::Asset::OsAssetTileset*>(loader->Asset(Ostra::Asset::AssetTileset, "Ground"));
+  ASSERT_NE(ground, nullptr);
+  ASSERT_EQ(ground->tiles.size(), 2u);
+  EXPECT_EQ(ground->tiles[0].section, Vek::string("Grass"));
+  EXPECT_EQ(ground->tiles[1].animation, Vek::string("Water"));
+  EXPECT_EQ(ground->tiles[1].section, Vek::string());  // the animation wins
+  EXPECT_EQ(ground->tiles[1].type, 2u);
+  EXPECT_NE(loader->Asset(Ostra::Asset::AssetSpline, "Path"), nullptr);
+
+  EXPECT_EQ(app->LayeredMapCount(), 2);
+  EXPECT_EQ(app->LayeredMapFile("Level2"), Vek::string("level2.map"));
+  EXPECT_EQ(app->LayeredMapFile("level2"), Vek::string());  // exact names
+  EXPECT_EQ(app->LayeredMapFile(0), Vek::string("level1.map"));
+  EXPECT_EQ(app->LayeredMapName(1), Vek::string("Level2"));
+  viewer.Clear();
+  EXPECT_EQ(app->LayeredMapName(2), Vek::string());
+  EXPECT_TRUE(ViewerSaw("Framework::LayeredMapFile Map not found"));
+
+  EXPECT_EQ(app->ParameterList("Player", "speed"), Vek::string("5"));
+  EXPECT_EQ(app->ParameterList("Player", "jump"), Vek::string());
+  EXPECT_EQ(app->ParameterListCount("Player"), 2);
+  EXPECT_EQ(app->ParameterName("Player", 0), Vek::string("lives"));  // name order
+  EXPECT_EQ(app->ParameterName("Player", 2), Vek::string());
+  EXPECT_EQ(app->ParameterListCount("Enemy"), 0);
+  EXPECT_TRUE(ViewerSaw("Framework::ParameterListCount ValueList Enemy not found"));
+
+  EXPECT_EQ(app->ValueTableCount("Scores"), 3);
+  EXPECT_EQ(app->ValueList("Scores", 0), Vek::string("100"));
+  EXPECT_EQ(app->ValueList("Scores", 3), Vek::string());
+  EXPECT_EQ(app->ValueListInt("Scores", 1), 31);
+  EXPECT_EQ(app->ValueListInt("Scores", 2), 12);
+  EXPECT_EQ(app->ValueListInt("Scores", 7), 0);
+
+  EXPECT_EQ(app->ScriptText("Intro"), Vek::string("say hello\n"));
+  EXPECT_EQ(app->ScriptText("Empty"), Vek::string());
+  EXPECT_EQ(app->ScriptFile("Outro"), Vek::string());
+  EXPECT_TRUE(ViewerSaw("Framework::ScriptFile Script Outro not found"));
+}
+
+TEST_F(FrameworkAssets, BuildingAgainReplacesTheFirstBuild) {
+  ASSERT_TRUE(app->LoadAssets());
+  auto* loader = &OsAssetLoader::Instance();
+  ASSERT_TRUE(app->LoadAssets());
+  auto* walk = dynamic_cast<Ostra::Asset::OsAssetAnimation*>(loader->Asset(Ostra::Asset::AssetAnimation, "Walk"));
+  ASSERT_NE(walk, nullptr);
+  EXPECT_EQ(walk->animationId, 3u);  // the list goes on
+  EXPECT_EQ(app->Animations().size(), 4u);
+  EXPECT_EQ(app->ImageSection("Button").Data(), app->Image("Sheet").PixelAddress(32, 0));
+}
+
+TEST_F(FrameworkAssets, AMissingDatabaseEmptiesTheTexts) {
+  std::filesystem::remove(Host("app/texts.db"));
+  ASSERT_TRUE(app->LoadAssets());
+  EXPECT_EQ(app->Texts().TableCount(), 0u);
+  EXPECT_TRUE(ViewerSaw("Failed to load database from " + temp_.Windows("app\\texts.db")));
+}
+
+TEST_F(FrameworkAssets, ReleaseTakesTheLoaderAway) {
+  ASSERT_TRUE(app->LoadAssets());
+  viewer.Clear();
+  EXPECT_EQ(app->ReleaseAssets(), &OsAssetLoader::Instance());
+  // Every object went with the framework's release, images and sections too.
+  for (const std::string& line : viewer.Lines()) EXPECT_EQ(line.find("still allocated"), std::string::npos) << line;
+  EXPECT_EQ(Service("AssetLoader"), nullptr);
+  EXPECT_EQ(OsAssetLoader::Instance().AssetCount(Ostra::Asset::AssetImage), 0);
+  EXPECT_EQ(app->LayeredMapCount(), 0);
+  EXPECT_TRUE(ViewerSaw("Framework::LayeredMapCount Missing AssetLoader Service"));
+  EXPECT_EQ(app->Image("Sheet").Width(), 0u);
+  EXPECT_TRUE(ViewerSaw("OsFrameApp::Texture No AssetLoader found"));
+  EXPECT_EQ(app->ReleaseAssets(), nullptr);
+}
+
+}  // namespace
