@@ -30,6 +30,7 @@ void ResetLayer() {
   Display::ResetToDefaults();
   ResetModules();
   ResetInput();
+  ResetSystemColors();
   ClearLog();
 }
 
