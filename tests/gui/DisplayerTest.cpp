@@ -7,6 +7,7 @@
 #include "core/Environment.h"
 #include "gui/GUI.h"
 #include "platform/SystemColors.h"
+#include "platform/Time.h"
 #include "platform/testing/SystemColors.h"
 #include "tests/gui/GuiTestSupport.h"
 
@@ -82,6 +83,24 @@ TEST(Displayer, TheProcessWideDisplayerIsTheServiceAndASecondOneLeavesItInPlace)
     EXPECT_EQ(env->GetService("GUI"), static_cast<Vek::IService*>(instance));
   }
   EXPECT_EQ(env->GetService("GUI"), static_cast<Vek::IService*>(instance));
+}
+
+TEST(Displayer, ClockDoubleClickTimeAndDesktopColourHelpers) {
+  Platform::VirtualClock::Reset();
+  Platform::VirtualClock::SetUptimeNanoseconds(7'000'999'999);  // whole milliseconds, cut
+  EXPECT_EQ(GetTickMilliseconds(), 7000);
+  Platform::VirtualClock::AdvanceMilliseconds(250);
+  EXPECT_EQ(GetTickMilliseconds(), 7250);
+  Platform::VirtualClock::SetUptimeMilliseconds(std::uint64_t{1} << 40);  // far beyond 32 bits
+  EXPECT_EQ(GetTickMilliseconds(), std::int64_t{1} << 40);
+  Platform::VirtualClock::SetCounterAvailable(false);
+  EXPECT_EQ(GetTickMilliseconds(), 0);
+
+  EXPECT_EQ(GetDoubleClickMilliseconds(), 500u);
+  Platform::Test::SetDoubleClickTime(321);
+  EXPECT_EQ(GetDoubleClickMilliseconds(), 321u);
+  Platform::Test::SetSysColor(COLOR_BTNFACE, 0x00112233);
+  EXPECT_EQ(GetSystemColor(COLOR_BTNFACE), 0x00112233u);
 }
 
 // ---- coordinates ----------------------------------------------------------------
