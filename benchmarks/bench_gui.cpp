@@ -5,7 +5,8 @@
 
 #include <vector>
 
-#include "gui/Component.h"
+#include "Common/Grafik/GFXPage.h"
+#include "gui/GUI.h"
 
 namespace {
 
@@ -84,5 +85,62 @@ void BM_RaiseInSubtree(benchmark::State& state) {
   state.counters["components"] = made;
 }
 BENCHMARK(BM_RaiseInSubtree);
+
+class Page : public Vek::Graphic::GFXPage {
+ public:
+  Page(int width, int height, unsigned depth) {
+    SetSize(static_cast<unsigned>(width), height, depth);
+    buffer_.assign(static_cast<std::size_t>(Pitch()) * static_cast<std::size_t>(height), 0);
+    pixels_ = buffer_.data();
+  }
+
+ private:
+  std::vector<std::uint8_t> buffer_;
+};
+
+Vek::Graphic::ContextDescriptor SkinPiece(int width, int height, unsigned rgb) {
+  Vek::Graphic::ContextDescriptor piece;
+  piece.CreateData(width, height, Vek::Graphic::ImageData::R5G6B5);
+  piece.Box(0, 0, width, height, rgb);
+  return piece;
+}
+
+// One update and one display pass of 200 skinned components on a 640 by 480
+// page of the game's depth: 10 raised windows of 19 skinned buttons each.
+void BM_UpdateAndDisplaySkinned200(benchmark::State& state) {
+  GUIComponentDisplayer* displayer = GUIComponentDisplayer::Instance();
+  const int sizes[8][2] = {{4, 4}, {8, 4}, {4, 4}, {4, 8}, {4, 8}, {4, 4}, {8, 4}, {4, 4}};
+  for (int i = 0; i < 8; ++i) {
+    displayer->SetSkinPiece(i, SkinPiece(sizes[i][0], sizes[i][1], 0x808080u + static_cast<unsigned>(i)));
+    displayer->SetSkinPiece(i + 8, SkinPiece(sizes[i][0], sizes[i][1], 0x404040u + static_cast<unsigned>(i)));
+  }
+  Page page(640, 480, 16);
+  displayer->SetTargetPage(&page);
+  displayer->SetSize(640, 480);
+  int made = 0;
+  for (int w = 0; w < 10; ++w) {
+    auto* window = new GUIComponent((w % 5) * 128, (w / 5) * 240, 124, 236, w + 1);
+    displayer->AddComponent(window);
+    window->ModifyEdge(0x4, 0xFFFFFFFF);
+    ++made;
+    for (int b = 0; b < 19; ++b) {
+      auto* button = new GUIComponent(4 + (b % 2) * 56, 4 + (b / 2) * 22, 52, 20, 100 + b);
+      window->AddComponent(button);
+      button->ModifyEdge(b % 3 == 0 ? 0x1 : 0x4, 0xFFFFFFFF);
+      ++made;
+    }
+  }
+  for (auto _ : state) {
+    displayer->Update(0.05f);
+    displayer->Display();
+    benchmark::DoNotOptimize(page.Data());
+  }
+  state.counters["components"] = made;
+  displayer->DeleteAllComponents(false);
+  displayer->DeletePendingComponents();
+  displayer->SetTargetPage(nullptr);
+  for (int i = 0; i < 16; ++i) displayer->SetSkinPiece(i, Vek::Graphic::ContextDescriptor());
+}
+BENCHMARK(BM_UpdateAndDisplaySkinned200);
 
 }  // namespace

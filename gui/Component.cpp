@@ -5,12 +5,11 @@
 
 #include "core/Debug.h"
 #include "core/EventQueue.h"
+#include "gui/ComponentDisplayerBase.h"
 
 namespace GUI {
 
 namespace {
-
-DefaultColorSource g_defaultColorSource = nullptr;
 
 // Owner chains are set by hand and may form a ring; walks give up after this
 // many steps.
@@ -43,8 +42,6 @@ void CallHandlers(Map& handlers, std::uint32_t type, Event& event) {
 }
 
 }  // namespace
-
-void SetDefaultColorSource(DefaultColorSource source) { g_defaultColorSource = source; }
 
 // ---- construction -------------------------------------------------------------
 
@@ -298,9 +295,9 @@ void Component::SetFont(Vek::Font* font) { font_ = font; }
 
 void Component::Tick(float) {}
 
-bool Component::Display(void*) { return LogToViewer("Component::Display - not overridden!"); }
+bool Component::Display(ComponentDisplayerBase*) { return LogToViewer("Component::Display - not overridden!"); }
 
-bool Component::DisplayNonClient(void*) { return LogToViewer("Component::DisplayNonClient - not overridden!"); }
+bool Component::DisplayNonClient(ComponentDisplayerBase*) { return LogToViewer("Component::DisplayNonClient - not overridden!"); }
 
 // ---- geometry ---------------------------------------------------------------------
 
@@ -372,7 +369,8 @@ bool Component::IsColorOverridden(int index) const {
 }
 
 std::uint32_t Component::GetDefaultColor(int index) const {
-  return g_defaultColorSource ? g_defaultColorSource(index) : 0;
+  const ComponentDisplayerBase* displayer = ComponentDisplayerBase::CurrentDisplayer();
+  return displayer ? displayer->GetColor(index) : 0;
 }
 
 // ---- texture sections -------------------------------------------------------------

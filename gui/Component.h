@@ -12,12 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/Asset.h"
 #include "core/CloneAble.h"
 #include "core/FastDelegate.h"
 #include "core/String.h"
 #include "core/WADFile.h"
 #include "gui/ComponentContainer.h"
-#include "gui/TextureSection.h"
 
 namespace Vek {
 class IEnvironment;
@@ -45,11 +45,15 @@ enum eComponentFlags : std::uint32_t {
   CF_DropTarget = 0x10000,
 };
 
+// Edge bits. The skinned component reads 0x1 as a sunken frame (second skin
+// set), 0x4 as a raised one (first skin set), 0x2 with 0x4 as a thin frame
+// of one pixel and 0x2 alone, when skinned, as the first skin set.
 enum eComponentEdge : std::uint32_t {
   CEDGE_1 = 0x1,
   CEDGE_2 = 0x2,
   CEDGE_4 = 0x4,
   CEDGE_NoBackground = 0x8,
+  CEDGE_NoFocusRect = 0x100,
 };
 
 inline constexpr int kColorCount = 36;
@@ -57,10 +61,10 @@ inline constexpr int kColorCount = 36;
 using OutputHandler = fastdelegate::FastDelegate1<const OutputEvent&>;
 using QueryHandler = fastdelegate::FastDelegate1<QueryEvent&>;
 
-// The colour a component falls back to for an index: the current displayer
-// installs its colour table here. Without one every default colour is 0.
-using DefaultColorSource = std::uint32_t (*)(int index);
-void SetDefaultColorSource(DefaultColorSource source);
+// The texture section of the asset layer, stored and handed back whole.
+using Ostra::Asset::OsTextureSection;
+
+class ComponentDisplayerBase;
 
 class Component : public ComponentContainer, public ICloneAble, public EventListener<ComponentEvent> {
  public:
@@ -106,9 +110,10 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
   virtual void LoadFromXML(Vek::Strings::XMLElement* element, Vek::IEnvironment* environment);
   virtual void SaveToXML(Vek::Strings::XMLElement* element);
   virtual void SetFont(Vek::Font* font);
-  // The drawing target is the drawing layer's business; the base draws nothing.
-  virtual bool Display(void* target);
-  virtual bool DisplayNonClient(void* target);
+  // Drawing through the displayer's back end: the client area, then the
+  // frame and background. The base draws nothing.
+  virtual bool Display(ComponentDisplayerBase* displayer);
+  virtual bool DisplayNonClient(ComponentDisplayerBase* displayer);
   virtual void SetTextureSection(unsigned piece, const OsTextureSection& section, std::uint32_t value);
 
   // A member-wise copy that stands nowhere and owns nothing of the source's
@@ -163,6 +168,7 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
   std::uint32_t GetColor(int index) const;
   void SetColor(int index, std::uint32_t color, bool isDefault);
   bool IsColorOverridden(int index) const;
+  // The colour of the current displayer's table; 0 without a displayer.
   std::uint32_t GetDefaultColor(int index) const;
 
   // ---- texture sections ---------------------------------------------------

@@ -336,6 +336,12 @@ void ComponentContainer::ReleaseCaptureHere() {
 }
 
 Component* ComponentContainer::GetNextFocusable(Component* current, bool backward) {
+  return NextFocusable(current, backward, true);
+}
+
+// Only the outermost call falls back to current; a nested one answers null
+// when its subtree has nothing to offer, so the search goes on past it.
+Component* ComponentContainer::NextFocusable(Component* current, bool backward, bool outermost) {
   if (children_.empty()) return nullptr;
   const std::vector<Component*> order = backward ? std::vector<Component*>(children_.rbegin(), children_.rend())
                                                  : children_;
@@ -344,7 +350,7 @@ Component* ComponentContainer::GetNextFocusable(Component* current, bool backwar
     const bool visible = child->IsVisible();
     const bool tabStop = (child->GetFlags() & CF_TabStop) != 0;
     if (visible && !tabStop && child->IsEnabled()) {
-      if (Component* inner = child->GetNextFocusable(current, backward)) return inner;
+      if (Component* inner = child->NextFocusable(current, backward, false)) return inner;
       continue;
     }
     if (visible && tabStop && passed) return child;
@@ -352,7 +358,7 @@ Component* ComponentContainer::GetNextFocusable(Component* current, bool backwar
   }
   for (Component* child : order)
     if ((child->GetFlags() & CF_TabStop) && child->IsVisible() && child->IsEnabled()) return child;
-  return current;
+  return outermost ? current : nullptr;
 }
 
 // ---- output events ------------------------------------------------------------

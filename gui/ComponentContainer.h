@@ -128,6 +128,7 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
  private:
   friend class Component;
   bool RouteAtTopLevel(const ComponentEvent& event, bool& result);
+  Component* NextFocusable(Component* current, bool backward, bool outermost);
   void ReleaseCaptureHere();
 };
 

@@ -25,6 +25,7 @@
 #include "platform/System.h"
 #include "platform/GdiIcons.h"
 #include "platform/DesktopSettings.h"
+#include "platform/SystemColors.h"
 #include "platform/DirectInput.h"
 #include "platform/Joystick.h"
 #include "platform/Module.h"

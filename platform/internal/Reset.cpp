@@ -33,6 +33,7 @@ void ResetLayer() {
   ResetModules();
   ResetEvents();
   ResetInput();
+  ResetSystemColors();
   ClearLog();
 }
 

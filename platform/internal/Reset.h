@@ -24,5 +24,6 @@ void ResetShell();          // Shell.cpp: COM uninitialised, the folder dialog's
 void ResetSystemFacts();    // System.cpp: the facts the system queries answer go back to their defaults
 void ResetIconsAndRegions();  // GdiIcons.cpp: icons and regions
 void ResetInput();          // InputDevices.cpp, DesktopSettings.cpp: the headless devices, the default desktop
+void ResetSystemColors();   // SystemColors.cpp: the default desktop colours and double-click time
 
 }  // namespace Platform::Internal

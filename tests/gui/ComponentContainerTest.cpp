@@ -363,6 +363,24 @@ TEST_F(ContainerTest, TabOrderTable) {
   EXPECT_EQ(mixed.GetNextFocusable(plain, false), stop);
 }
 
+TEST_F(ContainerTest, AGroupWithoutTabStopsIsPassedOverInTabOrder) {
+  ComponentContainer top;
+  Component* a = new Component(1);
+  Component* group = new Component(2);
+  Component* b = new Component(3);
+  top.AddComponent(a);
+  top.AddComponent(group);
+  top.AddComponent(b);
+  group->AddComponent(new Component(4));  // no tab stop inside
+  a->ModifyFlags(CF_TabStop, 0);
+  b->ModifyFlags(CF_TabStop, 0);
+  // The group's own search finds nothing and says so; only the outermost
+  // call falls back to the current component.
+  EXPECT_EQ(top.GetNextFocusable(a, false), b);
+  EXPECT_EQ(top.GetNextFocusable(b, true), a);
+  EXPECT_EQ(group->GetNextFocusable(a, false), a);
+}
+
 TEST_F(ContainerTest, ReleasedButtonDuringADragIsConsumedAndTheDropComesWithTheNextMove) {
   Probe* source = a;
   Component* item = new Component(0, 0, 5, 5, 40);

@@ -73,14 +73,17 @@ TEST(Component, ColoursAreCheckedAtBothEnds) {
   }
 }
 
-std::uint32_t ColourTable(int index) { return 0x100u + static_cast<std::uint32_t>(index); }
-
-TEST(Component, DefaultColoursComeFromTheInstalledSource) {
+TEST(Component, DefaultColoursComeFromTheCurrentDisplayer) {
   Component c(1);
-  EXPECT_EQ(c.GetDefaultColor(3), 0u);
-  SetDefaultColorSource(ColourTable);
-  EXPECT_EQ(c.GetDefaultColor(3), 0x103u);
-  SetDefaultColorSource(nullptr);
+  const std::uint32_t before = c.GetDefaultColor(3);
+  {
+    GUIComponentDisplayer displayer;
+    displayer.SetColor(3, 0xFF010203);
+    EXPECT_EQ(c.GetDefaultColor(3), 0xFF010203u);
+    EXPECT_EQ(c.GetDefaultColor(36), 0u);
+  }
+  // The displayer that was current before it is current again.
+  EXPECT_EQ(c.GetDefaultColor(3), before);
 }
 
 TEST(Component, OutputHandlersAreKeptOncePerType) {
@@ -275,7 +278,7 @@ TEST(Component, CloneCopiesTheMembersButNoneOfTheTree) {
   src->SetCapture();
   src->SetUserText("note");
   OsTextureSection section;
-  section.flags = 3;
+  section.values[0] = 3;
   src->SetTextureSection(2, section, 9);
   std::unique_ptr<ICloneAble> copy(src->Clone());
   auto* c = dynamic_cast<Component*>(copy.get());
@@ -303,7 +306,7 @@ TEST(Component, TextureSectionsAtIndexesReachTheChildren) {
   Component* child = new Component(2);
   parent.AddComponent(child);
   OsTextureSection s;
-  s.flags = 1;
+  s.values[5] = 1;
   parent.SetTextureSectionAt(3, s, 8);
   EXPECT_EQ(child->GetTextureSectionAt(3).second, 8u);
   EXPECT_EQ(parent.GetTextureSectionAt(3).first, s);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -128,5 +129,65 @@ inline GUI::ComponentEvent Mouse(std::uint32_t type, int x, int y, std::uint32_t
   e.buttons = buttons;
   return e;
 }
+
+}  // namespace GuiTest
+
+namespace GuiTest {
+
+// A displayer without a page whose clip and offset only record: the clip
+// rectangles and offsets it was given, with a clip and an offset of its own
+// that PushClipState saves.
+class RecordingDisplayer : public GUIComponentDisplayer {
+ public:
+  void SetClipRect(int x, int y, int width, int height) override {
+    clip = math::tRect<int>(x, y, x + width, y + height);
+    SetClipEmpty(width <= 0 || height <= 0);
+    calls.push_back("clip " + Rect(clip));
+  }
+  void SetOffset(int x, int y) override {
+    offset = math::vector2<int>(x, y);
+    calls.push_back("offset " + std::to_string(x) + "," + std::to_string(y));
+  }
+  math::vector2<int> GetOffset() override { return offset; }
+  void PushClipState() override {
+    PushClipAndOffset(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top, offset.x, offset.y);
+    calls.push_back("push");
+  }
+  static std::string Rect(const math::tRect<int>& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+  }
+
+  math::tRect<int> clip{0, 0, 640, 480};
+  math::vector2<int> offset;
+  std::vector<std::string> calls;
+};
+
+// A component that notes its ticks and drawing in a shared log, with the
+// clip and offset the displayer had set at the time.
+class Painted : public GUI::Component {
+ public:
+  Painted(int x, int y, int w, int h, std::int32_t id, std::vector<std::string>* log)
+      : GUI::Component(x, y, w, h, id), log_(log) {}
+  void Tick(float) override {
+    ++ticks;
+    if (onTick) onTick(this);
+  }
+  bool Display(GUI::ComponentDisplayerBase* d) override { return Note("client", d); }
+  bool DisplayNonClient(GUI::ComponentDisplayerBase* d) override { return Note("frame", d); }
+  int ticks = 0;
+  std::function<void(Painted*)> onTick;
+  std::function<void(Painted*)> onDisplay;
+
+ private:
+  bool Note(const char* what, GUI::ComponentDisplayerBase* d) {
+    auto* r = static_cast<RecordingDisplayer*>(d);
+    log_->push_back(std::to_string(GetID()) + " " + what + " " + RecordingDisplayer::Rect(r->clip) + " @" +
+                    std::to_string(r->offset.x) + "," + std::to_string(r->offset.y));
+    if (onDisplay) onDisplay(this);
+    return true;
+  }
+  std::vector<std::string>* log_;
+};
 
 }  // namespace GuiTest

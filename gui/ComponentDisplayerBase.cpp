@@ -1,0 +1,474 @@
+#include "gui/ComponentDisplayerBase.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/Debug.h"
+#include "core/Environment.h"
+#include "devices/OsInput.h"
+#include "platform/SystemColors.h"
+#include "platform/Time.h"
+
+namespace GUI {
+
+namespace {
+
+// The displayers alive, oldest first; the last one is the current one.
+std::vector<ComponentDisplayerBase*>& LiveDisplayers() {
+  static std::vector<ComponentDisplayerBase*> live;
+  return live;
+}
+
+// The colour table's system colours by entry: 0 to 24 straight, then 26 to
+// 30 (25 has none).
+constexpr int kSystemColorOfEntry[30] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                         15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30};
+
+std::uint32_t SwapRedBlue(std::uint32_t c) {
+  return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
+}
+
+// a * b / c in 64 bits, truncating toward zero; c is not 0.
+int Scale(std::int64_t a, std::int64_t b, std::int64_t c) { return static_cast<int>(a * b / c); }
+
+}  // namespace
+
+std::int64_t GetTickMilliseconds() {
+  LARGE_INTEGER frequency{}, count{};
+  if (!QueryPerformanceFrequency(&frequency) || !QueryPerformanceCounter(&count) || frequency.QuadPart <= 0)
+    return 0;
+  // Through nanoseconds, in two parts so that no product overflows.
+  const std::int64_t f = frequency.QuadPart, c = count.QuadPart;
+  const std::int64_t ns = c / f * 1000000000 + c % f * 1000000000 / f;
+  return ns / 1000000;
+}
+
+unsigned GetDoubleClickMilliseconds() { return GetDoubleClickTime(); }
+
+std::uint32_t GetSystemColor(int index) { return GetSysColor(index); }
+
+// ---- construction ---------------------------------------------------------------
+
+ComponentDisplayerBase::ComponentDisplayerBase() {
+  Vek::Service::Environment::Instance();
+  for (int i = 0; i < 30; ++i) colors_[i] = SwapRedBlue(GetSystemColor(kSystemColorOfEntry[i])) | 0xFF000000u;
+  colors_[30] = 0xFFFFFFFFu;
+  colors_[31] = 0xFF000000u;
+  colors_[32] = SwapRedBlue(GetSystemColor(COLOR_WINDOWTEXT)) | 0xFF000000u;
+  colors_[33] = colors_[32];
+  colors_[34] = 0xC0FFFFFFu;
+  colors_[35] = 0xFF000000u;
+  LiveDisplayers().push_back(this);
+}
+
+ComponentDisplayerBase::~ComponentDisplayerBase() {
+  std::erase(LiveDisplayers(), this);
+  if (input_) DisconnectInput(nullptr);
+  if (windowFrame_) DisconnectWindowFrame(nullptr);
+  DestroyChildren();
+}
+
+ComponentDisplayerBase* ComponentDisplayerBase::CurrentDisplayer() {
+  auto& live = LiveDisplayers();
+  return live.empty() ? nullptr : live.back();
+}
+
+// ---- look ---------------------------------------------------------------------------
+
+std::uint32_t ComponentDisplayerBase::GetColor(int index) const {
+  return index >= 0 && index < kColorCount ? colors_[index] : 0;
+}
+
+void ComponentDisplayerBase::SetColor(int index, std::uint32_t color) {
+  if (index >= 0 && index < kColorCount) colors_[index] = color;
+}
+
+void ComponentDisplayerBase::LoadDefaultFont(Ostra::Asset::IAssetLoader* loader) {
+  if (!loader) {
+    LogToViewer("CComponentDisplayerBase No AssetLoader found");
+    return;
+  }
+  Ostra::Asset::OsAsset* asset = loader->Asset(Ostra::Asset::AssetFont, "GUI.Default");
+  if (!asset) return;
+  if (auto* font = static_cast<Vek::Font*>(asset->Get("Font"))) defaultFont_ = font;
+}
+
+void ComponentDisplayerBase::SetSkinSection(int piece, const OsTextureSection& section, std::uint32_t value) {
+  if (piece >= 0 && piece < kSkinPieceCount) skinSections_[piece] = SectionEntry(section, value);
+}
+
+ComponentDisplayerBase::SectionEntry ComponentDisplayerBase::GetSkinSection(int piece) const {
+  return piece >= 0 && piece < kSkinPieceCount ? skinSections_[piece] : SectionEntry();
+}
+
+std::uint32_t ComponentDisplayerBase::SetTextureSection(unsigned piece, const OsTextureSection& section,
+                                                        std::uint32_t value) {
+  textureSections_[piece] = SectionEntry(section, value);
+  return value;
+}
+
+ComponentDisplayerBase::SectionEntry ComponentDisplayerBase::GetTextureSection(unsigned piece) const {
+  auto it = textureSections_.find(piece);
+  return it == textureSections_.end() ? SectionEntry() : it->second;
+}
+
+// ---- clip and offset stacks -----------------------------------------------------
+
+void ComponentDisplayerBase::PushClipAndOffset(int x, int y, int width, int height, int offsetX, int offsetY) {
+  clipStack_.emplace_back(x, y, x + width, y + height);
+  offsetStack_.emplace_back(offsetX, offsetY);
+}
+
+void ComponentDisplayerBase::PopClipAndOffset() {
+  if (!clipStack_.empty()) {
+    const math::tRect<int> r = clipStack_.back();
+    clipStack_.pop_back();
+    SetClipRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  }
+  if (!offsetStack_.empty()) {
+    const math::vector2<int> o = offsetStack_.back();
+    offsetStack_.pop_back();
+    SetOffset(o.x, o.y);
+  }
+}
+
+void ComponentDisplayerBase::GetClipAndOffset(int* x, int* y, int* width, int* height, int* offsetX,
+                                              int* offsetY) {
+  if (!clipStack_.empty()) {
+    const math::tRect<int>& r = clipStack_.back();
+    if (x) *x = r.left;
+    if (y) *y = r.top;
+    if (width) *width = r.right - r.left;
+    if (height) *height = r.bottom - r.top;
+  }
+  if (!offsetStack_.empty()) {
+    if (offsetX) *offsetX = offsetStack_.back().x;
+    if (offsetY) *offsetY = offsetStack_.back().y;
+  }
+}
+
+// ---- closing ------------------------------------------------------------------------
+
+void ComponentDisplayerBase::CloseComponent(Component* component) {
+  if (!component) return;
+  component->Enable(false);
+  component->SetVisible(false);
+  if (Component* parent = component->GetParent())
+    parent->DeleteComponent(component);
+  else
+    DeleteComponent(component);
+}
+
+void ComponentDisplayerBase::CloseComponentByID(unsigned id) {
+  if (Component* found = FindComponent(static_cast<std::int32_t>(id))) CloseComponent(found);
+}
+
+void ComponentDisplayerBase::DeletePendingComponents() { ComponentContainer::DeletePendingComponents(true); }
+
+// ---- the display pass -----------------------------------------------------------
+
+void ComponentDisplayerBase::DisplayTopLevel(Component* c, int ox, int oy, bool checked) {
+  const math::vector2<int> pos = c->GetPosition();
+  SetClipRect(pos.x + ox, pos.y + oy, c->GetWidth(), c->GetHeight());
+  SetOffset(pos.x + ox, pos.y + oy);
+  // Nothing is drawn into a clip without pixels.
+  if (clipEmpty_) return;
+  c->DisplayNonClient(this);
+  const math::tRect<int> area = c->GetClientArea();
+  const math::vector2<int> client = c->GetClientOffset();
+  const int x = pos.x + client.x + ox, y = pos.y + client.y + oy;
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  if (checked && !(w > 0 && h > 0 && x + w > 0 && y + h > 0)) return;
+  SetClipRect(x, y, w, h);
+  SetOffset(x, y);
+  if (!clipEmpty_) DisplayComponent(c);
+}
+
+void ComponentDisplayerBase::Display() {
+  if (children_.empty()) return;
+  PushClipState();
+  int ox = 0, oy = 0;
+  GetClipAndOffset(nullptr, nullptr, nullptr, nullptr, &ox, &oy);
+  Component* c = children_.front();
+  while (c) {
+    c->Tick(elapsed_);
+    if (HasChild(c) && c->IsVisible()) DisplayTopLevel(c, ox, oy, true);
+    // The next child is searched again, so that a list changed while c drew
+    // leaves no stale position behind.
+    c = HasChild(c) ? GetNextChild(c) : nullptr;
+  }
+  PopClipAndOffset();
+  SetOffset(ox, oy);
+  DeletePendingComponents();
+}
+
+void ComponentDisplayerBase::DisplayTree(float elapsed, ComponentContainer* root) {
+  if (!root) return;
+  elapsed_ = elapsed;
+  PushClipState();
+  int ox = 0, oy = 0;
+  GetClipAndOffset(nullptr, nullptr, nullptr, nullptr, &ox, &oy);
+  // In plain order, over a copy: a child that left meanwhile is passed over.
+  const std::vector<Component*> snapshot = root->Children();
+  for (Component* c : snapshot) {
+    if (!root->HasChild(c)) continue;
+    c->Tick(elapsed_);
+    if (root->HasChild(c) && c->IsVisible()) DisplayTopLevel(c, ox, oy, false);
+  }
+  PopClipAndOffset();
+  SetOffset(ox, oy);
+  DeletePendingComponents();
+}
+
+void ComponentDisplayerBase::DisplayOneComponent(Component* c) {
+  if (!c) return;
+  PushClipState();
+  int ox = 0, oy = 0;
+  GetClipAndOffset(nullptr, nullptr, nullptr, nullptr, &ox, &oy);
+  c->Tick(elapsed_);
+  if (!c->IsVisible()) {
+    PopClipAndOffset();
+    return;
+  }
+  DisplayTopLevel(c, ox, oy, true);
+  PopClipAndOffset();
+  SetOffset(ox, oy);
+  DeletePendingComponents();
+}
+
+void ComponentDisplayerBase::DisplayComponent(Component* c) {
+  if (!c || !c->IsVisible()) return;
+  c->Display(this);
+  DisplayChildren(c);
+}
+
+void ComponentDisplayerBase::DisplayChildren(Component* c) {
+  if (!c || c->Children().empty()) return;
+  PushClipState();
+  int x = 0, y = 0, w = 0, h = 0, ox = 0, oy = 0;
+  GetClipAndOffset(&x, &y, &w, &h, &ox, &oy);
+  if (w != 0 && h != 0 && !clipEmpty_) {
+    const math::tRect<int> clip(x, y, x + w, y + h);
+    Component* d = c->GetFirstChild();
+    while (d) {
+      d->Tick(elapsed_);
+      if (c->HasChild(d) && d->IsVisible()) DisplayChild(d, {ox, oy}, clip);
+      d = c->HasChild(d) ? c->GetNextChild(d) : nullptr;
+    }
+  }
+  PopClipAndOffset();
+  SetOffset(ox, oy);
+}
+
+void ComponentDisplayerBase::DisplayChild(Component* d, const math::vector2<int>& offset,
+                                          const math::tRect<int>& clip) {
+  if (!d) return;
+  math::tRect<int> parentArea(0, 0, 500000, 500000);
+  if (Component* parent = d->GetParent()) parentArea = parent->GetClientArea();
+  const math::tRect<int> r(offset.x, offset.y, offset.x + parentArea.right - parentArea.left,
+                           offset.y + parentArea.bottom - parentArea.top);
+  const math::vector2<int> pos = d->GetPosition();
+  const int bx = offset.x + pos.x, by = offset.y + pos.y;
+  math::tRect<int> b(bx, by, bx + d->GetWidth(), by + d->GetHeight());
+  if (!b.Overlaps(clip) || !b.Overlaps(r)) return;
+  b = b.Intersect(clip).Intersect(r);
+  SetClipRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
+  SetOffset(bx, by);
+  if (!clipEmpty_) d->DisplayNonClient(this);
+
+  const math::vector2<int> client = d->GetClientOffset();
+  const math::tRect<int> area = d->GetClientArea();
+  const int cx = bx + client.x, cy = by + client.y;
+  math::tRect<int> c(cx, cy, cx + area.right - area.left, cy + area.bottom - area.top);
+  if (!c.Overlaps(clip) && !c.Overlaps(r)) return;
+  c = c.Intersect(clip).Intersect(r);
+  SetClipRect(c.left, c.top, c.right - c.left, c.bottom - c.top);
+  SetOffset(cx, cy);
+  if (!clipEmpty_) DisplayComponent(d);
+}
+
+// ---- the update -----------------------------------------------------------------
+
+void ComponentDisplayerBase::Update(float elapsed) {
+  elapsed_ = elapsed;
+  for (std::size_t i = 0; i < children_.size();) {
+    const std::size_t before = children_.size();
+    UpdateComponent(children_[i], elapsed);
+    if (children_.size() == before) ++i;
+  }
+  ProcessQueuedComponentEvents();
+  DeletePendingComponents();
+}
+
+void ComponentDisplayerBase::UpdateComponent(Component* c, float elapsed) {
+  if (!c) return;
+  c->Tick(elapsed);
+  for (std::size_t i = 0; i < c->Children().size();) {
+    const std::size_t before = c->Children().size();
+    UpdateComponent(c->Children()[i], elapsed);
+    if (c->Children().size() == before) ++i;
+  }
+  c->EventListener<ComponentEvent>::ProcessQueuedEvents();
+  c->ProcessQueuedComponentEvents();
+}
+
+void ComponentDisplayerBase::SendEventToTree(const ComponentEvent& event) {
+  const std::vector<Component*> snapshot = children_;
+  for (Component* c : snapshot)
+    if (HasChild(c)) SendEventToSubtree(c, event);
+}
+
+void ComponentDisplayerBase::SendEventToSubtree(Component* c, const ComponentEvent& event) {
+  if (!c) return;
+  c->HandleEvent(event);
+  const std::vector<Component*> snapshot = c->Children();
+  for (Component* child : snapshot)
+    if (c->HasChild(child)) SendEventToSubtree(child, event);
+}
+
+bool ComponentDisplayerBase::IsShownInTree(Component* c) const {
+  if (!c) return false;
+  for (; c; c = c->GetParent())
+    if (!c->IsVisible()) return false;
+  return true;
+}
+
+// ---- coordinates ----------------------------------------------------------------
+
+void ComponentDisplayerBase::SetVirtualSize(const math::vector2<int>& real, const math::vector2<int>& virtualSize) {
+  realWidth_ = real.x;
+  realHeight_ = real.y;
+  virtualWidth_ = virtualSize.x;
+  virtualHeight_ = virtualSize.y;
+  clientRect_ = math::tRect<int>(0, 0, real.x, real.y);
+}
+
+math::vector2<int> ComponentDisplayerBase::ScreenToVirtual(const math::vector2<int>& p) const {
+  if (virtualWidth_ == 0 || realWidth_ == 0) return p;
+  math::vector2<int> out(Scale(virtualWidth_, p.x, realWidth_), p.y);
+  if (realHeight_ != 0) out.y = Scale(virtualHeight_, p.y, realHeight_);
+  return out;
+}
+
+math::vector2<int> ComponentDisplayerBase::VirtualToScreen(const math::vector2<int>& p) const {
+  if (virtualWidth_ == 0 || realWidth_ == 0) return p;
+  math::vector2<int> out(Scale(realWidth_, p.x, virtualWidth_), p.y);
+  if (virtualHeight_ != 0) out.y = Scale(realHeight_, p.y, virtualHeight_);
+  return out;
+}
+
+void ComponentDisplayerBase::ScreenToVirtual(int* x, int* y, int* width, int* height) const {
+  if (!x || !y || !width || !height || virtualWidth_ == 0 || realWidth_ == 0) return;
+  const int left = Scale(virtualWidth_, *x, realWidth_);
+  *width = Scale(virtualWidth_, std::int64_t{*x} + *width, realWidth_) - left;
+  *x = left;
+  if (realHeight_ == 0) return;
+  const int top = Scale(*y, virtualHeight_, realHeight_);
+  *height = Scale(std::int64_t{*y} + *height, virtualHeight_, realHeight_) - top;
+  *y = top;
+}
+
+void ComponentDisplayerBase::VirtualToScreen(int* x, int* y, int* width, int* height) const {
+  if (!x || !y || !width || !height || virtualWidth_ == 0 || realWidth_ == 0) return;
+  const int left = Scale(realWidth_, *x, virtualWidth_);
+  *width = Scale(realWidth_, std::int64_t{*x} + *width, virtualWidth_) - left;
+  *x = left;
+  if (virtualHeight_ == 0) return;
+  const int top = Scale(*y, realHeight_, virtualHeight_);
+  *height = Scale(std::int64_t{*y} + *height, realHeight_, virtualHeight_) - top;
+  *y = top;
+}
+
+math::tRect<int> ComponentDisplayerBase::VirtualToScreen(const math::tRect<int>& rect) const {
+  const math::vector2<int> a = VirtualToScreen(math::vector2<int>(rect.left, rect.top));
+  const math::vector2<int> b = VirtualToScreen(math::vector2<int>(rect.right, rect.bottom));
+  return {a.x, a.y, b.x, b.y};
+}
+
+void ComponentDisplayerBase::SetSize(int width, int height) {
+  const math::vector2<int> size = ScreenToVirtual(math::vector2<int>(width, height));
+  clientRect_.right = clientRect_.left + size.x;
+  clientRect_.bottom = clientRect_.top + size.y;
+  ComponentEvent resized(CE_DisplayerResized, nullptr);
+  resized.x = width;
+  resized.y = height;
+  SendEventToTree(resized);
+}
+
+void ComponentDisplayerBase::OnWindowFrameEvent(const Vek::tRenderFrameEvent& event) {
+  if (event.type == 1 && event.width != 0 && event.height != 0) SetSize(event.width, event.height);
+}
+
+// ---- service --------------------------------------------------------------------
+
+void ComponentDisplayerBase::ConnectInput(Vek::IService* service) {
+  auto* input = dynamic_cast<Ostra::OsInput*>(service);
+  if (!input) return;
+  if (input_ && input_ != input) input_->RemoveListener(this);
+  input_ = input;
+  input_->AddListener(this);
+}
+
+// The service given (or, for null, the one connected) stops sending to this
+// displayer.
+void ComponentDisplayerBase::DisconnectInput(Vek::IService* service) {
+  Ostra::OsInput* input = service ? dynamic_cast<Ostra::OsInput*>(service) : input_;
+  if (input) input->RemoveListener(this);
+  if (!service || input == input_) input_ = nullptr;
+}
+
+void ComponentDisplayerBase::ConnectWindowFrame(Vek::IService* service) {
+  auto* frame = dynamic_cast<Vek::RenderFrame*>(service);
+  if (!frame) return;
+  if (windowFrame_ && windowFrame_ != frame) DisconnectWindowFrame(nullptr);
+  windowFrame_ = frame;
+  frame->AddHandler(Vek::RenderFrame::Handler(this, &ComponentDisplayerBase::OnWindowFrameEvent));
+}
+
+void ComponentDisplayerBase::DisconnectWindowFrame(Vek::IService* service) {
+  Vek::RenderFrame* frame = service ? dynamic_cast<Vek::RenderFrame*>(service) : windowFrame_;
+  if (frame) frame->RemoveHandler(Vek::RenderFrame::Handler(this, &ComponentDisplayerBase::OnWindowFrameEvent));
+  if (!service || frame == windowFrame_) windowFrame_ = nullptr;
+}
+
+void ComponentDisplayerBase::ServiceInit() {
+  Vek::IEnvironment* env = GetEnvironment();
+  if (!env) return;
+  ConnectWindowFrame(env->GetService("WindowFrame"));
+  ConnectInput(env->GetService("Input"));
+}
+
+void ComponentDisplayerBase::ServiceAdded(const char* name, Vek::IService* service) {
+  if (!name) return;
+  if (std::strcmp(name, "WindowFrame") == 0) ConnectWindowFrame(service);
+  if (std::strcmp(name, "Input") == 0) ConnectInput(service);
+}
+
+void ComponentDisplayerBase::ServiceRemoved(const char* name, Vek::IService* service) {
+  if (!name) return;
+  if (std::strcmp(name, "WindowFrame") == 0 && service) DisconnectWindowFrame(service);
+  if (std::strcmp(name, "Input") == 0) {
+    if (service) DisconnectInput(service);
+    input_ = nullptr;
+  }
+}
+
+void ComponentDisplayerBase::ServiceExit() {
+  if (Vek::IEnvironment* env = GetEnvironment()) {
+    if (Vek::IService* frame = env->GetService("WindowFrame")) DisconnectWindowFrame(frame);
+    if (Vek::IService* input = env->GetService("Input")) DisconnectInput(input);
+  }
+  input_ = nullptr;
+}
+
+bool ComponentDisplayerBase::ProcessNotification(const char* text, Vek::IService* sender) {
+  if (!text || std::strcmp(text, "AssetLoader.AssetsLoaded") != 0) return false;
+  // Only the registered loader speaks for the assets.
+  Vek::IEnvironment* env = GetEnvironment() ? GetEnvironment() : Vek::Service::Environment::Instance();
+  Vek::IService* registered = env->GetService("AssetLoader");
+  if (sender != registered) return false;
+  LoadDefaultFont(dynamic_cast<Ostra::Asset::IAssetLoader*>(sender));
+  return true;
+}
+
+}  // namespace GUI
