@@ -14,6 +14,7 @@
 #include "platform/Resource.h"
 #include "platform/Start.h"
 #include "platform/Time.h"
+#include "platform/testing/Clock.h"
 #include "platform/Windows.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/InputDevices.h"
 #include "platform/Time.h"
 #include "platform/WindowManager.h"
+#include "platform/testing/Clock.h"
 #include "winhelpers/FileUtil.h"
 
 namespace {
@@ -172,6 +173,7 @@ TEST_F(FrameworkFixture, ReplacingAPluginReleasesTheOldOne) {
 }
 
 TEST_F(FrameworkFixture, BoundKeysAskTheInputPlugin) {
+  Platform::Test::ResetInputDevices();  // the test's keyboard is the only one
   const unsigned keyboard = Platform::Test::AddInputDevice(Platform::Input::StandardKeyboard());
   app->SetBinding(1, 0);
   EXPECT_FALSE(app->IsBoundKeyDown(1));  // no input service

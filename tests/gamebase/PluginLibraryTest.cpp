@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "platform/Resource.h"
 #include "platform/testing/Faults.h"
+#include "platform/testing/Files.h"
 #include "platform/testing/TempFolder.h"
 
 namespace {

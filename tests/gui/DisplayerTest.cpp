@@ -8,6 +8,7 @@
 #include "gui/GUI.h"
 #include "platform/SystemColors.h"
 #include "platform/Time.h"
+#include "platform/testing/Clock.h"
 #include "platform/testing/SystemColors.h"
 #include "tests/gui/GuiTestSupport.h"
 
