@@ -7,6 +7,7 @@
 #include "devices/OsInput.h"
 #include "game/GameStates.h"
 #include "game/TextScreen.h"
+#include "gui/GUIComponentDisplayer.h"
 #include "platform/Resource.h"
 
 namespace Game {
@@ -67,6 +68,8 @@ CQuillon::CQuillon() {
 }
 
 CQuillon::~CQuillon() {
+  // The displayer lives for the whole process; this application does not.
+  GUIComponentDisplayer::Instance()->RemoveListener(static_cast<EventListener<GUI::OutputEvent>*>(this));
   if (g_app == this) {
     g_app = nullptr;
     Game::SetKeys(nullptr);
@@ -107,6 +110,10 @@ bool CQuillon::Init() {
   settings_.SetVarF("frametime", 50000.0f);
 
   PushState(static_cast<Game::CGSMenu*>(Game::CGSMenu::Create()));
+  // What components would send reaches the top state through the manager.
+  GUIComponentDisplayer* displayer = GUIComponentDisplayer::Instance();
+  displayer->RemoveListener(static_cast<EventListener<GUI::OutputEvent>*>(this));
+  displayer->AddListener(static_cast<EventListener<GUI::OutputEvent>*>(this));
   return true;
 }
 
@@ -121,7 +128,10 @@ void CQuillon::UpdateFixed() {
   if (Game::Keys().ReleasedKeyPressed(Game::Key::Escape)) PostClose();
 }
 
-void CQuillon::UpdateFrame(float elapsed) { UpdateStates(elapsed); }
+void CQuillon::UpdateFrame(float elapsed) {
+  UpdateStates(elapsed);
+  GUIComponentDisplayer::Instance()->Update(elapsed);
+}
 
 void CQuillon::DisplayFrame(Vek::Graphic::GFXPage* page) {
   if (page == nullptr) return;
@@ -136,6 +146,11 @@ void CQuillon::DisplayFrame(Vek::Graphic::GFXPage* page) {
   DisplayStates(page);
   if (bands) page->SetOffset(0, 0);
   screen.SetPage(nullptr);
+  // Components stand over the game screen, on the whole page.
+  GUIComponentDisplayer* displayer = GUIComponentDisplayer::Instance();
+  displayer->SetTargetPage(page);
+  displayer->SetSize(page->Width(), page->Height());
+  displayer->Display();
 }
 
 bool CQuillon::HandleEvent(const RondelEvent& event) {

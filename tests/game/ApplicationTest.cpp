@@ -10,6 +10,7 @@
 #include "core/CloneFactory.h"
 #include "core/EventQueue.h"
 #include "game/Game.h"
+#include "gui/GUIComponentDisplayer.h"
 #include "platform/Windows.h"
 #include "platform/testing/TempFolder.h"
 #include "tests/game/GameTestSupport.h"
@@ -295,6 +296,57 @@ TEST(PlayState, LoadGameParameterReadsTheSave) {
     state.Init();
     EXPECT_EQ(state.Session().Player()->x, c.x);
   }
+}
+
+TEST_F(ApplicationTest, TheDisplayerDrawsOverAFrameWithoutChangingItWhenItHasNoComponents) {
+  app.Exit();
+  app.PushState(new MarkState());
+  RasterTest::BufferPage hooked(640, 300, 16, 0x5A);
+  app.UpdateFrame(0.05f);
+  app.DisplayFrame(&hooked);
+  GUIComponentDisplayer* displayer = GUIComponentDisplayer::Instance();
+  EXPECT_EQ(displayer->GetTargetPage(), &hooked);
+  displayer->SetTargetPage(nullptr);
+
+  // The same frame drawn by the states alone.
+  RasterTest::BufferPage plain(640, 300, 16, 0x5A);
+  Game::Screen().SetPage(&plain);
+  app.DisplayStates(&plain);
+  Game::Screen().SetPage(nullptr);
+  int differing = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 640; ++x) differing += hooked.GetPixel(x, y) != plain.GetPixel(x, y);
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(hooked.GetPixel(0, 0), hooked.MapColor(0xFFFFFF));
+}
+
+TEST_F(ApplicationTest, WhatTheDisplayerSendsReachesTheTopState) {
+  class Taker : public MarkState {
+   public:
+    bool HandleGUIEvent(const GUI::OutputEvent& event) override {
+      types.push_back(event.type);
+      return true;
+    }
+    std::vector<std::uint32_t> types;
+  };
+  auto* taker = new Taker();
+  app.PushState(taker);
+  GUI::OutputEvent event;
+  event.type = 7;
+  GUIComponentDisplayer::Instance()->SendEvent(event);
+  EXPECT_EQ(taker->types, std::vector<std::uint32_t>{7});
+}
+
+TEST(ApplicationLifetime, AGoneApplicationHearsNoMoreOfTheDisplayer) {
+  {
+    TestGame app;
+    ASSERT_TRUE(app.Init());
+    ASSERT_TRUE(app.Init());  // a second start adds no second listener
+  }
+  GUI::OutputEvent event;
+  event.type = 3;
+  GUIComponentDisplayer::Instance()->SendEvent(event);  // must not reach the destroyed application
+  Game::CTextScreen::GlyphCache::Instance().Clear();
 }
 
 }  // namespace
