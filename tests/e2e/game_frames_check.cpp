@@ -18,7 +18,8 @@
 //   e2e_game_frames_check --moved A B           A and B are windows of the
 //                                               game that differ in the play
 //                                               area (the text rows above the
-//                                               status row)
+//                                               status row), the white figure
+//                                               further right in B
 //
 // screen is menu, game or editor. Exit code 0 when every check holds, 1 with
 // a line on standard error for each one that does not.
@@ -158,6 +159,15 @@ int Shows(const std::string& path, const std::string& wanted, const std::string&
   return 0;
 }
 
+constexpr unsigned kWhite = 0xFFFFFF;  // colour 15
+
+int LeftmostWhite(const Picture& p) {
+  for (int x = 0; x < p.width; ++x)
+    for (int y = 0; y < 24 * 12; ++y)
+      if (Near(p.Pixel(x, y), kWhite)) return x;
+  return -1;
+}
+
 int Moved(const std::string& a, const std::string& b) {
   const Picture first = TextOfFile(a), second = TextOfFile(b);
   int changed = 0;
@@ -168,7 +178,15 @@ int Moved(const std::string& a, const std::string& b) {
     std::fprintf(stderr, "e2e_game_frames_check: %s and %s show the same play area\n", a.c_str(), b.c_str());
     return 1;
   }
-  std::printf("the play area changed in %d pixels\n", changed);
+  // The figure is drawn in white; on the start screen nothing white lies to
+  // its left, so its left edge is the leftmost white pixel of the play area.
+  const int from = LeftmostWhite(first), to = LeftmostWhite(second);
+  if (from < 0 || to <= from) {
+    std::fprintf(stderr, "e2e_game_frames_check: the figure's left edge went from x %d to x %d, not to the right\n",
+                 from, to);
+    return 1;
+  }
+  std::printf("the play area changed in %d pixels; the figure went right from x %d to x %d\n", changed, from, to);
   return 0;
 }
 

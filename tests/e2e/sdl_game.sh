@@ -97,8 +97,7 @@ until_shown menu --shows "$work/menu.ppm" menu window || fail "the window does n
 key space
 until_shown game --shows "$work/game.ppm" game window || fail "SPACE did not start the game"
 
-# Right held until the play area changes: the figure walks (or the view
-# scrolls with it).
+# Right held until the figure has walked to the right.
 xdotool keydown Right 2>>"$work/xdotool.log" || fail "xdotool could not hold Right"
 until_shown moved --moved "$work/game.ppm" "$work/moved.ppm" || fail "holding Right did not move the figure"
 xdotool keyup Right 2>>"$work/xdotool.log"
