@@ -458,6 +458,16 @@ class SdlHost final : public RealMachine {
         }
         return;
       }
+      case SDL_QUIT: {
+        // The system asks the program to end (SIGTERM, SIGINT, logging out;
+        // SDL also sends it after the last window's own close event, whose
+        // window is then gone or closing already): every top-level window is
+        // closed as its close button would.
+        std::vector<HWND> windows;
+        for (const auto& [hwnd, shown] : shown_) windows.push_back(hwnd);
+        for (HWND hwnd : windows) Deliver(WindowEvent(Kind::Close, hwnd));
+        return;
+      }
       default: return;
     }
   }

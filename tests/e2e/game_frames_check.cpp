@@ -5,6 +5,22 @@
 //
 //   e2e_game_frames_check DIR_A DIR_B name=screen...
 //
+// Screen dumps of the game on a real display, as binary PPM:
+//
+//   e2e_game_frames_check --shows FILE screen [window|full]
+//                                               FILE is the window (640 by
+//                                               300) or the full screen page
+//                                               (640 by 480: black bands
+//                                               above and below the 300 rows
+//                                               of text, but for one row of
+//                                               cells below) showing screen; the
+//                                               last word asks for one of them
+//   e2e_game_frames_check --moved A B           A and B are windows of the
+//                                               game that differ in the play
+//                                               area (the text rows above the
+//                                               status row), the white figure
+//                                               further right in B
+//
 // screen is menu, game or editor. Exit code 0 when every check holds, 1 with
 // a line on standard error for each one that does not.
 #include <cstdio>
@@ -80,6 +96,100 @@ std::string ScreenOf(const Picture& p) {
   return "something else";
 }
 
+constexpr int kTextWidth = 640, kTextHeight = 300;     // 80 by 25 cells of 8 by 12
+constexpr int kPageHeight = 480, kPageTop = 90;         // the full-screen page and where the text starts
+constexpr int kCellHeight = 12;
+
+// The text rows of a window dump, or of a full-screen page whose bands are
+// black; false with the reason otherwise.
+bool TextOf(const Picture& p, Picture& text, std::string& why) {
+  if (p.width == kTextWidth && p.height == kTextHeight) {
+    text = p;
+    return true;
+  }
+  if (p.width != kTextWidth || p.height != kPageHeight) {
+    why = "the picture is " + std::to_string(p.width) + "x" + std::to_string(p.height) +
+          ", neither the window nor the full-screen page";
+    return false;
+  }
+  // The play view draws the tile row that scrolls in below the status row
+  // too: on the full-screen page it shows in the first text row of the band.
+  for (int y = 0; y < p.height; ++y) {
+    if (y >= kPageTop && y < kPageTop + kTextHeight + kCellHeight) continue;
+    for (int x = 0; x < p.width; ++x)
+      if (!Near(p.Pixel(x, y), kBlack)) {
+        why = "the full-screen band is not black at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        return false;
+      }
+  }
+  text.width = kTextWidth;
+  text.height = kTextHeight;
+  const auto first = p.rgb.begin() + static_cast<std::ptrdiff_t>(kPageTop) * kTextWidth * 3;
+  text.rgb.assign(first, first + static_cast<std::ptrdiff_t>(kTextHeight) * kTextWidth * 3);
+  return true;
+}
+
+// Reads a dump and answers its text rows, or ends the program.
+Picture TextOfFile(const std::string& path) {
+  Picture picture, text;
+  std::string why = "no binary PPM";
+  if (!ReadPicture(ReadFile(path), picture) || !TextOf(picture, text, why)) {
+    std::fprintf(stderr, "e2e_game_frames_check: %s: %s\n", path.c_str(), why.c_str());
+    std::exit(1);
+  }
+  return text;
+}
+
+int Shows(const std::string& path, const std::string& wanted, const std::string& mode) {
+  Picture picture;
+  if (ReadPicture(ReadFile(path), picture) && !mode.empty() &&
+      picture.height != (mode == "full" ? kPageHeight : kTextHeight)) {
+    std::fprintf(stderr, "e2e_game_frames_check: %s is %dx%d, not the %s picture\n", path.c_str(), picture.width,
+                 picture.height, mode.c_str());
+    return 1;
+  }
+  const Picture text = TextOfFile(path);
+  const std::string shown = ScreenOf(text);
+  if (shown != wanted) {
+    std::fprintf(stderr, "e2e_game_frames_check: %s shows %s, not %s\n", path.c_str(), shown.c_str(),
+                 wanted.c_str());
+    return 1;
+  }
+  std::printf("%s shows %s (%dx%d)\n", path.c_str(), shown.c_str(), text.width, text.height);
+  return 0;
+}
+
+constexpr unsigned kWhite = 0xFFFFFF;  // colour 15
+
+int LeftmostWhite(const Picture& p) {
+  for (int x = 0; x < p.width; ++x)
+    for (int y = 0; y < 24 * 12; ++y)
+      if (Near(p.Pixel(x, y), kWhite)) return x;
+  return -1;
+}
+
+int Moved(const std::string& a, const std::string& b) {
+  const Picture first = TextOfFile(a), second = TextOfFile(b);
+  int changed = 0;
+  for (int y = 0; y < 24 * 12; ++y)
+    for (int x = 0; x < kTextWidth; ++x)
+      if (!Near(first.Pixel(x, y), second.Pixel(x, y))) ++changed;
+  if (changed == 0) {
+    std::fprintf(stderr, "e2e_game_frames_check: %s and %s show the same play area\n", a.c_str(), b.c_str());
+    return 1;
+  }
+  // The figure is drawn in white; on the start screen nothing white lies to
+  // its left, so its left edge is the leftmost white pixel of the play area.
+  const int from = LeftmostWhite(first), to = LeftmostWhite(second);
+  if (from < 0 || to <= from) {
+    std::fprintf(stderr, "e2e_game_frames_check: the figure's left edge went from x %d to x %d, not to the right\n",
+                 from, to);
+    return 1;
+  }
+  std::printf("the play area changed in %d pixels; the figure went right from x %d to x %d\n", changed, from, to);
+  return 0;
+}
+
 int failures = 0;
 void Fail(const std::string& what) {
   std::fprintf(stderr, "e2e_game_frames_check: %s\n", what.c_str());
@@ -89,8 +199,11 @@ void Fail(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--shows")
+    return Shows(argv[2], argv[3], argc == 5 ? argv[4] : "");
+  if (argc == 4 && std::string(argv[1]) == "--moved") return Moved(argv[2], argv[3]);
   if (argc < 4) {
-    std::fprintf(stderr, "usage: e2e_game_frames_check DIR_A DIR_B name=screen...\n");
+    std::fprintf(stderr, "usage: e2e_game_frames_check DIR_A DIR_B name=screen... | --shows FILE screen [window|full] | --moved A B\n");
     return 2;
   }
   const std::string a = argv[1];

@@ -8,6 +8,9 @@
 //                                      full-screen picture must fill it, or be
 //                                      centred in it with black bars, scaled
 //                                      as far as it fits
+//   e2e_screen_check FILE ppm OUT      writes FILE's pixels to OUT as a
+//                                      binary PPM, for checkers that read
+//                                      those
 //
 // Every pixel is compared except those within a few pixels of a cell edge,
 // where scaling may round either way. Exit code 0 when the picture matches,
@@ -148,11 +151,34 @@ std::vector<Area> Expected(const Dump& dump, const Pictures::Picture& picture, i
 
 }  // namespace
 
+bool WritePpm(const Dump& dump, const char* path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << dump.width << ' ' << dump.height << "\n255\n";
+  for (uint32_t pixel : dump.pixels) {
+    const char rgb[3] = {static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8), static_cast<char>(pixel)};
+    out.write(rgb, 3);
+  }
+  return static_cast<bool>(out);
+}
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[2], "ppm") == 0) {
+    Dump dump;
+    std::string error;
+    if (!ReadDump(argv[1], dump, error)) {
+      std::fprintf(stderr, "e2e_screen_check: %s: %s\n", argv[1], error.c_str());
+      return 1;
+    }
+    if (!WritePpm(dump, argv[3])) {
+      std::fprintf(stderr, "e2e_screen_check: %s could not be written\n", argv[3]);
+      return 1;
+    }
+    return 0;
+  }
   const bool windowed = argc == 3 && std::strcmp(argv[2], "windowed") == 0;
   const bool fullscreen = argc == 3 && std::strcmp(argv[2], "fullscreen") == 0;
   if (!windowed && !fullscreen) {
-    std::fprintf(stderr, "usage: e2e_screen_check FILE windowed|fullscreen\n");
+    std::fprintf(stderr, "usage: e2e_screen_check FILE windowed|fullscreen | FILE ppm OUT\n");
     return 2;
   }
   Dump dump;
