@@ -465,7 +465,7 @@ class SdlHost final : public RealMachine {
         // closed as its close button would.
         std::vector<HWND> windows;
         for (const auto& [hwnd, shown] : shown_) windows.push_back(hwnd);
-        for (HWND hwnd : windows) Deliver(WindowEvent(Kind::Close, hwnd));
+        for (HWND hwnd : windows) MakeWindowMessages(WindowEvent(Kind::Close, hwnd));
         return;
       }
       default: return;
