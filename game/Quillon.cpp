@@ -68,8 +68,6 @@ CQuillon::CQuillon() {
 }
 
 CQuillon::~CQuillon() {
-  // The displayer lives for the whole process; this application does not.
-  GUIComponentDisplayer::Instance()->RemoveListener(static_cast<EventListener<GUI::OutputEvent>*>(this));
   if (g_app == this) {
     g_app = nullptr;
     Game::SetKeys(nullptr);
@@ -119,6 +117,9 @@ bool CQuillon::Init() {
 
 void CQuillon::Exit() {
   while (!States().empty()) PopState();
+  // The displayer outlives the run (it goes only at the process's exit,
+  // before a static application would): it stops sending here now.
+  GUIComponentDisplayer::Instance()->RemoveListener(static_cast<EventListener<GUI::OutputEvent>*>(this));
 }
 
 void CQuillon::UpdateFixed() {
