@@ -43,8 +43,8 @@ bool Framework::SaveSettings(IIOStream& stream) {
   chunk.AppendU32(optionFlag_ ? 1 : 0);
   chunk.AppendU32(static_cast<std::uint32_t>(windowRect_.Left));
   chunk.AppendU32(static_cast<std::uint32_t>(windowRect_.Top));
-  chunk.AppendU32(static_cast<std::uint32_t>(windowRect_.Right - windowRect_.Left));
-  chunk.AppendU32(static_cast<std::uint32_t>(windowRect_.Bottom - windowRect_.Top));
+  chunk.AppendU32(static_cast<std::uint32_t>(windowRect_.Right) - static_cast<std::uint32_t>(windowRect_.Left));
+  chunk.AppendU32(static_cast<std::uint32_t>(windowRect_.Bottom) - static_cast<std::uint32_t>(windowRect_.Top));
   chunk.AppendU32(static_cast<std::uint32_t>(windowMode_.Width));
   chunk.AppendU32(static_cast<std::uint32_t>(windowMode_.Height));
   chunk.Write(stream);

@@ -55,6 +55,19 @@ TEST_F(FrameworkSettings, TheChunkHoldsEveryFieldInOrder) {
   EXPECT_EQ(Saved(), expected);
 }
 
+TEST_F(FrameworkSettings, AWindowRectOfExtremeCornersSavesAsItWasLoaded) {
+  // The size is stored as Right - Left in 32 bits; corners far apart (as a
+  // damaged chunk may give) wrap there instead of overflowing.
+  app->WindowRect() = {-2000000000, 2000000000, 2000000000, -2000000000};
+  const std::string bytes = Saved();
+  ASSERT_TRUE(Load(bytes));
+  EXPECT_EQ(app->WindowRect().Left, -2000000000);
+  EXPECT_EQ(app->WindowRect().Right, 2000000000);
+  EXPECT_EQ(app->WindowRect().Top, 2000000000);
+  EXPECT_EQ(app->WindowRect().Bottom, -2000000000);
+  EXPECT_EQ(Saved(), bytes);
+}
+
 TEST_F(FrameworkSettings, ARoundTripRestoresTheSettings) {
   app->SetBinding(5, 50);
   app->SetVarI("FX.Volume", 70);
