@@ -141,11 +141,15 @@ void CQuillon::DisplayFrame(Vek::Graphic::GFXPage* page) {
   const bool bands = page->Width() == ScreenWidth && page->Height() == FullscreenHeight;
   if (bands) {
     page->Box(0, 0, ScreenWidth - 1, BandHeight - 1, 0, true);
-    page->Box(0, BandHeight + ScreenHeight, ScreenWidth - 1, FullscreenHeight - 1, 0, true);
     page->SetOffset(0, BandHeight);
   }
   DisplayStates(page);
-  if (bands) page->SetOffset(0, 0);
+  if (bands) {
+    page->SetOffset(0, 0);
+    // After the states: the map draws a part row below the text screen,
+    // which the lower band covers as the window's page edge does.
+    page->Box(0, BandHeight + ScreenHeight, ScreenWidth - 1, FullscreenHeight - 1, 0, true);
+  }
   screen.SetPage(nullptr);
   // Components stand over the game screen, on the whole page.
   GUIComponentDisplayer* displayer = GUIComponentDisplayer::Instance();

@@ -207,6 +207,18 @@ TEST_F(ApplicationTest, FullScreenPageShowsTheTextScreenBetweenBlackBands) {
   EXPECT_EQ(page.OffsetY, 0);
 }
 
+TEST_F(ApplicationTest, WhatAStateDrawsBelowTheTextScreenStaysUnderTheLowerBand) {
+  class Overdraw : public MarkState {
+   public:
+    void Display(Game::StatePage*) override { Game::Screen().PutChar(0, 25, 219, 15, 0); }
+  };
+  app.Exit();
+  app.PushState(new Overdraw());
+  RasterTest::BufferPage page(640, 480, 16, 0xFF);
+  app.DisplayFrame(&page);
+  for (int y : {390, 395, 401}) EXPECT_EQ(page.GetPixel(3, y), page.MapColor(0)) << "row " << y;
+}
+
 TEST_F(ApplicationTest, WindowPageHasNoBands) {
   app.Exit();
   app.PushState(new MarkState());
