@@ -12,7 +12,7 @@
 #include "Common/Grafik/Font.h"
 #include "gui/GUI.h"
 #include "platform/Window.h"
-#include "platform/testing/MessageCapture.h"
+#include "tests/core/ViewerLog.h"
 
 namespace GuiTest {
 
@@ -80,33 +80,14 @@ class FixedFont : public Vek::Font {
   int TextHeight(const Vek::string&) const override { return 12; }
 };
 
-// A window titled "Logwell V2" for the time it lives; Lines() gives what the
-// log sent it.
+// The shared log viewer, with the lines as the component tree writes them
+// (one per call, ending in a line break) and a check for one line.
 class LogViewer {
  public:
-  LogViewer() {
-    // Registered for each viewer: the layer's reset after a test forgets
-    // the classes (a second registration in one test is refused, harmlessly).
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = Proc;
-    wc.lpszClassName = "GuiTestViewer";
-    RegisterClassA(&wc);
-    window_ = CreateWindowExA(0, "GuiTestViewer", "Logwell V2", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                              nullptr);
-  }
-  ~LogViewer() {
-    if (window_) DestroyWindow(window_);
-  }
-  LogViewer(const LogViewer&) = delete;
-  LogViewer& operator=(const LogViewer&) = delete;
-
   std::vector<std::string> Lines() const {
-    std::vector<std::string> lines;
-    for (const auto& m : capture_.Of(WM_COPYDATA)) {
-      std::string text(m.payload.begin(), m.payload.end());
+    std::vector<std::string> lines = viewer_.Lines();
+    for (std::string& text : lines)
       while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
-      lines.push_back(text);
-    }
     return lines;
   }
   bool Saw(const std::string& line) const {
@@ -116,9 +97,7 @@ class LogViewer {
   }
 
  private:
-  static LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
-  HWND window_ = nullptr;
-  Platform::Test::MessageCapture capture_;
+  TestViewer::ViewerLog viewer_;
 };
 
 // A left-button mouse event of a type at a point.
