@@ -405,15 +405,16 @@ TEST_F(DirectSound, EveryFaultPointAnswersTheArmedResult) {
   b->Release();
 }
 
-// A 3D sound ten units ahead of the listener (+z), both moving: how fast the
-// sound plays, read from how far its play cursor moves in 250 ms.
+// A 3D sound one unit ahead of the listener (+z, at full level), both
+// moving: how fast the sound plays, read from how far its play cursor moves
+// in 250 ms and from the output.
 TEST_F(DirectSound, MovingSoundsShiftTheirPitch) {
   IDirectSoundBuffer* b = Make(16000, Format(1, 16, 8000), kControls | DSBCAPS_CTRL3D);
   IDirectSound3DListener* listener = MakeListener();
   ASSERT_NE(listener, nullptr);
   IDirectSound3DBuffer* source = nullptr;
   ASSERT_EQ(b->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&source)), DS_OK);
-  ASSERT_EQ(source->SetPosition(0, 0, 10, DS3D_IMMEDIATE), DS_OK);
+  ASSERT_EQ(source->SetPosition(0, 0, 1, DS3D_IMMEDIATE), DS_OK);
 
   // A tenth of the speed of sound is 34.33 m/s.
   struct Case {
@@ -457,6 +458,36 @@ TEST_F(DirectSound, MovingSoundsShiftTheirPitch) {
     // 2000 frames of two bytes at the sound's own rate.
     EXPECT_NEAR(static_cast<double>(play), 4000.0 * c.rate, 4.0);
   }
+  // The listener stands still from here on.
+  ASSERT_EQ(listener->SetDopplerFactor(1, DS3D_DEFERRED), DS_OK);
+  ASSERT_EQ(listener->SetDistanceFactor(1, DS3D_DEFERRED), DS_OK);
+  ASSERT_EQ(listener->SetVelocity(0, 0, 0, DS3D_DEFERRED), DS_OK);
+  ASSERT_EQ(listener->CommitDeferredSettings(), DS_OK);
+
+  // The output follows: a rising ramp of 4 a frame at 8000 Hz rises by
+  // 4 * 8000 / 44100 an output frame, twice as fast for a sound coming near
+  // faster than sound.
+  void* part = nullptr;
+  DWORD bytes = 0;
+  ASSERT_EQ(b->Lock(0, 0, &part, &bytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+  auto* ramp = static_cast<std::int16_t*>(part);
+  for (DWORD i = 0; i < bytes / 2; ++i) ramp[i] = static_cast<std::int16_t>(4 * i);
+  ASSERT_EQ(b->Unlock(part, bytes, nullptr, 0), DS_OK);
+  for (const double rate : {1.0, 2.0}) {
+    SCOPED_TRACE(rate);
+    ASSERT_EQ(source->SetVelocity(0, 0, rate == 1.0 ? 0.0f : -1000.0f, DS3D_IMMEDIATE), DS_OK);
+    ASSERT_EQ(b->SetCurrentPosition(0), DS_OK);
+    ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    Platform::AudioTest::ClearSamples();
+    AdvanceMs(20);
+    Platform::Audio::Pump();
+    ASSERT_EQ(b->Stop(), DS_OK);
+    const auto& out = Platform::AudioTest::Samples();
+    ASSERT_GE(out.size(), 2u * 700);
+    EXPECT_NEAR(out[2 * 700] - out[2 * 100], 600 * 4 * 8000.0 / 44100 * rate, 2.0);
+    EXPECT_EQ(out[2 * 700], out[2 * 700 + 1]);  // ahead: both ears alike
+  }
+
   // The shift is heard but not reported as the buffer's frequency.
   DWORD frequency = 0;
   ASSERT_EQ(b->GetFrequency(&frequency), DS_OK);
@@ -464,10 +495,6 @@ TEST_F(DirectSound, MovingSoundsShiftTheirPitch) {
 
   // A change while the sound plays applies from then on only.
   ASSERT_EQ(source->SetVelocity(0, 0, 0, DS3D_IMMEDIATE), DS_OK);
-  ASSERT_EQ(listener->SetDopplerFactor(1, DS3D_DEFERRED), DS_OK);
-  ASSERT_EQ(listener->SetDistanceFactor(1, DS3D_DEFERRED), DS_OK);
-  ASSERT_EQ(listener->SetVelocity(0, 0, 0, DS3D_DEFERRED), DS_OK);
-  ASSERT_EQ(listener->CommitDeferredSettings(), DS_OK);
   ASSERT_EQ(b->SetCurrentPosition(0), DS_OK);
   ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
   AdvanceMs(250);
