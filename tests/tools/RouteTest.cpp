@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "game/PlaySession.h"
 #include "platform/testing/TempFolder.h"
@@ -29,6 +31,77 @@ TEST(Route, ScriptRunsOfHeldKeysRoundTrip) {
     EXPECT_FALSE(Tools::ParseRoute(std::string("- 1\n") + bad + "\n", back, error)) << bad;
     EXPECT_NE(error.find("line 2"), std::string::npos) << bad;
     EXPECT_EQ(back, Route{1}) << "a refused script changes nothing";
+  }
+}
+
+// The held keys of each pass of a scripted run, as the run delivers them:
+// "press" is down at its pass and up at the next, commands of one pass in the
+// order of the script.
+std::map<unsigned long, std::uint8_t> HeldPerPass(const std::string& script, unsigned long last) {
+  const std::map<std::string, std::uint8_t> bits = {{"LEFT", Tools::kRouteLeft},
+                                                    {"RIGHT", Tools::kRouteRight},
+                                                    {"UP", Tools::kRouteUp},
+                                                    {"DOWN", Tools::kRouteDown},
+                                                    {"SPACE", Tools::kRouteSpace}};
+  std::multimap<unsigned long, std::pair<std::uint8_t, bool>> changes;
+  std::istringstream lines(script);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    unsigned long pass = 0;
+    std::string verb, key;
+    if (!(words >> pass >> verb >> key) || bits.count(key) == 0) continue;
+    if (verb == "press") {
+      changes.insert({pass, {bits.at(key), true}});
+      changes.insert({pass + 1, {bits.at(key), false}});
+    } else if (verb == "down" || verb == "up") {
+      changes.insert({pass, {bits.at(key), verb == "down"}});
+    } else {
+      ADD_FAILURE() << "a key with \"" << verb << "\": " << line;
+    }
+  }
+  std::map<unsigned long, std::uint8_t> held;
+  std::uint8_t now = 0;
+  for (unsigned long pass = 0; pass <= last; ++pass) {
+    auto [first, end] = changes.equal_range(pass);
+    for (auto it = first; it != end; ++it)
+      now = it->second.second ? static_cast<std::uint8_t>(now | it->second.first)
+                              : static_cast<std::uint8_t>(now & ~it->second.first);
+    held[pass] = now;
+  }
+  return held;
+}
+
+TEST(Route, RunScriptHoldsEachStepsKeysDuringItsPass) {
+  constexpr std::uint8_t R = Tools::kRouteRight, L = Tools::kRouteLeft, J = Tools::kRouteSpace,
+                         U = Tools::kRouteUp, D = Tools::kRouteDown;
+  const Route routes[] = {
+      {R, R, R | J, J, 0, L},
+      {J, J | L, 0, 0, U | D | L | R | J},  // SPACE from the first step, every key held at the end
+      {0, 0, D},
+  };
+  for (const Route& route : routes) {
+    const Tools::RouteRun run = Tools::RouteRunScript(route);
+    SCOPED_TRACE(run.script);
+    ASSERT_LT(run.spacePass, run.firstStepPass);
+    const auto held = HeldPerPass(run.script, run.escapePass + 1);
+    EXPECT_EQ(held.at(run.spacePass) & J, J) << "SPACE is down on the menu";
+    if ((route[0] & J) == 0) {
+      EXPECT_EQ(held.at(run.spacePass + 1) & J, 0) << "and up again";
+    }
+    for (size_t i = 0; i < route.size(); ++i) EXPECT_EQ(held.at(run.firstStepPass + i), route[i]) << "step " << i;
+    EXPECT_EQ(run.wonPass, run.firstStepPass + route.size() - 1);
+    // The end screen takes a held SPACE for a new game: every key is up.
+    for (unsigned long pass = run.wonPass + 1; pass < run.escapePass; ++pass) EXPECT_EQ(held.at(pass), 0) << pass;
+    EXPECT_GT(run.donePass, run.wonPass + 1);
+    EXPECT_GT(run.escapePass, run.donePass);
+    for (const std::string& want : {std::to_string(run.wonPass) + " frame won\n",
+                                   std::to_string(run.donePass) + " frame done\n",
+                                   std::to_string(run.escapePass) + " press ESC\n"})
+      EXPECT_NE(run.script.find(want), std::string::npos) << want;
+    const size_t limit = run.script.find("limit ");
+    ASSERT_NE(limit, std::string::npos);
+    EXPECT_GT(std::stoul(run.script.substr(limit + 6)), run.escapePass);
   }
 }
 

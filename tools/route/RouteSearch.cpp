@@ -121,6 +121,41 @@ std::string RouteText(const Route& route) {
   return out;
 }
 
+RouteRun RouteRunScript(const Route& route) {
+  // The menu takes a SPACE pressed during a pass's logic step at once; the
+  // change to the play state comes with the next step, which is already the
+  // play state's first.
+  constexpr unsigned long kSpacePass = 30, kPassesToFirstStep = 1;
+  constexpr unsigned long kDoneAfter = 10, kEscapeAfter = 20, kLimitAfter = 200;
+  static const char* const kKeyNames[] = {"LEFT", "RIGHT", "UP", "DOWN", "SPACE"};
+  RouteRun run;
+  run.spacePass = kSpacePass;
+  run.firstStepPass = kSpacePass + kPassesToFirstStep;
+  std::string& s = run.script;
+  s = "# A scripted run of the game: SPACE on the title menu, then the keys of\n"
+      "# the route, held one logic step a pass, and the end screen.\n";
+  s += std::to_string(kSpacePass) + " press SPACE\n";
+  std::uint8_t held = 0;
+  auto change = [&](unsigned long pass, std::uint8_t keys) {
+    for (int b = 0; b < 5; ++b) {
+      const bool was = (held & (1 << b)) != 0, now = (keys & (1 << b)) != 0;
+      if (was != now) s += std::to_string(pass) + (now ? " down " : " up ") + kKeyNames[b] + "\n";
+    }
+    held = keys;
+  };
+  for (size_t i = 0; i < route.size(); ++i) change(run.firstStepPass + i, route[i]);
+  const unsigned long after = run.firstStepPass + route.size();
+  run.wonPass = after - 1;
+  run.donePass = after + kDoneAfter;
+  run.escapePass = after + kEscapeAfter;
+  s += std::to_string(run.wonPass) + " frame won\n";
+  change(after, 0);
+  s += std::to_string(run.donePass) + " frame done\n";
+  s += std::to_string(run.escapePass) + " press ESC\n";
+  s += "limit " + std::to_string(after + kLimitAfter) + "\n";
+  return run;
+}
+
 bool ParseRoute(std::string_view text, Route& route, std::string& error) {
   Route result;
   size_t lineNumber = 0;

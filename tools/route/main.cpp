@@ -2,6 +2,9 @@
 //
 //   pelvora-route [-v] MAP ROUTE    MAP is map source or a level file; -v prints
 //                                   a line per search
+//   pelvora-route --script ROUTE RUN    the route as a scripted run of the game
+//                                       executable on the headless host, from
+//                                       its title menu to the end screen
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +15,26 @@
 #include "tools/lib/TextLines.h"
 #include "tools/route/RouteSearch.h"
 
+namespace {
+
+int WriteRunScript(const char* routePath, const char* runPath) {
+  std::string text, error;
+  Tools::Route route;
+  if (!Tools::ReadFile(routePath, text) || !Tools::ParseRoute(text, route, error)) {
+    std::fprintf(stderr, "pelvora-route: %s: %s\n", routePath, error.empty() ? "cannot read it" : error.c_str());
+    return 1;
+  }
+  if (!Tools::WriteFile(runPath, Tools::RouteRunScript(route).script)) {
+    std::fprintf(stderr, "pelvora-route: cannot write %s\n", runPath);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--script") == 0) return WriteRunScript(argv[2], argv[3]);
   Tools::SearchLimits limits;
   if (argc == 4 && std::strcmp(argv[1], "-v") == 0) {
     limits.progress = stderr;
@@ -20,7 +42,7 @@ int main(int argc, char** argv) {
     --argc;
   }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: pelvora-route [-v] MAP ROUTE\n");
+    std::fprintf(stderr, "usage: pelvora-route [-v] MAP ROUTE | --script ROUTE RUN\n");
     return 2;
   }
   std::string text, error;
