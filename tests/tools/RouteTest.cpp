@@ -145,12 +145,18 @@ void SmallWorld(Game::CLevel& level) {
   level.SetField(10, 11, 39);
 }
 
-TEST(Route, SearchFindsARouteThatThePlaySessionReplays) {
-  Game::CLevel level;
-  SmallWorld(level);
+// The figure above the small world's upper floor.
+Game::CPlayer SmallWorldPlayer() {
   Game::CPlayer player;
   player.x = 20;
   player.y = 0;
+  return player;
+}
+
+TEST(Route, SearchFindsARouteThatThePlaySessionReplays) {
+  Game::CLevel level;
+  SmallWorld(level);
+  Game::CPlayer player = SmallWorldPlayer();
   const Tools::SearchResult found = Tools::SearchRoute(level, player);
   ASSERT_TRUE(found.complete) << found.error;
   EXPECT_EQ(player.hearts, 7);
@@ -175,13 +181,50 @@ TEST(Route, SearchReportsAHeartItCannotReach) {
   Game::CLevel level;
   SmallWorld(level);
   level.SetField(31, 21, 2);  // walled in
-  Game::CPlayer player;
-  player.x = 20;
-  player.y = 0;
+  Game::CPlayer player = SmallWorldPlayer();
   const Tools::SearchResult found = Tools::SearchRoute(level, player);
   EXPECT_FALSE(found.complete);
   EXPECT_NE(found.error.find("7 of 8 hearts"), std::string::npos) << found.error;
   EXPECT_EQ(player.hearts, 7) << "the reachable ones are taken";
+}
+
+// A hole in the small world's upper floor, left of the hearts, over a pit
+// walled off from the lower floor and too deep to jump out of.
+TEST(Route, TrapCheckFindsAPitWithoutAWayOut) {
+  struct Case {
+    const char* pit;
+    int floor;  // the pit's bottom row: open or spikes
+    bool trap;
+  } cases[] = {{"no pit", -1, false}, {"a bare pit", 0, true}, {"a pit of spikes", 5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pit);
+    auto world = [&](Game::CLevel& level) {
+      SmallWorld(level);
+      if (c.floor < 0) return;
+      level.SetField(2, 4, 0);
+      for (int y = 5; y < 12; ++y) level.SetField(4, y, 1);
+      for (int x = 0; x < 4; ++x) level.SetField(x, 11, c.floor);
+    };
+    Game::CLevel level;
+    world(level);
+    Game::CPlayer player = SmallWorldPlayer();
+    const Tools::SearchResult found = Tools::SearchRoute(level, player);
+    ASSERT_TRUE(found.complete) << found.error;
+
+    Game::CLevel played;
+    world(played);
+    player = SmallWorldPlayer();
+    const Tools::TrapCheck check = Tools::FindTraps(played, player, found.route);
+    EXPECT_GE(check.places, 8u) << "the start and a place after each pick-up but the last";
+    EXPECT_EQ(check.cutShort, 0u);
+    EXPECT_EQ(check.traps.empty(), !c.trap);
+    if (c.trap) {
+      ASSERT_FALSE(check.traps.empty());
+      EXPECT_EQ(check.traps.size(), check.places) << "the hole is open all along";
+      EXPECT_NE(check.traps[0].find("no way on, such as cell ("), std::string::npos) << check.traps[0];
+    }
+    EXPECT_EQ(player.hearts + player.goldHearts, 8) << "the check plays the route to its end";
+  }
 }
 
 // The kept route of the shipped map, replayed through the game's logic from a

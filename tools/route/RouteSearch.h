@@ -85,6 +85,24 @@ struct SearchResult {
 // had. Installs its own keys while it runs.
 SearchResult SearchRoute(Game::CLevel& level, Game::CPlayer& player, const SearchLimits& limits = {});
 
+struct TrapCheck {
+  std::size_t places = 0;    // places of the route checked
+  std::size_t cutShort = 0;  // of them, explored only up to the state limit
+  // A line for each place from which the figure can reach a state that has no
+  // way on: no keys lead from it to taking or opening a tile, nor to a death
+  // (which sends the figure home).
+  std::vector<std::string> traps;
+  SearchStats stats;
+};
+
+// Plays the route from the player's state on the level (both are advanced
+// along it) and, wherever the figure comes to rest (at the start and after
+// each step that takes or opens a tile), explores every state it can reach
+// from there while nothing more is taken or opened, up to maxStates of them,
+// for states with no way on.
+TrapCheck FindTraps(Game::CLevel& level, Game::CPlayer& player, const Route& route,
+                    std::size_t maxStates = 400'000);
+
 // Plays the route through the play session, one logic step per entry; stops
 // early when the player has every heart and gold heart. Returns the steps run.
 std::size_t ReplayRoute(Game::CPlaySession& session, const Route& route);
