@@ -227,6 +227,24 @@ TEST(Route, TrapCheckFindsAPitWithoutAWayOut) {
   }
 }
 
+// Where the kept route rests at the conveyor works' pipe with pipes enabled,
+// the figure can ride the pipe down and at once back up: a trip up that
+// passes the upper run's exit must end on the spikes above, not in the rock.
+TEST(Route, PipePlacesOfThePlayedMapHaveAWayOn) {
+  Route route;
+  std::string error;
+  ASSERT_TRUE(Tools::ParseRoute(AssetSource("map/route.txt"), route, error)) << error;
+  ASSERT_GT(route.size(), 6760u);
+  route.resize(6760);
+  Game::CPlaySession played;  // the map of resource 109
+  Game::CPlayer player = *played.Player();
+  const Tools::TrapCheck check = Tools::FindTraps(played.Level(), player, route, 400'000, 6700);
+  EXPECT_GE(check.places, 3u);
+  EXPECT_EQ(check.cutShort, 0u);
+  for (const std::string& trap : check.traps) ADD_FAILURE() << trap;
+  EXPECT_TRUE(player.pipesEnabled);
+}
+
 // The kept route of the shipped map, replayed through the game's logic from a
 // new game: when the map changes so that the route no longer collects every
 // heart, this fails.

@@ -450,7 +450,8 @@ SearchResult SearchRoute(Game::CLevel& level, Game::CPlayer& player, const Searc
   return result;
 }
 
-TrapCheck FindTraps(Game::CLevel& level, Game::CPlayer& player, const Route& route, std::size_t maxStates) {
+TrapCheck FindTraps(Game::CLevel& level, Game::CPlayer& player, const Route& route, std::size_t maxStates,
+                    std::size_t fromStep) {
   TrapCheck result;
   HeldKeys keys;
   KeysInstalled installed(keys);
@@ -463,7 +464,7 @@ TrapCheck FindTraps(Game::CLevel& level, Game::CPlayer& player, const Route& rou
   for (size_t step = 0; step <= route.size(); ++step) {
     if (player.hearts == totalHearts && player.goldHearts == totalGold) break;
     const Node here{player, level.Counter(), level.SwitchState(), -1, 0};
-    if (!rested && Settled(here, timedNear)) {
+    if (!rested && step >= fromStep && Settled(here, timedNear)) {
       rested = true;
       std::memcpy(pristine.data(), level.Cells(), pristine.size() * sizeof(int));
       bool cutShort = false;

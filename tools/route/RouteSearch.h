@@ -99,9 +99,9 @@ struct TrapCheck {
 // along it) and, wherever the figure comes to rest (at the start and after
 // each step that takes or opens a tile), explores every state it can reach
 // from there while nothing more is taken or opened, up to maxStates of them,
-// for states with no way on.
+// for states with no way on. Places before step fromStep are passed unchecked.
 TrapCheck FindTraps(Game::CLevel& level, Game::CPlayer& player, const Route& route,
-                    std::size_t maxStates = 400'000);
+                    std::size_t maxStates = 400'000, std::size_t fromStep = 0);
 
 // Plays the route through the play session, one logic step per entry; stops
 // early when the player has every heart and gold heart. Returns the steps run.
