@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 using Vek::string;
@@ -43,6 +44,13 @@ TEST(XMLModel, EntityHelpers) {
                          {"a & b", "a & b"},          {"&amp", "&amp"},       {"&&amp;", "&&"},     {"x&amp;amp;", "x&amp;"},
                          {"&lt", "&lt"},              {"tail&", "tail&"}};
   for (const Case& c : decode) EXPECT_STREQ(XML::DecodeEntities(c.in).CStr(), c.out) << c.in;
+  // Short and long texts take different ways through the decoder.
+  for (unsigned length : {13u, 255u, 256u, 257u, 700u}) {
+    const std::string middle(length - 12, 'x');
+    const string in(("&lt;" + middle + "&amp;&gt").c_str());
+    ASSERT_EQ(in.Length(), length);
+    EXPECT_EQ(std::string(XML::DecodeEntities(in).CStr()), "<" + middle + "&&gt") << length;
+  }
 }
 
 TEST(XMLModel, ReplaceAllNoCase) {
