@@ -104,7 +104,17 @@ bool XML::RunParse(const char* text, unsigned length) {
   PendingTop = nullptr;
   openLevel_ = 0;
   ++ParseDepth;
-  const bool ok = Scan(text, length);
+  struct ReadScope {
+    ReadScope() { XMLElement::BeginRead(); }
+    ~ReadScope() { XMLElement::EndRead(); }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+  };
+  bool ok;
+  {
+    const ReadScope scope;
+    ok = Scan(text, length);
+  }
   --ParseDepth;
   if (ok) {
     if (PendingTop) root_.AddChild(PendingTop);
