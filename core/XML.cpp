@@ -209,7 +209,7 @@ void XMLElement::SetAttributeFromText(const char* name, unsigned nameLength, con
       return;
     }
   }
-  attributes_.emplace_back(string(name, nameLength), std::move(encoded));
+  attributes_.push_back(tXMLAttribute{string(name, nameLength), std::move(encoded)});
 }
 
 void XMLElement::UpdateAttribute(const string& name, const string& value) { SetAttribute(name, value); }
