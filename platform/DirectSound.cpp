@@ -664,9 +664,29 @@ D3DVECTOR Cross(const D3DVECTOR& a, const D3DVECTOR& b) {
 // the listener (hundredths of a decibel).
 constexpr double kSidePan = 2500.0;
 
+// The speed of sound in air, metres per second.
+constexpr double kSpeedOfSound = 343.3;
+
+// How much faster (above 1) a sound at `offset` from the listener plays for
+// the speeds of both along the line between them. Speeds are in units per
+// second, a unit being distanceFactor metres; the Doppler factor scales the
+// effect (0: none). Each speed counts up to half the speed of sound, so the
+// shift stays between a third and three times the rate.
+double DopplerShift(const D3DVECTOR& offset, double distance, const Settings3D& source, const Settings3D& listener) {
+  if (!(distance > 0) || !(listener.dopplerFactor > 0)) return 1.0;
+  const double scale = static_cast<double>(listener.distanceFactor) * listener.dopplerFactor / distance;
+  const double limit = kSpeedOfSound / 2;
+  // Positive: the listener moves towards the sound, the sound away from it.
+  const double towards = std::clamp(Dot(listener.velocity, offset) * scale, -limit, limit);
+  const double away = std::clamp(Dot(source.velocity, offset) * scale, -limit, limit);
+  return (kSpeedOfSound + towards) / (kSpeedOfSound + away);
+}
+
 }  // namespace
 
 void Device::Place3DSounds() {
+  // What has been played so far keeps the placement it was played with.
+  Mixer::Instance().Update();
   Settings3D listener;  // without a listener: at the origin, facing +z
   for (Buffer* b : buffers_)
     if (b->IsPrimary() && (b->Flags() & DSBCAPS_CTRL3D)) listener = b->settings;
@@ -691,6 +711,7 @@ void Device::Place3DSounds() {
     const double side = distance > 0 ? Dot(offset, right) / distance : 0.0;
     b->voice.volume3D = attenuation;
     b->voice.pan3D = static_cast<LONG>(std::lround(std::clamp(side, -1.0, 1.0) * kSidePan));
+    b->voice.pitch3D = static_cast<std::uint32_t>(std::lround(DopplerShift(offset, distance, s, listener) * 65536.0));
   }
 }
 

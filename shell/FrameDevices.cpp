@@ -75,6 +75,7 @@ void Rondel::UpdateInput() {
 bool Rondel::InputKeyPressedOnce(int button) {
   return input_ && input_->ReleasedKeyPressed(static_cast<std::uint32_t>(button));
 }
+bool Rondel::InputKeyDown(int button) { return input_ && input_->KeyPressed(static_cast<std::uint32_t>(button)); }
 bool Rondel::InputAltPressed() { return input_ && input_->AltPressed(); }
 int Rondel::InputMouseX() { return input_ ? input_->MouseX() : 0; }
 int Rondel::InputMouseY() { return input_ ? input_->MouseY() : 0; }

@@ -136,6 +136,7 @@ class Rondel : public LocalRegistry,
   void ReleaseInput();
   void UpdateInput();
   bool InputKeyPressedOnce(int button);
+  bool InputKeyDown(int button);
   bool InputAltPressed();
   int InputMouseX();
   int InputMouseY();

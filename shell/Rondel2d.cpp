@@ -374,7 +374,15 @@ bool Rondel2d::RunPass() {
   if (input_ != nullptr) {
     if (InputKeyPressedOnce(87)) ToggleConsole();             // F11
     if (InputKeyPressedOnce(61)) SaveScreenshot(AppFile("shot.igf").CStr());  // F3
-    if (InputAltPressed() && (InputKeyPressedOnce(28) || InputKeyPressedOnce(156))) {
+    const bool alt = InputAltPressed();
+    if (alt && !altWasDown_) {
+      // An Enter pressed and let go before Alt went down is no part of
+      // Alt+Enter: nobody claimed its press, which would otherwise switch now.
+      if (!InputKeyDown(28)) InputKeyPressedOnce(28);
+      if (!InputKeyDown(156)) InputKeyPressedOnce(156);
+    }
+    altWasDown_ = alt;
+    if (alt && (InputKeyPressedOnce(28) || InputKeyPressedOnce(156))) {
       // An Enter pressed earlier without Alt and claimed by nobody is still
       // pending; it goes with this switch, or the next pass would switch back.
       InputKeyPressedOnce(28);

@@ -113,4 +113,5 @@ class Rondel2d : public Rondel, public IGlobalEventListener, public RDGameStateM
 
   WPARAM lastMessageParam_ = 0;
   std::uint64_t stepCount_ = 0;
+  bool altWasDown_ = false;  // at the last active pass
 };

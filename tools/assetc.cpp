@@ -8,15 +8,19 @@
 //   pelvora-assets unmap LEVEL SOURCE       level file (say, saved by the editor) -> map source
 //   pelvora-assets report SOURCE REPORT     map source -> report; fails when a check of the
 //                                           played map fails (also accepts a level file)
+//   pelvora-assets screen FONT FRAME TEXT   glyph art and a PPM picture of the text screen ->
+//                                           its 25 rows as text
 #include "tools/lib/FontArt.h"
 #include "tools/lib/IconArt.h"
 #include "tools/lib/MapReport.h"
 #include "tools/lib/MapSource.h"
+#include "tools/lib/ScreenText.h"
 #include "tools/lib/TextLines.h"
 #include "tools/lib/WaveSynth.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -42,7 +46,8 @@ bool Write(const std::string& path, const std::string& bytes) {
 int Usage() {
   std::fprintf(stderr,
                "usage: pelvora-assets font SOURCE IMAGE | wave RECIPE WAVE | icon SOURCE GROUP IMAGE |\n"
-               "                      map SOURCE LEVEL | unmap LEVEL SOURCE | report SOURCE REPORT\n");
+               "                      map SOURCE LEVEL | unmap LEVEL SOURCE | report SOURCE REPORT |\n"
+               "                      screen FONT FRAME TEXT\n");
   return 2;
 }
 
@@ -54,8 +59,9 @@ int main(int argc, char** argv) {
   const std::string in = argv[2];
   const std::string out = argv[3];
   std::string text, error;
-  if (command == "icon" && argc != 5) return Usage();
-  if (command != "icon" && argc != 4) return Usage();
+  const bool threeFiles = command == "icon" || command == "screen";
+  if (threeFiles && argc != 5) return Usage();
+  if (!threeFiles && argc != 4) return Usage();
   if (!Read(in, text)) return 1;
 
   if (command == "font") {
@@ -63,6 +69,17 @@ int main(int argc, char** argv) {
     if (!Tools::ParseFontArt(text, font, error)) return Fail(in, error);
     if (!Tools::WriteGlyphImage(font, out, error)) return Fail(out, error);
     return 0;
+  }
+  if (command == "screen") {
+    Tools::GlyphFont font;
+    if (!Tools::ParseFontArt(text, font, error)) return Fail(in, error);
+    std::string picture;
+    if (!Read(out, picture)) return 1;
+    std::vector<std::string> rows;
+    if (!Tools::ReadScreenText(picture, font, rows, error)) return Fail(out, error);
+    std::string lines;
+    for (const std::string& row : rows) lines += row + "\n";
+    return Write(argv[4], lines) ? 0 : 1;
   }
   if (command == "wave") {
     Tools::SynthResult sound;

@@ -57,7 +57,7 @@ void MixVoice(Voice& voice, std::int32_t* accumulator, std::size_t frames, unsig
   const std::uint8_t* bytes = voice.data->data();
   const bool eightBit = voice.bitsPerSample == 8;
   const bool stereo = voice.channels == 2;
-  const std::uint64_t step = (static_cast<std::uint64_t>(voice.frequency) << 32) / outputRate;
+  const std::uint64_t step = ((static_cast<std::uint64_t>(voice.frequency) * voice.pitch3D) << 16) / outputRate;
   const std::uint64_t end = static_cast<std::uint64_t>(total) << 32;
   std::uint64_t pos = voice.position;
   if (pos >= end) pos = voice.looping ? pos % end : end;

@@ -29,6 +29,9 @@ struct Voice {
   // 0 or less) and pan.
   LONG volume3D = 0;
   LONG pan3D = 0;
+  // The Doppler shift of a moving 3D sound: how much faster (above 65536) or
+  // slower the voice plays, 16.16 fixed point.
+  std::uint32_t pitch3D = 1u << 16;
   // Told after every mix of the voice: the source frames [from, to) were
   // played, wrapping round the end of a looping voice when wrapped is set;
   // stopped when a voice that plays once reached its end.

@@ -198,6 +198,71 @@ TEST_F(DXInput, FailuresOfDirectInput) {
   EXPECT_TRUE(logger.Has("Input.General: GetDeviceState failed 8007001e"));
 }
 
+// One DirectInput call failing once while the service starts (or, for the
+// effect's parameters, at the first force), with a keyboard and a
+// force-feedback pad attached in that order: what the service logs, which
+// devices it keeps and hears, and whether the pad's force works.
+TEST_F(DXInput, FailedCallsWhileStartingLeaveTheRestWorking) {
+  constexpr std::int32_t kAbsolute = Ostra::OsBasicInput::CK_ABSAXIS, kNone = Ostra::OsBasicInput::CK_NONE;
+  struct Case {
+    const char* point;
+    const char* line;     // what the failure logs (null: nothing)
+    bool keyboardListed;  // the keyboard is one of the service's devices
+    bool keyboardHeard;   // its keys reach the service
+    std::int32_t xKind;   // the pad's X axis, as an analog control
+    bool hasForce;        // the pad has its effect
+    bool firstForce;      // the first force goes through
+  } cases[] = {
+      {"IDirectInput8A::CreateDevice", nullptr, false, false, kAbsolute, true, true},
+      {"IDirectInputDevice8A::EnumObjects", nullptr, true, false, kAbsolute, true, true},  // kept without controls
+      {"IDirectInputDevice8A::SetDataFormat", "Input.General: SetDataFormat failed 80004005", true, false, kAbsolute,
+       true, true},
+      // Acquired again by the next update.
+      {"IDirectInputDevice8A::Acquire", "Input.General: Acquire failed 80004005", true, true, kAbsolute, true, true},
+      // The default range stands in; the axis still moves its keys.
+      {"IDirectInputDevice8A::GetProperty", "Input.General: GetProperty failed 80004005", true, true, kNone, true,
+       true},
+      {"IDirectInputDevice8A::SetProperty", "Input.General: CreateFFEffect, setproperty failed", true, true, kAbsolute,
+       false, false},
+      {"IDirectInputDevice8A::SetCooperativeLevel", "Input.General: CreateEffect cannot set coop level", true, true,
+       kAbsolute, false, false},
+      {"IDirectInputDevice8A::CreateEffect", "Input.General: CreateFFEffect, CreateEffect failed", true, true,
+       kAbsolute, false, false},
+      {"IDirectInputEffect::SetParameters", nullptr, true, true, kAbsolute, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.point);
+    const unsigned keyboard = AddInputDevice(Platform::Input::StandardKeyboard());
+    const unsigned pad = AddInputDevice(Platform::Input::StandardJoystick("Rumble", 2, 2, 0, true));
+    logger.lines.clear();
+    Platform::Faults::Fail(c.point, static_cast<DWORD>(DIERR_GENERIC));
+    ASSERT_TRUE(input.Initialize(&env));
+    if (c.line) {
+      EXPECT_TRUE(logger.Has(c.line));
+    }
+    const std::uint32_t padIndex = c.keyboardListed ? 1 : 0;
+    EXPECT_STREQ(input.DeviceName(padIndex), "Rumble");
+    EXPECT_STREQ(input.DeviceName(padIndex + 1), "");
+    Platform::Test::SetInputKey(keyboard, 57, true);
+    SetInputControl(pad, 0, 0);  // X to the left
+    SetInputControl(pad, 2, 1);  // button 0
+    Step();
+    Step();
+    EXPECT_EQ(input.KeyPressed(57), c.keyboardHeard);
+    EXPECT_TRUE(input.KeyPressed(219));
+    EXPECT_TRUE(input.KeyPressed(223));
+    EXPECT_EQ(input.AnalogControlType(0), c.xKind);
+    EXPECT_EQ(input.HasForceFeedback(padIndex), c.hasForce);
+    EXPECT_EQ(input.SetDeviceForce(padIndex, 0, 50), c.firstForce);
+    EXPECT_EQ(Platform::Test::InputForce(pad), c.firstForce ? 5000 : 0);
+    EXPECT_EQ(input.SetDeviceForce(padIndex, 0, 60), c.hasForce);
+    EXPECT_EQ(Platform::Test::InputForce(pad), c.hasForce ? 6000 : 0);
+    input.Release();
+    Platform::Faults::ClearAll();
+    Platform::Test::ResetInputDevices();
+  }
+}
+
 TEST_F(DXInput, AnUnpluggedDeviceKeepsItsKeys) {
   const unsigned id = AddInputDevice(Platform::Input::StandardJoystick("Pad", 2, 2));
   Start();

@@ -46,17 +46,21 @@ inline void RegisterIcon(const Platform::ResourceKey& name) {
   Platform::RegisterResource(14, name, group.data(), static_cast<DWORD>(group.size()));
 }
 
+// Writes a file for the driver whole under another name first, so the driver
+// never reads half of it.
+inline void WriteWhole(const std::filesystem::path& file, const std::string& text) {
+  namespace fs = std::filesystem;
+  const fs::path part = fs::path(file).concat(".part");
+  std::ofstream(part) << text;
+  fs::rename(part, file);
+}
+
 // Tells the driver that the step's picture is up and keeps `pump` running
 // until its go-ahead; false when `pump` answers false or no go-ahead came.
 inline bool Hold(const std::filesystem::path& dir, const char* step, const std::function<bool()>& pump,
                  std::chrono::seconds timeout = std::chrono::seconds(60)) {
   namespace fs = std::filesystem;
-  {
-    // Written whole under another name first, so the driver never reads half a marker.
-    const fs::path ready = dir / (std::string("ready-") + step);
-    std::ofstream(fs::path(ready).concat(".part")) << Pictures::kTitle << '\n';
-    fs::rename(fs::path(ready).concat(".part"), ready);
-  }
+  WriteWhole(dir / (std::string("ready-") + step), std::string(Pictures::kTitle) + '\n');
   const fs::path go = dir / (std::string("go-") + step);
   const auto until = std::chrono::steady_clock::now() + timeout;
   while (!fs::exists(go)) {

@@ -6,7 +6,10 @@
 // It writes WORKDIR/ready once the window shows and the plug-ins are loaded,
 // and prints what happened. Exit code 0 when the sound and input plug-ins
 // were loaded, the start sound played and the key was seen through the input
-// plug-in (within 20 s).
+// plug-in (within a minute).
+//
+// The host shows a window once it has a picture, so the demo paints its
+// client area (grey) right after making the window and on every WM_PAINT.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -36,6 +39,7 @@ class Demo : public Vek::Gamebase::Framework {
     create.Height = WindowSettings().Height;
     create.Caption = WindowSettings().Caption.CStr();
     if (!window_.Create(create)) return false;
+    Paint();
     Startup();
     if (Sound() == &OsNullSound::Instance() || !Input()) return false;
     SetBinding(kJump, Input()->MapKeyToVKey(kSpaceScanCode));
@@ -47,6 +51,8 @@ class Demo : public Vek::Gamebase::Framework {
     std::ofstream(workDir_ + "/ready") << "ready\n";
     return true;
   }
+
+  void OnPaint() override { Paint(); }
 
   bool Update() override {
     Input()->Update();
@@ -66,19 +72,20 @@ class Demo : public Vek::Gamebase::Framework {
       return 1;
     }
     const DWORD start = GetTickCount();
-    MSG msg;
-    while (!ExitRequested() && GetTickCount() - start < 20000) {
-      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-      }
+    while (!ExitRequested() && GetTickCount() - start < 60000) {
+      PumpMessages();
       Update();
       Sleep(10);
     }
-    // Let the second sound reach the output.
+    // The sound ends, then what is queued of it reaches the output.
     const DWORD end = GetTickCount();
-    while (GetTickCount() - end < 300) {
-      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    while (sound_ != 0 && Sound()->IsPlaying(sound_) && GetTickCount() - end < 5000) {
+      PumpMessages();
+      Sleep(10);
+    }
+    const DWORD ended = GetTickCount();
+    while (GetTickCount() - ended < 500) {
+      PumpMessages();
       Sleep(10);
     }
     std::printf("start sound %s, key %s\n", startPlayed_ ? "played" : "not played",
@@ -88,6 +95,24 @@ class Demo : public Vek::Gamebase::Framework {
   }
 
  private:
+  void Paint() {
+    HWND hwnd = window_.Handle();
+    RECT client{};
+    if (!hwnd || !GetClientRect(hwnd, &client)) return;
+    HDC dc = GetDC(hwnd);
+    if (!dc) return;
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    ReleaseDC(hwnd, dc);
+  }
+
+  static void PumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+
   std::string workDir_;
   Ostra::Win32Window window_;
   std::uint32_t sound_ = 0;

@@ -1,75 +1,96 @@
 #!/usr/bin/env bash
 # Runs the framework demo on the SDL host under a private Xvfb screen with
-# SDL's disk audio, presses space in its window and checks that the demo saw
-# the key through the input plug-in and that its sound reached the audio file.
+# SDL's disk audio, presses space in its window with xdotool and checks that
+# the demo saw the key through the input plug-in and that the audio file holds
+# the demo's tone twice: once from the start, once from the key.
 #
 # usage: framework_demo.sh DEMO SDL(ON|OFF) WORKDIR
-# Exit code 77 skips the test.
+#
+# Exit code 77 skips the test (outside CI).
 set -u
 
 demo=$1
 sdl=$2
 base=$3
 
-skip() {
-  if [ "${CI:-}" = true ]; then
-    echo "FAIL: $* (CI must run this test)"
-    exit 1
-  fi
-  echo "SKIP: $*"
-  exit 77
-}
+step_timeout=30  # seconds for each wait: the window, the key, the end
+# The tone is a square wave of +-6000 played at full volume, a tenth of a
+# second long: about 2150 of its 4410 output frames hold +6000 exactly and as
+# many -6000 (the rest are the ramps between the halves), so the two tones
+# give about 4300 frames at each level where one tone alone gives about 2150.
+level=6000
+least_frames=4000
+
+source "$(dirname "$0")/xvfb.sh"
 [ "$sdl" = ON ] || skip "built without the SDL host"
 command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
 command -v xdotool >/dev/null 2>&1 || skip "xdotool is not installed"
 
 mkdir -p "$base"
-work=$(mktemp -d "$base/run.XXXXXX") || exit 1
-xvfb_pid=
-demo_pid=
-cleanup() {
-  for pid in $demo_pid $xvfb_pid; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-  rm -rf "$work"
-}
+work=$(mktemp -d "$base/framework.XXXXXX") || exit 1
+ok=0
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 
-display=
-for n in $(seq 140 180); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  sleep 1
-  if kill -0 "$xvfb_pid" 2>/dev/null; then display=":$n"; break; fi
-  xvfb_pid=
-done
-[ -n "$display" ] || { echo "FAIL: no Xvfb screen could be started"; exit 1; }
+start_xvfb 1024x768x24
+export DISPLAY=$display
+echo "Xvfb on $display"
 
-export DISPLAY=$display PELVORA_HOST=sdl SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
-"$demo" "$work" >"$work/demo.out" 2>&1 &
+PELVORA_HOST=sdl SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" "$demo" "$work" >"$work/demo.log" 2>&1 &
 demo_pid=$!
 
-for _ in $(seq 300); do
-  [ -e "$work/ready" ] && break
-  kill -0 "$demo_pid" 2>/dev/null || break
+# xdo ARGS...: xdotool, given a few seconds at most.
+xdo() {
+  timeout 10 xdotool "$@" 2>>"$work/xdotool.log"
+}
+
+alive() { kill -0 "$demo_pid" 2>/dev/null; }
+
+for _ in $(seq $((step_timeout * 10))); do
+  [ -s "$work/ready" ] && break
+  alive || break
   sleep 0.1
 done
-if [ ! -e "$work/ready" ]; then
-  echo "FAIL: the demo did not get ready"; cat "$work/demo.out"; exit 1
-fi
-window=$(xdotool search --sync --name "Framework Demo" | head -n 1)
-[ -n "$window" ] && xdotool windowactivate --sync "$window" 2>/dev/null
-sleep 0.3
-for _ in 1 2 3; do
-  kill -0 "$demo_pid" 2>/dev/null || break
-  xdotool keydown space; sleep 0.2; xdotool keyup space; sleep 0.5
+[ -s "$work/ready" ] || fail "the demo did not get ready"
+
+title="Framework Demo"
+window=
+for _ in $(seq $((step_timeout * 10))); do
+  window=$(xdo search --name "^$title\$" | head -n 1)
+  [ -n "$window" ] && break
+  alive || fail "the demo ended before its window showed"
+  sleep 0.1
 done
+[ -n "$window" ] || fail "no X window is called \"$title\""
+# Without a window manager the focus is given directly.
+xdo windowfocus --sync "$window" || fail "the window did not take the focus"
+sleep 0.3
+
+# Space held a fifth of a second, again until the demo ends on it.
+deadline=$((SECONDS + step_timeout))
+while alive && [ "$SECONDS" -lt "$deadline" ]; do
+  xdo keydown space || fail "xdotool could not hold space"
+  sleep 0.2
+  xdo keyup space || fail "xdotool could not release space"
+  for _ in $(seq 10); do
+    alive || break
+    sleep 0.1
+  done
+done
+alive && fail "the demo did not end on space within $step_timeout s"
 wait "$demo_pid"
 rc=$?
 demo_pid=
-cat "$work/demo.out"
-[ "$rc" = 0 ] || { echo "FAIL: the demo ended with $rc"; exit 1; }
-# The audio file must hold sound, not only silence.
-if ! od -An -v -tx1 "$work/audio.raw" | grep -qv '^\( 00\)*$'; then
-  echo "FAIL: the audio file holds no sound"; exit 1
-fi
-echo "OK"
+cat "$work/demo.log"
+[ "$rc" -eq 0 ] || fail "the demo ended with exit code $rc"
+grep -qF "key seen through the input plug-in" "$work/demo.log" || fail "the demo did not see the key"
+
+# The output is 16-bit stereo: frames at the tone's level on both sides.
+[ -s "$work/audio.raw" ] || fail "SDL wrote no audio file"
+read -r high low < <(od -An -v -td2 -w4 "$work/audio.raw" |
+  awk -v l="$level" '$1 == l && $2 == l { h++ } $1 == -l && $2 == -l { n++ } END { print h + 0, n + 0 }')
+echo "audio: $high frames at +$level, $low at -$level"
+[ "$high" -ge "$least_frames" ] && [ "$low" -ge "$least_frames" ] ||
+  fail "the audio file does not hold the tone twice"
+ok=1
+echo "PASS"

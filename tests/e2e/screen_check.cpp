@@ -8,6 +8,14 @@
 //                                      full-screen picture must fill it, or be
 //                                      centred in it with black bars, scaled
 //                                      as far as it fits
+//   e2e_screen_check FILE splash       FILE is the window alone: it must be
+//                                      the window's size and black, but for
+//                                      the light "loading..." text in its
+//                                      middle
+//   e2e_screen_check FILE console      FILE is the window alone showing the
+//                                      windowed picture with the console over
+//                                      it: text lines in the top-left corner
+//                                      and the input line at the bottom
 //   e2e_screen_check FILE ppm OUT      writes FILE's pixels to OUT as a
 //                                      binary PPM, for checkers that read
 //                                      those
@@ -104,13 +112,17 @@ struct Area {
   uint32_t colour;
 };
 
-// Compares the inside of each area; answers the number of wrong pixels and
-// reports the first few.
-long CheckAreas(const Dump& dump, const std::vector<Area>& areas, long& compared) {
+bool Inside(const Area& a, int x, int y) { return x >= a.left && x < a.right && y >= a.top && y < a.bottom; }
+
+// Compares the inside of each area but for the pixels of the skipped ones;
+// answers the number of wrong pixels and reports the first few.
+long CheckAreas(const Dump& dump, const std::vector<Area>& areas, long& compared,
+                const std::vector<Area>& skipped = {}) {
   long wrong = 0;
   for (const Area& a : areas) {
     for (int y = std::max(a.top + kEdgeMargin, 0); y < std::min(a.bottom - kEdgeMargin, dump.height); ++y)
       for (int x = std::max(a.left + kEdgeMargin, 0); x < std::min(a.right - kEdgeMargin, dump.width); ++x) {
+        if (std::any_of(skipped.begin(), skipped.end(), [&](const Area& s) { return Inside(s, x, y); })) continue;
         const uint32_t seen = dump.pixels[static_cast<size_t>(y) * dump.width + x];
         ++compared;
         if (Near(seen, a.colour)) continue;
@@ -120,6 +132,22 @@ long CheckAreas(const Dump& dump, const std::vector<Area>& areas, long& compared
       }
   }
   return wrong;
+}
+
+// The pixels within `box` that differ from the areas below them: what is
+// drawn over the picture there.
+long DrawnOver(const Dump& dump, const std::vector<Area>& areas, const Area& box) {
+  long drawn = 0;
+  for (const Area& a : areas) {
+    const int top = std::max({a.top + kEdgeMargin, box.top, 0});
+    const int bottom = std::min({a.bottom - kEdgeMargin, box.bottom, dump.height});
+    const int left = std::max({a.left + kEdgeMargin, box.left, 0});
+    const int right = std::min({a.right - kEdgeMargin, box.right, dump.width});
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x)
+        if (!Near(dump.pixels[static_cast<size_t>(y) * dump.width + x], a.colour)) ++drawn;
+  }
+  return drawn;
 }
 
 // The areas of a picture of pictureWidth x pictureHeight shown scaled into
@@ -175,10 +203,10 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  const bool windowed = argc == 3 && std::strcmp(argv[2], "windowed") == 0;
-  const bool fullscreen = argc == 3 && std::strcmp(argv[2], "fullscreen") == 0;
-  if (!windowed && !fullscreen) {
-    std::fprintf(stderr, "usage: e2e_screen_check FILE windowed|fullscreen | FILE ppm OUT\n");
+  const std::string kind = argc == 3 ? argv[2] : "";
+  const bool windowSized = kind == "windowed" || kind == "splash" || kind == "console";
+  if (!windowSized && kind != "fullscreen") {
+    std::fprintf(stderr, "usage: e2e_screen_check FILE windowed|fullscreen|splash|console | FILE ppm OUT\n");
     return 2;
   }
   Dump dump;
@@ -187,21 +215,43 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "e2e_screen_check: %s: %s\n", argv[1], error.c_str());
     return 1;
   }
+  if (windowSized && (dump.width != Pictures::kWindowWidth || dump.height != Pictures::kWindowHeight)) {
+    std::fprintf(stderr, "e2e_screen_check: the window is %dx%d, expected %dx%d\n", dump.width, dump.height,
+                 Pictures::kWindowWidth, Pictures::kWindowHeight);
+    return 1;
+  }
+  // Boxes where something must be drawn over the picture, left out of the
+  // comparison: at least `least` pixels of each differ from the picture.
+  struct Drawn {
+    Area box;
+    long least;
+    const char* what;
+  };
   std::vector<Area> areas;
-  if (windowed) {
-    if (dump.width != Pictures::kWindowWidth || dump.height != Pictures::kWindowHeight) {
-      std::fprintf(stderr, "e2e_screen_check: the window is %dx%d, expected %dx%d\n", dump.width, dump.height,
-                   Pictures::kWindowWidth, Pictures::kWindowHeight);
-      return 1;
-    }
+  std::vector<Drawn> drawn;
+  const int w = dump.width, h = dump.height;
+  if (kind == "splash") {
+    areas = {{0, 0, w, h, 0}};
+    drawn = {{{w / 2 - 80, h / 2 - 16, w / 2 + 80, h / 2 + 16, 0}, 20, "the splash's text"}};
+  } else if (kind == "console") {
+    areas = Expected(dump, Pictures::Windowed(), Pictures::kWindowWidth, Pictures::kWindowHeight);
+    drawn = {{{0, 0, w / 2, 60, 0}, 40, "the console's lines"}, {{0, h - 17, w / 4, h, 0}, 6, "the input line"}};
+  } else if (kind == "windowed") {
     areas = Expected(dump, Pictures::Windowed(), Pictures::kWindowWidth, Pictures::kWindowHeight);
   } else {
     areas = Expected(dump, Pictures::Fullscreen(), Pictures::kFullscreenWidth, Pictures::kFullscreenHeight);
   }
+  std::vector<Area> skipped;
+  long comparable = static_cast<long>(dump.pixels.size());
+  for (const Drawn& d : drawn) {
+    skipped.push_back(d.box);
+    comparable -= static_cast<long>(d.box.right - d.box.left) * (d.box.bottom - d.box.top);
+  }
   long compared = 0;
-  const long wrong = CheckAreas(dump, areas, compared);
-  // At least nine in ten pixels must have been compared: edges are thin.
-  if (compared * 10 < static_cast<long>(dump.pixels.size()) * 9) {
+  const long wrong = CheckAreas(dump, areas, compared, skipped);
+  // At least nine in ten pixels outside those boxes must have been compared:
+  // edges are thin.
+  if (compared * 10 < comparable * 9) {
     std::fprintf(stderr, "e2e_screen_check: only %ld of %zu pixels could be compared\n", compared,
                  dump.pixels.size());
     return 1;
@@ -210,6 +260,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "e2e_screen_check: %ld of %ld pixels differ in a %dx%d dump\n", wrong, compared, dump.width,
                  dump.height);
     return 1;
+  }
+  for (const Drawn& d : drawn) {
+    const long seen = DrawnOver(dump, areas, d.box);
+    if (seen < d.least) {
+      std::fprintf(stderr, "e2e_screen_check: %ld pixels of %s are drawn, expected at least %ld\n", seen, d.what,
+                   d.least);
+      return 1;
+    }
   }
   std::printf("e2e_screen_check: %s picture matches (%ld pixels of %dx%d)\n", argv[2], compared, dump.width,
               dump.height);

@@ -23,7 +23,7 @@ icon_size=32        # the demo's icon (tests/e2e/Pictures.h), checked when xprop
 icon_colour=$((0xFF12A4C8))
 command -v xprop >/dev/null 2>&1 || icon_size=
 
-source "$(dirname "$0")/xvfb.sh"
+source "$(dirname "$0")/lib.sh"
 [ "$sdl" = ON ] || skip "built without the SDL host"
 command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
 command -v xwd >/dev/null 2>&1 || skip "xwd is not installed"
@@ -36,45 +36,6 @@ trap 'exit 1' INT TERM
 
 start_xvfb "${screen_size}x24"
 echo "Xvfb on $display, screen $screen_size"
-
-# Waits for the demo to reach a step; answers the window title it wrote.
-wait_step() {
-  local step=$1
-  for _ in $(seq $((step_timeout * 10))); do
-    if [ -s "$run/ready-$step" ]; then
-      cat "$run/ready-$step"
-      return 0
-    fi
-    kill -0 "$demo_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-
-# Dumps the window by its title, or the whole screen.
-dump_screen() {
-  local kind=$1 title=$2 dump=$3
-  if [ "$kind" = windowed ]; then
-    xwd -silent -display "$display" -name "$title" -nobdrs -out "$dump" 2>"$run/xwd.err"
-  else
-    xwd -silent -display "$display" -root -out "$dump" 2>"$run/xwd.err"
-  fi
-}
-
-# Dumps the screen until the picture matches or the tries are used up.
-check_step() {
-  local step=$1 kind=$2 title=$3
-  local dump="$run/$step.xwd"
-  for _ in $(seq "$capture_tries"); do
-    if dump_screen "$kind" "$title" "$dump" && "$check" "$dump" "$kind" >"$run/check.out" 2>&1; then
-      cat "$run/check.out"
-      return 0
-    fi
-    sleep 0.25
-  done
-  cat "$run/xwd.err" "$run/check.out" 2>/dev/null
-  return 1
-}
 
 # The window manager's hint of the window's icon: its size, then its pixels.
 check_icon() {
@@ -105,14 +66,8 @@ run_demo() {
     fi
     touch "$run/go-$step"
   done
-  for _ in $(seq 200); do
-    kill -0 "$demo_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$demo_pid" 2>/dev/null && fail "$mode run: the demo did not end"
-  wait "$demo_pid"
+  wait_demo_end "$mode run"
   rc=$?
-  demo_pid=
   [ "$rc" -eq 0 ] || fail "$mode run: the demo ended with exit code $rc"
   echo "$mode run passed"
 }

@@ -13,6 +13,38 @@ namespace {
 
 using Platform::Input::StandardJoystick;
 
+// The data format of a pad's X axis alone, at offset 0.
+DIOBJECTDATAFORMAT kXObject[] = {{nullptr, 0, DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(0), 0}};
+const DIDATAFORMAT kXOnly{sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), 0, 4, 1, kXObject};
+
+// The parameters of a constant force along that axis.
+class ConstantForce {
+ public:
+  ConstantForce() = default;
+  ConstantForce(const ConstantForce&) = delete;
+  ConstantForce& operator=(const ConstantForce&) = delete;
+
+  DIEFFECT* Of(LONG magnitude) {
+    force_.lMagnitude = magnitude;
+    parameters_ = DIEFFECT{};
+    parameters_.dwSize = sizeof parameters_;
+    parameters_.dwFlags = DIEFF_CARTESIAN | DIEFF_OBJECTOFFSETS;
+    parameters_.dwGain = DI_FFNOMINALMAX;
+    parameters_.cAxes = 1;
+    parameters_.rgdwAxes = axes_;
+    parameters_.rglDirection = directions_;
+    parameters_.cbTypeSpecificParams = sizeof force_;
+    parameters_.lpvTypeSpecificParams = &force_;
+    return &parameters_;
+  }
+
+ private:
+  DWORD axes_[1] = {0};
+  LONG directions_[1] = {0};
+  DICONSTANTFORCE force_{};
+  DIEFFECT parameters_{};
+};
+
 class DirectInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -110,23 +142,10 @@ TEST_F(DirectInputTest, ObjectsFormatsAndStates) {
 TEST_F(DirectInputTest, EffectsNeedAnExclusiveAcquisition) {
   const unsigned id = Platform::Test::AddInputDevice(StandardJoystick("Rumble", 2, 1, 0, true));
   IDirectInputDevice8A* d = Create(Devices()[0].guidInstance);
-  DIOBJECTDATAFORMAT objects[] = {{nullptr, 0, DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(0), 0}};
-  DIDATAFORMAT format{sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), 0, 4, 1, objects};
-  ASSERT_EQ(d->SetDataFormat(&format), DI_OK);
-  DWORD axes[] = {0};
-  LONG directions[] = {0};
-  DICONSTANTFORCE force{4000};
-  DIEFFECT e{};
-  e.dwSize = sizeof e;
-  e.dwFlags = DIEFF_CARTESIAN | DIEFF_OBJECTOFFSETS;
-  e.dwGain = DI_FFNOMINALMAX;
-  e.cAxes = 1;
-  e.rgdwAxes = axes;
-  e.rglDirection = directions;
-  e.cbTypeSpecificParams = sizeof force;
-  e.lpvTypeSpecificParams = &force;
+  ASSERT_EQ(d->SetDataFormat(&kXOnly), DI_OK);
+  ConstantForce force;
   IDirectInputEffect* effect = nullptr;
-  ASSERT_EQ(d->CreateEffect(GUID_ConstantForce, &e, &effect, nullptr), DI_OK);
+  ASSERT_EQ(d->CreateEffect(GUID_ConstantForce, force.Of(4000), &effect, nullptr), DI_OK);
   EXPECT_EQ(effect->Start(1, 0), DIERR_NOTEXCLUSIVEACQUIRED);
   EXPECT_EQ(d->SetCooperativeLevel(nullptr, DISCL_EXCLUSIVE | DISCL_BACKGROUND), DIERR_INVALIDPARAM);
   d->Acquire();
@@ -135,6 +154,169 @@ TEST_F(DirectInputTest, EffectsNeedAnExclusiveAcquisition) {
   EXPECT_EQ(Platform::Test::InputForce(id), 0);
   effect->Release();
   d->Release();
+}
+
+// Injected DirectInput failures: the call answers the armed HRESULT, leaves
+// what it would have changed as it was, and the next call goes ahead. The
+// calls work on a force-feedback pad, set up as far as each call needs.
+class DirectInputFaults : public DirectInputTest {
+ public:
+  using DirectInputTest::Devices;
+  using DirectInputTest::di;
+
+  void SetUp() override {
+    DirectInputTest::SetUp();
+    padId = Platform::Test::AddInputDevice(StandardJoystick("Rumble", 2, 1, 0, true));
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "DirectInputFaults";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    window = CreateWindowExA(0, "DirectInputFaults", "Faults", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
+                             nullptr);
+    ASSERT_NE(window, nullptr);
+  }
+  void TearDown() override {
+    Clean();
+    DestroyWindow(window);
+    UnregisterClassA("DirectInputFaults", nullptr);
+    DirectInputTest::TearDown();
+  }
+  void Clean() {
+    if (effect) effect->Release();
+    if (pad) pad->Release();
+    effect = nullptr;
+    pad = nullptr;
+    objectsSeen = 0;
+  }
+
+  // The steps of the set-up; each answers whether it and the ones before went through.
+  bool Created() { return pad || di->CreateDevice(Devices()[0].guidInstance, &pad, nullptr) == DI_OK; }
+  bool Formatted() { return Created() && pad->SetDataFormat(&kXOnly) == DI_OK; }
+  bool Exclusive() {
+    return Formatted() && pad->SetCooperativeLevel(window, DISCL_EXCLUSIVE | DISCL_BACKGROUND) == DI_OK &&
+           pad->Acquire() == DI_OK;
+  }
+  bool WithEffect(LONG magnitude) {
+    return Exclusive() && pad->CreateEffect(GUID_ConstantForce, Force(magnitude), &effect, nullptr) == DI_OK;
+  }
+  bool Playing(LONG magnitude) { return WithEffect(magnitude) && effect->Start(1, 0) == DI_OK; }
+
+  DIEFFECT* Force(LONG magnitude) { return force.Of(magnitude); }
+  DIPROPRANGE Range(LONG low, LONG high) {
+    return DIPROPRANGE{{sizeof(DIPROPRANGE), sizeof(DIPROPHEADER), 0, DIPH_DEVICE}, low, high};
+  }
+  // The X axis's range as the device answers it.
+  DIPROPRANGE XRange() {
+    DIPROPRANGE range{{sizeof(DIPROPRANGE), sizeof(DIPROPHEADER), 0, DIPH_BYOFFSET}, -1, -1};
+    EXPECT_EQ(pad->GetProperty(DIPROP_RANGE, &range.diph), DI_OK);
+    return range;
+  }
+
+  unsigned padId = 0;
+  HWND window = nullptr;
+  IDirectInputDevice8A* pad = nullptr;
+  IDirectInputEffect* effect = nullptr;
+  int objectsSeen = 0;
+  ConstantForce force;
+  DIPROPRANGE range{};
+};
+
+// `call` answers the HRESULT of the one call under test (kNotSetUp when the
+// set-up before it failed); `kept` whether what it would have changed is as
+// it was.
+struct DiFaultCase {
+  const char* point;
+  HRESULT (*call)(DirectInputFaults&);
+  bool (*kept)(DirectInputFaults&);
+};
+
+constexpr HRESULT kNotSetUp = static_cast<HRESULT>(0x8000FFFFu);
+constexpr HRESULT kArmed = DIERR_INPUTLOST;
+
+const DiFaultCase kDiFaultCases[] = {
+    {"IDirectInput8A::CreateDevice",
+     [](DirectInputFaults& t) { return t.di->CreateDevice(t.Devices()[0].guidInstance, &t.pad, nullptr); },
+     [](DirectInputFaults& t) { return t.pad == nullptr; }},
+    {"IDirectInputDevice8A::EnumObjects",
+     [](DirectInputFaults& t) {
+       if (!t.Created()) return kNotSetUp;
+       return t.pad->EnumObjects([](LPCDIDEVICEOBJECTINSTANCEA, LPVOID c) {
+         ++*static_cast<int*>(c);
+         return DIENUM_CONTINUE;
+       }, &t.objectsSeen, DIDFT_ALL);
+     },
+     [](DirectInputFaults& t) { return t.objectsSeen == 0; }},
+    {"IDirectInputDevice8A::GetProperty",
+     [](DirectInputFaults& t) {
+       if (!t.Created()) return kNotSetUp;
+       t.range = DIPROPRANGE{{sizeof(DIPROPRANGE), sizeof(DIPROPHEADER), 0, DIPH_BYOFFSET}, -7, -7};
+       return t.pad->GetProperty(DIPROP_RANGE, &t.range.diph);
+     },
+     [](DirectInputFaults& t) { return t.range.lMin == -7 && t.range.lMax == -7; }},
+    {"IDirectInputDevice8A::SetProperty",
+     [](DirectInputFaults& t) {
+       if (!t.Created()) return kNotSetUp;
+       t.range = t.Range(-100, 100);
+       return t.pad->SetProperty(DIPROP_RANGE, &t.range.diph);
+     },
+     [](DirectInputFaults& t) { return t.XRange().lMin == 0 && t.XRange().lMax == 65535; }},
+    {"IDirectInputDevice8A::SetDataFormat",
+     [](DirectInputFaults& t) { return t.Created() ? t.pad->SetDataFormat(&kXOnly) : kNotSetUp; },
+     [](DirectInputFaults& t) { return t.pad->Acquire() == DIERR_INVALIDPARAM; }},  // still no format
+    {"IDirectInputDevice8A::SetCooperativeLevel",
+     [](DirectInputFaults& t) {
+       if (!t.Formatted()) return kNotSetUp;
+       return t.pad->SetCooperativeLevel(t.window, DISCL_EXCLUSIVE | DISCL_BACKGROUND);
+     },
+     [](DirectInputFaults& t) {  // still shared: an effect cannot start
+       return t.pad->Acquire() == DI_OK &&
+              t.pad->CreateEffect(GUID_ConstantForce, t.Force(0), &t.effect, nullptr) == DI_OK &&
+              t.effect->Start(1, 0) == DIERR_NOTEXCLUSIVEACQUIRED;
+     }},
+    {"IDirectInputDevice8A::Acquire",
+     [](DirectInputFaults& t) { return t.Formatted() ? t.pad->Acquire() : kNotSetUp; },
+     [](DirectInputFaults& t) {
+       BYTE state[4];
+       return t.pad->GetDeviceState(sizeof state, state) == DIERR_NOTACQUIRED;
+     }},
+    {"IDirectInputDevice8A::CreateEffect",
+     [](DirectInputFaults& t) {
+       if (!t.Exclusive()) return kNotSetUp;
+       return t.pad->CreateEffect(GUID_ConstantForce, t.Force(4000), &t.effect, nullptr);
+     },
+     [](DirectInputFaults& t) { return t.effect == nullptr; }},
+    {"IDirectInputEffect::SetParameters",
+     [](DirectInputFaults& t) {
+       if (!t.Playing(4000)) return kNotSetUp;
+       return t.effect->SetParameters(t.Force(9000), DIEP_TYPESPECIFICPARAMS);
+     },
+     [](DirectInputFaults& t) { return Platform::Test::InputForce(t.padId) == 4000; }},
+    {"IDirectInputEffect::Start",
+     [](DirectInputFaults& t) {
+       return t.WithEffect(4000) ? t.effect->Start(1, 0) : kNotSetUp;
+     },
+     [](DirectInputFaults& t) { return Platform::Test::InputForce(t.padId) == 0; }},
+    // Parameters with DIEP_START answer the failure of the start.
+    {"IDirectInputEffect::Start",
+     [](DirectInputFaults& t) {
+       if (!t.WithEffect(0)) return kNotSetUp;
+       return t.effect->SetParameters(t.Force(4000), DIEP_TYPESPECIFICPARAMS | DIEP_START);
+     },
+     [](DirectInputFaults& t) { return Platform::Test::InputForce(t.padId) == 0; }},
+};
+
+TEST_F(DirectInputFaults, EachAnswersTheArmedErrorChangesNothingAndIsSpentAfterOneCall) {
+  for (const DiFaultCase& c : kDiFaultCases) {
+    SCOPED_TRACE(c.point);
+    Platform::Faults::Fail(c.point, static_cast<DWORD>(kArmed));
+    EXPECT_EQ(c.call(*this), kArmed);
+    EXPECT_TRUE(c.kept(*this));
+    Clean();
+    Platform::Test::CallCounter counter(c.point);
+    EXPECT_EQ(c.call(*this), DI_OK);
+    EXPECT_EQ(counter.Count(), 1u) << "the second call reached the check";
+    Clean();
+  }
 }
 
 // The headless machine starts with a keyboard and a mouse, which the

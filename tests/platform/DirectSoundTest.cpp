@@ -50,6 +50,19 @@ class DirectSound : public ::testing::Test {
     EXPECT_EQ(ds->CreateSoundBuffer(&d, &b, nullptr), DS_OK);
     return b;
   }
+  // The listener of a new primary buffer with 3D control; it holds the buffer.
+  IDirectSound3DListener* MakeListener() {
+    DSBUFFERDESC d{};
+    d.dwSize = sizeof d;
+    d.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
+    IDirectSoundBuffer* primary = nullptr;
+    EXPECT_EQ(ds->CreateSoundBuffer(&d, &primary, nullptr), DS_OK);
+    if (!primary) return nullptr;
+    IDirectSound3DListener* listener = nullptr;
+    EXPECT_EQ(primary->QueryInterface(IID_IDirectSound3DListener, reinterpret_cast<void**>(&listener)), DS_OK);
+    primary->Release();
+    return listener;
+  }
   static void AdvanceMs(unsigned ms) { Platform::VirtualClock::AdvanceMilliseconds(ms); }
 
   IDirectSound* ds = nullptr;
@@ -341,17 +354,12 @@ TEST_F(DirectSound, AJumpOfTheClockByDaysAsksForSecondsOfSound) {
 
 TEST_F(DirectSound, EveryFaultPointAnswersTheArmedResult) {
   IDirectSoundBuffer* b = Make(800, Format(1, 16, 8000), kControls | DSBCAPS_CTRL3D | DSBCAPS_CTRLPOSITIONNOTIFY);
-  DSBUFFERDESC primaryDesc{};
-  primaryDesc.dwSize = sizeof primaryDesc;
-  primaryDesc.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
-  IDirectSoundBuffer* primary = nullptr;
-  ASSERT_EQ(ds->CreateSoundBuffer(&primaryDesc, &primary, nullptr), DS_OK);
+  IDirectSound3DListener* listener = MakeListener();
+  ASSERT_NE(listener, nullptr);
   IDirectSound3DBuffer* b3d = nullptr;
   IDirectSoundNotify* notify = nullptr;
-  IDirectSound3DListener* listener = nullptr;
   ASSERT_EQ(b->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&b3d)), DS_OK);
   ASSERT_EQ(b->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<void**>(&notify)), DS_OK);
-  ASSERT_EQ(primary->QueryInterface(IID_IDirectSound3DListener, reinterpret_cast<void**>(&listener)), DS_OK);
   void* p1 = nullptr;
   DWORD n1 = 0;
   DWORD value = 0;
@@ -394,7 +402,109 @@ TEST_F(DirectSound, EveryFaultPointAnswersTheArmedResult) {
   listener->Release();
   notify->Release();
   b3d->Release();
-  primary->Release();
+  b->Release();
+}
+
+// A 3D sound one unit ahead of the listener (+z, at full level), both
+// moving: how fast the sound plays, read from how far its play cursor moves
+// in 250 ms and from the output.
+TEST_F(DirectSound, MovingSoundsShiftTheirPitch) {
+  IDirectSoundBuffer* b = Make(16000, Format(1, 16, 8000), kControls | DSBCAPS_CTRL3D);
+  IDirectSound3DListener* listener = MakeListener();
+  ASSERT_NE(listener, nullptr);
+  IDirectSound3DBuffer* source = nullptr;
+  ASSERT_EQ(b->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&source)), DS_OK);
+  ASSERT_EQ(source->SetPosition(0, 0, 1, DS3D_IMMEDIATE), DS_OK);
+
+  // A tenth of the speed of sound is 34.33 m/s.
+  struct Case {
+    const char* what;
+    D3DVECTOR sourceVelocity;
+    D3DVECTOR listenerVelocity;
+    float dopplerFactor;
+    float distanceFactor;  // metres per unit
+    double rate;
+  };
+  const Case cases[] = {
+      {"both still", {0, 0, 0}, {0, 0, 0}, 1, 1, 1.0},
+      {"the sound comes nearer", {0, 0, -34.33f}, {0, 0, 0}, 1, 1, 1 / 0.9},
+      {"the sound goes away", {0, 0, 34.33f}, {0, 0, 0}, 1, 1, 1 / 1.1},
+      {"the listener comes nearer", {0, 0, 0}, {0, 0, 34.33f}, 1, 1, 1.1},
+      {"both move the same way", {0, 0, 34.33f}, {0, 0, 34.33f}, 1, 1, 1.0},
+      {"the sound passes sideways", {34.33f, 0, 0}, {0, 0, 0}, 1, 1, 1.0},
+      {"no Doppler effect", {0, 0, -34.33f}, {0, 0, 0}, 0, 1, 1.0},
+      {"a doubled Doppler effect", {0, 0, -34.33f}, {0, 0, 0}, 2, 1, 1 / 0.8},
+      {"units of a decimetre", {0, 0, -343.3f}, {0, 0, 0}, 1, 0.1f, 1 / 0.9},
+      // Faster than half the speed of sound counts as half of it.
+      {"the sound comes nearer faster than sound", {0, 0, -1000}, {0, 0, 0}, 1, 1, 2.0},
+      {"the sound flies away faster than sound", {0, 0, 1000}, {0, 0, 0}, 1, 1, 1 / 1.5},
+      {"the listener flies away faster than sound", {0, 0, 0}, {0, 0, -1000}, 1, 1, 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(listener->SetDopplerFactor(c.dopplerFactor, DS3D_DEFERRED), DS_OK);
+    ASSERT_EQ(listener->SetDistanceFactor(c.distanceFactor, DS3D_DEFERRED), DS_OK);
+    const D3DVECTOR& l = c.listenerVelocity;
+    ASSERT_EQ(listener->SetVelocity(l.x, l.y, l.z, DS3D_DEFERRED), DS_OK);
+    ASSERT_EQ(listener->CommitDeferredSettings(), DS_OK);
+    const D3DVECTOR& v = c.sourceVelocity;
+    ASSERT_EQ(source->SetVelocity(v.x, v.y, v.z, DS3D_IMMEDIATE), DS_OK);
+    ASSERT_EQ(b->SetCurrentPosition(0), DS_OK);
+    ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    AdvanceMs(250);
+    DWORD play = 0;
+    ASSERT_EQ(b->GetCurrentPosition(&play, nullptr), DS_OK);
+    ASSERT_EQ(b->Stop(), DS_OK);
+    // 2000 frames of two bytes at the sound's own rate.
+    EXPECT_NEAR(static_cast<double>(play), 4000.0 * c.rate, 4.0);
+  }
+  // The listener stands still from here on.
+  ASSERT_EQ(listener->SetDopplerFactor(1, DS3D_DEFERRED), DS_OK);
+  ASSERT_EQ(listener->SetDistanceFactor(1, DS3D_DEFERRED), DS_OK);
+  ASSERT_EQ(listener->SetVelocity(0, 0, 0, DS3D_DEFERRED), DS_OK);
+  ASSERT_EQ(listener->CommitDeferredSettings(), DS_OK);
+
+  // The output follows: a rising ramp of 4 a frame at 8000 Hz rises by
+  // 4 * 8000 / 44100 an output frame, twice as fast for a sound coming near
+  // faster than sound.
+  void* part = nullptr;
+  DWORD bytes = 0;
+  ASSERT_EQ(b->Lock(0, 0, &part, &bytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+  auto* ramp = static_cast<std::int16_t*>(part);
+  for (DWORD i = 0; i < bytes / 2; ++i) ramp[i] = static_cast<std::int16_t>(4 * i);
+  ASSERT_EQ(b->Unlock(part, bytes, nullptr, 0), DS_OK);
+  for (const double rate : {1.0, 2.0}) {
+    SCOPED_TRACE(rate);
+    ASSERT_EQ(source->SetVelocity(0, 0, rate == 1.0 ? 0.0f : -1000.0f, DS3D_IMMEDIATE), DS_OK);
+    ASSERT_EQ(b->SetCurrentPosition(0), DS_OK);
+    ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    Platform::AudioTest::ClearSamples();
+    AdvanceMs(20);
+    Platform::Audio::Pump();
+    ASSERT_EQ(b->Stop(), DS_OK);
+    const auto& out = Platform::AudioTest::Samples();
+    ASSERT_GE(out.size(), 2u * 700);
+    EXPECT_NEAR(out[2 * 700] - out[2 * 100], 600 * 4 * 8000.0 / 44100 * rate, 2.0);
+    EXPECT_EQ(out[2 * 700], out[2 * 700 + 1]);  // ahead: both ears alike
+  }
+
+  // The shift is heard but not reported as the buffer's frequency.
+  DWORD frequency = 0;
+  ASSERT_EQ(b->GetFrequency(&frequency), DS_OK);
+  EXPECT_EQ(frequency, 8000u);
+
+  // A change while the sound plays applies from then on only.
+  ASSERT_EQ(source->SetVelocity(0, 0, 0, DS3D_IMMEDIATE), DS_OK);
+  ASSERT_EQ(b->SetCurrentPosition(0), DS_OK);
+  ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  AdvanceMs(250);
+  ASSERT_EQ(source->SetVelocity(0, 0, -1000, DS3D_IMMEDIATE), DS_OK);
+  AdvanceMs(250);
+  DWORD play = 0;
+  ASSERT_EQ(b->GetCurrentPosition(&play, nullptr), DS_OK);
+  EXPECT_NEAR(static_cast<double>(play), 4000.0 + 8000.0, 6.0);
+  listener->Release();
+  source->Release();
   b->Release();
 }
 

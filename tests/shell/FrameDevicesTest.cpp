@@ -48,6 +48,13 @@ class FrameDevices : public FrameTest {
   }
   // The keys go down for a pass (in the order given), then up again; the
   // frame acts on a one-shot press at the pass after the one that read it.
+  // A started frame with a full-screen mode the layer offers.
+  static void StartForSwitching(TestFrame& frame) {
+    ASSERT_TRUE(frame.Init());
+    frame.Settings().SetVarI("fs_resx", 640);
+    frame.Settings().SetVarI("fs_resy", 480);
+    Pass(frame);
+  }
   void Press(TestFrame& frame, std::initializer_list<int> keys) {
     for (int key : keys) Platform::Test::SetInputKey(keyboard, key, true);
     Pass(frame);
@@ -210,10 +217,7 @@ TEST_F(FrameDevices, FunctionKeysOpenTheConsoleAndWriteAScreenshot) {
 
 TEST_F(FrameDevices, AltWithEitherEnterSwitchesTheDisplayAndEnterAloneDoesNot) {
   TestFrame frame;
-  ASSERT_TRUE(frame.Init());
-  frame.Settings().SetVarI("fs_resx", 640);
-  frame.Settings().SetVarI("fs_resy", 480);
-  Pass(frame);
+  ASSERT_NO_FATAL_FAILURE(StartForSwitching(frame));
   Press(frame, {28});  // claimed by nobody: it stays pending
   EXPECT_FALSE(frame.IsFullscreen());
   Press(frame, {56, 28});  // left Alt, Enter: one switch, not two
@@ -221,6 +225,28 @@ TEST_F(FrameDevices, AltWithEitherEnterSwitchesTheDisplayAndEnterAloneDoesNot) {
   Pass(frame);
   EXPECT_TRUE(frame.IsFullscreen());
   Press(frame, {184, 156});  // right Alt, the numeric pad's Enter
+  EXPECT_FALSE(frame.IsFullscreen());
+}
+
+TEST_F(FrameDevices, AnEnterLetGoBeforeAltWentDownIsNoPartOfAltEnter) {
+  TestFrame frame;
+  ASSERT_NO_FATAL_FAILURE(StartForSwitching(frame));
+  Press(frame, {28});  // as the Enter of a console line: claimed by nobody
+  Platform::Test::SetInputKey(keyboard, 56, true);  // Alt goes down first, held
+  Pass(frame);
+  Pass(frame);
+  EXPECT_FALSE(frame.IsFullscreen());
+  Press(frame, {28});
+  EXPECT_TRUE(frame.IsFullscreen());
+  Platform::Test::SetInputKey(keyboard, 56, false);
+  Pass(frame);
+  EXPECT_TRUE(frame.IsFullscreen());
+  // Enter held while Alt goes down still counts.
+  Platform::Test::SetInputKey(keyboard, 28, true);
+  Pass(frame);
+  Press(frame, {56});
+  Platform::Test::SetInputKey(keyboard, 28, false);
+  Pass(frame);
   EXPECT_FALSE(frame.IsFullscreen());
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include "game/PlaySession.h"
 #include "platform/testing/TempFolder.h"
@@ -29,6 +31,77 @@ TEST(Route, ScriptRunsOfHeldKeysRoundTrip) {
     EXPECT_FALSE(Tools::ParseRoute(std::string("- 1\n") + bad + "\n", back, error)) << bad;
     EXPECT_NE(error.find("line 2"), std::string::npos) << bad;
     EXPECT_EQ(back, Route{1}) << "a refused script changes nothing";
+  }
+}
+
+// The held keys of each pass of a scripted run, as the run delivers them:
+// "press" is down at its pass and up at the next, commands of one pass in the
+// order of the script.
+std::map<unsigned long, std::uint8_t> HeldPerPass(const std::string& script, unsigned long last) {
+  const std::map<std::string, std::uint8_t> bits = {{"LEFT", Tools::kRouteLeft},
+                                                    {"RIGHT", Tools::kRouteRight},
+                                                    {"UP", Tools::kRouteUp},
+                                                    {"DOWN", Tools::kRouteDown},
+                                                    {"SPACE", Tools::kRouteSpace}};
+  std::multimap<unsigned long, std::pair<std::uint8_t, bool>> changes;
+  std::istringstream lines(script);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    unsigned long pass = 0;
+    std::string verb, key;
+    if (!(words >> pass >> verb >> key) || bits.count(key) == 0) continue;
+    if (verb == "press") {
+      changes.insert({pass, {bits.at(key), true}});
+      changes.insert({pass + 1, {bits.at(key), false}});
+    } else if (verb == "down" || verb == "up") {
+      changes.insert({pass, {bits.at(key), verb == "down"}});
+    } else {
+      ADD_FAILURE() << "a key with \"" << verb << "\": " << line;
+    }
+  }
+  std::map<unsigned long, std::uint8_t> held;
+  std::uint8_t now = 0;
+  for (unsigned long pass = 0; pass <= last; ++pass) {
+    auto [first, end] = changes.equal_range(pass);
+    for (auto it = first; it != end; ++it)
+      now = it->second.second ? static_cast<std::uint8_t>(now | it->second.first)
+                              : static_cast<std::uint8_t>(now & ~it->second.first);
+    held[pass] = now;
+  }
+  return held;
+}
+
+TEST(Route, RunScriptHoldsEachStepsKeysDuringItsPass) {
+  constexpr std::uint8_t R = Tools::kRouteRight, L = Tools::kRouteLeft, J = Tools::kRouteSpace,
+                         U = Tools::kRouteUp, D = Tools::kRouteDown;
+  const Route routes[] = {
+      {R, R, R | J, J, 0, L},
+      {J, J | L, 0, 0, U | D | L | R | J},  // SPACE from the first step, every key held at the end
+      {0, 0, D},
+  };
+  for (const Route& route : routes) {
+    const Tools::RouteRun run = Tools::RouteRunScript(route);
+    SCOPED_TRACE(run.script);
+    ASSERT_LT(run.spacePass, run.firstStepPass);
+    const auto held = HeldPerPass(run.script, run.escapePass + 1);
+    EXPECT_EQ(held.at(run.spacePass) & J, J) << "SPACE is down on the menu";
+    if ((route[0] & J) == 0) {
+      EXPECT_EQ(held.at(run.spacePass + 1) & J, 0) << "and up again";
+    }
+    for (size_t i = 0; i < route.size(); ++i) EXPECT_EQ(held.at(run.firstStepPass + i), route[i]) << "step " << i;
+    EXPECT_EQ(run.wonPass, run.firstStepPass + route.size() - 1);
+    // The end screen takes a held SPACE for a new game: every key is up.
+    for (unsigned long pass = run.wonPass + 1; pass < run.escapePass; ++pass) EXPECT_EQ(held.at(pass), 0) << pass;
+    EXPECT_GT(run.donePass, run.wonPass + 1);
+    EXPECT_GT(run.escapePass, run.donePass);
+    for (const std::string& want : {std::to_string(run.wonPass) + " frame won\n",
+                                   std::to_string(run.donePass) + " frame done\n",
+                                   std::to_string(run.escapePass) + " press ESC\n"})
+      EXPECT_NE(run.script.find(want), std::string::npos) << want;
+    const size_t limit = run.script.find("limit ");
+    ASSERT_NE(limit, std::string::npos);
+    EXPECT_GT(std::stoul(run.script.substr(limit + 6)), run.escapePass);
   }
 }
 
@@ -72,12 +145,18 @@ void SmallWorld(Game::CLevel& level) {
   level.SetField(10, 11, 39);
 }
 
-TEST(Route, SearchFindsARouteThatThePlaySessionReplays) {
-  Game::CLevel level;
-  SmallWorld(level);
+// The figure above the small world's upper floor.
+Game::CPlayer SmallWorldPlayer() {
   Game::CPlayer player;
   player.x = 20;
   player.y = 0;
+  return player;
+}
+
+TEST(Route, SearchFindsARouteThatThePlaySessionReplays) {
+  Game::CLevel level;
+  SmallWorld(level);
+  Game::CPlayer player = SmallWorldPlayer();
   const Tools::SearchResult found = Tools::SearchRoute(level, player);
   ASSERT_TRUE(found.complete) << found.error;
   EXPECT_EQ(player.hearts, 7);
@@ -102,13 +181,68 @@ TEST(Route, SearchReportsAHeartItCannotReach) {
   Game::CLevel level;
   SmallWorld(level);
   level.SetField(31, 21, 2);  // walled in
-  Game::CPlayer player;
-  player.x = 20;
-  player.y = 0;
+  Game::CPlayer player = SmallWorldPlayer();
   const Tools::SearchResult found = Tools::SearchRoute(level, player);
   EXPECT_FALSE(found.complete);
   EXPECT_NE(found.error.find("7 of 8 hearts"), std::string::npos) << found.error;
   EXPECT_EQ(player.hearts, 7) << "the reachable ones are taken";
+}
+
+// A hole in the small world's upper floor, left of the hearts, over a pit
+// walled off from the lower floor and too deep to jump out of.
+TEST(Route, TrapCheckFindsAPitWithoutAWayOut) {
+  struct Case {
+    const char* pit;
+    int floor;  // the pit's bottom row: open or spikes
+    bool trap;
+  } cases[] = {{"no pit", -1, false}, {"a bare pit", 0, true}, {"a pit of spikes", 5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pit);
+    auto world = [&](Game::CLevel& level) {
+      SmallWorld(level);
+      if (c.floor < 0) return;
+      level.SetField(2, 4, 0);
+      for (int y = 5; y < 12; ++y) level.SetField(4, y, 1);
+      for (int x = 0; x < 4; ++x) level.SetField(x, 11, c.floor);
+    };
+    Game::CLevel level;
+    world(level);
+    Game::CPlayer player = SmallWorldPlayer();
+    const Tools::SearchResult found = Tools::SearchRoute(level, player);
+    ASSERT_TRUE(found.complete) << found.error;
+
+    Game::CLevel played;
+    world(played);
+    player = SmallWorldPlayer();
+    const Tools::TrapCheck check = Tools::FindTraps(played, player, found.route);
+    EXPECT_GE(check.places, 8u) << "the start and a place after each pick-up but the last";
+    EXPECT_EQ(check.cutShort, 0u);
+    EXPECT_EQ(check.traps.empty(), !c.trap);
+    if (c.trap) {
+      ASSERT_FALSE(check.traps.empty());
+      EXPECT_EQ(check.traps.size(), check.places) << "the hole is open all along";
+      EXPECT_NE(check.traps[0].find("no way on, such as cell ("), std::string::npos) << check.traps[0];
+    }
+    EXPECT_EQ(player.hearts + player.goldHearts, 8) << "the check plays the route to its end";
+  }
+}
+
+// Where the kept route rests at the conveyor works' pipe with pipes enabled,
+// the figure can ride the pipe down and at once back up: a trip up that
+// passes the upper run's exit must end on the spikes above, not in the rock.
+TEST(Route, PipePlacesOfThePlayedMapHaveAWayOn) {
+  Route route;
+  std::string error;
+  ASSERT_TRUE(Tools::ParseRoute(AssetSource("map/route.txt"), route, error)) << error;
+  ASSERT_GT(route.size(), 6760u);
+  route.resize(6760);
+  Game::CPlaySession played;  // the map of resource 109
+  Game::CPlayer player = *played.Player();
+  const Tools::TrapCheck check = Tools::FindTraps(played.Level(), player, route, 400'000, 6700);
+  EXPECT_GE(check.places, 3u);
+  EXPECT_EQ(check.cutShort, 0u);
+  for (const std::string& trap : check.traps) ADD_FAILURE() << trap;
+  EXPECT_TRUE(player.pipesEnabled);
 }
 
 // The kept route of the shipped map, replayed through the game's logic from a

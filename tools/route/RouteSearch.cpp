@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "game/PlaySession.h"
@@ -38,6 +39,13 @@ struct Window {
     int* out = saved;
     for (int y = y0; y <= y1; ++y)
       for (int x = x0; x <= x1; ++x) *out++ = level.Cells()[x + kWide * y];
+  }
+  bool Differs(const Game::CLevel& level) const {
+    const int* in = saved;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x, ++in)
+        if (level.Cells()[x + kWide * y] != *in) return true;
+    return false;
   }
   // True when a tile differs; puts every tile back.
   bool Restore(Game::CLevel& level) const {
@@ -121,6 +129,41 @@ std::string RouteText(const Route& route) {
   return out;
 }
 
+RouteRun RouteRunScript(const Route& route) {
+  // The menu takes a SPACE pressed during a pass's logic step at once; the
+  // change to the play state comes with the next step, which is already the
+  // play state's first.
+  constexpr unsigned long kSpacePass = 30, kPassesToFirstStep = 1;
+  constexpr unsigned long kDoneAfter = 10, kEscapeAfter = 20, kLimitAfter = 200;
+  static const char* const kKeyNames[] = {"LEFT", "RIGHT", "UP", "DOWN", "SPACE"};
+  RouteRun run;
+  run.spacePass = kSpacePass;
+  run.firstStepPass = kSpacePass + kPassesToFirstStep;
+  std::string& s = run.script;
+  s = "# A scripted run of the game: SPACE on the title menu, then the keys of\n"
+      "# the route, held one logic step a pass, and the end screen.\n";
+  s += std::to_string(kSpacePass) + " press SPACE\n";
+  std::uint8_t held = 0;
+  auto change = [&](unsigned long pass, std::uint8_t keys) {
+    for (int b = 0; b < 5; ++b) {
+      const bool was = (held & (1 << b)) != 0, now = (keys & (1 << b)) != 0;
+      if (was != now) s += std::to_string(pass) + (now ? " down " : " up ") + kKeyNames[b] + "\n";
+    }
+    held = keys;
+  };
+  for (size_t i = 0; i < route.size(); ++i) change(run.firstStepPass + i, route[i]);
+  const unsigned long after = run.firstStepPass + route.size();
+  run.wonPass = after - 1;
+  run.donePass = after + kDoneAfter;
+  run.escapePass = after + kEscapeAfter;
+  s += std::to_string(run.wonPass) + " frame won\n";
+  change(after, 0);
+  s += std::to_string(run.donePass) + " frame done\n";
+  s += std::to_string(run.escapePass) + " press ESC\n";
+  s += "limit " + std::to_string(after + kLimitAfter) + "\n";
+  return run;
+}
+
 bool ParseRoute(std::string_view text, Route& route, std::string& error) {
   Route result;
   size_t lineNumber = 0;
@@ -174,28 +217,16 @@ class Search {
     nodes_.clear();
     seen_.clear();
     nodes_.push_back(start);
-    seen_.insert(StateKey(start.player, start.counter, start.switchState, timedNear_));
+    seen_.insert(Key(start));
     std::int32_t goal = judge(start, false) == Verdict::Accept ? 0 : -1;
     for (size_t at = 0; at < nodes_.size() && goal < 0 && nodes_.size() <= limit; ++at) {
       for (std::uint8_t move : kMoves) {
-        Node next{nodes_[at].player, 0, false, static_cast<std::int32_t>(at), move};
-        const int greyKeys = next.player.greyKeys;
-        level_.SetCounter(nodes_[at].counter);
-        level_.SetSwitchState(nodes_[at].switchState);
-        const Window window(level_, next.player);
-        keys_.held = move;
-        level_.Tick();
-        next.player.Update(level_);
-        next.counter = level_.Counter();
-        next.switchState = level_.SwitchState();
-        bool changed = window.Restore(level_);
-        if (next.player.greyKeys != greyKeys) {
-          std::memcpy(level_.Cells(), pristine_.data(), pristine_.size() * sizeof(int));
-          changed = true;
-        }
+        Node next = nodes_[at];
+        next.parent = static_cast<std::int32_t>(at);
+        next.keys = move;
+        const bool changed = Play(next);
         if (next.player.dead) continue;
-        if (!seen_.insert(StateKey(next.player, next.counter, next.switchState, timedNear_)).second && !changed)
-          continue;
+        if (!seen_.insert(Key(next)).second && !changed) continue;
         const Verdict verdict = judge(next, changed);
         if (verdict == Verdict::Drop) continue;
         nodes_.push_back(next);
@@ -217,6 +248,93 @@ class Search {
     std::reverse(path.begin(), path.end());
     return true;
   }
+  // One logic step from the node with its keys held, on the level as it was
+  // at the start, which it is again afterwards; true when the step took or
+  // opened a tile.
+  bool Play(Node& node) {
+    const int greyKeys = node.player.greyKeys;
+    level_.SetCounter(node.counter);
+    level_.SetSwitchState(node.switchState);
+    const Window window(level_, node.player);
+    keys_.held = node.keys;
+    level_.Tick();
+    node.player.Update(level_);
+    node.counter = level_.Counter();
+    node.switchState = level_.SwitchState();
+    bool changed = window.Restore(level_);
+    if (node.player.greyKeys != greyKeys) {
+      std::memcpy(level_.Cells(), pristine_.data(), pristine_.size() * sizeof(int));
+      changed = true;
+    }
+    return changed;
+  }
+  std::uint64_t Key(const Node& node) const {
+    return StateKey(node.player, node.counter, node.switchState, timedNear_);
+  }
+
+  // Every state reachable from the start while nothing is taken or opened
+  // (at most limit of them), and those of them from which no keys lead to a
+  // step that takes or opens a tile or to a death, which sends the figure
+  // home. A state the limit left unexplored counts as having a way on.
+  void FindDeadEnds(const Node& start, std::size_t limit, std::vector<Node>& deadEnds, bool& cutShort) {
+    std::vector<Node> nodes{start};
+    std::unordered_map<std::uint64_t, std::int32_t> index{{Key(start), 0}};
+    std::vector<std::int32_t> edges;  // 8 a state: the state reached, or -1 for a way on
+    std::vector<std::uint8_t> wayOn;
+    cutShort = false;
+    for (size_t at = 0; at < nodes.size(); ++at) {
+      bool on = false;
+      for (std::uint8_t move : kMoves) {
+        Node next = nodes[at];
+        next.keys = move;
+        const bool changed = Play(next);
+        std::int32_t to = -1;
+        if (!changed && !next.player.dead) {
+          auto [it, added] = index.try_emplace(Key(next), static_cast<std::int32_t>(nodes.size()));
+          if (added && nodes.size() >= limit) {
+            index.erase(it);
+            cutShort = true;
+          } else {
+            if (added) nodes.push_back(next);
+            to = it->second;
+          }
+        }
+        on = on || to < 0;
+        edges.push_back(to);
+      }
+      wayOn.push_back(on ? 1 : 0);
+    }
+    stats_.statesVisited += nodes.size();
+    stats_.peakStates = std::max(stats_.peakStates, nodes.size());
+    stats_.peakBytes = std::max(stats_.peakBytes, nodes.capacity() * sizeof(Node) +
+                                                      edges.capacity() * sizeof(std::int32_t) +
+                                                      index.size() * (sizeof(std::uint64_t) + 3 * sizeof(void*)) +
+                                                      index.bucket_count() * sizeof(void*));
+    // Back from the states with a way on through the steps that lead to them.
+    std::vector<std::int32_t> firstFrom(nodes.size() + 1, 0), from(edges.size());
+    for (std::int32_t to : edges)
+      if (to >= 0) ++firstFrom[static_cast<size_t>(to) + 1];
+    for (size_t i = 1; i < firstFrom.size(); ++i) firstFrom[i] += firstFrom[i - 1];
+    std::vector<std::int32_t> fill(firstFrom.begin(), firstFrom.end() - 1);
+    for (size_t e = 0; e < edges.size(); ++e)
+      if (edges[e] >= 0) from[static_cast<size_t>(fill[static_cast<size_t>(edges[e])]++)] = static_cast<std::int32_t>(e / 8);
+    std::vector<std::int32_t> queue;
+    for (size_t i = 0; i < nodes.size(); ++i)
+      if (wayOn[i] != 0) queue.push_back(static_cast<std::int32_t>(i));
+    for (size_t q = 0; q < queue.size(); ++q) {
+      const size_t to = static_cast<size_t>(queue[q]);
+      for (std::int32_t f = firstFrom[to]; f < firstFrom[to + 1]; ++f) {
+        const size_t n = static_cast<size_t>(from[static_cast<size_t>(f)]);
+        if (wayOn[n] != 0) continue;
+        wayOn[n] = 1;
+        queue.push_back(static_cast<std::int32_t>(n));
+      }
+    }
+    deadEnds.clear();
+    for (size_t i = 0; i < nodes.size(); ++i)
+      if (wayOn[i] == 0) deadEnds.push_back(nodes[i]);
+  }
+
   // The path of the state just judged, which is not stored yet.
   std::vector<std::uint8_t> PathTo(const Node& node) const {
     std::vector<std::uint8_t> path{node.keys};
@@ -329,6 +447,46 @@ SearchResult SearchRoute(Game::CLevel& level, Game::CPlayer& player, const Searc
     result.route.insert(result.route.end(), settle.begin(), settle.end());
   }
   result.complete = true;
+  return result;
+}
+
+TrapCheck FindTraps(Game::CLevel& level, Game::CPlayer& player, const Route& route, std::size_t maxStates,
+                    std::size_t fromStep) {
+  TrapCheck result;
+  HeldKeys keys;
+  KeysInstalled installed(keys);
+  const int totalHearts = player.hearts + level.Count(2), totalGold = player.goldHearts + level.Count(39);
+  const std::vector<bool> timedNear = TimedNearby(level);
+  std::vector<int> pristine(level.CellCount());
+  Search search(level, keys, timedNear, pristine, result.stats);
+  std::vector<Node> deadEnds;
+  bool rested = false;
+  for (size_t step = 0; step <= route.size(); ++step) {
+    if (player.hearts == totalHearts && player.goldHearts == totalGold) break;
+    const Node here{player, level.Counter(), level.SwitchState(), -1, 0};
+    if (!rested && step >= fromStep && Settled(here, timedNear)) {
+      rested = true;
+      std::memcpy(pristine.data(), level.Cells(), pristine.size() * sizeof(int));
+      bool cutShort = false;
+      search.FindDeadEnds(here, maxStates, deadEnds, cutShort);
+      level.SetCounter(here.counter);
+      level.SetSwitchState(here.switchState);
+      ++result.places;
+      result.cutShort += cutShort ? 1 : 0;
+      if (!deadEnds.empty())
+        result.traps.push_back("from " + Where(player) + " after step " + std::to_string(step) + ": " +
+                               std::to_string(deadEnds.size()) + " states with no way on, such as " +
+                               Where(deadEnds.front().player));
+    }
+    if (step == route.size()) break;
+    const Window window(level, player);
+    const int greyKeys = player.greyKeys;
+    keys.held = route[step];
+    level.Tick();
+    player.Update(level);
+    if (window.Differs(level) || player.greyKeys != greyKeys) rested = false;
+  }
+  result.stats.segments = result.places;
   return result;
 }
 

@@ -29,6 +29,24 @@ using Route = std::vector<std::uint8_t>;
 std::string RouteText(const Route& route);
 bool ParseRoute(std::string_view text, Route& route, std::string& error);
 
+// Passes of the game executable's main loop in a scripted run on the headless
+// host (platform/host/ScriptedRun.h), where each pass runs one logic step.
+struct RouteRun {
+  unsigned long spacePass = 0;      // SPACE pressed on the title menu
+  unsigned long firstStepPass = 0;  // the play state's first logic step: the route's first
+  unsigned long wonPass = 0;        // the route's last step: frame "won" shows the play state
+  unsigned long donePass = 0;       // frame "done" shows the end screen
+  unsigned long escapePass = 0;     // ESC pressed on the end screen ends the program
+  std::string script;
+};
+
+// The route as such a run from the start of the program: SPACE pressed on the
+// title menu, then the keys of each route step held during the logic step of
+// the matching pass, every key up after the last, a frame of the last step
+// and one of the end screen, and ESC to end the program (the step limit comes
+// a while after it).
+RouteRun RouteRunScript(const Route& route);
+
 // Keys that report the held bits of the current step and nothing else.
 class HeldKeys : public Game::IKeys {
  public:
@@ -66,6 +84,24 @@ struct SearchResult {
 // route found) until the player holds every heart and gold heart the level
 // had. Installs its own keys while it runs.
 SearchResult SearchRoute(Game::CLevel& level, Game::CPlayer& player, const SearchLimits& limits = {});
+
+struct TrapCheck {
+  std::size_t places = 0;    // places of the route checked
+  std::size_t cutShort = 0;  // of them, explored only up to the state limit
+  // A line for each place from which the figure can reach a state that has no
+  // way on: no keys lead from it to taking or opening a tile, nor to a death
+  // (which sends the figure home).
+  std::vector<std::string> traps;
+  SearchStats stats;
+};
+
+// Plays the route from the player's state on the level (both are advanced
+// along it) and, wherever the figure comes to rest (at the start and after
+// each step that takes or opens a tile), explores every state it can reach
+// from there while nothing more is taken or opened, up to maxStates of them,
+// for states with no way on. Places before step fromStep are passed unchecked.
+TrapCheck FindTraps(Game::CLevel& level, Game::CPlayer& player, const Route& route,
+                    std::size_t maxStates = 400'000, std::size_t fromStep = 0);
 
 // Plays the route through the play session, one logic step per entry; stops
 // early when the player has every heart and gold heart. Returns the steps run.
