@@ -13,56 +13,109 @@ char g_spareWritable = 0;
 char g_spareReadOnly = 0;
 
 char* NewBuffer(std::size_t bytes) { return new (std::nothrow) char[bytes]; }
+
+// Copies fewer than 16 bytes; every byte is read before any is written, so
+// the two ranges may overlap.
+void CopyShort(char* to, const char* from, unsigned count) {
+  if (count >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + count - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + count - 8, &tail, 8);
+  } else if (count >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + count - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + count - 4, &tail, 4);
+  } else if (count > 0) {
+    const char first = from[0], middle = from[count / 2], last = from[count - 1];
+    to[0] = first;
+    to[count / 2] = middle;
+    to[count - 1] = last;
+  }
+}
+static_assert(string::kInner <= 16, "CopyShort moves fewer than 16 bytes");
 }  // namespace
 
-string::string() : data_(new char[1]), capacity_(0), length_(0) { data_[0] = 0; }
+string::string() : data_(local_), capacity_(0), length_(0) { local_[0] = 0; }
 
-string::string(const string& other) : data_(nullptr), capacity_(0), length_(0) {
-  AssignBytes(other.data_ ? other.data_ : "", other.length_);
+string::string(const string& other) : string() { AssignBytes(other.data_, other.length_); }
+
+string::string(string&& other) noexcept : string() { TakeFrom(other); }
+
+string::string(const char* text) : string() { AssignBytes(text, static_cast<unsigned>(std::strlen(text))); }
+
+string::string(const char* bytes, unsigned count) : string() {
+  if (count < kInner) {
+    CopyShort(local_, bytes, count);
+    local_[count] = 0;
+    capacity_ = count;
+    length_ = count;
+  } else {
+    AssignBytes(bytes, count);
+  }
 }
 
-string::string(string&& other) noexcept : data_(other.data_), capacity_(other.capacity_), length_(other.length_) {
-  other.data_ = nullptr;
+string::string(char c) : string() { AssignBytes(&c, 1); }
+
+string::~string() { ReleaseBlock(); }
+
+void string::ReleaseBlock() {
+  if (data_ != local_) delete[] data_;
+}
+
+// Takes over other's bytes (its block, or a copy of its inner bytes) and
+// leaves other empty. This string holds no block when called.
+void string::TakeFrom(string& other) {
+  if (other.data_ == other.local_) {
+    std::memcpy(local_, other.local_, kInner);  // the whole room: one fixed-size move
+    data_ = local_;
+  } else {
+    data_ = other.data_;
+  }
+  capacity_ = other.capacity_;
+  length_ = other.length_;
+  other.data_ = other.local_;
+  other.local_[0] = 0;
   other.capacity_ = 0;
   other.length_ = 0;
 }
 
-string::string(const char* text) : data_(nullptr), capacity_(0), length_(0) {
-  AssignBytes(text, static_cast<unsigned>(std::strlen(text)));
+// Puts keep bytes from `from` (which may lie in the present storage) into a
+// storage of capacity n: the inner bytes when they fit, else a new block.
+bool string::Rebuild(unsigned n, const char* from, unsigned keep) {
+  char* target = local_;
+  if (static_cast<std::size_t>(n) + 1 > kInner) {
+    target = NewBuffer(static_cast<std::size_t>(n) + 1);
+    if (!target) return false;
+  }
+  if (target == local_)
+    CopyShort(target, from, keep);
+  else if (keep)
+    std::memmove(target, from, keep);
+  target[keep] = 0;
+  ReleaseBlock();
+  data_ = target;
+  capacity_ = n;
+  length_ = keep;
+  return true;
 }
-
-string::string(const char* bytes, unsigned count) : data_(nullptr), capacity_(0), length_(0) {
-  AssignBytes(bytes, count);
-}
-
-string::string(char c) : data_(nullptr), capacity_(0), length_(0) { AssignBytes(&c, 1); }
-
-string::~string() { delete[] data_; }
 
 void string::AssignBytes(const char* bytes, unsigned count) {
-  char* fresh = new char[static_cast<std::size_t>(count) + 1];
-  if (count) std::memcpy(fresh, bytes, count);
-  fresh[count] = 0;
-  delete[] data_;
-  data_ = fresh;
-  capacity_ = count;
-  length_ = count;
+  if (!Rebuild(count, bytes, count)) throw std::bad_alloc();
 }
 
 string& string::operator=(const string& other) {
-  if (this != &other) AssignBytes(other.data_ ? other.data_ : "", other.length_);
+  if (this != &other) AssignBytes(other.data_, other.length_);
   return *this;
 }
 
 string& string::operator=(string&& other) noexcept {
   if (this != &other) {
-    delete[] data_;
-    data_ = other.data_;
-    capacity_ = other.capacity_;
-    length_ = other.length_;
-    other.data_ = nullptr;
-    other.capacity_ = 0;
-    other.length_ = 0;
+    ReleaseBlock();
+    TakeFrom(other);
   }
   return *this;
 }
@@ -88,7 +141,6 @@ void string::Grow(unsigned extra) {
 
 string& string::AppendBytes(const char* bytes, unsigned count) {
   if (!bytes || count == 0) return *this;
-  if (!data_) AssignBytes("", 0);
   // The bytes may lie inside our own buffer, which Grow can free.
   if (bytes >= data_ && bytes <= data_ + length_) {
     string copy(bytes, count);
@@ -116,7 +168,6 @@ string& string::Append(const char* text) {
 }
 
 string& string::Append(unsigned count, char c) {
-  if (!data_) AssignBytes("", 0);
   // When no single append would grow the buffer, they all go at once.
   if (count != 0 && static_cast<std::uint64_t>(length_) + count + 1 <= capacity_) {
     std::memset(data_ + length_, c, count);
@@ -172,9 +223,7 @@ bool string::operator==(const string& other) const {
 }
 
 bool string::operator<(const string& other) const {
-  const char* a = data_ ? data_ : "";
-  const char* b = other.data_ ? other.data_ : "";
-  return std::strcmp(a, b) < 0;  // strcmp compares as unsigned char
+  return std::strcmp(data_, other.data_) < 0;  // strcmp compares as unsigned char
 }
 
 int string::Compare(unsigned index, unsigned count, const string& other) const {
@@ -236,16 +285,7 @@ void string::Clear() { AssignBytes("", 0); }
 
 bool string::Reserve(unsigned n) {
   if (n == 0xFFFFFFFFu) return false;
-  char* fresh = NewBuffer(static_cast<std::size_t>(n) + 1);
-  if (!fresh) return false;
-  const unsigned keep = (data_ && length_ < n) ? length_ : (data_ ? n : 0);
-  if (keep) std::memcpy(fresh, data_, keep);
-  fresh[keep] = 0;
-  delete[] data_;
-  data_ = fresh;
-  capacity_ = n;
-  length_ = keep;
-  return true;
+  return Rebuild(n, data_, length_ < n ? length_ : n);
 }
 
 static string MapBytes(const string& text, char from, char to, int shift) {

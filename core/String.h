@@ -1,8 +1,11 @@
 // Vek::string: the byte string of the whole system.
 //
 // Holds any bytes and always keeps a 0 byte behind them, so CStr() can be
-// handed to C string functions. Construction and assignment allocate exactly
-// length + 1 bytes; appending grows by doubling.
+// handed to C string functions. Construction and assignment make room for
+// exactly length + 1 bytes; appending grows by doubling. Capacity() counts
+// that room. Room of up to kInner bytes lies inside the object itself, more in
+// a heap block; so a pointer from CStr() or Data() lasts until the string is
+// changed, moved from or destroyed.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +15,8 @@ namespace Vek {
 class string {
  public:
   static constexpr unsigned npos = 0xFFFFFFFFu;
+  // The room held inside the object, terminator included.
+  static constexpr unsigned kInner = 16;
 
   string();
   string(const string& other);
@@ -54,8 +59,8 @@ class string {
 
   unsigned Length() const { return length_; }
   unsigned Capacity() const { return capacity_; }
-  // A moved-from string holds no block; it still reads as an empty C string.
-  const char* CStr() const { return data_ != nullptr ? data_ : ""; }
+  // A moved-from string is empty and holds no block.
+  const char* CStr() const { return data_; }
   // Writable access to the bytes (length bytes plus the terminator).
   char* Data() { return data_; }
 
@@ -67,10 +72,14 @@ class string {
  private:
   void AssignBytes(const char* bytes, unsigned count);
   void Grow(unsigned extra);
+  bool Rebuild(unsigned n, const char* from, unsigned keep);
+  void TakeFrom(string& other);
+  void ReleaseBlock();
 
-  char* data_;
+  char* data_;  // local_ or a heap block; never null
   unsigned capacity_;
   unsigned length_;
+  char local_[kInner];
 };
 
 string operator+(const char* left, const string& right);

@@ -200,15 +200,16 @@ void XMLElement::SetAttributeFromText(const char* name, unsigned nameLength, con
                                       unsigned valueLength) {
   // Held encoded: a value that is already in the encoder's form is kept as
   // read; any other is decoded and encoded again, as SetAttribute would.
-  string key(name, nameLength);
   string encoded = EncodesToItself(value, valueLength)
                        ? string(value, valueLength)
                        : XML::EncodeEntities(XML::DecodeEntities(string(value, valueLength)));
-  if (const tXMLAttribute* found = FindAttribute(key)) {
-    const_cast<tXMLAttribute*>(found)->value = std::move(encoded);
-    return;
+  for (tXMLAttribute& a : attributes_) {
+    if (a.name.Length() == nameLength && std::memcmp(a.name.CStr(), name, nameLength) == 0) {
+      a.value = std::move(encoded);
+      return;
+    }
   }
-  attributes_.push_back(tXMLAttribute{std::move(key), std::move(encoded)});
+  attributes_.push_back(tXMLAttribute{string(name, nameLength), std::move(encoded)});
 }
 
 void XMLElement::UpdateAttribute(const string& name, const string& value) { SetAttribute(name, value); }
@@ -463,22 +464,45 @@ string XML::DecodeEntities(const string& text) {
   return out;
 }
 
-void XML::AppendDecoded(string& out, const char* p, unsigned n) {
-  // With entities the text comes in pieces: room for all of it first, so
-  // that the pieces do not grow the buffer one after another.
-  if (std::memchr(p, '&', n) && out.Capacity() < out.Length() + n + 1) out.Reserve(out.Length() + n + 1);
+namespace {
+// Decodes p[0, n) from left to right, handing runs of plain bytes and the
+// characters of the entities to put(bytes, count).
+template <typename Put>
+void DecodeInto(const char* p, unsigned n, Put&& put) {
   unsigned run = 0;
   for (unsigned i = 0; i < n; ++i) {
     if (p[i] != '&') continue;
     for (const Vek::Entity& e : Vek::kEntities) {
       if (n - i - 1 < e.length + 1 || p[i + 1 + e.length] != ';') continue;
       if (!Vek::EqualNoCase(p + i + 1, e.name, e.length)) continue;
-      out.AppendBytes(p + run, i - run);
-      out += e.c;
+      put(p + run, i - run);
+      put(&e.c, 1);
       i += e.length + 1;
       run = i + 1;
       break;
     }
   }
-  out.AppendBytes(p + run, n - run);
+  put(p + run, n - run);
+}
+}  // namespace
+
+void XML::AppendDecoded(string& out, const char* p, unsigned n) {
+  if (!std::memchr(p, '&', n)) {
+    out.AppendBytes(p, n);
+    return;
+  }
+  // Decoding never lengthens a text: a short one is gathered on the stack
+  // and appended in one piece; a long one gets room for all of it first.
+  char gathered[256];
+  if (n <= sizeof gathered) {
+    unsigned used = 0;
+    DecodeInto(p, n, [&](const char* bytes, unsigned count) {
+      if (count) std::memcpy(gathered + used, bytes, count);
+      used += count;
+    });
+    out.AppendBytes(gathered, used);
+    return;
+  }
+  if (out.Capacity() < out.Length() + n + 1) out.Reserve(out.Length() + n + 1);
+  DecodeInto(p, n, [&](const char* bytes, unsigned count) { out.AppendBytes(bytes, count); });
 }

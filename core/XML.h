@@ -9,6 +9,7 @@
 
 #include "core/String.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ class XMLElement {
   // Keeps the target's own parent; everything else becomes the source's.
   XMLElement& operator=(const XMLElement& other);
   virtual ~XMLElement();
+
+  // Elements made while a document is read share blocks of that read; each
+  // is still freed on its own with delete.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* element) noexcept;
 
   // A new free element owned by the caller; the declaration flag is not copied.
   XMLElement* Clone(bool deep) const;
@@ -80,6 +86,10 @@ class XMLElement {
  private:
   friend class ::XML;
 
+  // A read brackets itself with these, so that the elements it makes are
+  // cut from shared blocks (reads may nest).
+  static void BeginRead();
+  static void EndRead();
   // The reader's element: its name straight from the text, no content yet.
   XMLElement(const char* name, unsigned length);
   // The reader's attribute: the value as it stands between the quotes.

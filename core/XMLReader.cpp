@@ -4,6 +4,8 @@
 
 #include "core/Debug.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -55,6 +57,30 @@ bool NameIs(const string& name, const char* text) {
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
+// The index of the first '<' or '>' in text[from, length), or length. Eight
+// bytes are looked at in one step: '<' and '>' differ only in bit 1, so a
+// byte is one of them when it equals '>' with that bit set.
+unsigned FindAngle(const char* text, unsigned from, unsigned length) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  unsigned j = from;
+  while (length - j >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text + j, 8);
+    const std::uint64_t x = (word | (kOnes * 2)) ^ (kOnes * '>');
+    // The lowest marked byte is the first zero byte of x (marks above a
+    // zero byte can be false, below it never are).
+    const std::uint64_t marks = (x - kOnes) & ~x & kHighs;
+    if (marks != 0) {
+      if constexpr (std::endian::native == std::endian::little) return j + std::countr_zero(marks) / 8;
+      break;
+    }
+    j += 8;
+  }
+  while (j < length && text[j] != '<' && text[j] != '>') ++j;
+  return j;
+}
+
 // Narrows [begin, end) of p by one pair of the quote character q.
 void Unquote(const char* p, unsigned& begin, unsigned& end, char q) {
   if (end - begin >= 2 && p[begin] == q && p[end - 1] == q) {
@@ -78,7 +104,17 @@ bool XML::RunParse(const char* text, unsigned length) {
   PendingTop = nullptr;
   openLevel_ = 0;
   ++ParseDepth;
-  const bool ok = Scan(text, length);
+  struct ReadScope {
+    ReadScope() { XMLElement::BeginRead(); }
+    ~ReadScope() { XMLElement::EndRead(); }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+  };
+  bool ok;
+  {
+    const ReadScope scope;
+    ok = Scan(text, length);
+  }
   --ParseDepth;
   if (ok) {
     if (PendingTop) root_.AddChild(PendingTop);
@@ -145,9 +181,7 @@ bool XML::Scan(const char* text, unsigned length) {
     }
     if (inTag && i > tagStart && c != '<' && c != '>') {
       // Inside a tag only '<' and '>' matter: the bytes before them are skipped whole.
-      unsigned j = i + 1;
-      while (j < length && text[j] != '<' && text[j] != '>') ++j;
-      i = j - 1;
+      i = FindAngle(text, i + 1, length) - 1;
       continue;
     }
     if (inTag && c == '!' && i == tagStart) {
@@ -180,8 +214,7 @@ bool XML::Scan(const char* text, unsigned length) {
       PendingText.clear();
     } else if (!inTag) {
       // Runs of text are copied as a whole rather than byte by byte.
-      unsigned j = i + 1;
-      while (j < length && text[j] != '<' && text[j] != '>') ++j;
+      const unsigned j = FindAngle(text, i + 1, length);
       PendingText.append(text + i, j - i);
       i = j - 1;
     }
@@ -282,7 +315,8 @@ bool XML::ParseTagText(const char* p, unsigned length) {
   while (i < e && p[i] == ' ') ++i;
   if (element && i < e) {
     size_t equals = 0;
-    for (unsigned k = i; k < e; ++k) equals += p[k] == '=';
+    for (const char* q = p + i; (q = static_cast<const char*>(std::memchr(q, '=', p + e - q))) != nullptr; ++q)
+      ++equals;
     element->attributes_.reserve(equals);
   }
   while (i < e) {

@@ -1,6 +1,7 @@
 #include "Common/Grafik/GfxImage.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 #include <new>
@@ -118,6 +119,13 @@ void ConvertOne(const uint8_t* s, uint8_t* d, const uint32_t* palette) {
   }
 }
 
+// Expand5 of every 5-bit channel value.
+constexpr std::array<uint8_t, 32> kWiden5 = [] {
+  std::array<uint8_t, 32> table{};
+  for (uint32_t v = 0; v < 32; ++v) table[v] = static_cast<uint8_t>(Expand5(v));
+  return table;
+}();
+
 uint64_t Load64(const uint8_t* p) {
   uint64_t v;
   std::memcpy(&v, p, 8);
@@ -143,7 +151,16 @@ void ConvertRun(const uint8_t* __restrict s, uint8_t* __restrict d, size_t count
         c[1] = static_cast<uint32_t>(w0 >> 24) & 0xFFFFFF;
         c[2] = static_cast<uint32_t>(w0 >> 48 | static_cast<uint64_t>(w1) << 16) & 0xFFFFFF;
         c[3] = w1 >> 8;
-      } else if constexpr (From == 15 || From == 16) {
+      } else if constexpr (From == 15) {
+        // Widened through a table: the three scalings by 255 / 31 per pixel
+        // cost more than the rest of the loop.
+        const uint64_t q = Load64(s);
+        for (unsigned k = 0; k < 4; ++k) {
+          const uint32_t v = static_cast<uint32_t>(q >> (16 * k));
+          c[k] = static_cast<uint32_t>(kWiden5[(v >> 10) & 0x1F]) << 16 |
+                 static_cast<uint32_t>(kWiden5[(v >> 5) & 0x1F]) << 8 | kWiden5[v & 0x1F];
+        }
+      } else if constexpr (From == 16) {
         const uint64_t q = Load64(s);
         for (unsigned k = 0; k < 4; ++k) c[k] = ColourOf16<From>(static_cast<uint32_t>(q >> (16 * k)) & 0xFFFF);
       } else {

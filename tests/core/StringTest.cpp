@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 using Vek::string;
 
@@ -159,4 +161,58 @@ TEST(String, Concatenation) {
   EXPECT_STREQ((r + r).CStr(), "bcbc");
   EXPECT_STREQ((static_cast<const char*>(nullptr) + r).CStr(), "bc");
   EXPECT_STREQ(r.CStr(), "bc");
+}
+
+// Texts on both sides of the room held inside the object: copies, moves,
+// cuts and appends of its own bytes keep every byte whichever storage the
+// source and the target use.
+TEST(String, TextsOfEveryLengthSurviveCopiesMovesAndOwnBytes) {
+  const std::string alphabet = "0123456789abcdefghijklmnopqrstuvwxyz";
+  const unsigned lengths[] = {0, 1, string::kInner - 2, string::kInner - 1, string::kInner, string::kInner + 1, 36};
+  for (unsigned n : lengths) {
+    SCOPED_TRACE(n);
+    const std::string want = alphabet.substr(0, n);
+    for (unsigned other : lengths) {
+      SCOPED_TRACE(other);
+      string source(want.c_str(), n);
+      string target(alphabet.c_str(), other);
+      target = source;
+      EXPECT_EQ(std::string(target.CStr()), want);
+      string moveTarget(alphabet.c_str(), other);
+      moveTarget = std::move(source);
+      EXPECT_EQ(std::string(moveTarget.CStr(), moveTarget.Length()), want);
+      EXPECT_EQ(moveTarget.Capacity(), n);
+      EXPECT_STREQ(source.CStr(), "");
+      EXPECT_EQ(source.Length(), 0u);
+      source = "refilled";  // a moved-from string takes new text
+      EXPECT_STREQ(source.CStr(), "refilled");
+    }
+    string built(want.c_str(), n);
+    string moved(std::move(built));
+    EXPECT_EQ(std::string(moved.CStr()), want);
+    EXPECT_STREQ(built.CStr(), "");
+    // Doubling through its own bytes, across the inner room's end.
+    moved.AppendBytes(moved.CStr(), moved.Length());
+    EXPECT_EQ(std::string(moved.CStr()), want + want);
+    // A tail of its own bytes as the new text, and a cut of them.
+    if (n > 2) {
+      moved = moved.CStr() + n + 2;
+      EXPECT_EQ(std::string(moved.CStr()), want.substr(2));
+      ASSERT_TRUE(moved.Reserve(1));
+      EXPECT_STREQ(moved.CStr(), want.substr(2, 1).c_str());
+      ASSERT_TRUE(moved.Reserve(40));
+      moved.Append(30, 'z');
+      EXPECT_EQ(std::string(moved.CStr()), want.substr(2, 1) + std::string(30, 'z'));
+    }
+  }
+}
+
+TEST(String, TextsKeepTheirBytesWhileTheirVectorGrows) {
+  std::vector<string> texts;
+  std::vector<std::string> want;
+  for (unsigned i = 0; i < 200; ++i) {
+    want.push_back(std::string(i % 40, static_cast<char>('a' + i % 26)));
+    texts.emplace_back(want.back().c_str());
+  }
+  for (unsigned i = 0; i < texts.size(); ++i) EXPECT_EQ(std::string(texts[i].CStr()), want[i]) << i;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 using Vek::string;
@@ -43,6 +45,13 @@ TEST(XMLModel, EntityHelpers) {
                          {"a & b", "a & b"},          {"&amp", "&amp"},       {"&&amp;", "&&"},     {"x&amp;amp;", "x&amp;"},
                          {"&lt", "&lt"},              {"tail&", "tail&"}};
   for (const Case& c : decode) EXPECT_STREQ(XML::DecodeEntities(c.in).CStr(), c.out) << c.in;
+  // Short and long texts take different ways through the decoder.
+  for (unsigned length : {13u, 255u, 256u, 257u, 700u}) {
+    const std::string middle(length - 12, 'x');
+    const string in(("&lt;" + middle + "&amp;&gt").c_str());
+    ASSERT_EQ(in.Length(), length);
+    EXPECT_EQ(std::string(XML::DecodeEntities(in).CStr()), "<" + middle + "&&gt") << length;
+  }
 }
 
 TEST(XMLModel, ReplaceAllNoCase) {
@@ -274,4 +283,49 @@ TEST(XMLModel, SubStrClamps) {
   EXPECT_STREQ(SubStr("abcdef", 1, 2).CStr(), "bc");
   EXPECT_STREQ(SubStr("abcdef", 4).CStr(), "ef");
   EXPECT_STREQ(SubStr("abcdef", 6).CStr(), "");
+}
+
+namespace {
+std::string ManyEntries(unsigned count, const char* tag) {
+  std::string text = "<r>";
+  for (unsigned i = 0; i < count; ++i) text += "<" + std::string(tag) + " n=\"" + std::to_string(i) + "\">x</" + tag + ">";
+  return text + "</r>";
+}
+}  // namespace
+
+// Elements made by a read share memory with each other, yet each is its own:
+// they outlive their document in another tree, die one by one, and may die
+// on another thread while that thread reads.
+TEST(XMLModel, ReadElementsOutliveTheirDocumentAndDieOneByOne) {
+  constexpr unsigned kCount = 3000;  // more than one block of memory holds
+  XMLElement keeper("keeper", "");
+  {
+    XML doc;
+    const std::string text = ManyEntries(kCount, "e");
+    ASSERT_TRUE(doc.Parse(text.data(), static_cast<unsigned>(text.size())));
+    doc.FirstElement()->MoveChildrenTo(&keeper);
+  }
+  ASSERT_EQ(keeper.ChildCount(), kCount);
+  keeper.CreateChild("made", "outside a read");
+  // Every other one goes, from the front, the back and the middle.
+  std::vector<XMLElement*> children;
+  for (XMLElement* c = keeper.FirstChild(); c; c = keeper.NextSibling(c)) children.push_back(c);
+  for (unsigned i = 0; i < kCount; i += 2) keeper.DeleteChild(children[i]);
+  unsigned expected = 1;
+  for (XMLElement* c = keeper.FirstChild(); c && c->Type() == "e"; c = keeper.NextSibling(c), expected += 2) {
+    EXPECT_EQ(c->Attribute("n"), string(std::to_string(expected).c_str()));
+    EXPECT_STREQ(c->Content().CStr(), "x");
+  }
+  EXPECT_EQ(expected, kCount + 1);
+  EXPECT_STREQ(children.back()->Type().CStr(), "made");
+
+  auto doomed = std::make_unique<XML>();
+  const std::string first = ManyEntries(kCount, "a");
+  ASSERT_TRUE(doomed->Parse(first.data(), static_cast<unsigned>(first.size())));
+  std::thread killer([&doomed] { doomed.reset(); });
+  XML other;
+  const std::string second = ManyEntries(kCount, "b");
+  EXPECT_TRUE(other.Parse(second.data(), static_cast<unsigned>(second.size())));
+  killer.join();
+  EXPECT_EQ(other.FirstElement()->ChildCount(), kCount);
 }

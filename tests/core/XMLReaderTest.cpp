@@ -109,6 +109,32 @@ TEST_F(XMLReader, AttributeValuesAreHeldAsTheEncoderWritesThem) {
   EXPECT_EQ(doc.FirstElement()->FirstChild()->AttributeCount(), 0u);
 }
 
+// Tags and texts of every length, starting at every place of an 8-byte
+// word, with bytes close to '<' and '>' (and high bytes) around them: each
+// tag ends where its '>' stands and each text runs up to the next '<'.
+TEST_F(XMLReader, TagsAndTextsOfEveryLengthAreCutAtTheirMarks) {
+  const std::string filler = "a=?;:\xBC\xBE|~\x3D\x7E\xFEz";
+  for (unsigned shift = 1; shift <= 8; ++shift) {
+    for (unsigned n = 0; n <= 20; ++n) {
+      SCOPED_TRACE(testing::Message() << shift << " " << n);
+      std::string fill;
+      for (unsigned i = 0; i < n; ++i) fill += filler[i % filler.size()];
+      std::string content = fill;
+      if (n > 2) content[n / 2] = '>';  // a '>' outside a tag is text
+      const std::string name(shift, 'r');
+      const std::string text = "<" + name + "><e v=\"" + fill + "\">" + content + "</e><f/></" + name + ">";
+      XML doc;
+      ASSERT_TRUE(ParseText(doc, text));
+      XMLElement* e = doc.FindElement("e");
+      ASSERT_NE(e, nullptr);
+      EXPECT_EQ(std::string(e->Attribute("v").CStr()), fill);
+      EXPECT_EQ(std::string(e->Content().CStr()), content);
+      EXPECT_NE(doc.FindElement("f"), nullptr);
+      EXPECT_EQ(doc.FirstElement()->ChildCount(), 2u);
+    }
+  }
+}
+
 TEST_F(XMLReader, TextAroundChildrenJoins) {
   const char* texts[] = {"<p>a<c>x</c>b</p>", "<p>a<c/>b</p>", "<p>\r\n  a\r\n  <c/>b<!-- note -->c\r\n</p>"};
   const char* contents[] = {"ab", "ab", "\r\n  abc"};

@@ -377,3 +377,41 @@ TEST(Image, BTNBlocks) {
 }
 
 }  // namespace
+
+// A wide image converts pixel for pixel as images of one pixel do: the
+// conversions that take several pixels at a time (and those that go through
+// a stage in the image's own buffer) agree with the one-pixel rule.
+TEST(Image, WideImagesConvertAsTheirPixelsOneByOne) {
+  const unsigned pairs[][2] = {{8, 15},  {8, 16},  {8, 24},  {8, 32},  {15, 16}, {15, 24}, {15, 32}, {16, 15},
+                               {16, 24}, {24, 15}, {24, 16}, {24, 32}, {32, 15}, {32, 16}, {32, 24}};
+  Palette palette(256);
+  uint32_t v = 12345;
+  auto next = [&v] { return v = v * 1664525u + 1013904223u; };
+  for (unsigned i = 0; i < 256; ++i) {
+    const uint32_t c = next();
+    palette.SetColor(i, static_cast<uint8_t>(c >> 24), static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8));
+  }
+  constexpr unsigned kWidth = 1027, kHeight = 3;  // rows of whole groups and a rest; more than one stage
+  for (const auto& pair : pairs) {
+    const unsigned from = pair[0], to = pair[1];
+    SCOPED_TRACE(testing::Message() << from << " to " << to);
+    Image wide(kWidth, kHeight, from);
+    const uint32_t mask = from == 8 ? 0xFF : from <= 16 ? 0xFFFF : from == 24 ? 0xFFFFFF : 0xFFFFFFFF;
+    for (unsigned y = 0; y < kHeight; ++y)
+      for (unsigned x = 0; x < kWidth; ++x) wide.PutPixel(x, y, next() & mask);
+    Image original(wide);
+    ASSERT_TRUE(wide.Convert(to, &palette));
+    unsigned wrong = 0;
+    for (unsigned y = 0; y < kHeight; ++y) {
+      for (unsigned x = 0; x < kWidth; ++x) {
+        Image one(1, 1, from);
+        one.PutPixel(0, 0, original.GetPixel(x, y));
+        ASSERT_TRUE(one.Convert(to, &palette));
+        if (wide.GetPixel(x, y) != one.GetPixel(0, 0) && ++wrong <= 3)
+          ADD_FAILURE() << "pixel " << x << "," << y << " of " << std::hex << original.GetPixel(x, y) << ": "
+                        << wide.GetPixel(x, y) << " instead of " << one.GetPixel(0, 0);
+      }
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+}
