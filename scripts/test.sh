@@ -14,7 +14,9 @@ cmake --build --preset release -j "$jobs"
 
 # The variant without the SDL host must configure, and the code that differs
 # in it (the layer and the end-to-end programs) must build warning-free.
-cmake --preset asan -B build/nosdl -DPELVORA_WITH_SDL=OFF
+# It is only compiled, so it is built plainly, without sanitizers or optimiser.
+cmake -S . -B build/nosdl -G Ninja -DPELVORA_WITH_SDL=OFF -DPELVORA_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG= -DCMAKE_CXX_FLAGS_DEBUG=
 cmake --build build/nosdl -j "$jobs" --target platform e2e_window_demo e2e_input_demo
 
 # Fuzz stage: every fuzz/fuzz_<name>.cpp runs for a short fixed time from an
@@ -30,14 +32,24 @@ done
 if [ ${#fuzz_targets[@]} -gt 0 ]; then
   cmake --preset fuzz
   cmake --build --preset fuzz -j "$jobs" --target "${fuzz_targets[@]}"
-  for name in "${fuzz_targets[@]}"; do
-    corpus="build/fuzz/corpus/$name"
-    artifacts="build/fuzz/artifacts/$name/"
+  # The targets run side by side, as many at a time as there are cores; each
+  # one's output goes to its log, shown whole when it reports something.
+  fuzz_one() {
+    local name=$1 seconds=$2
+    local corpus="build/fuzz/corpus/$name" artifacts="build/fuzz/artifacts/$name/"
+    local log="build/fuzz/$name.log"
     mkdir -p "$corpus" "$artifacts"
-    echo "Fuzzing $name for ${fuzz_seconds}s"
-    "build/fuzz/fuzz/$name" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-      -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus"
-  done
+    if "build/fuzz/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus" > "$log" 2>&1; then
+      echo "Fuzzed $name for ${seconds}s: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs, clean"
+    else
+      echo "Fuzzing $name reported a fault:"
+      cat "$log"
+      return 1
+    fi
+  }
+  export -f fuzz_one
+  printf '%s\n' "${fuzz_targets[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$fuzz_seconds"
 fi
 
 # The unit and end-to-end tests run last, so the run ends with their summary.
