@@ -15,7 +15,7 @@ cmake --build --preset release -j "$jobs"
 # The variant without the SDL host must configure, and the code that differs
 # in it (the layer and the end-to-end programs) must build warning-free.
 # It is only compiled, so it is built plainly, without sanitizers or optimiser.
-cmake -S . -B build/nosdl -G Ninja -DPELVORA_WITH_SDL=OFF -DPELVORA_WERROR=ON \
+cmake -S . -B build/nosdl -G Ninja -DPELVORA_WITH_SDL=OFF -DPELVORA_WERROR=ON -DPELVORA_BUILD_BATCHES=ON \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG= -DCMAKE_CXX_FLAGS_DEBUG=
 cmake --build build/nosdl -j "$jobs" --target platform e2e_window_demo e2e_input_demo
 
