@@ -123,18 +123,3 @@ has_line() {
 wait_line() {
   until_true has_line "$@"
 }
-
-# wait_demo_end WHAT: until the demo has ended, within step_timeout (else the
-# script fails: "WHAT: the demo did not end"); answers its exit code.
-wait_demo_end() {
-  local rc
-  for _ in $(seq $((step_timeout * 10))); do
-    kill -0 "$demo_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$demo_pid" 2>/dev/null && fail "$1: the demo did not end"
-  wait "$demo_pid"
-  rc=$?
-  demo_pid=
-  return "$rc"
-}

@@ -110,14 +110,8 @@ until_shown back --shows "$work/back.ppm" game window || fail "the second Alt+En
 
 # A termination request closes the window like its close button.
 kill -TERM "$demo_pid"
-for _ in $(seq 300); do
-  kill -0 "$demo_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$demo_pid" 2>/dev/null && fail "the game did not end 30 s after SIGTERM"
-wait "$demo_pid"
+wait_demo_end "30 s after SIGTERM" 30
 rc=$?
-demo_pid=
 [ "$rc" -eq 0 ] || fail "the game ended with exit code $rc after SIGTERM"
 ok=1
 echo "PASS"

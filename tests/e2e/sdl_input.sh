@@ -69,14 +69,8 @@ xdotool click 1 2>>"$work/xdotool.log" || fail "xdotool could not click"
 sleep 0.5
 touch "$work/done"
 wait_file "$work/seen" || fail "the demo did not write what it saw"
-for _ in $(seq 100); do
-  kill -0 "$demo_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$demo_pid" 2>/dev/null && fail "the demo did not end"
-wait "$demo_pid"
+wait_demo_end "after writing what it saw" 10
 rc=$?
-demo_pid=
 [ "$rc" -eq 0 ] || fail "the demo ended with exit code $rc"
 
 # A (30), B (48), Up (200) and C (46) by key number; 'A', 'B' and Up (0x26) as

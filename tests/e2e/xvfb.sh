@@ -65,3 +65,19 @@ start_xvfb() {
   [ -s "$work/display" ] || fail "Xvfb gave no display number"
   display=":$(head -n 1 "$work/display")"
 }
+
+# wait_demo_end WHAT [SECONDS]: until the demo has ended, within SECONDS
+# (default step_timeout; else the script fails: "WHAT: the demo did not end");
+# answers its exit code.
+wait_demo_end() {
+  local rc limit=${2:-$step_timeout}
+  for _ in $(seq $((limit * 10))); do
+    kill -0 "$demo_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$demo_pid" 2>/dev/null && fail "$1: the demo did not end"
+  wait "$demo_pid"
+  rc=$?
+  demo_pid=
+  return "$rc"
+}
