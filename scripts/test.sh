@@ -19,9 +19,11 @@ cmake -S . -B build/nosdl -G Ninja -DPELVORA_WITH_SDL=OFF -DPELVORA_WERROR=ON -D
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG= -DCMAKE_CXX_FLAGS_DEBUG=
 cmake --build build/nosdl -j "$jobs" --target platform e2e_window_demo e2e_input_demo
 
-# Fuzz stage: every fuzz/fuzz_<name>.cpp runs for a short fixed time from an
-# empty corpus in the build folder; a report (crash, leak, sanitizer finding,
-# timeout) fails the run.
+# Fuzz stage: every fuzz/fuzz_<name>.cpp runs for a short fixed time, writing
+# what it finds to a corpus in the build folder and starting from the seeds in
+# fuzz/corpus/<name>/ where there are any; a report (crash, leak, sanitizer
+# finding, timeout) fails the run. fuzz/<name>.options holds the target's own
+# libFuzzer flags (such as -max_len for a reader that takes large inputs).
 fuzz_seconds=${PELVORA_FUZZ_SECONDS:-10}
 fuzz_targets=()
 for src in fuzz/fuzz_*.cpp; do
@@ -38,9 +40,12 @@ if [ ${#fuzz_targets[@]} -gt 0 ]; then
     local name=$1 seconds=$2
     local corpus="build/fuzz/corpus/$name" artifacts="build/fuzz/artifacts/$name/"
     local log="build/fuzz/$name.log"
+    local options=() seeds=()
     mkdir -p "$corpus" "$artifacts"
+    [ -f "fuzz/$name.options" ] && read -r -a options < "fuzz/$name.options"
+    [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
     if "build/fuzz/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus" > "$log" 2>&1; then
+        -artifact_prefix="$artifacts" -print_final_stats=1 "${options[@]}" "$corpus" "${seeds[@]}" > "$log" 2>&1; then
       echo "Fuzzed $name for ${seconds}s: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs, clean"
     else
       echo "Fuzzing $name reported a fault:"
