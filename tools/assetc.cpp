@@ -6,8 +6,9 @@
 //   pelvora-assets icon SOURCE GROUP IMAGE  icon art -> icon group and image
 //   pelvora-assets map SOURCE LEVEL         map source -> level file
 //   pelvora-assets unmap LEVEL SOURCE       level file (say, saved by the editor) -> map source
-//   pelvora-assets report SOURCE REPORT     map source -> report; fails when a check of the
-//                                           played map fails (also accepts a level file)
+//   pelvora-assets report SOURCE REPORT     map source -> report, its figures also on the
+//                                           output; fails when a check of the played map
+//                                           fails (also accepts a level file)
 //   pelvora-assets screen FONT FRAME TEXT   glyph art and a PPM picture of the text screen ->
 //                                           its 25 rows as text
 #include "tools/lib/FontArt.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
     if (!(level ? Tools::DecodeLevel(text, map, error) : Tools::ParseMapSource(text, map, error))) return Fail(in, error);
     const Tools::MapReport report = Tools::ReportMap(map);
     if (!Write(out, report.Text())) return 1;
+    std::fputs(report.FiguresText().c_str(), stdout);
     for (const std::string& failure : report.failures) Fail(in, failure);
     return report.Passed() ? 0 : 1;
   }

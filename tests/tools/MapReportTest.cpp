@@ -6,11 +6,12 @@
 
 namespace {
 
-// An empty map with no expected hearts and no fixed places, so that each
-// test sees only the failures its own tiles cause.
+// An empty map with no expected hearts, no fixed places and none of the
+// checks of the world's shape, so that each test sees only the failures its
+// own tiles cause.
 struct Fixture {
   Tools::MapData map;
-  Tools::MapExpectations expect{0, 0, {}};
+  Tools::MapExpectations expect{0, 0, {}, false, 0.0, 0.0, 400, 0};
 
   std::vector<std::string> Failures() const { return Tools::ReportMap(map, expect).failures; }
   void Column(int x, int from, int to, int code) {
@@ -63,7 +64,8 @@ TEST(MapReport, HeartTotalsMustMatch) {
   const std::vector<std::string> failures = f.Failures();
   EXPECT_TRUE(Mentions(failures, "1 hearts, expected 2"));
   EXPECT_TRUE(Mentions(failures, "0 gold hearts, expected 1"));
-  EXPECT_EQ(Tools::ReportMap(Tools::MapData{}).failures.size(), 2u + 10u) << "totals and ten places unfloored";
+  EXPECT_EQ(Tools::ReportMap(Tools::MapData{}).failures.size(), 2u + 10u + 40u + 2u)
+      << "totals, ten places unfloored, 40 unused codes, 400 equal rows and no vertical pipes";
 }
 
 TEST(MapReport, FixedPlacesNeedAnOpenBodyOnAFloor) {
@@ -135,6 +137,135 @@ TEST(MapReport, HorizontalPipesHaveTheirSecondRunInsideTheMap) {
   EXPECT_TRUE(Mentions(f.Failures(), "horizontal pipe (30, 5) has no second run"));
   f.Row(5, 398, 399, 38);
   EXPECT_TRUE(Mentions(f.Failures(), "touches the map's edge"));
+}
+
+TEST(MapReport, EveryCodeMustBeUsed) {
+  Fixture f;
+  f.expect.everyCode = true;
+  for (int code = 0; code <= 40; ++code) f.map.At(2 * code, 0) = code;
+  EXPECT_FALSE(Mentions(f.Failures(), "on no tile"));
+  f.map.At(56, 0) = 0;  // the only shrinker
+  int unused = 0;
+  for (const std::string& failure : f.Failures()) unused += failure.find("on no tile") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(unused, 1);
+  EXPECT_TRUE(Mentions(f.Failures(), "code 28 ('v') is on no tile"));
+}
+
+// Rows of rock with a few open ones: the open share counts the tiles that are
+// neither wall nor green wall, the distinct share the different rows among
+// those that are not all wall.
+TEST(MapReport, OpenShareAndDistinctRows) {
+  struct Case {
+    const char* what;
+    int openRows;      // the top rows, open but for a wall tile at a column of their own
+    int copiedRows;    // rows below them, copies of the first
+    int greenRows;     // rows of green wall below those, which count as wall
+    bool openFails, rowsFail;
+  } cases[] = {
+      {"all open and distinct", 400, 0, 0, false, false},
+      {"a third open", 134, 0, 0, false, false},
+      {"a quarter open", 100, 0, 0, true, false},
+      {"green wall is wall", 100, 0, 300, true, false},
+      {"four in five distinct", 320, 80, 0, false, false},
+      {"three in four distinct", 300, 100, 0, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    f.expect.minOpenShare = 0.30;
+    f.expect.minDistinctRows = 0.80;
+    f.map.cells.assign(Tools::kMapCells, 1);
+    for (int y = 0; y < c.openRows + c.copiedRows; ++y) {
+      f.Row(y, 0, 399, 0);
+      f.map.At(y < c.openRows ? y : 0, y) = 1;
+    }
+    for (int y = 0; y < c.greenRows; ++y) f.Row(c.openRows + c.copiedRows + y, 0, 399, 20);
+    const Tools::MapReport report = Tools::ReportMap(f.map, f.expect);
+    const int rows = c.openRows + c.copiedRows;
+    EXPECT_EQ(report.figures.openTiles, rows * 399);
+    EXPECT_EQ(report.figures.nonSolidRows, rows);
+    EXPECT_EQ(report.figures.distinctRows, c.openRows);
+    EXPECT_EQ(Mentions(report.failures, "open share"), c.openFails);
+    EXPECT_EQ(Mentions(report.failures, "distinct rows"), c.rowsFail);
+    EXPECT_NE(report.FiguresText().find("open share"), std::string::npos);
+  }
+}
+
+TEST(MapReport, HeartsAndGoldHeartsSideBySideAreOneRun) {
+  Fixture f;
+  f.expect.maxHeartRun = 8;
+  f.Row(10, 20, 26, 2);
+  f.map.At(27, 10) = 39;  // eight with the gold heart
+  f.Row(12, 20, 27, 2);  // another eight two rows below
+  f.map.At(50, 50) = 2;
+  Tools::MapReport report = Tools::ReportMap(f.map, f.expect);
+  EXPECT_EQ(report.figures.longestHeartRun, 8);
+  EXPECT_FALSE(Mentions(report.failures, "side by side"));
+  EXPECT_EQ(report.figures.heartGroups, 3);
+  EXPECT_EQ(report.figures.largestHeartGroup, 8);
+  f.map.At(28, 12) = 2;
+  f.map.At(28, 11) = 2;  // touches both rows, corner to corner above: one group
+  report = Tools::ReportMap(f.map, f.expect);
+  EXPECT_EQ(report.figures.longestHeartRun, 9);
+  EXPECT_TRUE(Mentions(report.failures, "9 hearts side by side in a row, at most 8"));
+  EXPECT_EQ(report.figures.heartGroups, 2);
+  EXPECT_EQ(report.figures.largestHeartGroup, 18);
+}
+
+// A figure that rides down a pair stands with its head in the tile below the
+// lower run; only a floor two tiles below the run holds it there, where UP
+// takes it back up. A floor lower still lets it drop out of reach.
+TEST(MapReport, VerticalPairsUsableBothWays) {
+  struct Case {
+    const char* what;
+    int floorBelow;     // tiles between the lower run and the floor under it
+    bool roomOnTop;     // two open tiles above the upper run
+    bool twoWay;
+  } cases[] = {
+      {"floor two tiles below the run", 2, true, true},
+      {"floor three tiles below the run", 3, true, false},
+      {"floor right under the run", 1, true, false},
+      {"rock over the upper run", 2, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    f.expect.minTwoWayPipes = 1;
+    f.Column(7, 10, 11, 22);  // upper run on a floor
+    f.map.At(7, 12) = 1;
+    if (!c.roomOnTop) f.map.At(7, 8) = 1;
+    f.map.At(7, 19) = 1;  // ceiling over the lower run
+    f.Column(7, 20, 22, 22);
+    f.map.At(7, 22 + c.floorBelow + 1) = 1;
+    const Tools::MapReport report = Tools::ReportMap(f.map, f.expect);
+    EXPECT_EQ(report.figures.verticalPairs, 1);
+    EXPECT_EQ(report.figures.twoWayPipes, c.twoWay ? 1 : 0);
+    EXPECT_EQ(Mentions(report.failures, "0 vertical pipe pairs usable both ways, at least 1"), !c.twoWay);
+  }
+}
+
+// Four regions round a square, linked where their open tiles touch, and a
+// fifth hanging off one of them: one loop; the way from the start's region to
+// the farthest gold heart passes two regions, the hearts elsewhere are off it.
+TEST(MapReport, RegionNetworkLoopsAndHeartsOffTheWay) {
+  Fixture f;
+  f.map.cells.assign(Tools::kMapCells, 1);
+  f.map.regions = {{"home", 0, 0, 49, 49},  {"east", 50, 0, 99, 49},  {"south", 0, 50, 49, 99},
+                   {"corner", 50, 50, 99, 99}, {"annex", 100, 0, 149, 49}};
+  f.Row(10, 1, 140, 0);    // home - east - annex
+  f.Column(10, 1, 90, 0);  // home - south
+  f.Row(90, 10, 90, 0);    // south - corner
+  f.Column(90, 10, 90, 0); // east - corner
+  f.map.At(120, 10) = 39;  // in the annex, two links away
+  f.map.At(60, 10) = 2;    // on the way
+  f.map.At(10, 80) = 2;    // off it
+  f.map.At(80, 90) = 2;    // off it
+  const Tools::MapFigures figures = Tools::ReportMap(f.map, f.expect).figures;
+  EXPECT_EQ(figures.regionLinks, 5);
+  EXPECT_EQ(figures.loops, 1);
+  EXPECT_EQ(figures.lastGoldRegion, "annex");
+  EXPECT_EQ(figures.pathRegions, 3);
+  EXPECT_EQ(figures.heartsOffPath, 2);
 }
 
 TEST(MapReport, RegionsRoundTripThroughTheSourceAndBadOnesAreRefused) {

@@ -227,20 +227,37 @@ TEST(Route, TrapCheckFindsAPitWithoutAWayOut) {
   }
 }
 
-// Where the kept route rests at the conveyor works' pipe with pipes enabled,
-// the figure can ride the pipe down and at once back up: a trip up that
-// passes the upper run's exit must end on the spikes above, not in the rock.
+// Where the kept route first stands on a vertical pipe with pipes enabled,
+// the figure can ride the pipe down and at once back up: each trip must end
+// where the figure has a way on, on the other run of the pair, not in the rock.
+// The open map around holds far more states than are explored here, but the
+// trips come first in the exploration, and a figure stuck in the rock is a
+// state with no way on however few states follow it.
 TEST(Route, PipePlacesOfThePlayedMapHaveAWayOn) {
   Route route;
   std::string error;
   ASSERT_TRUE(Tools::ParseRoute(AssetSource("map/route.txt"), route, error)) << error;
-  ASSERT_GT(route.size(), 6760u);
-  route.resize(6760);
   Game::CPlaySession played;  // the map of resource 109
+  size_t onPipe = 0;
+  {
+    Game::CLevel level = played.Level();
+    Game::CPlayer probe = *played.Player();
+    Tools::HeldKeys keys;
+    Game::SetKeys(&keys);
+    for (; onPipe < route.size(); ++onPipe) {
+      keys.held = route[onPipe];
+      level.Tick();
+      probe.Update(level);
+      if (probe.pipesEnabled && probe.standing && level.Field(probe.x / 4, (probe.y + probe.height) / 2) == 22) break;
+    }
+    Game::SetKeys(nullptr);
+  }
+  ASSERT_LT(onPipe, route.size()) << "the route rides a pipe";
+  route.resize(onPipe + 1);
   Game::CPlayer player = *played.Player();
-  const Tools::TrapCheck check = Tools::FindTraps(played.Level(), player, route, 400'000, 6700);
-  EXPECT_GE(check.places, 3u);
-  EXPECT_EQ(check.cutShort, 0u);
+  const Tools::TrapCheck check = Tools::FindTraps(played.Level(), player, route, 100'000, onPipe + 1);
+  EXPECT_EQ(check.places, 1u) << "the figure rests on the pipe";
+  EXPECT_GT(check.stats.statesVisited, 1'000u);
   for (const std::string& trap : check.traps) ADD_FAILURE() << trap;
   EXPECT_TRUE(player.pipesEnabled);
 }

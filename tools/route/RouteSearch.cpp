@@ -1,9 +1,11 @@
 #include "tools/route/RouteSearch.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <queue>
 #include <unordered_set>
 
 #include "game/PlaySession.h"
@@ -202,6 +204,66 @@ namespace {
 
 enum class Verdict { Expand, Accept, Drop };
 
+// A tile the search heads for, with the steps to it from every tile over
+// the tiles a figure may pass (the walls, belts, switches and size changers
+// stop it), four a tile sideways and two up or down: a guess that ignores
+// gravity but knows the rock.
+struct Guide {
+  int column = 0, row = 0;
+  std::vector<std::uint32_t> steps;
+
+  static bool Passable(int code) {
+    switch (code) {
+      case 1: case 6: case 7: case 9: case 20: case 28: case 29: return false;
+      default: return true;
+    }
+  }
+  Guide(const Game::CLevel& level, int targetColumn, int targetRow) : column(targetColumn), row(targetRow) {
+    constexpr std::uint32_t kFar = 0xFFFFFFFFu;
+    steps.assign(static_cast<size_t>(kWide) * kHigh, kFar);
+    using Entry = std::pair<std::uint32_t, int>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    steps[static_cast<size_t>(column + kWide * row)] = 0;
+    open.push({0, column + kWide * row});
+    while (!open.empty()) {
+      const auto [d, at] = open.top();
+      open.pop();
+      if (d != steps[static_cast<size_t>(at)]) continue;
+      const int x = at % kWide, y = at / kWide;
+      const int next[4][3] = {{x - 1, y, 4}, {x + 1, y, 4}, {x, y - 1, 2}, {x, y + 1, 2}};
+      for (const auto& n : next) {
+        if (n[0] < 0 || n[1] < 0 || n[0] >= kWide || n[1] >= kHigh) continue;
+        const int to = n[0] + kWide * n[1];
+        if (!Passable(level.Cells()[to]) || d + static_cast<std::uint32_t>(n[2]) >= steps[static_cast<size_t>(to)]) continue;
+        steps[static_cast<size_t>(to)] = d + static_cast<std::uint32_t>(n[2]);
+        open.push({steps[static_cast<size_t>(to)], to});
+      }
+    }
+  }
+  // The guessed steps from the figure's feet to the tile.
+  std::uint64_t StepsFrom(const Game::CPlayer& p) const {
+    const int x = std::clamp((p.x + 1) / 4, 0, kWide - 1), y = std::clamp((p.y + p.height - 1) / 2, 0, kHigh - 1);
+    const std::uint32_t d = steps[static_cast<size_t>(x + kWide * y)];
+    return d == 0xFFFFFFFFu ? 1u << 20 : d;
+  }
+};
+
+// The pick-up tile nearest the figure as the crow flies, or none.
+bool NearestPickUp(const Game::CLevel& level, const Game::CPlayer& p, int& column, int& row) {
+  long best = -1;
+  for (int i = 0; i < kWide * kHigh; ++i) {
+    const int code = level.Cells()[i];
+    if (code != 2 && code != 39) continue;
+    const long d = std::max(std::abs(4 * (i % kWide) + 1 - p.x), std::abs(2 * (i / kWide) - p.y));
+    if (best < 0 || d < best) {
+      best = d;
+      column = i % kWide;
+      row = i / kWide;
+    }
+  }
+  return best >= 0;
+}
+
 // A breadth-first search over the held keys from one state. Each step is
 // played on the level and its tiles put back afterwards, so every state
 // sees the level as it was at the start; judge decides what becomes of a
@@ -212,14 +274,43 @@ class Search {
          SearchStats& stats)
       : level_(level), keys_(keys), timedNear_(timedNear), pristine_(pristine), stats_(stats) {}
 
+  // Without a guide the states are visited in the order of their step
+  // counts, so the pick-up found is the nearest; with one, the states nearer
+  // the guide's tile come first (steps so far plus twice the guessed steps
+  // still to go), which reaches a far pick-up through far fewer states.
   template <typename Judge>
-  bool Run(const Node& start, std::size_t limit, Judge judge, std::vector<std::uint8_t>& path) {
+  bool Run(const Node& start, std::size_t limit, Judge judge, std::vector<std::uint8_t>& path,
+           const Guide* guide = nullptr) {
     nodes_.clear();
     seen_.clear();
+    steps_.clear();
     nodes_.push_back(start);
+    steps_.push_back(0);
     seen_.insert(Key(start));
+    using Entry = std::pair<std::uint64_t, std::int32_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    auto push = [&](std::int32_t n) {
+      if (guide != nullptr)
+        open.push({steps_[static_cast<size_t>(n)] + 2 * guide->StepsFrom(nodes_[static_cast<size_t>(n)].player), n});
+    };
+    push(0);
     std::int32_t goal = judge(start, false) == Verdict::Accept ? 0 : -1;
-    for (size_t at = 0; at < nodes_.size() && goal < 0 && nodes_.size() <= limit; ++at) {
+    size_t fifo = 0;
+    cutShort_ = false;
+    while (goal < 0) {
+      if (nodes_.size() > limit) {
+        cutShort_ = true;
+        break;
+      }
+      size_t at = 0;
+      if (guide == nullptr) {
+        if (fifo == nodes_.size()) break;
+        at = fifo++;
+      } else {
+        if (open.empty()) break;
+        at = static_cast<size_t>(open.top().second);
+        open.pop();
+      }
       for (std::uint8_t move : kMoves) {
         Node next = nodes_[at];
         next.parent = static_cast<std::int32_t>(at);
@@ -230,10 +321,12 @@ class Search {
         const Verdict verdict = judge(next, changed);
         if (verdict == Verdict::Drop) continue;
         nodes_.push_back(next);
+        steps_.push_back(steps_[at] + 1);
         if (verdict == Verdict::Accept) {
           goal = static_cast<std::int32_t>(nodes_.size() - 1);
           break;
         }
+        push(static_cast<std::int32_t>(nodes_.size() - 1));
       }
     }
     stats_.statesVisited += nodes_.size();
@@ -268,6 +361,8 @@ class Search {
     }
     return changed;
   }
+  // True when the last run stopped at its state limit.
+  bool CutShort() const { return cutShort_; }
   std::uint64_t Key(const Node& node) const {
     return StateKey(node.player, node.counter, node.switchState, timedNear_);
   }
@@ -352,7 +447,9 @@ class Search {
   const std::vector<int>& pristine_;
   SearchStats& stats_;
   std::vector<Node> nodes_;
+  std::vector<std::uint32_t> steps_;  // of each node from the start
   std::unordered_set<std::uint64_t> seen_;
+  bool cutShort_ = false;
 };
 
 // Where the route may pause between pick-ups: on the ground, in no travel,
@@ -428,7 +525,14 @@ SearchResult SearchRoute(Game::CLevel& level, Game::CPlayer& player, const Searc
       std::fprintf(limits.progress, "%zu: cell (%d, %d), %d hearts, %d gold hearts, %zu states so far\n",
                    result.stats.segments, player.x, player.y, player.hearts, player.goldHearts,
                    result.stats.statesVisited);
-    const bool found = outer.Run({before, counter, switchState, -1, 0}, limits.maxStates, judgeFromStart, unused);
+    bool found = outer.Run({before, counter, switchState, -1, 0}, limits.maxStates, judgeFromStart, unused);
+    int column = 0, row = 0;
+    if (!found && outer.CutShort() && NearestPickUp(level, player, column, row)) {
+      if (limits.progress != nullptr)
+        std::fprintf(limits.progress, "   nothing near: heading for tile (%d, %d)\n", column, row);
+      const Guide guide(level, column, row);
+      found = outer.Run({before, counter, switchState, -1, 0}, limits.maxStates, judgeFromStart, unused, &guide);
+    }
     if (!found) {
       result.error = "no pick-up in reach at " + Where(player) + " with " + std::to_string(player.hearts) + " of " +
                      std::to_string(totalHearts) + " hearts and " + std::to_string(player.goldHearts) + " of " +
