@@ -188,6 +188,57 @@ TEST(Route, SearchReportsAHeartItCannotReach) {
   EXPECT_EQ(player.hearts, 7) << "the reachable ones are taken";
 }
 
+// The last heart hangs in the air: it is taken in a jump, and the game is won
+// with that step, so the route ends there and does not land first.
+TEST(Route, RouteEndsWithTheStepThatTakesTheLastHeart) {
+  auto world = [](Game::CLevel& level) {
+    level.Fill(1);
+    for (int x = 1; x <= 20; ++x)
+      for (int y = 1; y <= 8; ++y) level.SetField(x, y, 0);
+    level.SetField(8, 5, 2);
+  };
+  Game::CLevel level;
+  world(level);
+  Game::CPlayer player;
+  player.x = 20;
+  player.y = 14;
+  const Tools::SearchResult found = Tools::SearchRoute(level, player);
+  ASSERT_TRUE(found.complete) << found.error;
+  EXPECT_FALSE(player.standing) << "taken in the air";
+
+  Platform::Test::TempFolder folder;
+  Game::CPlaySession session;
+  session.savePath = folder.Windows("save.dat");
+  world(session.Level());
+  session.totalHearts = 1;
+  session.totalGoldHearts = 0;
+  session.Player()->x = 20;
+  session.Player()->y = 14;
+  EXPECT_EQ(Tools::ReplayRoute(session, found.route), found.route.size());
+  EXPECT_EQ(session.Player()->hearts, 1);
+}
+
+// A heart at the far end of a long hall: more states lie before it than one
+// search may visit, so the search heads for it by the guess of the steps
+// over the rock and still takes it.
+TEST(Route, SearchHeadsForAFarHeartBeyondItsStateLimit) {
+  Game::CLevel level;
+  level.Fill(1);
+  for (int x = 1; x < 120; ++x)
+    for (int y = 1; y <= 4; ++y) level.SetField(x, y, 0);
+  level.SetField(100, 4, 2);
+  Game::CPlayer player;
+  player.x = 4;
+  player.y = 6;
+  Tools::SearchLimits limits;
+  limits.maxStates = 2000;
+  const Tools::SearchResult found = Tools::SearchRoute(level, player, limits);
+  ASSERT_TRUE(found.complete) << found.error;
+  EXPECT_EQ(player.hearts, 1);
+  EXPECT_GT(found.stats.statesVisited, limits.maxStates) << "the nearest-first search gave up before";
+  EXPECT_LT(found.route.size(), 2u * 4u * 100u) << "and the way is a straight one";
+}
+
 // A hole in the small world's upper floor, left of the hearts, over a pit
 // walled off from the lower floor and too deep to jump out of.
 TEST(Route, TrapCheckFindsAPitWithoutAWayOut) {
@@ -274,7 +325,9 @@ TEST(Route, KeptRouteWinsThePlayedMap) {
   session.savePath = folder.Windows("save.dat");
   ASSERT_EQ(session.totalHearts, 2000);
   ASSERT_EQ(session.totalGoldHearts, 10);
-  Tools::ReplayRoute(session, route);
+  // The end-to-end run shows the play state at the route's last step, the
+  // end screen after it: the route ends with the step that wins.
+  EXPECT_EQ(Tools::ReplayRoute(session, route), route.size());
   // The play session's own win condition.
   EXPECT_EQ(session.Player()->hearts, 2000);
   EXPECT_EQ(session.Player()->goldHearts, 10);

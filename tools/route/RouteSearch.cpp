@@ -546,8 +546,10 @@ SearchResult SearchRoute(Game::CLevel& level, Game::CPlayer& player, const Searc
       }
       return result;
     }
-    play(settle);
     result.route.insert(result.route.end(), path.begin(), path.end());
+    // The step that takes the last heart wins the game: the route ends there.
+    if (player.hearts == totalHearts && player.goldHearts == totalGold) break;
+    play(settle);
     result.route.insert(result.route.end(), settle.begin(), settle.end());
   }
   result.complete = true;
