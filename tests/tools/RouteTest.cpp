@@ -153,6 +153,26 @@ Game::CPlayer SmallWorldPlayer() {
   return player;
 }
 
+// The route replayed through a play session on the world that makeWorld
+// builds, from the figure's cell (x, y), with the totals to win.
+struct Replayed {
+  size_t steps;
+  int hearts, goldHearts;
+};
+template <typename MakeWorld>
+Replayed ReplayOn(MakeWorld makeWorld, int x, int y, int hearts, int goldHearts, const Route& route) {
+  Platform::Test::TempFolder folder;
+  Game::CPlaySession session;
+  session.savePath = folder.Windows("save.dat");
+  makeWorld(session.Level());
+  session.totalHearts = hearts;
+  session.totalGoldHearts = goldHearts;
+  session.Player()->x = x;
+  session.Player()->y = y;
+  const size_t steps = Tools::ReplayRoute(session, route);
+  return {steps, session.Player()->hearts, session.Player()->goldHearts};
+}
+
 TEST(Route, SearchFindsARouteThatThePlaySessionReplays) {
   Game::CLevel level;
   SmallWorld(level);
@@ -164,17 +184,10 @@ TEST(Route, SearchFindsARouteThatThePlaySessionReplays) {
   EXPECT_EQ(level.Count(2) + level.Count(39), 0);
   EXPECT_GE(found.stats.segments, 8u);
 
-  Platform::Test::TempFolder folder;
-  Game::CPlaySession session;
-  session.savePath = folder.Windows("save.dat");
-  SmallWorld(session.Level());
-  session.totalHearts = 7;
-  session.totalGoldHearts = 1;
-  session.Player()->x = 20;
-  session.Player()->y = 0;
-  EXPECT_EQ(Tools::ReplayRoute(session, found.route), found.route.size());
-  EXPECT_EQ(session.Player()->hearts, 7);
-  EXPECT_EQ(session.Player()->goldHearts, 1);
+  const Replayed replayed = ReplayOn(SmallWorld, 20, 0, 7, 1, found.route);
+  EXPECT_EQ(replayed.steps, found.route.size());
+  EXPECT_EQ(replayed.hearts, 7);
+  EXPECT_EQ(replayed.goldHearts, 1);
 }
 
 TEST(Route, SearchReportsAHeartItCannotReach) {
@@ -206,16 +219,9 @@ TEST(Route, RouteEndsWithTheStepThatTakesTheLastHeart) {
   ASSERT_TRUE(found.complete) << found.error;
   EXPECT_FALSE(player.standing) << "taken in the air";
 
-  Platform::Test::TempFolder folder;
-  Game::CPlaySession session;
-  session.savePath = folder.Windows("save.dat");
-  world(session.Level());
-  session.totalHearts = 1;
-  session.totalGoldHearts = 0;
-  session.Player()->x = 20;
-  session.Player()->y = 14;
-  EXPECT_EQ(Tools::ReplayRoute(session, found.route), found.route.size());
-  EXPECT_EQ(session.Player()->hearts, 1);
+  const Replayed replayed = ReplayOn(world, 20, 14, 1, 0, found.route);
+  EXPECT_EQ(replayed.steps, found.route.size());
+  EXPECT_EQ(replayed.hearts, 1);
 }
 
 // A heart at the far end of a long hall: more states lie before it than one
