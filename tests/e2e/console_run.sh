@@ -9,20 +9,8 @@
 set -euo pipefail
 game=$1 check=$2 script=$3 work=$4
 
-rm -rf "$work"
-for run in a b; do
-  app="$work/$run/app"
-  mkdir -p "$app"
-  # The application folder is the executable's own: each run gets its own.
-  cp -l "$game" "$app/pelvora" 2>/dev/null || cp "$game" "$app/pelvora"
-  status=0
-  PELVORA_HOST=headless PELVORA_SCRIPT="$script" PELVORA_FRAMES="$work/$run/frames" \
-    "$app/pelvora" || status=$?
-  if [ "$status" -ne 0 ]; then
-    echo "run $run: exit code $status" >&2
-    exit 1
-  fi
-done
+source "$(dirname "${BASH_SOURCE[0]}")/headless_game.sh"
+play_twice "$game" "$script" "$work"
 frames="$work/a/frames"
 # The typed lines and their answers stand in the console: the keys reached it.
 if cmp -s "$frames/console.ppm" "$frames/typed.ppm"; then
