@@ -12,8 +12,9 @@
 //                                               300) or the full screen page
 //                                               (640 by 480: black bands
 //                                               above and below the 300 rows
-//                                               of text, but for one row of
-//                                               cells below) showing screen; the
+//                                               of text, but for the map's
+//                                               row of cells above and two
+//                                               below) showing screen; the
 //                                               last word asks for one of them
 //   e2e_game_frames_check --moved A B           A and B are windows of the
 //                                               game that differ in the play
@@ -112,10 +113,10 @@ bool TextOf(const Picture& p, Picture& text, std::string& why) {
           ", neither the window nor the full-screen page";
     return false;
   }
-  // The play view draws the tile row that scrolls in below the status row
-  // too: on the full-screen page it shows in the first text row of the band.
+  // The map draws one text row above the screen and two below it: on the
+  // full-screen page they show in the bands.
   for (int y = 0; y < p.height; ++y) {
-    if (y >= kPageTop && y < kPageTop + kTextHeight + kCellHeight) continue;
+    if (y >= kPageTop - kCellHeight && y < kPageTop + kTextHeight + 2 * kCellHeight) continue;
     for (int x = 0; x < p.width; ++x)
       if (!Near(p.Pixel(x, y), kBlack)) {
         why = "the full-screen band is not black at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
