@@ -110,6 +110,14 @@ void PutKey(std::vector<BYTE>& out, const Key& key) {
   for (const auto& [folded, k] : key.keys) PutKey(out, *k);
 }
 
+// The bytes PutKey writes.
+size_t KeyBytes(const Key& key) {
+  size_t n = 4 + 2 * key.name.size() + 4 + 4;
+  for (const auto& [folded, v] : key.values) n += 4 + 2 * v.name.size() + 4 + 4 + v.data.size();
+  for (const auto& [folded, k] : key.keys) n += KeyBytes(*k);
+  return n;
+}
+
 // Adds what `from` has and `into` has not, sub-keys merged alike.
 void Merge(Key& into, Key&& from) {
   for (auto& [folded, v] : from.values) into.values.try_emplace(folded, std::move(v));
@@ -516,7 +524,9 @@ std::vector<std::u16string> FoldPath(const std::vector<std::u16string>& parts) {
 }  // namespace
 
 std::vector<BYTE> Serialize(const Key& root) {
-  std::vector<BYTE> out(std::begin(kMagic), std::end(kMagic));
+  std::vector<BYTE> out;
+  out.reserve(sizeof kMagic + KeyBytes(root));  // one block, not copied as it grows
+  out.assign(std::begin(kMagic), std::end(kMagic));
   PutKey(out, root);
   return out;
 }
