@@ -412,14 +412,20 @@ DWORD Save(int root, const Key& tree) {
   }
   if (!error && fsync(fd) != 0) error = LastErrno();
   if (!error && std::rename(temporary.c_str(), target.c_str()) != 0) error = LastErrno();
-  struct stat written;
-  if (!error && fstat(fd, &written) != 0) error = LastErrno();
   if (error) {
     close(fd);
     unlink(temporary.c_str());
     return error;
   }
+  // The tree is now the new file (read again next time when its identity
+  // cannot be had).
   LoadedRoot& loaded = S().roots[static_cast<size_t>(root)];
+  struct stat written;
+  if (fstat(fd, &written) != 0) {
+    close(fd);
+    loaded.Forget();
+    return 0;
+  }
   if (loaded.fd >= 0) close(loaded.fd);
   loaded.fd = fd;
   loaded.fromFile = true;

@@ -68,9 +68,9 @@ inline constexpr LONG ERROR_KEY_DELETED = 1018;
 // for a missing key or value, ERROR_INVALID_HANDLE for a key that is not open
 // (or was deleted), ERROR_ACCESS_DENIED for an access the handle was not
 // opened with, ERROR_MORE_DATA when the buffer is too small (the size needed
-// is stored), and the file error when a root cannot be written. An empty or
-// null sub-key opens the key itself; an empty or null value name is the
-// key's default value.
+// is stored), and the file error when a root cannot be read or written. An
+// empty or null sub-key opens the key itself; an empty or null value name is
+// the key's default value.
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
 LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM access,
                         const void* security, PHKEY result, LPDWORD disposition);
