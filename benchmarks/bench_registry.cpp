@@ -83,31 +83,30 @@ void SmallChangeInALargeRoot(benchmark::State& state) {
 }
 BENCHMARK(SmallChangeInALargeRoot)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Reads one value of the root; false, the benchmark stopped, when it fails.
+bool ReadOne(LargeRoot& root, benchmark::State& state) {
+  BYTE data[kValueBytes];
+  DWORD size = sizeof data;
+  if (RegQueryValueExW(root.Key(), u"value17", nullptr, nullptr, data, &size) != ERROR_SUCCESS) {
+    state.SkipWithError("the read failed");
+    return false;
+  }
+  benchmark::DoNotOptimize(data);
+  return true;
+}
+
 void ReadOfAnUnchangedLargeRoot(benchmark::State& state) {
   LargeRoot root;
-  BYTE data[kValueBytes];
-  for (auto _ : state) {
-    DWORD size = sizeof data;
-    if (RegQueryValueExW(root.Key(), u"value17", nullptr, nullptr, data, &size) != ERROR_SUCCESS) {
-      state.SkipWithError("the read failed");
-      return;
-    }
-    benchmark::DoNotOptimize(data);
-  }
+  for (auto _ : state)
+    if (!ReadOne(root, state)) return;
 }
 BENCHMARK(ReadOfAnUnchangedLargeRoot)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void FirstReadOfALargeRoot(benchmark::State& state) {
   LargeRoot root;
-  BYTE data[kValueBytes];
   for (auto _ : state) {
     root.Forget();  // as a program that starts now, or after another program's change
-    DWORD size = sizeof data;
-    if (RegQueryValueExW(root.Key(), u"value17", nullptr, nullptr, data, &size) != ERROR_SUCCESS) {
-      state.SkipWithError("the read failed");
-      return;
-    }
-    benchmark::DoNotOptimize(data);
+    if (!ReadOne(root, state)) return;
   }
 }
 BENCHMARK(FirstReadOfALargeRoot)->Unit(benchmark::kMillisecond)->UseRealTime();
