@@ -171,14 +171,13 @@ TEST_F(RegistryStore, TwoWritersAndAReaderLoseNothingAndSeeNoTornRoot) {
     close(stop[1]);
     int counts[3] = {0, 0, 0};  // reads, damaged or missing files, failed queries
     fcntl(stop[0], F_SETFL, fcntl(stop[0], F_GETFL) | O_NONBLOCK);
-    for (;;) {
-      char byte;
-      if (read(stop[0], &byte, 1) == 0) break;  // the writers are done
+    for (char byte;;) {
       std::vector<BYTE> bytes;
       Key root;
       if (!ReadFile(file, bytes) || !Platform::Registry::Parse(bytes.data(), bytes.size(), root)) ++counts[1];
       if (Get(u"sentinel") != u"here") ++counts[2];
       ++counts[0];
+      if (read(stop[0], &byte, 1) == 0) break;  // the writers are done
     }
     return WriteAll(report[1], counts, sizeof counts) ? 0 : 1;
   });
