@@ -106,8 +106,14 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   // Clears the references into child's subtree and unlinks it from this
   // container without a word; false when it is no child.
   bool DetachChild(Component* child);
-  // Takes child out of the children sequence; true when it was there.
+  // Takes child out of the children sequence (and the pending deletes);
+  // true when it was a child.
   bool UnlinkChild(Component* child);
+  // The index each child keeps of its place, from a position on.
+  void Reindex(std::size_t from);
+  // Destroys what this container's own queue holds.
+  void DeleteOwnPending();
+  static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
 
   ComponentContainer* parent_ = nullptr;
   Component* hover_ = nullptr;
