@@ -45,7 +45,7 @@ void Apply(Vek::Strings::XMLElement* element, GUI::ComponentContainer& root, Fix
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > 1 << 14) return 0;
+  if (size > 1 << 18) return 0;
   Platform::Faults::Fail("CreateFileW", 5, Platform::Faults::kAlways);
   XML doc;
   if (!doc.Parse(reinterpret_cast<const char*>(data), static_cast<unsigned>(size))) return 0;

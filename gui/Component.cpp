@@ -131,6 +131,7 @@ void Component::AddComponent(Component* child) {
   ComponentContainer::AddComponent(child);
   if (child && child->parent_ == this) {
     child->parentComponent_ = this;
+    TreeChanged();
     if (!child->owner_) child->SetOwner(this);
   }
 }
@@ -224,6 +225,7 @@ std::uint32_t Component::ModifyFlags(std::uint32_t set, std::uint32_t clear) {
   flags_ = set | (flags_ & ~clear);
   // A component waiting for deletion stays marked removed.
   if (deleteQueued_) flags_ |= CF_Removed;
+  TreeChanged();
   HandleEvent(ComponentEvent(CE_FlagsChanged, this));
   return flags_;
 }
@@ -431,10 +433,22 @@ bool Component::IsHiddenInChain() const {
   return false;
 }
 
+// The walk up stops at the first component whose answer still holds.
 bool Component::IsEnabled() const {
-  for (const Component* c = this; c; c = c->parentComponent_)
-    if (c->flags_ & (CF_Disabled | CF_Removed)) return false;
-  return true;
+  bool enabled = true;
+  for (const Component* c = this; c; c = c->parentComponent_) {
+    if (c->flags_ & (CF_Disabled | CF_Removed)) {
+      enabled = false;
+      break;
+    }
+    if (c != this && c->enabledGeneration_ == treeGeneration_) {
+      enabled = c->enabled_;
+      break;
+    }
+  }
+  enabled_ = enabled;
+  enabledGeneration_ = treeGeneration_;
+  return enabled;
 }
 
 bool Component::IsAncestorDisabled() const { return parentComponent_ && !parentComponent_->IsEnabled(); }
@@ -604,6 +618,7 @@ bool Component::DefaultHandleEvent(const ComponentEvent& e) {
         flags_ &= ~CF_Disabled;
       else
         flags_ |= CF_Disabled;
+      TreeChanged();
       return false;
     case CE_SetClientSize: {
       math::vector2<int> size(ClampCoordinate(e.x), ClampCoordinate(e.y));

@@ -270,6 +270,10 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
   bool overridden_[kColorCount] = {};
   Component* parentComponent_ = nullptr;
   std::size_t index_ = ComponentContainer::kNoIndex;  // place in the parent's children
+  // Whether the component and its ancestors are enabled, as last found, and
+  // the generation of the tree that answer holds for.
+  mutable bool enabled_ = true;
+  mutable std::uint64_t enabledGeneration_ = 0;
   bool deleteQueued_ = false;                          // in the parent's pending deletes
   Component* owner_ = nullptr;
   std::unordered_set<Component*> owned_;  // components whose owner this one is

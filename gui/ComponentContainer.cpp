@@ -89,6 +89,7 @@ bool ComponentContainer::DetachChild(Component* child) {
   UnlinkChild(child);
   child->parent_ = nullptr;
   child->parentComponent_ = nullptr;
+  TreeChanged();
   return true;
 }
 
@@ -98,6 +99,7 @@ bool ComponentContainer::UnlinkChild(Component* child) {
   const std::size_t at = child->index_;
   children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(at));
   Reindex(at);
+  TreeChanged();
   return true;
 }
 
@@ -115,6 +117,7 @@ void ComponentContainer::AddComponent(Component* child) {
     return;
   }
   child->parent_ = this;
+  TreeChanged();
   child->index_ = children_.size();
   children_.push_back(child);
   child->HandleEvent(ComponentEvent(CE_Added, nullptr));
@@ -138,6 +141,7 @@ void ComponentContainer::RemoveAllComponents() {
     child->parentComponent_ = nullptr;
     child->deleteQueued_ = false;
   }
+  TreeChanged();
   children_.clear();
   pendingDeletes_.clear();
 }
@@ -155,6 +159,7 @@ void ComponentContainer::DeleteComponent(Component* child) {
   pendingDeletes_.push_back(child);
   child->deleteQueued_ = true;
   child->flags_ |= CF_Removed;
+  TreeChanged();
 }
 
 void ComponentContainer::DeleteAllComponents(bool onlyHidden) {
@@ -244,6 +249,7 @@ void ComponentContainer::DestroyChildren() {
     child->parent_ = nullptr;
     child->parentComponent_ = nullptr;
   }
+  TreeChanged();
   std::vector<Component*>& list = Teardown();
   list.insert(list.end(), doomed.rbegin(), doomed.rend());
   if (g_tearingDown) return;
@@ -284,10 +290,16 @@ void ComponentContainer::ToggleChildrenVisible() {
 
 void ComponentContainer::EnableInput(bool enable) { inputDisabled_ = !enable; }
 
+// The walk up stops at the first container whose answer still holds; the
+// answer is kept here for the next question, so questions asked level after
+// level down a deep tree cost one step each.
 ComponentContainer* ComponentContainer::GetTopLevel() {
   ComponentContainer* c = this;
-  while (c->parent_) c = c->parent_;
-  return c;
+  while (c->parent_ && c->topLevelGeneration_ != treeGeneration_) c = c->parent_;
+  ComponentContainer* top = c->parent_ ? c->topLevel_ : c;
+  topLevel_ = top;
+  topLevelGeneration_ = treeGeneration_;
+  return top;
 }
 
 Component* ComponentContainer::FindComponent(std::int32_t id) {

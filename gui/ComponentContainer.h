@@ -115,6 +115,12 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   void DeleteOwnPending();
   static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
 
+  // Every change of a parent link or of the bits that disable a component
+  // makes the answers that components keep of their top level and of their
+  // ancestors' state stale.
+  static void TreeChanged() { ++treeGeneration_; }
+  static inline std::uint64_t treeGeneration_ = 1;
+
   ComponentContainer* parent_ = nullptr;
   Component* hover_ = nullptr;
   Component* capture_ = nullptr;
@@ -134,6 +140,9 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
  private:
   friend class Component;
   bool RouteAtTopLevel(const ComponentEvent& event, bool& result);
+  // The top level found last, and the generation of the tree it holds for.
+  ComponentContainer* topLevel_ = nullptr;
+  std::uint64_t topLevelGeneration_ = 0;
   Component* NextFocusable(Component* current, bool backward, bool outermost);
   void ReleaseCaptureHere();
 };
