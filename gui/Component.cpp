@@ -222,10 +222,11 @@ void Component::SendQuery(QueryEvent& query) { CallHandlers(queryHandlers_, quer
 Vek::string Component::GetCaption() const { return caption_; }
 
 std::uint32_t Component::ModifyFlags(std::uint32_t set, std::uint32_t clear) {
+  const std::uint32_t before = flags_;
   flags_ = set | (flags_ & ~clear);
   // A component waiting for deletion stays marked removed.
   if (deleteQueued_) flags_ |= CF_Removed;
-  TreeChanged();
+  if ((before ^ flags_) & (CF_Disabled | CF_Removed)) TreeChanged();
   HandleEvent(ComponentEvent(CE_FlagsChanged, this));
   return flags_;
 }
@@ -614,11 +615,11 @@ bool Component::DefaultHandleEvent(const ComponentEvent& e) {
       return false;
     }
     case CE_Enable:
+      if (((flags_ & CF_Disabled) != 0) == (e.param != 0)) TreeChanged();
       if (e.param)
         flags_ &= ~CF_Disabled;
       else
         flags_ |= CF_Disabled;
-      TreeChanged();
       return false;
     case CE_SetClientSize: {
       math::vector2<int> size(ClampCoordinate(e.x), ClampCoordinate(e.y));
