@@ -97,6 +97,7 @@ Component::Component(const Component& other)
 ICloneAble* Component::Clone() { return new Component(*this); }
 
 Component::~Component() {
+  if (waitingIn_ && index_ < waitingIn_->size() && (*waitingIn_)[index_] == this) (*waitingIn_)[index_] = nullptr;
   // A component destroyed while still listed by its parent is taken out, so
   // the parent never keeps a dead child.
   if (parent_ && parent_->HasChild(this)) {

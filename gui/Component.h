@@ -275,6 +275,9 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
   mutable bool enabled_ = true;
   mutable std::uint64_t enabledGeneration_ = 0;
   bool deleteQueued_ = false;                          // in the parent's pending deletes
+  // The list of components about to be destroyed that holds this one at
+  // index_; a component destroyed before its turn empties its entry.
+  std::vector<Component*>* waitingIn_ = nullptr;
   Component* owner_ = nullptr;
   std::unordered_set<Component*> owned_;  // components whose owner this one is
   Vek::Font* font_ = nullptr;

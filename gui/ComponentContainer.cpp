@@ -207,8 +207,17 @@ void ComponentContainer::DeleteOwnPending() {
     }
     std::erase_if(children_, [](const Component* c) { return c->index_ == kNoIndex; });
     Reindex(0);
-    for (Component* d : doomed) {
+    // One that a destructor destroys meanwhile leaves an empty entry.
+    for (std::size_t i = 0; i < doomed.size(); ++i) {
+      doomed[i]->waitingIn_ = &doomed;
+      doomed[i]->index_ = i;
+    }
+    for (Component*& entry : doomed) {
+      Component* d = entry;
+      if (!d) continue;
       ForgetSubtree(d);
+      entry = nullptr;
+      d->waitingIn_ = nullptr;
       // The parent link stays while it dies, so its own children still find
       // the top level when they are cleared away.
       delete d;
@@ -251,12 +260,18 @@ void ComponentContainer::DestroyChildren() {
   }
   TreeChanged();
   std::vector<Component*>& list = Teardown();
-  list.insert(list.end(), doomed.rbegin(), doomed.rend());
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+    (*it)->waitingIn_ = &list;
+    (*it)->index_ = list.size();
+    list.push_back(*it);
+  }
   if (g_tearingDown) return;
   g_tearingDown = true;
   while (!list.empty()) {
     Component* next = list.back();
     list.pop_back();
+    if (!next) continue;  // destroyed meanwhile by another's destructor
+    next->waitingIn_ = nullptr;
     delete next;
   }
   g_tearingDown = false;

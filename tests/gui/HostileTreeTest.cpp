@@ -93,6 +93,36 @@ TEST(HostileTrees, AComponentWaitingForDeletionIsQueuedOnceWhateverItsFlagsSay) 
   }
 }
 
+// A component whose destructor destroys another one, as an owner of a
+// helper might.
+class Killer : public Component {
+ public:
+  explicit Killer(Component* victim) : Component(0), victim_(victim) {}
+  ~Killer() override { delete victim_; }
+
+ private:
+  Component* victim_;
+};
+
+TEST(HostileTrees, ADestructorMayDestroyASiblingThatWaitsForDeletionToo) {
+  for (const bool teardown : {false, true}) {
+    SCOPED_TRACE(teardown ? "the container destroyed" : "both deleted and freed");
+    auto root = std::make_unique<ComponentContainer>();
+    auto* victim = new Component(2);
+    auto* killer = new Killer(victim);
+    root->AddComponent(killer);
+    root->AddComponent(victim);
+    root->AddComponent(new Component(3));
+    if (teardown) {
+      root.reset();  // the sanitizers see a second destruction of the victim
+      continue;
+    }
+    root->DeleteAllComponents(false);
+    root->DeletePendingComponents(true);
+    EXPECT_TRUE(root->Children().empty());
+  }
+}
+
 // ---- geometry ----------------------------------------------------------------------
 
 // A page displayer on a small page with a background colour of its own.
