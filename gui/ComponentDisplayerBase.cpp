@@ -308,9 +308,11 @@ namespace {
 
 // A child whose tick changes its parent's number of children is visited
 // again at the same index, but only this many times in one pass; and one
-// level of the walk makes at most this many visits per child it had at the
-// start (plus as many again), so a pass ends whatever the ticks do.
+// level of the walk makes at most this many visits more than one per child
+// it had at the start and per child of a generous allowance for those added
+// during the pass, so a pass ends whatever the ticks do.
 constexpr int kMaxRevisits = 3;
+constexpr std::size_t kAddedAllowance = 64;
 
 // The walk of one level by index, as the update makes it.
 struct UpdateLevel {
@@ -325,7 +327,7 @@ struct UpdateLevel {
   UpdateLevel(Component* c, ComponentContainer* owner)
       : component(c),
         container(owner),
-        maxVisits((owner->Children().size() + 1) * (kMaxRevisits + 1)) {}
+        maxVisits((owner->Children().size() + kAddedAllowance) * (kMaxRevisits + 1)) {}
 
   // The child to visit next, or null when the level is done.
   Component* Next() {

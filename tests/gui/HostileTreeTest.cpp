@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,8 +41,9 @@ double SecondsOf(const std::function<void()>& work) {
 // ---- the update ------------------------------------------------------------------
 
 TEST(HostileTrees, UpdateEndsWhenATickKeepsChangingItsParentsChildCount) {
-  for (const bool alternate : {false, true}) {
-    SCOPED_TRACE(alternate ? "adds and removes" : "adds on every call");
+  enum Mode { AddsOnEveryCall, AddsAndRemoves, EveryAddedOneAddsToo };
+  for (const Mode mode : {AddsOnEveryCall, AddsAndRemoves, EveryAddedOneAddsToo}) {
+    SCOPED_TRACE(mode);
     RecordingDisplayer d;
     std::vector<std::string> log;
     auto* busy = new Painted(0, 0, 10, 10, 1, &log);
@@ -49,20 +51,26 @@ TEST(HostileTrees, UpdateEndsWhenATickKeepsChangingItsParentsChildCount) {
     auto* after = new Painted(0, 0, 10, 10, 2, &log);
     d.AddComponent(after);
     Component* added = nullptr;
-    busy->onTick = [&](Painted* self) {
-      if (self->ticks > 1000) return;  // keeps a walk without a bound finite
-      if (alternate && added) {
+    int made = 0;
+    std::function<void(Painted*)> tick = [&](Painted*) {
+      if (made > 5000) return;  // keeps a walk without a bound finite
+      if (mode == AddsAndRemoves && added) {
         d.RemoveComponent(added);
         delete added;
         added = nullptr;
-      } else {
-        added = new Component(9);
-        d.AddComponent(added);
+        return;
       }
+      auto* next = new Painted(0, 0, 1, 1, 9, &log);
+      if (mode == EveryAddedOneAddsToo) next->onTick = tick;
+      added = next;
+      ++made;
+      d.AddComponent(next);
     };
+    busy->onTick = tick;
     d.Update(0.0f);
     EXPECT_LE(busy->ticks, 8);
     EXPECT_EQ(after->ticks, 1);  // the pass goes on past the busy one
+    EXPECT_LT(made, 1000);
   }
 }
 
