@@ -326,20 +326,30 @@ Component* ComponentContainer::FindComponent(std::int32_t id) {
   return nullptr;
 }
 
+// A deep search goes down level by level in a loop: the deepest component
+// hit on the way is the answer.
 Component* ComponentContainer::FindComponentAt(const math::vector2<int>& point, bool deep, bool skipDragItems) {
-  for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
-    Component* child = *it;
-    if (!child->IsVisible()) continue;
-    if (skipDragItems && (child->GetFlags() & CF_DragItem)) continue;
-    const math::vector2<int> pos = child->GetPosition();
-    if (!child->IsInside({Minus(point.x, pos.x), Minus(point.y, pos.y)})) continue;
-    if (!deep) return child;
-    const math::vector2<int> offset = child->GetClientOffset();
-    Component* inner = child->FindComponentAt({Minus(point.x, pos.x, offset.x), Minus(point.y, pos.y, offset.y)},
-                                              true, skipDragItems);
-    return inner ? inner : child;
+  ComponentContainer* level = this;
+  math::vector2<int> p = point;
+  Component* found = nullptr;
+  for (;;) {
+    Component* hit = nullptr;
+    for (auto it = level->children_.rbegin(); it != level->children_.rend(); ++it) {
+      Component* child = *it;
+      if (!child->IsVisible()) continue;
+      if (skipDragItems && (child->GetFlags() & CF_DragItem)) continue;
+      const math::vector2<int> pos = child->GetPosition();
+      if (!child->IsInside({Minus(p.x, pos.x), Minus(p.y, pos.y)})) continue;
+      hit = child;
+      break;
+    }
+    if (!hit || !deep) return hit ? hit : found;
+    found = hit;
+    const math::vector2<int> pos = hit->GetPosition();
+    const math::vector2<int> offset = hit->GetClientOffset();
+    p = {Minus(p.x, pos.x, offset.x), Minus(p.y, pos.y, offset.y)};
+    level = hit;
   }
-  return nullptr;
 }
 
 Component* ComponentContainer::GetFirstChild() const { return children_.empty() ? nullptr : children_.front(); }

@@ -280,8 +280,13 @@ TEST(HostileTrees, ATreeAsDeepAsTheReaderAllowsIsBuiltRoutedAndDestroyed) {
     ASSERT_NE(top, nullptr);
     d.AddComponent(top);
     int depth = 0;
-    for (Component* c = top; c; c = c->GetFirstChild()) ++depth;
+    Component* deepest = top;
+    for (Component* c = top; c; c = c->GetFirstChild()) {
+      ++depth;
+      deepest = c;
+    }
     EXPECT_EQ(depth, static_cast<int>(XML::MaxNesting));
+    EXPECT_EQ(d.FindComponentAt({50, 50}, true, true), deepest);
     d.HandleEvent(GuiTest::Mouse(CE_MouseMove, 50, 50));
     d.Update(0.0f);
     d.Display();
