@@ -134,7 +134,7 @@ TEST(HostileTrees, ADestructorMayDestroyASiblingThatWaitsForDeletionToo) {
 // ---- geometry ----------------------------------------------------------------------
 
 // A page displayer on a small page with a background colour of its own.
-class PageTest : public ::testing::Test {
+class HostilePages : public ::testing::Test {
  protected:
   static constexpr std::uint32_t kFace = 0x303030;
   void SetUp() override {
@@ -171,7 +171,7 @@ class PageTest : public ::testing::Test {
   std::uint32_t saved_ = 0;
 };
 
-TEST_F(PageTest, GeometryAtTheEndsOfTheIntegerRangeIsDrawnAndRoutedWithoutOverflow) {
+TEST_F(HostilePages, GeometryAtTheEndsOfTheIntegerRangeIsDrawnAndRoutedWithoutOverflow) {
   const char* const trees[] = {
       R"(<C Class="Component" W="2147483648" H="2147483648"/>)",
       R"(<C Class="Component" X="-2147483648" Y="-2147483648" W="2147483647" H="2147483647" Edge="4"/>)",
@@ -200,7 +200,7 @@ TEST_F(PageTest, GeometryAtTheEndsOfTheIntegerRangeIsDrawnAndRoutedWithoutOverfl
   }
 }
 
-TEST_F(PageTest, AComponentOfTheLargestWidthDrawsTheColumnsItCovers) {
+TEST_F(HostilePages, AComponentOfTheLargestWidthDrawsTheColumnsItCovers) {
   ASSERT_NE(Build(R"(<C Class="Component" X="10" W="2147483647" H="10"/>)"), nullptr);
   displayer.Display();
   EXPECT_EQ(FaceColumnsOfRow(5), 54);
@@ -210,7 +210,7 @@ TEST_F(PageTest, AComponentOfTheLargestWidthDrawsTheColumnsItCovers) {
 
 // ---- drawing costs what is visible -----------------------------------------------
 
-TEST_F(PageTest, HugeFramesSkinsAndBackgroundsCostOnlyWhatThePageShows) {
+TEST_F(HostilePages, HugeFramesSkinsAndBackgroundsCostOnlyWhatThePageShows) {
   Vek::Graphic::Image dot(1, 1, 32);
   dot.PutPixel(0, 0, kFace);
   ContextDescriptor pixel;
