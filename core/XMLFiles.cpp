@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 using Vek::string;
 
@@ -66,6 +67,30 @@ bool XML::Load(const char* fileName) {
 
 string XML::IncludePath(const string& location) const {
   return Vek::PathUtil::Append(Vek::PathUtil::Directory(basePath_, kSeparators), location, kSeparators);
+}
+
+std::u16string XML::IncludedFileKey(const string& path) {
+  const std::u16string full = Vek::IO::FileStream::ToLongPath(path);
+  std::vector<std::u16string> parts;
+  std::size_t begin = 0;
+  while (begin <= full.size()) {
+    std::size_t end = full.find(u'\\', begin);
+    if (end == std::u16string::npos) end = full.size();
+    const std::u16string part = full.substr(begin, end - begin);
+    if (part == u"..") {
+      // Above the drive (after the long-path mark) there is nothing to go up to.
+      if (parts.size() > 2) parts.pop_back();
+    } else if (!part.empty() && part != u".") {
+      parts.push_back(part);
+    }
+    begin = end + 1;
+  }
+  std::u16string key;
+  for (const std::u16string& part : parts) {
+    key += u'\\';
+    key += part;
+  }
+  return key;
 }
 
 bool XML::Save(IIOStream& stream, unsigned indentWidth, bool lineBreak) const {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -256,4 +257,54 @@ TEST_F(XMLReader, ClosingTagWithoutOpenElementOpensOne) {
   XML doc;
   EXPECT_FALSE(ParseText(doc, "</z>"));
   EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"Missing closing tag for z\n"}));
+}
+
+// The earlier attribute of a name is found through an index in a tag of
+// many attributes: the same rule as in a short tag, in linear time.
+TEST_F(XMLReader, ManyAttributesKeepTheFirstPlaceOfARepeatedName) {
+  for (const unsigned count : {3u, 40u, 40000u}) {
+    SCOPED_TRACE(count);
+    std::string text = "<a";
+    for (unsigned i = 0; i < count; ++i) text += " n" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    text += " n1=\"again\" n0=\"first\"/>";
+    XML doc;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(doc.Parse(text.c_str(), static_cast<unsigned>(text.size())));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    XMLElement* a = doc.FirstElement();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->AttributeCount(), count);
+    EXPECT_STREQ(a->AttributeName(0).CStr(), "n0");
+    EXPECT_STREQ(a->AttributeValue(0).CStr(), "first");
+    EXPECT_STREQ(a->AttributeValue(1).CStr(), "again");
+    EXPECT_STREQ(a->Attribute(("n" + std::to_string(count - 1)).c_str()).CStr(), std::to_string(count - 1).c_str());
+  }
+}
+
+// Siblings are walked through the places they keep; a place that no longer
+// holds (after a delete before it) is found again, and an element of
+// another parent has no sibling here.
+TEST_F(XMLReader, NextSiblingFollowsTheListThroughDeletesAndMany) {
+  XMLElement parent("p");
+  std::vector<XMLElement*> kids;
+  for (int i = 0; i < 5; ++i) kids.push_back(parent.CreateChild(("k" + std::to_string(i)).c_str(), ""));
+  parent.DeleteChild(kids[1]);
+  EXPECT_EQ(parent.NextSibling(kids[0]), kids[2]);
+  EXPECT_EQ(parent.NextSibling(kids[3]), kids[4]);
+  EXPECT_EQ(parent.NextSibling(kids[4]), nullptr);
+  XMLElement other("o");
+  XMLElement* stranger = other.CreateChild("s", "");
+  EXPECT_EQ(parent.NextSibling(stranger), nullptr);
+  EXPECT_EQ(parent.NextSibling(nullptr), nullptr);
+
+  std::string text = "<r>";
+  for (int i = 0; i < 100000; ++i) text += "<c/>";
+  text += "</r>";
+  XML doc;
+  ASSERT_TRUE(doc.Parse(text.c_str(), static_cast<unsigned>(text.size())));
+  unsigned walked = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (XMLIterator it = XMLIterator(doc.FirstElement()->FirstChild()); it.Element(); it = it.NextSibling()) ++walked;
+  EXPECT_EQ(walked, 100000u);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
 }
