@@ -5,6 +5,7 @@
 #include "core/WinUtil.h"
 #include "platform/Errors.h"
 #include "platform/File.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <cstring>
@@ -121,7 +122,11 @@ HANDLE FileStream::GetHandle() const { return impl_->handle; }
 
 int FileStream::LastError() const { return static_cast<int>(lastError_); }
 
-std::uint64_t FileStream::GetSize() const { return GetFileSize(impl_->handle, nullptr); }
+std::uint64_t FileStream::GetSize() const {
+  LARGE_INTEGER size{};
+  if (!HasHandle() || !GetFileSizeEx(impl_->handle, &size)) return INVALID_FILE_SIZE;
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
 
 std::int64_t FileStream::GetPosition() const {
   return HasHandle() ? static_cast<std::int64_t>(impl_->position) : -1;

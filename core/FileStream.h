@@ -51,7 +51,7 @@ class FileStream : public IIOStream {
   void Close() override;
   bool Flush() override;
   bool IsOpen() const override;
-  // The size as a 32-bit value; 4294967295 without an open file.
+  // The whole size, also past 4 GiB; 4294967295 without an open file.
   std::uint64_t GetSize() const override;
   int LastError() const override;
   std::uint32_t ReadBlock(void* dest, std::uint32_t count) override;

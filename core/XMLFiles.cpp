@@ -9,6 +9,7 @@
 #include "core/PathUtil.h"
 #include "platform/FileMove.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -22,7 +23,14 @@ const char kSeparators[] = "\\/";
 bool XML::Load(IIOStream& stream) {
   Clear();
   if (!stream.IsOpen()) return false;
-  const std::uint32_t size = static_cast<std::uint32_t>(stream.GetSize());
+  // A document the reader's 32-bit sizes cannot hold is refused, not cut to
+  // the low 32 bits of its size.
+  const std::uint64_t whole = stream.GetSize();
+  if (whole > UINT32_MAX) {
+    stream.Close();
+    return false;
+  }
+  const auto size = static_cast<std::uint32_t>(whole);
   std::unique_ptr<char[]> buffer;
   const unsigned char* bytes = nullptr;
   std::uint32_t got = 0;
