@@ -5,6 +5,7 @@
 #include "core/WinUtil.h"
 #include "platform/Errors.h"
 #include "platform/File.h"
+#include "platform/FileMove.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>
@@ -222,6 +223,20 @@ int FileStream::WriteBlock(const void* src, std::uint32_t count) {
   f.filePosition += written;
   f.position += written;
   return static_cast<int>(written);
+}
+
+bool WriteFileWhole(const Vek::string& name, const std::function<bool(FileStream&)>& write) {
+  const Vek::string temporary = name + ".tmp";
+  FileStream out;
+  if (!out.Open(temporary, 2)) return false;
+  bool written = write(out);
+  written = out.Flush() && written;
+  out.Close();
+  const std::u16string from = FileStream::ToLongPath(temporary);
+  if (written && MoveFileExW(from.c_str(), FileStream::ToLongPath(name).c_str(), MOVEFILE_REPLACE_EXISTING))
+    return true;
+  DeleteFileW(from.c_str());
+  return false;
 }
 
 }  // namespace Vek::IO

@@ -15,6 +15,7 @@
 #include "platform/Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Vek::IO {
@@ -74,5 +75,11 @@ class FileStream : public IIOStream {
   std::uint32_t lastError_ = 0;
   FileStreamImpl* impl_;
 };
+
+// Writes a file whole or not at all: `write` fills a temporary file beside
+// `name` (the name with ".tmp" added), which is flushed and renamed over
+// `name` only when `write` answered true, and deleted otherwise. A crash at
+// any moment leaves the old file or the new one.
+bool WriteFileWhole(const Vek::string& name, const std::function<bool(FileStream&)>& write);
 
 }  // namespace Vek::IO

@@ -7,7 +7,6 @@
 #include "core/IOStream.h"
 #include "core/MemoryStream.h"
 #include "core/PathUtil.h"
-#include "platform/FileMove.h"
 
 #include <cstdint>
 #include <memory>
@@ -82,19 +81,10 @@ bool XML::Save(IIOStream& stream, unsigned indentWidth, bool lineBreak) const {
   return stream.WriteBlock(text.CStr(), text.Length()) == static_cast<int>(text.Length());
 }
 
-// The text goes to a file beside the target first and replaces the target
-// only when it was written whole, so a failed save leaves the old file.
+// The text replaces the file only when it was written whole, so a failed
+// save leaves the old file.
 bool XML::Save(const char* fileName, unsigned indentWidth, bool lineBreak) const {
   if (!fileName || root_.ChildCount() == 0) return false;
-  const string target(fileName);
-  const string temporary = target + ".tmp";
-  Vek::IO::FileStream out;
-  if (!out.Open(temporary, 2)) return false;
-  const bool written = Save(out, indentWidth, lineBreak);
-  out.Close();
-  const std::u16string from = Vek::IO::FileStream::ToLongPath(temporary);
-  if (written && MoveFileExW(from.c_str(), Vek::IO::FileStream::ToLongPath(target).c_str(), MOVEFILE_REPLACE_EXISTING))
-    return true;
-  DeleteFileW(from.c_str());
-  return false;
+  return Vek::IO::WriteFileWhole(string(fileName),
+                                 [&](Vek::IO::FileStream& out) { return Save(out, indentWidth, lineBreak); });
 }
