@@ -6,6 +6,7 @@
 #include "platform/WindowManager.h"
 #include "platform/internal/HeadlessScript.h"
 #include "platform/internal/RealMachine.h"
+#include "platform/testing/Shell.h"
 
 #include <algorithm>
 #include <deque>

@@ -28,12 +28,12 @@ class Headless final : public WithoutDisplay {
   void PumpEvents() override;
   // True while scripted events remain.
   bool WaitForEvents() override;
-  // Answers from the test script (platform/Shell.h).
+  // Answers from the test script (platform/testing/Shell.h).
   bool BrowseForFolder(HWND owner, const std::u16string& title, unsigned flags, std::u16string& folder) override;
   // Answers from the script (platform/internal/HeadlessScript.h), else OK.
   int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned type) override;
 
-  // The device table of platform/InputDevices.h's test functions.
+  // The device table of platform/testing/InputDevices.h's test functions.
   std::vector<InputDeviceInfo> InputDevices() override;
   bool InputDeviceAttached(DeviceId id) override;
   bool ReadInputDevice(DeviceId id, InputDeviceState& state) override;
