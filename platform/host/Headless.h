@@ -47,8 +47,9 @@ class Headless final : public WithoutDisplay {
   bool ProcessAffinity(DWORD_PTR& processMask, DWORD_PTR& systemMask, DWORD& error) override;
   DWORD_PTR SetThreadAffinity(DWORD_PTR mask, DWORD& error) override;
 
-  // A virtual sound device that plays on the virtual clock and keeps what
-  // it received (at most two minutes) for the tests to read.
+  // A virtual sound device that plays on the virtual clock and, while a test
+  // records it, keeps what it received (at most two minutes) for the test
+  // to read.
   bool OpenAudio(const AudioFormat& format, std::string& why) override;
   void QueueAudio(const void* samples, std::size_t bytes) override;
   std::size_t QueuedAudioBytes() override;
@@ -63,6 +64,7 @@ struct HeadlessAudio {
   AudioFormat format;
   std::uint64_t openedAtNs = 0;
   std::uint64_t queuedBytes = 0;
+  bool recording = false;  // whether samples keeps what arrives
   std::vector<std::int16_t> samples;
 };
 HeadlessAudio& TheHeadlessAudio();
