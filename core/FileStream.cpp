@@ -225,7 +225,7 @@ int FileStream::WriteBlock(const void* src, std::uint32_t count) {
   return static_cast<int>(written);
 }
 
-bool WriteFileWhole(const Vek::string& name, const std::function<bool(FileStream&)>& write) {
+bool ReplaceFileWhole(const Vek::string& name, const std::function<bool(IIOStream&)>& write) {
   const Vek::string temporary = name + ".tmp";
   FileStream out;
   if (!out.Open(temporary, 2)) return false;

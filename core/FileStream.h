@@ -80,6 +80,6 @@ class FileStream : public IIOStream {
 // `name` (the name with ".tmp" added), which is flushed and renamed over
 // `name` only when `write` answered true, and deleted otherwise. A crash at
 // any moment leaves the old file or the new one.
-bool WriteFileWhole(const Vek::string& name, const std::function<bool(FileStream&)>& write);
+bool ReplaceFileWhole(const Vek::string& name, const std::function<bool(IIOStream&)>& write);
 
 }  // namespace Vek::IO

@@ -96,13 +96,13 @@ bool LocalRegistry::WriteBinary(IIOStream& stream) const {
 }
 
 bool LocalRegistry::Save(const string& file) {
-  return Vek::IO::WriteFileWhole(file, [&](Vek::IO::FileStream& stream) { return WriteBinary(stream); });
+  return Vek::IO::ReplaceFileWhole(file, [&](IIOStream& stream) { return WriteBinary(stream); });
 }
 
 bool LocalRegistry::Save(const char* file) { return Save(string(file ? file : "")); }
 
 bool LocalRegistry::SaveText(const string& file) {
-  return Vek::IO::WriteFileWhole(file, [&](Vek::IO::FileStream& stream) {
+  return Vek::IO::ReplaceFileWhole(file, [&](IIOStream& stream) {
     bool whole = true;
     for (const auto& [name, value] : variables_) {
       const string line = name + "=" + value;

@@ -85,6 +85,6 @@ bool XML::Save(IIOStream& stream, unsigned indentWidth, bool lineBreak) const {
 // save leaves the old file.
 bool XML::Save(const char* fileName, unsigned indentWidth, bool lineBreak) const {
   if (!fileName || root_.ChildCount() == 0) return false;
-  return Vek::IO::WriteFileWhole(string(fileName),
-                                 [&](Vek::IO::FileStream& out) { return Save(out, indentWidth, lineBreak); });
+  return Vek::IO::ReplaceFileWhole(string(fileName),
+                                 [&](IIOStream& out) { return Save(out, indentWidth, lineBreak); });
 }
