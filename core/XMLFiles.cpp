@@ -7,8 +7,8 @@
 #include "core/IOStream.h"
 #include "core/MemoryStream.h"
 #include "core/PathUtil.h"
-#include "platform/FileMove.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -23,7 +23,14 @@ const char kSeparators[] = "\\/";
 bool XML::Load(IIOStream& stream) {
   Clear();
   if (!stream.IsOpen()) return false;
-  const std::uint32_t size = static_cast<std::uint32_t>(stream.GetSize());
+  // A document the reader's 32-bit sizes cannot hold is refused, not cut to
+  // the low 32 bits of its size.
+  const std::uint64_t whole = stream.GetSize();
+  if (whole > UINT32_MAX) {
+    stream.Close();
+    return false;
+  }
+  const auto size = static_cast<std::uint32_t>(whole);
   std::unique_ptr<char[]> buffer;
   const unsigned char* bytes = nullptr;
   std::uint32_t got = 0;
@@ -99,19 +106,10 @@ bool XML::Save(IIOStream& stream, unsigned indentWidth, bool lineBreak) const {
   return stream.WriteBlock(text.CStr(), text.Length()) == static_cast<int>(text.Length());
 }
 
-// The text goes to a file beside the target first and replaces the target
-// only when it was written whole, so a failed save leaves the old file.
+// The text replaces the file only when it was written whole, so a failed
+// save leaves the old file.
 bool XML::Save(const char* fileName, unsigned indentWidth, bool lineBreak) const {
   if (!fileName || root_.ChildCount() == 0) return false;
-  const string target(fileName);
-  const string temporary = target + ".tmp";
-  Vek::IO::FileStream out;
-  if (!out.Open(temporary, 2)) return false;
-  const bool written = Save(out, indentWidth, lineBreak);
-  out.Close();
-  const std::u16string from = Vek::IO::FileStream::ToLongPath(temporary);
-  if (written && MoveFileExW(from.c_str(), Vek::IO::FileStream::ToLongPath(target).c_str(), MOVEFILE_REPLACE_EXISTING))
-    return true;
-  DeleteFileW(from.c_str());
-  return false;
+  return Vek::IO::ReplaceFileWhole(string(fileName),
+                                 [&](IIOStream& out) { return Save(out, indentWidth, lineBreak); });
 }

@@ -11,6 +11,7 @@
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
+#include "platform/testing/Shell.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -217,7 +217,9 @@ ByteBuffer ReadWholeFile(const Vek::string& path) {
   Vek::IO::FileStream file;
   if (!file.Open(path, kReadShared)) return buffer;
   const std::uint64_t size = file.GetSize();
-  std::vector<std::uint8_t> bytes(static_cast<size_t>(std::min<std::uint64_t>(size, 0xFFFFFFFFu)));
+  // A byte buffer holds less than 4 GiB: a larger file is not read at all.
+  if (size > 0xFFFFFFFFu) return buffer;
+  std::vector<std::uint8_t> bytes(static_cast<size_t>(size));
   const std::uint32_t read = bytes.empty() ? 0 : file.ReadBlock(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
   file.Close();
   buffer.Assign(bytes.data(), read);

@@ -65,7 +65,8 @@ bool FileCreationTime(const Vek::string& path, DateTime& time);
 bool FileModificationTime(const Vek::string& path, DateTime& time);
 bool FileSize(const Vek::string& path, std::uint64_t& size);
 
-// The bytes read (exactly those); an empty buffer when the file does not open.
+// The bytes read (exactly those); an empty buffer when the file does not open
+// or is 4 GiB or larger.
 ByteBuffer ReadWholeFile(const Vek::string& path);
 Vek::string ReadFileToString(const Vek::string& path);
 // Creates or truncates the file and writes all bytes; true when all were written.

@@ -168,6 +168,15 @@ TEST_F(XMLFiles, LoadReadsOnlyWhatTheStreamHolds) {
   EXPECT_STREQ(doc.FirstElement()->Content().CStr(), "2");
 }
 
+// A document larger than the reader can hold (4 GiB and more, sparse here)
+// is refused, not read as what its size's low 32 bits would say.
+TEST_F(XMLFiles, ADocumentPastFourGigabytesIsRefused) {
+  ASSERT_TRUE(temp_.WriteSparseFile("big.xml", (1ull << 32) + 5, {{0, "<a/> "}}));
+  XML doc;
+  EXPECT_FALSE(doc.Load(temp_.Windows("big.xml").c_str()));
+  EXPECT_EQ(doc.FirstElement(), nullptr);
+}
+
 TEST_F(XMLFiles, SaveWritesThroughATemporaryFile) {
   const std::string name = temp_.Windows("out.xml");
   XML doc;

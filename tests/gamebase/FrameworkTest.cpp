@@ -5,7 +5,7 @@
 #include "core/FileLocator.h"
 #include "devices/DXSound.h"
 #include "gamebase/SimpleTable.h"
-#include "platform/InputDevices.h"
+#include "platform/testing/InputDevices.h"
 #include "platform/Time.h"
 #include "platform/WindowManager.h"
 #include "platform/testing/Clock.h"

@@ -10,7 +10,7 @@
 #include "devices/DXInput.h"
 #include "devices/DXSound.h"
 #include "devices/WinInput.h"
-#include "platform/InputDevices.h"
+#include "platform/testing/InputDevices.h"
 #include "platform/testing/Audio.h"
 #include "platform/testing/TempFolder.h"
 #include "tests/devices/SoundTestSupport.h"

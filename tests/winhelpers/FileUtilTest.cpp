@@ -252,6 +252,16 @@ TEST_F(FileUtilTest, ReadWholeFileKeepsOnlyTheBytesRead) {
   EXPECT_EQ(read.Size(), 0u);
 }
 
+// A file past 4 GiB (sparse here) does not fit a byte buffer: nothing is
+// read, rather than the part its size's low 32 bits would name.
+TEST_F(FileUtilTest, ReadWholeFileRefusesFilesPastFourGigabytes) {
+  ASSERT_TRUE(temp_.WriteSparseFile("big", (1ull << 32) + 5, {{0, "head!"}}));
+  std::uint64_t size = 0;
+  EXPECT_TRUE(Win::Util::FileSize(Win("big"), size));
+  EXPECT_EQ(size, (1ull << 32) + 5);
+  EXPECT_EQ(Win::Util::ReadWholeFile(Win("big")).Size(), 0u);
+}
+
 TEST_F(FileUtilTest, AppDataFolders) {
   EXPECT_EQ(Win::Util::UserAppDataPath(), Vek::string(temp_.Windows("data").c_str()));
   EXPECT_EQ(Win::Util::CommonAppDataPath(), Vek::string(temp_.Windows("data").c_str()));

@@ -2,6 +2,7 @@
 
 #include "platform/Process.h"
 #include "platform/Shell.h"
+#include "platform/testing/Shell.h"
 #include "platform/Time.h"
 #include "platform/Window.h"
 #include "platform/WindowManager.h"
