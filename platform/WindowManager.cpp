@@ -539,6 +539,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
   if (!paint) return FALSE;
   ReleaseDC(hwnd, paint->hdc);
+  // The painted picture shows at once, whatever drew it.
+  Platform::Display::PresentChangedWindows();
   return TRUE;
 }
 
