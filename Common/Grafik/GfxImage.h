@@ -99,6 +99,9 @@ class Image {
   bool Convert(unsigned depth, const Palette* palette);
 
  private:
+  // PutImage for every case but an opaque image wholly inside the clip
+  // rectangle at the page's depth.
+  bool PutImageClipped(GFXPage* page, int x, int y, unsigned flags, Image* other);
   bool ReadNative(IIOStream& stream);
   bool ReadTGA(IIOStream& stream);
   bool WriteNative(IIOStream& stream, bool withRunList, const Palette* palette);
