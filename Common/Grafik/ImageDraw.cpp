@@ -130,18 +130,6 @@ void CopyRows(uint8_t* target, ptrdiff_t pitch, const uint8_t* source, size_t st
   }
 }
 
-// Bytes per pixel of the depths whose pixels are whole bytes; 0 for the rest.
-unsigned WholeBytes(unsigned depth) {
-  switch (depth) {
-    case 8: return 1;
-    case 15:
-    case 16: return 2;
-    case 24: return 3;
-    case 32: return 4;
-    default: return 0;
-  }
-}
-
 }  // namespace
 
 bool Image::PutImage(GFXPage* page, int x, int y, unsigned flags, Image* other) {
@@ -149,7 +137,7 @@ bool Image::PutImage(GFXPage* page, int x, int y, unsigned flags, Image* other) 
   // The common case at once (text cells, tiles): an opaque image of the
   // page's depth wholly inside the clip rectangle is copied row by row.
   const int64_t px = int64_t{x} + page->OffsetX, py = int64_t{y} + page->OffsetY;
-  const unsigned bytes = WholeBytes(page->Depth());
+  const unsigned bytes = BytesPerPixel(page->Depth());
   if (((flags & 0xFFFF) == 0 || (flags == FlagRunListIfAny && CompressList() == nullptr)) && bytes != 0 &&
       GetDepth() == page->Depth() && GetWidth() != 0 && GetHeight() != 0 && px >= page->ClipLeft() &&
       py >= page->ClipTop() && px + GetWidth() <= int64_t{page->ClipRight()} + 1 &&
@@ -317,10 +305,6 @@ __attribute__((noinline)) bool Image::PutImageClipped(GFXPage* page, int x, int 
   page->GFXEnd();
   return true;
 }
-
-namespace {
-
-}  // namespace
 
 void Image::PutRows(GFXPage* page, int pageX, int pageY, int width, int height, int skipX, int skipY) {
   const unsigned bytes = GetFaktor(GetDepth());
