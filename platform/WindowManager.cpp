@@ -345,6 +345,8 @@ BOOL UpdateWindow(HWND hwnd) {
   if (!W::FindOrFail(hwnd)) return FALSE;
   W::Extra* e = W::ExtraOf(hwnd);
   if (e && e->needsPaint) Platform::Windows::CallWindowProcedure(hwnd, WM_PAINT, 0, 0);
+  // The window is brought up to date on the screen too, whatever drew it.
+  Platform::Display::PresentChangedWindows();
   return TRUE;
 }
 

@@ -327,7 +327,8 @@ TEST_F(Gdi, WindowDCsDrawIntoTheWindowPicture) {
 }
 
 // However many drawing calls make a frame in a window's DC, the host gets
-// the picture once: at the next pump of messages, or when the paint ends.
+// the picture once: at the next pump of messages, when the paint ends, or
+// when UpdateWindow brings the window up to date.
 TEST_F(Gdi, AWindowPictureGoesToTheHostOncePerFrame) {
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;
@@ -363,6 +364,13 @@ TEST_F(Gdi, AWindowPictureGoesToTheHostOncePerFrame) {
   EndPaint(window, &ps);
   EXPECT_EQ(presents(), start + 2);
   EXPECT_EQ(Platform::Display::FindWindowSurface(window)->pixels[4 * 64 + 39], 0xFFFFFFu);
+
+  dc = GetDC(window);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(TextOutA(dc, 0, i, "splash", 6));
+  ReleaseDC(window, dc);
+  EXPECT_EQ(presents(), start + 2);
+  ASSERT_TRUE(UpdateWindow(window));
+  EXPECT_EQ(presents(), start + 3);
   DestroyWindow(window);
   UnregisterClassA("GdiTestPresents", nullptr);
 }
