@@ -345,6 +345,8 @@ BOOL UpdateWindow(HWND hwnd) {
   if (!W::FindOrFail(hwnd)) return FALSE;
   W::Extra* e = W::ExtraOf(hwnd);
   if (e && e->needsPaint) Platform::Windows::CallWindowProcedure(hwnd, WM_PAINT, 0, 0);
+  // The window is brought up to date on the screen too, whatever drew it.
+  Platform::Display::PresentChangedWindows();
   return TRUE;
 }
 
@@ -539,6 +541,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
   if (!paint) return FALSE;
   ReleaseDC(hwnd, paint->hdc);
+  // The painted picture shows at once, whatever drew it.
+  Platform::Display::PresentChangedWindows();
   return TRUE;
 }
 
