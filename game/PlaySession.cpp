@@ -139,7 +139,7 @@ std::string CPlaySession::SavePath() { return Misc::AppFilePath("save.dat").CStr
 
 bool CPlaySession::SaveGame(const std::string& path) {
   if (player_ == nullptr || !player_->standing) return false;
-  return ReplaceFileWhole(path, [this](IIOStream& file) {
+  return Vek::IO::ReplaceFileWhole(Vek::string(path.c_str()), [this](IIOStream& file) {
     const CPlayer& p = *player_;
     const int32_t values[13] = {p.x,       p.y,          p.antiGravity, p.pipesEnabled, p.redKey,
                                 p.greenKey, p.blueKey,    p.greyKeys,    p.hearts,       p.width,
