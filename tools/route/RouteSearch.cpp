@@ -1,6 +1,7 @@
 #include "tools/route/RouteSearch.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -162,15 +163,20 @@ std::string Where(const Game::CPlayer& p) { return "cell (" + std::to_string(p.x
 
 }  // namespace
 
+// The route's bit of each key code, 0 for keys a route never holds. The
+// player asks for keys many times a step, so this is a table.
+constexpr auto kKeyBits = [] {
+  std::array<std::uint8_t, 256> bits{};
+  bits[Game::Key::Left] = kRouteLeft;
+  bits[Game::Key::Right] = kRouteRight;
+  bits[Game::Key::Up] = kRouteUp;
+  bits[Game::Key::Down] = kRouteDown;
+  bits[Game::Key::Space] = kRouteSpace;
+  return bits;
+}();
+
 bool HeldKeys::KeyPressed(int button) {
-  switch (button) {
-    case Game::Key::Left: return (held & kRouteLeft) != 0;
-    case Game::Key::Right: return (held & kRouteRight) != 0;
-    case Game::Key::Up: return (held & kRouteUp) != 0;
-    case Game::Key::Down: return (held & kRouteDown) != 0;
-    case Game::Key::Space: return (held & kRouteSpace) != 0;
-    default: return false;
-  }
+  return button >= 0 && button < static_cast<int>(kKeyBits.size()) && (held & kKeyBits[static_cast<size_t>(button)]) != 0;
 }
 
 std::string RouteText(const Route& route) {
