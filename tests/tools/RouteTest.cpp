@@ -227,6 +227,57 @@ TEST(Route, TrapCheckFindsAPitWithoutAWayOut) {
   }
 }
 
+// A pit that opens on the way: a corridor whose left end is a crumbling
+// wall with a hole behind it, over a shaft walled all round. The route walks
+// into the wall, which crumbles where the figure touches it, and stops. The
+// place before sees no trap (the wall is a way on); the place after must
+// find the shaft, although the search at the first place met the states
+// beside the wall already.
+TEST(Route, TrapCheckFindsAPitThatOpensOnTheWay) {
+  auto world = [](Game::CLevel& level) {
+    level.Fill(1);
+    for (int x = 0; x < 30; ++x)
+      for (int y = 0; y < 4; ++y) level.SetField(x, y, x == 1 ? 19 : 0);
+    for (int y = 4; y < 12; ++y) level.SetField(0, y, 0);
+    level.SetField(25, 3, 2);  // never taken: the check goes on to the route's end
+  };
+  Game::CLevel level;
+  world(level);
+  Game::CPlayer player = SmallWorldPlayer();
+  // Down onto the floor and left up to the first step that crumbles the wall.
+  Route route(20, 0);
+  {
+    Game::CLevel trial(level);
+    Game::CPlayer figure = player;
+    Tools::HeldKeys keys;
+    Game::SetKeys(&keys);
+    for (std::uint8_t held : route) {
+      keys.held = held;
+      trial.Tick();
+      figure.Update(trial);
+    }
+    keys.held = Tools::kRouteLeft;
+    while (trial.Field(1, 3) == 19 && route.size() < 100) {
+      route.push_back(Tools::kRouteLeft);
+      trial.Tick();
+      figure.Update(trial);
+    }
+    Game::SetKeys(nullptr);
+    ASSERT_NE(trial.Field(1, 3), 19);
+    ASSERT_TRUE(figure.standing && figure.x / 4 >= 1) << "the figure stops beside the hole";
+  }
+  route.insert(route.end(), 10, 0);
+  const Tools::TrapCheck check = Tools::FindTraps(level, player, route);
+  EXPECT_EQ(check.places, 2u);
+  EXPECT_EQ(check.cutShort, 0u);
+  ASSERT_EQ(check.traps.size(), 1u);
+  EXPECT_NE(check.traps[0].find("after step " + std::to_string(route.size() - 10)), std::string::npos)
+      << check.traps[0];
+  const size_t at = check.traps[0].find("such as cell (");
+  ASSERT_NE(at, std::string::npos) << check.traps[0];
+  EXPECT_LT(std::stoi(check.traps[0].substr(at + 14)), 4) << "behind the wall: " << check.traps[0];
+}
+
 // Where the kept route rests at the conveyor works' pipe with pipes enabled,
 // the figure can ride the pipe down and at once back up: a trip up that
 // passes the upper run's exit must end on the spikes above, not in the rock.

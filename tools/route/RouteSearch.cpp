@@ -1,6 +1,7 @@
 #include "tools/route/RouteSearch.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -100,19 +101,82 @@ std::uint64_t StateKey(const Game::CPlayer& p, int counter, bool switchState, co
   return k;
 }
 
+// State keys to their numbers: open addressing over a power-of-two table
+// that doubles when half full, kept small so that it stays in the caches.
+// Keys use 61 bits, so the all-ones word marks an empty slot.
+class StateIndex {
+ public:
+  void Clear() {
+    if (bits_ != kFirstBits) {
+      bits_ = kFirstBits;
+      slots_.assign(std::size_t{1} << bits_, Slot{kEmpty, -1});
+    } else {
+      for (std::size_t i : used_) slots_[i].key = kEmpty;
+    }
+    used_.clear();
+  }
+  std::int32_t Find(std::uint64_t key) const {
+    for (std::size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].key == key) return slots_[i].value;
+      if (slots_[i].key == kEmpty) return -1;
+    }
+  }
+  // The key must not be in the table yet.
+  void Insert(std::uint64_t key, std::int32_t value) {
+    if (slots_.empty()) Clear();
+    if (2 * (used_.size() + 1) > slots_.size()) Grow();
+    Place(key, value);
+  }
+  std::size_t Bytes() const { return slots_.size() * sizeof(Slot) + used_.capacity() * sizeof(std::size_t); }
+
+ private:
+  static constexpr int kFirstBits = 12;
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+  struct Slot {
+    std::uint64_t key;
+    std::int32_t value;
+  };
+  std::size_t Home(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+  }
+  void Place(std::uint64_t key, std::int32_t value) {
+    std::size_t i = Home(key);
+    while (slots_[i].key != kEmpty) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = {key, value};
+    used_.push_back(i);
+  }
+  void Grow() {
+    std::vector<Slot> old(std::size_t{1} << (bits_ + 1), Slot{kEmpty, -1});
+    old.swap(slots_);
+    ++bits_;
+    std::vector<std::size_t> was;
+    was.swap(used_);
+    used_.reserve(was.size() * 2);
+    for (std::size_t i : was) Place(old[i].key, old[i].value);
+  }
+  int bits_ = 0;
+  std::vector<Slot> slots_;
+  std::vector<std::size_t> used_;
+};
+
 std::string Where(const Game::CPlayer& p) { return "cell (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
 
 }  // namespace
 
+// The route's bit of each key code, 0 for keys a route never holds. The
+// player asks for keys many times a step, so this is a table.
+constexpr auto kKeyBits = [] {
+  std::array<std::uint8_t, 256> bits{};
+  bits[Game::Key::Left] = kRouteLeft;
+  bits[Game::Key::Right] = kRouteRight;
+  bits[Game::Key::Up] = kRouteUp;
+  bits[Game::Key::Down] = kRouteDown;
+  bits[Game::Key::Space] = kRouteSpace;
+  return bits;
+}();
+
 bool HeldKeys::KeyPressed(int button) {
-  switch (button) {
-    case Game::Key::Left: return (held & kRouteLeft) != 0;
-    case Game::Key::Right: return (held & kRouteRight) != 0;
-    case Game::Key::Up: return (held & kRouteUp) != 0;
-    case Game::Key::Down: return (held & kRouteDown) != 0;
-    case Game::Key::Space: return (held & kRouteSpace) != 0;
-    default: return false;
-  }
+  return button >= 0 && button < static_cast<int>(kKeyBits.size()) && (held & kKeyBits[static_cast<size_t>(button)]) != 0;
 }
 
 std::string RouteText(const Route& route) {
@@ -277,10 +341,13 @@ class Search {
   // step that takes or opens a tile or to a death, which sends the figure
   // home. A state the limit left unexplored counts as having a way on.
   void FindDeadEnds(const Node& start, std::size_t limit, std::vector<Node>& deadEnds, bool& cutShort) {
-    std::vector<Node> nodes{start};
-    std::unordered_map<std::uint64_t, std::int32_t> index{{Key(start), 0}};
-    std::vector<std::int32_t> edges;  // 8 a state: the state reached, or -1 for a way on
-    std::vector<std::uint8_t> wayOn;
+    DeadEndTables& t = deadEndTables_;
+    std::vector<Node>& nodes = t.nodes;
+    nodes.assign(1, start);
+    t.index.Clear();
+    t.index.Insert(Key(start), 0);
+    t.edges.clear();  // 8 a state: the state reached, or -1 for a way on
+    t.wayOn.clear();
     cutShort = false;
     for (size_t at = 0; at < nodes.size(); ++at) {
       bool on = false;
@@ -290,35 +357,40 @@ class Search {
         const bool changed = Play(next);
         std::int32_t to = -1;
         if (!changed && !next.player.dead) {
-          auto [it, added] = index.try_emplace(Key(next), static_cast<std::int32_t>(nodes.size()));
-          if (added && nodes.size() >= limit) {
-            index.erase(it);
-            cutShort = true;
-          } else {
-            if (added) nodes.push_back(next);
-            to = it->second;
+          const std::uint64_t key = Key(next);
+          to = t.index.Find(key);
+          if (to < 0) {
+            if (nodes.size() >= limit) {
+              cutShort = true;
+            } else {
+              to = static_cast<std::int32_t>(nodes.size());
+              t.index.Insert(key, to);
+              nodes.push_back(next);
+            }
           }
         }
         on = on || to < 0;
-        edges.push_back(to);
+        t.edges.push_back(to);
       }
-      wayOn.push_back(on ? 1 : 0);
+      t.wayOn.push_back(on ? 1 : 0);
     }
     stats_.statesVisited += nodes.size();
     stats_.peakStates = std::max(stats_.peakStates, nodes.size());
     stats_.peakBytes = std::max(stats_.peakBytes, nodes.capacity() * sizeof(Node) +
-                                                      edges.capacity() * sizeof(std::int32_t) +
-                                                      index.size() * (sizeof(std::uint64_t) + 3 * sizeof(void*)) +
-                                                      index.bucket_count() * sizeof(void*));
+                                                      t.edges.capacity() * sizeof(std::int32_t) + t.index.Bytes());
     // Back from the states with a way on through the steps that lead to them.
-    std::vector<std::int32_t> firstFrom(nodes.size() + 1, 0), from(edges.size());
-    for (std::int32_t to : edges)
+    std::vector<std::int32_t>&firstFrom = t.firstFrom, &from = t.from, &fill = t.fill, &queue = t.queue;
+    firstFrom.assign(nodes.size() + 1, 0);
+    from.resize(t.edges.size());
+    for (std::int32_t to : t.edges)
       if (to >= 0) ++firstFrom[static_cast<size_t>(to) + 1];
     for (size_t i = 1; i < firstFrom.size(); ++i) firstFrom[i] += firstFrom[i - 1];
-    std::vector<std::int32_t> fill(firstFrom.begin(), firstFrom.end() - 1);
-    for (size_t e = 0; e < edges.size(); ++e)
-      if (edges[e] >= 0) from[static_cast<size_t>(fill[static_cast<size_t>(edges[e])]++)] = static_cast<std::int32_t>(e / 8);
-    std::vector<std::int32_t> queue;
+    fill.assign(firstFrom.begin(), firstFrom.end() - 1);
+    for (size_t e = 0; e < t.edges.size(); ++e)
+      if (t.edges[e] >= 0)
+        from[static_cast<size_t>(fill[static_cast<size_t>(t.edges[e])]++)] = static_cast<std::int32_t>(e / 8);
+    queue.clear();
+    std::vector<std::uint8_t>& wayOn = t.wayOn;
     for (size_t i = 0; i < nodes.size(); ++i)
       if (wayOn[i] != 0) queue.push_back(static_cast<std::int32_t>(i));
     for (size_t q = 0; q < queue.size(); ++q) {
@@ -353,6 +425,14 @@ class Search {
   SearchStats& stats_;
   std::vector<Node> nodes_;
   std::unordered_set<std::uint64_t> seen_;
+  // Kept from one dead-end search to the next, so that their memory is
+  // taken once.
+  struct DeadEndTables {
+    std::vector<Node> nodes;
+    StateIndex index;
+    std::vector<std::int32_t> edges, firstFrom, from, fill, queue;
+    std::vector<std::uint8_t> wayOn;
+  } deadEndTables_;
 };
 
 // Where the route may pause between pick-ups: on the ground, in no travel,
