@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -77,6 +78,25 @@ bool Poll(Child& c, bool block) {
   return true;
 }
 
+// The last handle of a child that still runs is gone: nothing will wait for
+// it any more, so a thread of its own does, and the ended child leaves no
+// zombie behind.
+void ReapWhenEnded(Child& c) {
+  if (Poll(c, false)) return;
+  const pid_t pid = c.pid;
+  std::thread([pid] {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+}
+
+// Forgets a handle; the child goes to ReapWhenEnded with its last one.
+void Forget(std::map<std::uintptr_t, ProcessHandle>::iterator it) {
+  std::shared_ptr<Child> child = std::move(it->second.child);
+  Processes().handles.erase(it);
+  if (child && child.use_count() == 1) ReapWhenEnded(*child);
+}
+
 std::uintptr_t AddHandle(const std::shared_ptr<Child>& child, bool thread) {
   ProcessTable& t = Processes();
   const std::uintptr_t value = Platform::Internal::NewHandleValue();
@@ -94,17 +114,15 @@ bool MessageWaiting() {
 namespace Platform {
 
 void Internal::ResetProcesses() {
-  for (auto& [value, handle] : Processes().handles)
-    if (handle.child) Poll(*handle.child, false);
-  Processes().handles.clear();
+  auto& handles = Processes().handles;
+  while (!handles.empty()) Forget(handles.begin());
 }
 
 bool CloseProcessHandle(HANDLE handle) {
   auto& handles = Processes().handles;
   auto it = handles.find(reinterpret_cast<std::uintptr_t>(handle));
   if (it == handles.end()) return false;
-  if (it->second.child) Poll(*it->second.child, false);
-  handles.erase(it);
+  Forget(it);
   return true;
 }
 

@@ -74,7 +74,8 @@ using LPPROCESS_INFORMATION = PROCESS_INFORMATION*;
 // the command line names the program then). The current folder, when given,
 // must exist (ERROR_DIRECTORY otherwise); an empty one keeps the caller's.
 // A program that is missing fails with ERROR_FILE_NOT_FOUND, one that cannot
-// be run with ERROR_ACCESS_DENIED. The handles are closed with CloseHandle.
+// be run with ERROR_ACCESS_DENIED. The handles are closed with CloseHandle;
+// a program whose handles are all closed while it runs is reaped once it ends.
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
                     LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
                     LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,

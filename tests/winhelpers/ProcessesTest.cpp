@@ -115,6 +115,34 @@ TEST_F(ProcessesTest, RunProgramDoesNotWait) {
   EXPECT_FALSE(Win::Helpers::RunProgram("/no/such/program", 1));
 }
 
+// The state letter of a process in /proc ('\0' once it is gone).
+char ProcessState(const std::string& pid) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return '\0';
+  const size_t name = stat.rfind(')');  // the name in brackets may hold blanks
+  return name == std::string::npos || name + 2 >= stat.size() ? '\0' : stat[name + 2];
+}
+
+TEST_F(ProcessesTest, RunProgramLeavesNoZombieBehind) {
+  // The program is still running when its handles are closed.
+  const std::string script = Script("pid.sh", "echo $$ > \"$1.part\"; mv \"$1.part\" \"$1\"; sleep 0.3");
+  const std::string line = script + " " + Host("pid");
+  ASSERT_TRUE(Win::Helpers::RunProgram(line.c_str(), 1));
+  std::string pid;
+  for (int i = 0; i < 500 && pid.empty(); ++i) {
+    std::istringstream(Slurp("pid")) >> pid;
+    if (pid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(pid.empty());
+  char state = ProcessState(pid);
+  for (int i = 0; i < 1000 && state != '\0'; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    state = ProcessState(pid);
+  }
+  EXPECT_EQ(state, '\0') << "process " << pid << " is still there in state " << state;
+}
+
 TEST_F(ProcessesTest, RunAndWaitHandlesMessagesAndPostsAQuitAgain) {
   HWND w = Window("Waiting");
   ASSERT_TRUE(PostMessageA(w, WM_USER + 1, 0, 0));
