@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/Time.h"
 #include "platform/WideText.h"
+#include "platform/host/Host.h"
 #include "platform/internal/WindowTable.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
@@ -285,13 +286,20 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
     return waitAll && count > 0 && ended == count ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
   };
   if (count == 0) {
-    if (wakeMask && MessageWaiting()) return WAIT_OBJECT_0;
-    // Nothing can arrive while this thread waits: the time passes at once.
-    if (milliseconds != INFINITE) {
-      Sleep(milliseconds);
+    // Waits on the host's events, on the layer's clock: each look at the
+    // queue takes in what the machine has reported meanwhile.
+    Platform::Host::IHost& host = Platform::Host::Current();
+    const DWORD start = GetTickCount();
+    for (;;) {
+      if (MessageWaiting() && wakeMask) return WAIT_OBJECT_0;
+      const DWORD elapsed = GetTickCount() - start;
+      if (milliseconds != INFINITE && elapsed >= milliseconds) return WAIT_TIMEOUT;
+      if (host.WaitForEvents()) continue;
+      // Nothing can arrive any more: the rest of the time passes at once.
+      if (milliseconds == INFINITE) return Fail(ERROR_INVALID_PARAMETER, WAIT_FAILED);
+      Sleep(milliseconds - elapsed);
       return WAIT_TIMEOUT;
     }
-    return Fail(ERROR_INVALID_PARAMETER, WAIT_FAILED);
   }
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {

@@ -6,6 +6,7 @@
 #include "platform/Window.h"
 #include "platform/WindowManager.h"
 #include "platform/testing/Clock.h"
+#include "platform/testing/Script.h"
 #include "tests/winhelpers/Fixture.h"
 
 #include <sys/stat.h>
@@ -176,6 +177,30 @@ TEST_F(ProcessesTest, WaitPumpingMessages) {
   ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(msg.message, WM_QUIT);
   EXPECT_EQ(msg.wParam, 7u);
+}
+
+std::vector<DWORD> g_closedAt;  // the tick count of each WM_CLOSE
+
+LRESULT ClosingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE) g_closedAt.push_back(GetTickCount());
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// The machine's close request comes some passes of the message pump into the
+// wait: it is handled then, not once the time is up.
+TEST_F(ProcessesTest, WaitPumpingMessagesHandlesWhatArrivesDuringTheWait) {
+  Platform::VirtualClock::Reset();
+  HWND w = Window("Pump");
+  SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ClosingProc));
+  g_closedAt.clear();
+  for (unsigned pass : {3u, 12u})
+    Platform::Test::ScriptEvent(Platform::Host::WindowEvent(Platform::Host::HostEvent::Kind::Close, w), pass);
+  const DWORD start = GetTickCount();
+  EXPECT_TRUE(Win::Helpers::WaitPumpingMessages(3000));
+  ASSERT_EQ(g_closedAt.size(), 1u);
+  EXPECT_LT(g_closedAt[0] - start, 3000u);
+  EXPECT_GE(GetTickCount() - start, 3000u);
+  EXPECT_EQ(Platform::Test::ScriptedEvents(), 0u);
 }
 
 TEST_F(ProcessesTest, WindowListsAndTitles) {
