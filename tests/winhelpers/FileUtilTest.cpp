@@ -218,6 +218,43 @@ TEST_F(FileUtilTest, FileTimesAreUtcWhateverTheZone) {
   EXPECT_FALSE(Win::Util::FileModificationTime(Win("t"), untouched));
 }
 
+// Times before 1970 are read back like later ones; only years before 1900
+// are refused. A file system that cannot keep a time (ext4 stops in December
+// 1901) leaves that case out.
+TEST_F(FileUtilTest, FileTimesBefore1970) {
+  struct Case {
+    std::int64_t seconds;
+    bool read;
+    int year, month, day, hour, minute, second, dayOfWeek, dayOfYear;
+  } const cases[] = {
+      {-312981904, true, 1960, 1, 31, 12, 34, 56, 6, 31},
+      {-1, true, 1969, 12, 31, 23, 59, 59, 2, 365},
+      {-2147472000, true, 1901, 12, 14, 0, 0, 0, 5, 348},
+      {-2208988800, true, 1900, 1, 1, 0, 0, 0, 0, 1},
+      {-2208988801, false, 0, 0, 0, 0, 0, 0, 0, 0},
+  };
+  ASSERT_TRUE(temp_.WriteFile("old", "x"));
+  for (const Case& c : cases) {
+    const struct timeval times[2] = {{static_cast<time_t>(c.seconds), 0}, {static_cast<time_t>(c.seconds), 0}};
+    ASSERT_EQ(utimes(Host("old").c_str(), times), 0);
+    struct stat st;
+    ASSERT_EQ(stat(Host("old").c_str(), &st), 0);
+    if (st.st_mtime != c.seconds) continue;
+    DateTime t;
+    ASSERT_EQ(Win::Util::FileModificationTime(Win("old"), t), c.read) << c.seconds;
+    if (!c.read) continue;
+    EXPECT_TRUE(t.IsUTC());
+    EXPECT_EQ(t.Year(), c.year) << c.seconds;
+    EXPECT_EQ(t.Month(), c.month) << c.seconds;
+    EXPECT_EQ(t.Day(), c.day) << c.seconds;
+    EXPECT_EQ(t.Hour(), c.hour) << c.seconds;
+    EXPECT_EQ(t.Minute(), c.minute) << c.seconds;
+    EXPECT_EQ(t.Second(), c.second) << c.seconds;
+    EXPECT_EQ(t.DayOfWeek(), c.dayOfWeek) << c.seconds;
+    EXPECT_EQ(t.DayOfYear(), c.dayOfYear) << c.seconds;
+  }
+}
+
 TEST_F(FileUtilTest, SizesAndWholeFiles) {
   const std::string bytes("a\0b\0c\xFF", 6);
   ASSERT_TRUE(temp_.WriteFile("bin", bytes));
