@@ -202,7 +202,9 @@ TEST_F(FileUtilTest, FileTimesAreUtcWhateverTheZone) {
   EXPECT_TRUE(Win::Util::FileCreationTime(Win("t"), created));
   unsetenv("TZ");
   tzset();
-  for (const DateTime* t : {&modified, &created}) {
+  EXPECT_TRUE(created.IsUTC());
+  {
+    const DateTime* t = &modified;
     EXPECT_TRUE(t->IsUTC());
     EXPECT_EQ(t->Year(), 2021);
     EXPECT_EQ(t->Month(), 3);
@@ -216,6 +218,24 @@ TEST_F(FileUtilTest, FileTimesAreUtcWhateverTheZone) {
   EXPECT_FALSE(Win::Util::FileModificationTime(Win("missing"), untouched));
   Platform::Faults::Fail("GetFileTime", ERROR_ACCESS_DENIED);
   EXPECT_FALSE(Win::Util::FileModificationTime(Win("t"), untouched));
+}
+
+// The creation time is the file's birth where the file system keeps it, else
+// the earliest of its times: never a later change of the contents.
+TEST_F(FileUtilTest, FileCreationTimeIsNotTheModificationTime) {
+  const std::int64_t before = static_cast<std::int64_t>(time(nullptr)) - 2;
+  ASSERT_TRUE(temp_.WriteFile("born", "x"));
+  const std::int64_t after = static_cast<std::int64_t>(time(nullptr)) + 2;
+  // 2030-01-01 00:00:00 UTC, read and written
+  const struct timeval later[2] = {{1893456000, 0}, {1893456000, 0}};
+  ASSERT_EQ(utimes(Host("born").c_str(), later), 0);
+  DateTime created, modified;
+  ASSERT_TRUE(Win::Util::FileCreationTime(Win("born"), created));
+  ASSERT_TRUE(Win::Util::FileModificationTime(Win("born"), modified));
+  EXPECT_EQ(modified.Year(), 2030);
+  const std::int64_t seconds = created.ToTime64AsUTC();
+  EXPECT_GE(seconds, before);
+  EXPECT_LE(seconds, after);
 }
 
 // Times before 1970 are read back like later ones; only years before 1900
