@@ -191,7 +191,9 @@ TEST_F(FileUtilTest, CopyMoveAndRename) {
 }
 
 TEST_F(FileUtilTest, FileTimesAreUtcWhateverTheZone) {
+  const std::int64_t before = static_cast<std::int64_t>(time(nullptr)) - 2;
   ASSERT_TRUE(temp_.WriteFile("t", "x"));
+  const std::int64_t after = static_cast<std::int64_t>(time(nullptr)) + 2;
   // 2021-03-04 05:06:07 UTC
   const struct timeval times[2] = {{1614834367, 0}, {1614834367, 0}};
   ASSERT_EQ(utimes(Host("t").c_str(), times), 0);
@@ -202,18 +204,19 @@ TEST_F(FileUtilTest, FileTimesAreUtcWhateverTheZone) {
   EXPECT_TRUE(Win::Util::FileCreationTime(Win("t"), created));
   unsetenv("TZ");
   tzset();
+  EXPECT_TRUE(modified.IsUTC());
+  EXPECT_EQ(modified.Year(), 2021);
+  EXPECT_EQ(modified.Month(), 3);
+  EXPECT_EQ(modified.Day(), 4);
+  EXPECT_EQ(modified.Hour(), 5);
+  EXPECT_EQ(modified.Minute(), 6);
+  EXPECT_EQ(modified.Second(), 7);
+  EXPECT_EQ(modified.DayOfWeek(), 3);  // a Thursday
+  // The creation time in UTC fields: the birth (now) where the file system
+  // keeps it, else the earliest time, which the times set made 2021.
   EXPECT_TRUE(created.IsUTC());
-  {
-    const DateTime* t = &modified;
-    EXPECT_TRUE(t->IsUTC());
-    EXPECT_EQ(t->Year(), 2021);
-    EXPECT_EQ(t->Month(), 3);
-    EXPECT_EQ(t->Day(), 4);
-    EXPECT_EQ(t->Hour(), 5);
-    EXPECT_EQ(t->Minute(), 6);
-    EXPECT_EQ(t->Second(), 7);
-    EXPECT_EQ(t->DayOfWeek(), 3);  // a Thursday
-  }
+  const std::int64_t born = created.ToTime64AsUTC();
+  EXPECT_TRUE((born >= before && born <= after) || born == 1614834367) << born;
   DateTime untouched;
   EXPECT_FALSE(Win::Util::FileModificationTime(Win("missing"), untouched));
   Platform::Faults::Fail("GetFileTime", ERROR_ACCESS_DENIED);
