@@ -21,7 +21,7 @@ FILETIME FileTimeFromUnix(std::int64_t seconds, long nanoseconds) {
 namespace {
 FILETIME FromStatx(const struct statx_timestamp& t) { return FileTimeFromUnix(t.tv_sec, static_cast<long>(t.tv_nsec)); }
 
-bool Earlier(const struct statx_timestamp& a, const struct statx_timestamp& b) {
+bool EarlierStamp(const struct statx_timestamp& a, const struct statx_timestamp& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 }  // namespace
@@ -32,7 +32,7 @@ FILETIME CreationTime(int folder, const char* path, int flags, const struct stat
     if (x.stx_mask & STATX_BTIME) return FromStatx(x.stx_btime);
     struct statx_timestamp earliest = x.stx_mtime;
     for (const struct statx_timestamp& t : {x.stx_ctime, x.stx_atime})
-      if (Earlier(t, earliest)) earliest = t;
+      if (EarlierStamp(t, earliest)) earliest = t;
     return FromStatx(earliest);
   }
   struct timespec earliest = st.st_mtim;

@@ -92,7 +92,7 @@ void ReapWhenEnded(Child& c) {
 }
 
 // Forgets a handle; the child goes to ReapWhenEnded with its last one.
-void Forget(std::map<std::uintptr_t, ProcessHandle>::iterator it) {
+void ForgetHandle(std::map<std::uintptr_t, ProcessHandle>::iterator it) {
   std::shared_ptr<Child> child = std::move(it->second.child);
   Processes().handles.erase(it);
   if (child && child.use_count() == 1) ReapWhenEnded(*child);
@@ -116,14 +116,14 @@ namespace Platform {
 
 void Internal::ResetProcesses() {
   auto& handles = Processes().handles;
-  while (!handles.empty()) Forget(handles.begin());
+  while (!handles.empty()) ForgetHandle(handles.begin());
 }
 
 bool CloseProcessHandle(HANDLE handle) {
   auto& handles = Processes().handles;
   auto it = handles.find(reinterpret_cast<std::uintptr_t>(handle));
   if (it == handles.end()) return false;
-  Forget(it);
+  ForgetHandle(it);
   return true;
 }
 

@@ -160,7 +160,7 @@ bool IsNamedShellFolder(const std::string& folder) {
 
 // Makes a missing folder with every missing level (private to the user, as
 // the desktop's own folders are made).
-void MakeFolders(const std::string& folder) {
+void MakeShellFolder(const std::string& folder) {
   for (size_t at = folder.find('/', 1); ; at = folder.find('/', at + 1)) {
     const std::string level = folder.substr(0, at);
     if (mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) return;
@@ -351,7 +351,7 @@ class ShellLink final : public IShellLinkW {
       const size_t dot = stem.find_last_of('.');
       if (dot != std::string::npos && dot > 0) stem.resize(dot);
       struct stat st;
-      if (stat(folder.c_str(), &st) != 0 && errno == ENOENT && IsNamedShellFolder(folder)) MakeFolders(folder);
+      if (stat(folder.c_str(), &st) != 0 && errno == ENOENT && IsNamedShellFolder(folder)) MakeShellFolder(folder);
       FolderLock lock(folder);
       const std::vector<BYTE> bytes = Platform::ShellLinks::Serialize(owner_.link_);
       if (DWORD err = WriteAtomically(host.path, bytes.data(), bytes.size(), 0644, true)) {
