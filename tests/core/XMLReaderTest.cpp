@@ -1,11 +1,12 @@
 #include "core/XML.h"
 
 #include "tests/core/ViewerLog.h"
+#include "tests/support/Growth.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -262,15 +263,16 @@ TEST_F(XMLReader, ClosingTagWithoutOpenElementOpensOne) {
 // The earlier attribute of a name is found through an index in a tag of
 // many attributes: the same rule as in a short tag, in linear time.
 TEST_F(XMLReader, ManyAttributesKeepTheFirstPlaceOfARepeatedName) {
-  for (const unsigned count : {3u, 40u, 40000u}) {
-    SCOPED_TRACE(count);
+  const auto tag = [](unsigned count) {
     std::string text = "<a";
     for (unsigned i = 0; i < count; ++i) text += " n" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
-    text += " n1=\"again\" n0=\"first\"/>";
+    return text + " n1=\"again\" n0=\"first\"/>";
+  };
+  for (const unsigned count : {3u, 40u, 40000u}) {
+    SCOPED_TRACE(count);
+    const std::string text = tag(count);
     XML doc;
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(doc.Parse(text.c_str(), static_cast<unsigned>(text.size())));
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
     XMLElement* a = doc.FirstElement();
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->AttributeCount(), count);
@@ -279,6 +281,13 @@ TEST_F(XMLReader, ManyAttributesKeepTheFirstPlaceOfARepeatedName) {
     EXPECT_STREQ(a->AttributeValue(1).CStr(), "again");
     EXPECT_STREQ(a->Attribute(("n" + std::to_string(count - 1)).c_str()).CStr(), std::to_string(count - 1).c_str());
   }
+  const std::string quarter = tag(10000), whole = tag(40000);
+  const auto parse = [&](std::size_t count) {
+    const std::string& text = count == 10000 ? quarter : whole;
+    XML doc;
+    EXPECT_TRUE(doc.Parse(text.c_str(), static_cast<unsigned>(text.size())));
+  };
+  EXPECT_LT(TestGrowth::CostRatio(parse, 10000, 40000), TestGrowth::kLinearBoundForFourTimes);
 }
 
 // Siblings are walked through the places they keep; a place that no longer
@@ -297,14 +306,20 @@ TEST_F(XMLReader, NextSiblingFollowsTheListThroughDeletesAndMany) {
   EXPECT_EQ(parent.NextSibling(stranger), nullptr);
   EXPECT_EQ(parent.NextSibling(nullptr), nullptr);
 
-  std::string text = "<r>";
-  for (int i = 0; i < 100000; ++i) text += "<c/>";
-  text += "</r>";
-  XML doc;
-  ASSERT_TRUE(doc.Parse(text.c_str(), static_cast<unsigned>(text.size())));
-  unsigned walked = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (XMLIterator it = XMLIterator(doc.FirstElement()->FirstChild()); it.Element(); it = it.NextSibling()) ++walked;
-  EXPECT_EQ(walked, 100000u);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+  const auto document = [](std::size_t children) {
+    std::string text = "<r>";
+    for (std::size_t i = 0; i < children; ++i) text += "<c/>";
+    auto doc = std::make_unique<XML>();
+    text += "</r>";
+    EXPECT_TRUE(doc->Parse(text.c_str(), static_cast<unsigned>(text.size())));
+    return doc;
+  };
+  const auto quarter = document(25000), whole = document(100000);
+  const auto walk = [&](std::size_t children) {
+    XML& doc = children == 25000 ? *quarter : *whole;
+    std::size_t walked = 0;
+    for (XMLIterator it = XMLIterator(doc.FirstElement()->FirstChild()); it.Element(); it = it.NextSibling()) ++walked;
+    EXPECT_EQ(walked, children);
+  };
+  EXPECT_LT(TestGrowth::CostRatio(walk, 25000, 100000), TestGrowth::kLinearBoundForFourTimes);
 }

@@ -4,7 +4,6 @@
 // backgrounds, and trees that are very deep or very wide.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include "gui/GUI.h"
 #include "tests/grafik/RasterTestSupport.h"
 #include "tests/gui/GuiTestSupport.h"
+#include "tests/support/Growth.h"
 
 namespace hostile_trees {
 
@@ -32,11 +32,9 @@ std::unique_ptr<XML> Parse(const std::string& text) {
   return doc;
 }
 
-double SecondsOf(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using TestGrowth::CostRatio;
+using TestGrowth::kLinearBoundForFourTimes;
+using TestGrowth::QuickestSeconds;
 
 // ---- the update ------------------------------------------------------------------
 
@@ -228,14 +226,23 @@ TEST_F(HostilePages, HugeFramesSkinsAndBackgroundsCostOnlyWhatThePageShows) {
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
-    auto* c = new GUIComponent(0, 0, test.width, test.height, 0);
-    c->ModifyEdge(test.edge, 0xFFFFFFFFu);
-    if (test.skinned)
-      for (int piece = 0; piece < 8; ++piece) c->SetSkinPiece(piece, pixel);
-    if (test.background) c->SetBackgroundImage(&dot);
-    displayer.AddComponent(c);
-    const double seconds = SecondsOf([&] { displayer.Display(); });
-    EXPECT_LT(seconds, 1.0);
+    const auto add = [&](int width, int height) {
+      auto* c = new GUIComponent(0, 0, width, height, 0);
+      c->ModifyEdge(test.edge, 0xFFFFFFFFu);
+      if (test.skinned)
+        for (int piece = 0; piece < 8; ++piece) c->SetSkinPiece(piece, pixel);
+      if (test.background) c->SetBackgroundImage(&dot);
+      displayer.AddComponent(c);
+    };
+    // The same component as large as the page is the measure: what lies
+    // beyond the page must cost next to nothing.
+    add(page.Width() + 2, page.Height() + 2);
+    const double pageSized = QuickestSeconds([&] { displayer.Display(); }, 5);
+    displayer.DeleteAllComponents(false);
+    displayer.DeletePendingComponents();
+    add(test.width, test.height);
+    const double huge = QuickestSeconds([&] { displayer.Display(); }, 2);
+    EXPECT_LT(huge, 20 * pageSized + 0.005) << huge << " s against " << pageSized << " s as large as the page";
     // The left edge (or the background) is drawn, the inside only with a
     // background.
     EXPECT_NE(At(0, 0), 0u);
@@ -272,10 +279,10 @@ std::string DeepTree(int depth) {
 }
 
 TEST(HostileTrees, ATreeAsDeepAsTheReaderAllowsIsBuiltRoutedAndDestroyed) {
-  const auto doc = Parse(DeepTree(static_cast<int>(XML::MaxNesting)));
   RecordingDisplayer d;
   d.RegisterClass("Component", &GUIComponent::Create, true);
-  const double seconds = SecondsOf([&] {
+  const auto buildRouteAndDestroy = [&](std::size_t levels) {
+    const auto doc = Parse(DeepTree(static_cast<int>(levels)));
     Component* top = d.ComponentFromXML(doc->FirstElement());
     ASSERT_NE(top, nullptr);
     d.AddComponent(top);
@@ -285,7 +292,7 @@ TEST(HostileTrees, ATreeAsDeepAsTheReaderAllowsIsBuiltRoutedAndDestroyed) {
       ++depth;
       deepest = c;
     }
-    EXPECT_EQ(depth, static_cast<int>(XML::MaxNesting));
+    EXPECT_EQ(depth, static_cast<int>(levels));
     EXPECT_EQ(d.FindComponentAt({50, 50}, true, true), deepest);
     d.HandleEvent(GuiTest::Mouse(CE_MouseMove, 50, 50));
     d.Update(0.0f);
@@ -294,30 +301,30 @@ TEST(HostileTrees, ATreeAsDeepAsTheReaderAllowsIsBuiltRoutedAndDestroyed) {
     d.DeleteComponent(top);
     d.DeletePendingComponents();
     EXPECT_TRUE(d.Children().empty());
-  });
-  EXPECT_LT(seconds, 10.0);
+  };
+  // The deepest tree once (no stack runs out), against a quarter of it.
+  EXPECT_LT(CostRatio(buildRouteAndDestroy, XML::MaxNesting / 4, XML::MaxNesting, 2, 1), kLinearBoundForFourTimes);
 }
 
 TEST(HostileTrees, ManySiblingsAreBuiltAndDestroyedInLinearTime) {
-  std::string text = R"(<C Class="Component">)";
-  constexpr std::size_t kSiblings = 50000;
-  for (std::size_t i = 0; i < kSiblings; ++i) text += R"(<C Class="Component"/>)";
-  text += "</C>";
-  const auto doc = Parse(text);
   RecordingDisplayer d;
   d.RegisterClass("Component", [] { return static_cast<ICloneAble*>(new Component(0)); }, true);
-  const double seconds = SecondsOf([&] {
+  const auto buildAndDestroy = [&](std::size_t siblings) {
+    std::string text = R"(<C Class="Component">)";
+    for (std::size_t i = 0; i < siblings; ++i) text += R"(<C Class="Component"/>)";
+    text += "</C>";
+    const auto doc = Parse(text);
     Component* top = d.ComponentFromXML(doc->FirstElement());
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(top->Children().size(), kSiblings);
+    EXPECT_EQ(top->Children().size(), siblings);
     d.AddComponent(top);
     top->DeleteAllComponents(false);
     d.Update(0.0f);
     EXPECT_TRUE(top->Children().empty());
     d.DeleteComponent(top);
     d.DeletePendingComponents();
-  });
-  EXPECT_LT(seconds, 20.0);
+  };
+  EXPECT_LT(CostRatio(buildAndDestroy, 12500, 50000, 2, 1), kLinearBoundForFourTimes);
 }
 
 }  // namespace hostile_trees
