@@ -122,12 +122,17 @@ bool Framework::LoadAssets() {
     if (data) image->image = Vek::Graphic::ContextDescriptor(*data);
   }
 
+  // The images may have new pixels now: a section of an earlier build whose
+  // image is gone or empty goes too, rather than view the freed ones.
   const int sections = assets.AssetCount(AssetImageSection);
   for (int i = 0; i < sections; ++i) {
     Vek::Strings::XMLElement* element = assets.AssetElement(AssetImageSection, i);
-    if (!element) continue;
-    auto* image = Typed<OsAssetImage>(loader, AssetImage, element->Attribute("Image"));
-    if (!image || image->image.Width() == 0) continue;
+    auto* image = element ? Typed<OsAssetImage>(loader, AssetImage, element->Attribute("Image")) : nullptr;
+    if (!image || image->image.Width() == 0) {
+      delete assets.Asset(AssetImageSection, i);
+      assets.SetAsset(AssetImageSection, i, nullptr);
+      continue;
+    }
     auto* section = dynamic_cast<OsAssetImageSection*>(assets.Asset(AssetImageSection, i));
     if (!section) {
       section = new OsAssetImageSection();

@@ -200,4 +200,30 @@ TEST_F(FrameworkAssets, ReleaseTakesTheLoaderAway) {
   EXPECT_EQ(app->ReleaseAssets(), nullptr);
 }
 
+// Building again gives the images new pixels: a section whose description
+// now names an image that is not there must not keep viewing the old ones.
+TEST_F(FrameworkAssets, ASectionWhoseImageIsGoneLetsGoOfTheOldPixels) {
+  ASSERT_TRUE(app->LoadAssets());
+  ASSERT_EQ(app->ImageSection("Button").Width(), 16u);
+  std::string project = kProject;
+  project.replace(project.find("SCRIPTFILE"), 10, temp_.Windows("app/intro.txt"));
+  const std::string button = R"(Name="Button" Image="Sheet")";
+  project.replace(project.find(button), button.size(), R"(Name="Button" Image="Gone")");
+  ASSERT_TRUE(temp_.WriteFile("app/project2.xml", project));
+  ASSERT_TRUE(OsAssetLoader::Instance().LoadAssets(temp_.Windows("app/project2.xml").c_str()));
+  ASSERT_TRUE(app->LoadAssets());
+
+  viewer.Clear();
+  Vek::Graphic::ContextDescriptor& section = app->ImageSection("Button");
+  EXPECT_EQ(section.Width(), 0u);
+  EXPECT_TRUE(ViewerSaw("OsFrameApp::ImageSection ImageSection Button not found"));
+  std::uint32_t sum = 0;
+  for (int y = 0; y < section.Height(); ++y)
+    for (int x = 0; x < section.Width(); ++x)
+      sum += *reinterpret_cast<const std::uint32_t*>(section.PixelAddress(x, y));
+  EXPECT_EQ(sum, 0u);
+  // The sections of the image that is still there view its new pixels.
+  EXPECT_EQ(app->ImageSection("Edge").Data(), app->Image("Sheet").PixelAddress(60, 8));
+}
+
 }  // namespace
