@@ -48,6 +48,11 @@ T* Typed(IAssetLoader* loader, eOsAssetType type, const Vek::string& name) {
   return loader ? dynamic_cast<T*>(loader->Asset(type, name.CStr())) : nullptr;
 }
 
+// The name of an asset's description, for the log.
+Vek::string NameOf(const Vek::Strings::XMLElement* element) {
+  return element ? element->Attribute("Name") : Vek::string();
+}
+
 const Vek::string& EmptyText() {
   static const Vek::string empty;
   return empty;
@@ -77,6 +82,7 @@ bool Framework::LoadAssets() {
 
   BuildEach(assets, AssetSpline, [](Vek::Strings::XMLElement* element) {
     auto* spline = new OsAssetSpline();
+    spline->spline.built = 1;
     spline->spline.FromXML(element);
     return spline;
   });
@@ -97,6 +103,12 @@ bool Framework::LoadAssets() {
     auto* animation = new OsAssetAnimation();
     ForEachChild(element, [&](const Vek::Strings::XMLElement& child) {
       if (child.Type() != Vek::string("Frame")) return;
+      const auto number = static_cast<unsigned>(animation->animation.frames.size());
+      if (!child.HasAttribute("Section"))
+        LogToViewer("Framework::LoadAssets Animation %s: Frame %u has no Section", NameOf(element).CStr(), number);
+      if (!child.HasAttribute("Length"))
+        LogToViewer("Framework::LoadAssets Animation %s: Frame %u has no Length, 0 taken", NameOf(element).CStr(),
+                    number);
       tAnimationFrame frame;
       frame.section = child.Attribute("Section");
       frame.length = Vek::Conversion::ToFloat(child.Attribute("Length"));
@@ -117,6 +129,8 @@ bool Framework::LoadAssets() {
       image = new OsAssetImage();
       assets.SetAsset(AssetImage, i, image);
     }
+    if (!element->HasAttribute("File"))
+      LogToViewer("Framework::LoadAssets Image %s has no File", NameOf(element).CStr());
     const Vek::string path(valueStorage_.AppFile(element->Attribute("File").CStr()));
     std::unique_ptr<Vek::Graphic::ImageData> data(imageLoader ? imageLoader->Load(path, 0) : nullptr);
     if (data) image->image = Vek::Graphic::ContextDescriptor(*data);
@@ -146,6 +160,12 @@ bool Framework::LoadAssets() {
     auto* tileset = new OsAssetTileset();
     ForEachChild(element, [&](const Vek::Strings::XMLElement& child) {
       if (child.Type() != Vek::string("Tile")) return;
+      const auto number = static_cast<unsigned>(tileset->tiles.size());
+      if (!child.HasAttribute("Animation") && !child.HasAttribute("Section"))
+        LogToViewer("Framework::LoadAssets Tileset %s: Tile %u has neither Animation nor Section",
+                    NameOf(element).CStr(), number);
+      if (!child.HasAttribute("Type"))
+        LogToViewer("Framework::LoadAssets Tileset %s: Tile %u has no Type, 0 taken", NameOf(element).CStr(), number);
       tTile tile;
       if (child.HasAttribute("Animation"))
         tile.animation = child.Attribute("Animation");
