@@ -15,18 +15,37 @@ constexpr std::uint32_t kStoredTag = 256;
 Vek::string KeyTable::KeyOf(int index) { return Vek::Conversion::ToDecimal(static_cast<std::uint32_t>(index)); }
 
 void KeyTexts::Set(std::uint32_t row, const Vek::string& text) {
-  if (text.Length() > 0)
-    texts_[row] = text;
-  else
-    texts_.erase(row);
+  if (row < dense_.size()) {
+    dense_[row] = text;
+  } else if (text.Length() == 0) {
+    sparse_.erase(row);
+  } else if (row == dense_.size()) {
+    dense_.push_back(text);
+    sparse_.erase(row);
+    Absorb();
+  } else {
+    sparse_[row] = text;
+  }
+}
+
+void KeyTexts::Absorb() {
+  for (auto it = sparse_.find(static_cast<std::uint32_t>(dense_.size())); it != sparse_.end();
+       it = sparse_.find(static_cast<std::uint32_t>(dense_.size()))) {
+    dense_.push_back(std::move(it->second));
+    sparse_.erase(it);
+  }
 }
 
 void KeyTexts::RemoveRow(std::uint32_t row) {
-  std::unordered_map<std::uint32_t, Vek::string> moved;
-  moved.reserve(texts_.size());
-  for (auto& [at, text] : texts_)
-    if (at != row) moved.emplace(at > row ? at - 1 : at, std::move(text));
-  texts_.swap(moved);
+  if (row < dense_.size()) dense_.erase(dense_.begin() + static_cast<std::ptrdiff_t>(row));
+  if (!sparse_.empty()) {
+    std::unordered_map<std::uint32_t, Vek::string> moved;
+    moved.reserve(sparse_.size());
+    for (auto& [at, text] : sparse_)
+      if (at != row) moved.emplace(at > row ? at - 1 : at, std::move(text));
+    sparse_.swap(moved);
+  }
+  Absorb();
 }
 
 Vek::string KeyTable::Text(const KeyTexts& texts, std::uint32_t row) {

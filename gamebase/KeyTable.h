@@ -20,22 +20,30 @@
 namespace Vek::Database {
 
 // The texts of one language of a key table, by row; rows without a text
-// read as the empty text and take no room.
+// read as the empty text and take no room. The rows from 0 up that the
+// language has texts for (all of them in a table read from a well-formed
+// file, or filled by setting keys one after the other) are kept in a list;
+// texts of rows past a gap are kept by row beside it.
 class KeyTexts {
  public:
   // Null for a row without a text.
   const Vek::string* Find(std::uint32_t row) const {
-    auto it = texts_.find(row);
-    return it == texts_.end() ? nullptr : &it->second;
+    if (row < dense_.size()) return &dense_[row];
+    auto it = sparse_.find(row);
+    return it == sparse_.end() ? nullptr : &it->second;
   }
-  // An empty text lets go of the row's.
+  // An empty text past the list lets go of the row's.
   void Set(std::uint32_t row, const Vek::string& text);
   // The rows above the removed one move down by one.
   void RemoveRow(std::uint32_t row);
-  std::size_t Stored() const { return texts_.size(); }
+  std::size_t Stored() const { return dense_.size() + sparse_.size(); }
 
  private:
-  std::unordered_map<std::uint32_t, Vek::string> texts_;
+  // Moves the texts of the rows that follow the list on into it.
+  void Absorb();
+
+  std::vector<Vek::string> dense_;
+  std::unordered_map<std::uint32_t, Vek::string> sparse_;
 };
 
 class KeyTable : public LanguageMapTable<KeyTexts> {

@@ -293,3 +293,42 @@ TEST(KeyTable, TextsALanguageLacksTakeNoRoom) {
   EXPECT_EQ(TextOf(table, "new", 2000), "n");
   EXPECT_EQ(table.EntryCount(), kLanguages);
 }
+
+// A language holds texts for some rows and none for others in between:
+// setting, removing and reading keys across such gaps.
+TEST(KeyTable, RowsWithoutTextsBetweenOthers) {
+  KeyTable table;
+  table.AddLanguage(7, 0);
+  table.AddLanguage(9, 0);
+  table.SetString("a", "a", 7);
+  table.SetString("b", "", 7);  // a key whose texts are all empty
+  table.SetString("c", "c", 7);
+  table.SetString("b", "b9", 9);
+  EXPECT_EQ(TextOf(table, "b", 7), "");
+  EXPECT_EQ(TextOf(table, "c", 7), "c");
+  EXPECT_EQ(TextOf(table, "b", 9), "b9");
+  EXPECT_EQ(TextOf(table, "c", 9), "c");
+  table.RemoveKey("a");
+  EXPECT_EQ(TextOf(table, "b", 7), "");
+  EXPECT_EQ(TextOf(table, "c", 7), "c");
+  EXPECT_EQ(TextOf(table, "b", 9), "b9");
+  EXPECT_EQ(TextOf(table, "c", 9), "c");
+  table.SetString("b", "b7", 7);
+  table.SetString("c", "", 9);
+  table.SetString("d", "d", 9);
+  EXPECT_EQ(TextOf(table, "b", 7), "b7");
+  EXPECT_EQ(TextOf(table, "c", 7), "c");
+  EXPECT_EQ(TextOf(table, "d", 7), "d");
+  EXPECT_EQ(TextOf(table, "b", 9), "b9");
+  EXPECT_EQ(TextOf(table, "c", 9), "");
+  EXPECT_EQ(TextOf(table, "d", 9), "d");
+  table.RemoveKey("c");
+  EXPECT_EQ(TextOf(table, "d", 7), "d");
+  EXPECT_EQ(TextOf(table, "d", 9), "d");
+  EXPECT_EQ(TextOf(table, "b", 9), "b9");
+  Bytes expected;
+  expected.U32(256).U32(2).U32(2);
+  expected.U32(7).Str("b").Str("b7").Str("d").Str("d");
+  expected.U32(9).Str("b").Str("b9").Str("d").Str("d");
+  EXPECT_EQ(Saved(table), expected.Text());
+}
