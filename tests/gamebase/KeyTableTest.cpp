@@ -297,6 +297,14 @@ TEST(KeyTable, TextsALanguageLacksTakeNoRoom) {
 // A language holds texts for some rows and none for others in between:
 // setting, removing and reading keys across such gaps.
 TEST(KeyTable, RowsWithoutTextsBetweenOthers) {
+  struct Expected {
+    const char* key;
+    std::uint32_t language;
+    const char* text;
+  };
+  auto expect = [](const KeyTable& table, std::initializer_list<Expected> texts) {
+    for (const Expected& e : texts) EXPECT_EQ(TextOf(table, e.key, e.language), e.text) << e.key << " " << e.language;
+  };
   KeyTable table;
   table.AddLanguage(7, 0);
   table.AddLanguage(9, 0);
@@ -304,28 +312,15 @@ TEST(KeyTable, RowsWithoutTextsBetweenOthers) {
   table.SetString("b", "", 7);  // a key whose texts are all empty
   table.SetString("c", "c", 7);
   table.SetString("b", "b9", 9);
-  EXPECT_EQ(TextOf(table, "b", 7), "");
-  EXPECT_EQ(TextOf(table, "c", 7), "c");
-  EXPECT_EQ(TextOf(table, "b", 9), "b9");
-  EXPECT_EQ(TextOf(table, "c", 9), "c");
+  expect(table, {{"b", 7, ""}, {"c", 7, "c"}, {"b", 9, "b9"}, {"c", 9, "c"}});
   table.RemoveKey("a");
-  EXPECT_EQ(TextOf(table, "b", 7), "");
-  EXPECT_EQ(TextOf(table, "c", 7), "c");
-  EXPECT_EQ(TextOf(table, "b", 9), "b9");
-  EXPECT_EQ(TextOf(table, "c", 9), "c");
+  expect(table, {{"b", 7, ""}, {"c", 7, "c"}, {"b", 9, "b9"}, {"c", 9, "c"}});
   table.SetString("b", "b7", 7);
   table.SetString("c", "", 9);
   table.SetString("d", "d", 9);
-  EXPECT_EQ(TextOf(table, "b", 7), "b7");
-  EXPECT_EQ(TextOf(table, "c", 7), "c");
-  EXPECT_EQ(TextOf(table, "d", 7), "d");
-  EXPECT_EQ(TextOf(table, "b", 9), "b9");
-  EXPECT_EQ(TextOf(table, "c", 9), "");
-  EXPECT_EQ(TextOf(table, "d", 9), "d");
+  expect(table, {{"b", 7, "b7"}, {"c", 7, "c"}, {"d", 7, "d"}, {"b", 9, "b9"}, {"c", 9, ""}, {"d", 9, "d"}});
   table.RemoveKey("c");
-  EXPECT_EQ(TextOf(table, "d", 7), "d");
-  EXPECT_EQ(TextOf(table, "d", 9), "d");
-  EXPECT_EQ(TextOf(table, "b", 9), "b9");
+  expect(table, {{"b", 7, "b7"}, {"d", 7, "d"}, {"b", 9, "b9"}, {"d", 9, "d"}});
   Bytes expected;
   expected.U32(256).U32(2).U32(2);
   expected.U32(7).Str("b").Str("b7").Str("d").Str("d");
