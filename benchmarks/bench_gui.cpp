@@ -1,11 +1,14 @@
 // Dispatching one mouse event through a user-interface tree of 1,000
 // components: the routing from the root down to the component under the
-// mouse, its default handling and the output event it generates.
+// mouse, its default handling and the output event it generates; and trees
+// read from descriptions that are very deep or very wide.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "Common/Grafik/GFXPage.h"
+#include "core/XML.h"
 #include "gui/GUI.h"
 
 namespace {
@@ -142,5 +145,40 @@ void BM_UpdateAndDisplaySkinned200(benchmark::State& state) {
   for (int i = 0; i < 16; ++i) displayer->SetSkinPiece(i, Vek::Graphic::ContextDescriptor());
 }
 BENCHMARK(BM_UpdateAndDisplaySkinned200);
+
+// A tree description read into components, one mouse event routed through
+// it and the tree destroyed again: a chain as deep as the argument, or one
+// component holding that many children. Doubling the argument should about
+// double the time.
+void TreeFromXML(benchmark::State& state, bool deep) {
+  const int n = static_cast<int>(state.range(0));
+  std::string text;
+  if (deep) {
+    for (int i = 0; i < n; ++i) text += R"(<C Class="Component" W="100" H="100">)";
+    for (int i = 0; i < n; ++i) text += "</C>";
+  } else {
+    text = R"(<C Class="Component" W="100" H="100">)";
+    for (int i = 0; i < n; ++i) text += R"(<C Class="Component" W="10" H="10"/>)";
+    text += "</C>";
+  }
+  XML doc;
+  doc.Parse(text.c_str(), static_cast<unsigned>(text.size()));
+  GUIComponentDisplayer* displayer = GUIComponentDisplayer::Instance();
+  ComponentEvent move(CE_MouseMove, nullptr);
+  move.x = 5;
+  move.y = 5;
+  for (auto _ : state) {
+    Component* top = displayer->ComponentFromXML(doc.FirstElement());
+    displayer->AddComponent(top);
+    displayer->HandleEvent(move);
+    displayer->DeleteComponent(top);
+    displayer->DeletePendingComponents();
+  }
+  state.SetComplexityN(n);
+}
+void BM_DeepTreeFromXML(benchmark::State& state) { TreeFromXML(state, true); }
+void BM_WideTreeFromXML(benchmark::State& state) { TreeFromXML(state, false); }
+BENCHMARK(BM_DeepTreeFromXML)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WideTreeFromXML)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "core/Environment.h"
 #include "devices/DXInput.h"
-#include "platform/InputDevices.h"
+#include "platform/testing/InputDevices.h"
 #include "platform/Start.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // The two ways a frame reaches the screen: the windowed path (a 640 by 300
 // depth-15 page stretched into the window's picture, as the WM_PAINT handling
 // does) and the full-screen path (a DirectDraw flip of a 640 by 480 back
-// buffer, expanded into the full-screen picture).
+// buffer, expanded into the full-screen picture), beside a memcpy of the
+// picture they write.
 #include "Common/Grafik/Image.h"
 #include "platform/internal/Display.h"
 #include "platform/Windows.h"
@@ -10,6 +11,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,21 @@ void PresentWindowedPage(benchmark::State& state) {
   UnregisterClassA("BenchPresent", nullptr);
 }
 BENCHMARK(PresentWindowedPage)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// What the presents are measured against: a memcpy of the 32-bit picture
+// they write, 640 by 300 (the window) or 640 by 480 (the full screen).
+void MemcpyOfFrame(benchmark::State& state) {
+  const size_t bytes = size_t{640} * static_cast<size_t>(state.range(0)) * 4;
+  std::vector<std::uint8_t> source(bytes, 0x5A), target(bytes);
+  benchmark::DoNotOptimize(source.data());
+  for (auto _ : state) {
+    std::memcpy(target.data(), source.data(), bytes);
+    benchmark::DoNotOptimize(target.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(MemcpyOfFrame)->Arg(300)->Arg(480)->Unit(benchmark::kMicrosecond);
 
 // Flip of a 640 by 480 flip chain at the given depth; the back buffer holds a
 // pattern written once.

@@ -5,6 +5,8 @@
 #include "core/WinUtil.h"
 #include "platform/Errors.h"
 #include "platform/File.h"
+#include "platform/FileMove.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <cstring>
@@ -121,7 +123,11 @@ HANDLE FileStream::GetHandle() const { return impl_->handle; }
 
 int FileStream::LastError() const { return static_cast<int>(lastError_); }
 
-std::uint64_t FileStream::GetSize() const { return GetFileSize(impl_->handle, nullptr); }
+std::uint64_t FileStream::GetSize() const {
+  LARGE_INTEGER size{};
+  if (!HasHandle() || !GetFileSizeEx(impl_->handle, &size)) return INVALID_FILE_SIZE;
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
 
 std::int64_t FileStream::GetPosition() const {
   return HasHandle() ? static_cast<std::int64_t>(impl_->position) : -1;
@@ -217,6 +223,20 @@ int FileStream::WriteBlock(const void* src, std::uint32_t count) {
   f.filePosition += written;
   f.position += written;
   return static_cast<int>(written);
+}
+
+bool ReplaceFileWhole(const Vek::string& name, const std::function<bool(IIOStream&)>& write) {
+  const Vek::string temporary = name + ".tmp";
+  FileStream out;
+  if (!out.Open(temporary, 2)) return false;
+  bool written = write(out);
+  written = out.Flush() && written;
+  out.Close();
+  const std::u16string from = FileStream::ToLongPath(temporary);
+  if (written && MoveFileExW(from.c_str(), FileStream::ToLongPath(name).c_str(), MOVEFILE_REPLACE_EXISTING))
+    return true;
+  DeleteFileW(from.c_str());
+  return false;
 }
 
 }  // namespace Vek::IO

@@ -15,6 +15,7 @@
 #include "platform/Types.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Vek::IO {
@@ -51,7 +52,7 @@ class FileStream : public IIOStream {
   void Close() override;
   bool Flush() override;
   bool IsOpen() const override;
-  // The size as a 32-bit value; 4294967295 without an open file.
+  // The whole size, also past 4 GiB; 4294967295 without an open file.
   std::uint64_t GetSize() const override;
   int LastError() const override;
   std::uint32_t ReadBlock(void* dest, std::uint32_t count) override;
@@ -74,5 +75,11 @@ class FileStream : public IIOStream {
   std::uint32_t lastError_ = 0;
   FileStreamImpl* impl_;
 };
+
+// Writes a file whole or not at all: `write` fills a temporary file beside
+// `name` (the name with ".tmp" added), which is flushed and renamed over
+// `name` only when `write` answered true, and deleted otherwise. A crash at
+// any moment leaves the old file or the new one.
+bool ReplaceFileWhole(const Vek::string& name, const std::function<bool(IIOStream&)>& write);
 
 }  // namespace Vek::IO

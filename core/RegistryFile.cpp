@@ -96,23 +96,21 @@ bool LocalRegistry::WriteBinary(IIOStream& stream) const {
 }
 
 bool LocalRegistry::Save(const string& file) {
-  Vek::IO::FileStream stream;
-  if (!stream.Open(file, 2)) return false;
-  return WriteBinary(stream);
+  return Vek::IO::ReplaceFileWhole(file, [&](IIOStream& stream) { return WriteBinary(stream); });
 }
 
 bool LocalRegistry::Save(const char* file) { return Save(string(file ? file : "")); }
 
 bool LocalRegistry::SaveText(const string& file) {
-  Vek::IO::FileStream stream;
-  if (!stream.Open(file, 2)) return false;
-  bool whole = true;
-  for (const auto& [name, value] : variables_) {
-    const string line = name + "=" + value;
-    whole = stream.WriteBlock(line.CStr(), line.Length()) == static_cast<int>(line.Length()) && whole;
-    whole = stream.WriteBlock("\r\n", 2) == 2 && whole;
-  }
-  return whole;
+  return Vek::IO::ReplaceFileWhole(file, [&](IIOStream& stream) {
+    bool whole = true;
+    for (const auto& [name, value] : variables_) {
+      const string line = name + "=" + value;
+      whole = stream.WriteBlock(line.CStr(), line.Length()) == static_cast<int>(line.Length()) && whole;
+      whole = stream.WriteBlock("\r\n", 2) == 2 && whole;
+    }
+    return whole;
+  });
 }
 
 bool LocalRegistry::SaveText(const char* file) { return SaveText(string(file ? file : "")); }

@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 
 #include <algorithm>
+#include <new>
 
 namespace Vek {
 
@@ -160,8 +161,20 @@ MemoryStream WADFile::EntryStream(std::uint32_t index) {
     LogToViewer("WADFile::EntryStream entry %s lies outside the archive", entry.name.CStr());
     return MemoryStream();
   }
+  // The entry is read whole into memory: one above the limit is refused
+  // before anything is allocated, and so is one the memory cannot take.
+  if (entry.size > MaxEntryBytes) {
+    LogToViewer("WADFile::EntryStream entry %s of %u bytes is larger than an entry may be", entry.name.CStr(),
+                entry.size);
+    return MemoryStream();
+  }
+  try {
+    extraction_.Resize(entry.size);
+  } catch (const std::bad_alloc&) {
+    LogToViewer("WADFile::EntryStream entry %s of %u bytes does not fit in memory", entry.name.CStr(), entry.size);
+    return MemoryStream();
+  }
   archive.SetPosition(entry.offset, 0);
-  extraction_.Resize(entry.size);
   const std::uint32_t got = entry.size ? archive.ReadBlock(extraction_.Data(), entry.size) : 0;
   extraction_.Resize(got);
   archive.Close();

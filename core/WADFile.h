@@ -30,6 +30,9 @@ class WADFile {
     std::uint32_t size = 0;
   };
 
+  // The largest entry EntryStream reads from a file archive into memory.
+  static constexpr std::uint32_t MaxEntryBytes = 256u << 20;
+
   WADFile() = default;
   WADFile(const WADFile&) = default;
   WADFile& operator=(const WADFile&) = default;
@@ -56,7 +59,8 @@ class WADFile {
   IO::FileStream& Stream() { return file_; }
   // A reading stream over the entry's bytes; valid until the next
   // EntryStream or Close of this archive. Closed for an entry that does not
-  // lie inside the archive.
+  // lie inside the archive, and for an entry of a file archive larger than
+  // MaxEntryBytes or than the memory left.
   MemoryStream EntryStream(std::uint32_t index);
 
  private:

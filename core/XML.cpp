@@ -197,17 +197,22 @@ void XMLElement::SetAttribute(const string& name, const string& value) {
 }
 
 void XMLElement::SetAttributeFromText(const char* name, unsigned nameLength, const char* value,
-                                      unsigned valueLength) {
+                                      unsigned valueLength, std::size_t at) {
   // Held encoded: a value that is already in the encoder's form is kept as
   // read; any other is decoded and encoded again, as SetAttribute would.
   string encoded = EncodesToItself(value, valueLength)
                        ? string(value, valueLength)
                        : XML::EncodeEntities(XML::DecodeEntities(string(value, valueLength)));
-  for (tXMLAttribute& a : attributes_) {
-    if (a.name.Length() == nameLength && std::memcmp(a.name.CStr(), name, nameLength) == 0) {
-      a.value = std::move(encoded);
-      return;
+  if (at == kSearchAttribute) {
+    for (tXMLAttribute& a : attributes_) {
+      if (a.name.Length() == nameLength && std::memcmp(a.name.CStr(), name, nameLength) == 0) {
+        a.value = std::move(encoded);
+        return;
+      }
     }
+  } else if (at < attributes_.size()) {
+    attributes_[at].value = std::move(encoded);
+    return;
   }
   attributes_.push_back(tXMLAttribute{string(name, nameLength), std::move(encoded)});
 }
@@ -242,19 +247,29 @@ void XMLElement::AddChild(XMLElement* element) {
   element->parent_ = this;
   // Room for a few children at once rather than one, two, then four.
   if (children_.empty()) children_.reserve(4);
+  element->index_ = children_.size();
   children_.push_back(element);
 }
 
+// The place a child keeps of itself in its parent's list is checked before
+// it is trusted; the list is only searched when it does not hold.
+std::size_t XMLElement::IndexOf(const XMLElement* child) const {
+  if (!child) return children_.size();
+  if (child->parent_ == this && child->index_ < children_.size() && children_[child->index_] == child)
+    return child->index_;
+  return static_cast<std::size_t>(std::find(children_.begin(), children_.end(), child) - children_.begin());
+}
+
 XMLElement* XMLElement::NextSibling(const XMLElement* child) const {
-  auto it = std::find(children_.begin(), children_.end(), child);
-  if (it == children_.end() || ++it == children_.end()) return nullptr;
-  return *it;
+  const std::size_t at = IndexOf(child);
+  return at + 1 < children_.size() ? children_[at + 1] : nullptr;
 }
 
 void XMLElement::DeleteChild(XMLElement* element) {
-  auto it = std::find(children_.begin(), children_.end(), element);
-  if (it == children_.end()) return;
-  children_.erase(it);
+  const std::size_t at = IndexOf(element);
+  if (at >= children_.size()) return;
+  children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(at));
+  for (std::size_t i = at; i < children_.size(); ++i) children_[i]->index_ = i;
   delete element;
 }
 

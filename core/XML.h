@@ -92,11 +92,18 @@ class XMLElement {
   static void EndRead();
   // The reader's element: its name straight from the text, no content yet.
   XMLElement(const char* name, unsigned length);
-  // The reader's attribute: the value as it stands between the quotes.
-  void SetAttributeFromText(const char* name, unsigned nameLength, const char* value, unsigned valueLength);
+  // The reader's attribute: the value as it stands between the quotes. at
+  // is the index of the attribute of that name when the caller knows it,
+  // kNewAttribute when there is none, kSearchAttribute to look it up here.
+  static constexpr std::size_t kNewAttribute = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kSearchAttribute = static_cast<std::size_t>(-2);
+  void SetAttributeFromText(const char* name, unsigned nameLength, const char* value, unsigned valueLength,
+                            std::size_t at = kSearchAttribute);
   void AppendCopiesOf(const XMLElement& source);
   void DeleteChildren();
   const tXMLAttribute* FindAttribute(const Vek::string& name) const;
+  // child's index in the children list, or the list's size when it is none.
+  std::size_t IndexOf(const XMLElement* child) const;
   void AppendText(XMLTextOut& out, unsigned indentWidth, bool lineBreak, unsigned depth) const;
   bool AppendStart(XMLTextOut& out, unsigned indent, bool lineBreak) const;
   void AppendEnd(XMLTextOut& out, unsigned indent, bool lineBreak) const;
@@ -105,6 +112,7 @@ class XMLElement {
   bool cdata_ = false;
   bool declaration_ = false;
   XMLElement* parent_ = nullptr;
+  std::size_t index_ = 0;  // place in the parent's children list, checked before use
   std::vector<tXMLAttribute> attributes_;
   std::vector<XMLElement*> children_;
   Vek::string name_;
@@ -151,6 +159,8 @@ class XML {
   // Nesting deeper than this fails a parse, so that the recursive operations
   // on the tree cannot run out of stack.
   static constexpr unsigned MaxNesting = 10000;
+  // Included schema files nest no deeper than this.
+  static constexpr unsigned MaxIncludeNesting = 32;
 
   explicit XML(bool schema = false);
   XML(const XML& other);
@@ -221,6 +231,9 @@ class XML {
   // Whether a tag of that name may stand in this document.
   bool IsKnownName(const char* name, unsigned length) const;
   Vek::string IncludePath(const Vek::string& location) const;
+  // What tells an included file from every other: its full path as the file
+  // calls open it, with the "." and ".." parts and repeated separators gone.
+  static std::u16string IncludedFileKey(const Vek::string& path);
   void RegisterSchemaNames();
   // Drops every known-type entry that refers to element.
   static void ForgetKnownType(const XMLElement* element);

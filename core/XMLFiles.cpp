@@ -7,11 +7,12 @@
 #include "core/IOStream.h"
 #include "core/MemoryStream.h"
 #include "core/PathUtil.h"
-#include "platform/FileMove.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 using Vek::string;
 
@@ -22,7 +23,14 @@ const char kSeparators[] = "\\/";
 bool XML::Load(IIOStream& stream) {
   Clear();
   if (!stream.IsOpen()) return false;
-  const std::uint32_t size = static_cast<std::uint32_t>(stream.GetSize());
+  // A document the reader's 32-bit sizes cannot hold is refused, not cut to
+  // the low 32 bits of its size.
+  const std::uint64_t whole = stream.GetSize();
+  if (whole > UINT32_MAX) {
+    stream.Close();
+    return false;
+  }
+  const auto size = static_cast<std::uint32_t>(whole);
   std::unique_ptr<char[]> buffer;
   const unsigned char* bytes = nullptr;
   std::uint32_t got = 0;
@@ -68,25 +76,40 @@ string XML::IncludePath(const string& location) const {
   return Vek::PathUtil::Append(Vek::PathUtil::Directory(basePath_, kSeparators), location, kSeparators);
 }
 
+std::u16string XML::IncludedFileKey(const string& path) {
+  const std::u16string full = Vek::IO::FileStream::ToLongPath(path);
+  std::vector<std::u16string> parts;
+  std::size_t begin = 0;
+  while (begin <= full.size()) {
+    std::size_t end = full.find(u'\\', begin);
+    if (end == std::u16string::npos) end = full.size();
+    const std::u16string part = full.substr(begin, end - begin);
+    if (part == u"..") {
+      // Above the drive (after the long-path mark) there is nothing to go up to.
+      if (parts.size() > 2) parts.pop_back();
+    } else if (!part.empty() && part != u".") {
+      parts.push_back(part);
+    }
+    begin = end + 1;
+  }
+  std::u16string key;
+  for (const std::u16string& part : parts) {
+    key += u'\\';
+    key += part;
+  }
+  return key;
+}
+
 bool XML::Save(IIOStream& stream, unsigned indentWidth, bool lineBreak) const {
   if (root_.ChildCount() == 0 || !stream.IsOpen()) return false;
   const string text = ToString(indentWidth, lineBreak);
   return stream.WriteBlock(text.CStr(), text.Length()) == static_cast<int>(text.Length());
 }
 
-// The text goes to a file beside the target first and replaces the target
-// only when it was written whole, so a failed save leaves the old file.
+// The text replaces the file only when it was written whole, so a failed
+// save leaves the old file.
 bool XML::Save(const char* fileName, unsigned indentWidth, bool lineBreak) const {
   if (!fileName || root_.ChildCount() == 0) return false;
-  const string target(fileName);
-  const string temporary = target + ".tmp";
-  Vek::IO::FileStream out;
-  if (!out.Open(temporary, 2)) return false;
-  const bool written = Save(out, indentWidth, lineBreak);
-  out.Close();
-  const std::u16string from = Vek::IO::FileStream::ToLongPath(temporary);
-  if (written && MoveFileExW(from.c_str(), Vek::IO::FileStream::ToLongPath(target).c_str(), MOVEFILE_REPLACE_EXISTING))
-    return true;
-  DeleteFileW(from.c_str());
-  return false;
+  return Vek::IO::ReplaceFileWhole(string(fileName),
+                                 [&](IIOStream& out) { return Save(out, indentWidth, lineBreak); });
 }

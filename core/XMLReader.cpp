@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 using Vek::string;
 using Vek::Strings::XMLElement;
@@ -313,11 +315,17 @@ bool XML::ParseTagText(const char* p, unsigned length) {
   const bool closesOpen = closing && OpenElement;
   std::unique_ptr<XMLElement> element(closesOpen ? nullptr : new XMLElement(name, nameLength));
   while (i < e && p[i] == ' ') ++i;
+  // A tag of many attributes finds the earlier ones of a name through an
+  // index of the names it has read; a short one just looks along its list.
+  constexpr size_t kIndexedFrom = 16;
+  bool indexed = false;
+  std::unordered_map<std::string_view, size_t> names;
   if (element && i < e) {
     size_t equals = 0;
     for (const char* q = p + i; (q = static_cast<const char*>(std::memchr(q, '=', p + e - q))) != nullptr; ++q)
       ++equals;
     element->attributes_.reserve(equals);
+    indexed = equals >= kIndexedFrom;
   }
   while (i < e) {
     const unsigned start = i;
@@ -337,7 +345,15 @@ bool XML::ParseTagText(const char* p, unsigned length) {
     Unquote(p, nameBegin, nameEnd, '\'');
     Unquote(p, valueBegin, valueEnd, '"');
     Unquote(p, valueBegin, valueEnd, '\'');
-    if (element) element->SetAttributeFromText(p + nameBegin, nameEnd - nameBegin, p + valueBegin, valueEnd - valueBegin);
+    if (element) {
+      size_t at = XMLElement::kSearchAttribute;
+      if (indexed) {
+        const auto [known, fresh] = names.try_emplace(std::string_view(p + nameBegin, nameEnd - nameBegin),
+                                                      element->attributes_.size());
+        at = fresh ? XMLElement::kNewAttribute : known->second;
+      }
+      element->SetAttributeFromText(p + nameBegin, nameEnd - nameBegin, p + valueBegin, valueEnd - valueBegin, at);
+    }
     i = end;
     while (i < e && p[i] == ' ') ++i;
   }
@@ -419,21 +435,34 @@ bool XML::CloseElement(const char* name, unsigned length) {
 // ---- included schema files -------------------------------------------------
 
 namespace {
-// The files already included by any document; never destroyed.
-std::set<string>& IncludedFiles() {
-  static std::set<string>* files = new std::set<string>();
+// The files already included by any document, by their normalised full
+// paths; never destroyed.
+std::set<std::u16string>& IncludedFiles() {
+  static std::set<std::u16string>* files = new std::set<std::u16string>();
   return *files;
 }
+// Includes in progress, one inside the other.
+unsigned g_includeNesting = 0;
 }  // namespace
 
-// A file is read at most once per process. Its name is entered before it is
-// read, so a file that (directly or through others) includes itself does not
-// recurse; a failed read takes the name out again.
+// A file is read at most once per process, however its path is written.
+// It is entered before it is read, so a file that (directly or through
+// others) includes itself does not recurse; a failed read takes it out
+// again. Includes nest only so deep.
 bool XML::IncludeSchema(const string& path) {
-  if (!IncludedFiles().insert(path).second) return true;
+  const std::u16string file = IncludedFileKey(path);
+  if (!IncludedFiles().insert(file).second) return true;
+  if (g_includeNesting >= MaxIncludeNesting) {
+    LogToViewer("xs:include nested deeper than %u files", MaxIncludeNesting);
+    IncludedFiles().erase(file);
+    return false;
+  }
+  ++g_includeNesting;
   XML part(false);
-  if (!part.Load(path.CStr())) {
-    IncludedFiles().erase(path);
+  const bool loaded = part.Load(path.CStr());
+  --g_includeNesting;
+  if (!loaded) {
+    IncludedFiles().erase(file);
     return false;
   }
   part.root_.MoveChildrenTo(&root_);

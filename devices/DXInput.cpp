@@ -40,6 +40,8 @@ void CDXInput::Run(std::int32_t) {
 }
 
 bool CDXInput::Initialize(Vek::IEnvironment* environment) {
+  // A service that runs already stays as it is.
+  if (initialised_) return true;
   if (!OsBasicInput::Initialize(environment)) return false;
   LogFull("DXInput Initialize");
   HWND window = WindowFromEnvironment();

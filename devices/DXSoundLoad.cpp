@@ -109,12 +109,13 @@ std::uint32_t DXSound::LoadWave(IIOStream& stream, bool is3D, std::uint32_t type
     stream.Close();
     return 0;
   }
-  // The data must be in the stream: a size beyond its end is refused before
-  // any buffer is made for it.
+  // The data must be in the stream. A stream that knows its size has a size
+  // beyond its end refused before any buffer is made for it; any stream has
+  // a data part that ends early refused when the read comes up short.
   const std::uint64_t size = stream.GetSize();
-  const auto position = static_cast<std::uint64_t>(std::max<std::int64_t>(stream.GetPosition(), 0));
-  const std::uint64_t left = size > position ? size - position : 0;
-  if (static_cast<std::uint64_t>(header.dataSize) > left) {
+  const std::int64_t position = stream.GetPosition();
+  if (size > 0 && position >= 0 && static_cast<std::uint64_t>(position) <= size &&
+      static_cast<std::uint64_t>(header.dataSize) > size - static_cast<std::uint64_t>(position)) {
     stream.Close();
     return 0;
   }
@@ -124,9 +125,14 @@ std::uint32_t DXSound::LoadWave(IIOStream& stream, bool is3D, std::uint32_t type
     stream.Close();
     return 0;
   }
-  stream.ReadBlock(locked.part1, locked.size1);
-  if (locked.part2 && locked.size2) stream.ReadBlock(locked.part2, locked.size2);
+  bool whole = stream.ReadBlock(locked.part1, locked.size1) == locked.size1;
+  if (whole && locked.part2 && locked.size2) whole = stream.ReadBlock(locked.part2, locked.size2) == locked.size2;
   stream.Close();
+  if (!whole) {
+    locked.buffer->Unlock(locked.part1, locked.size1, locked.part2, locked.size2);
+    locked.Discard();
+    return 0;
+  }
   if (!locked.Unlock()) return 0;
   return StoreSound(format, locked.buffer, header.dataSize, type, false);
 }

@@ -9,3 +9,4 @@
 #include "devices/OsBasicInput.h"
 #include "devices/DXInput.h"
 #include "devices/WinInput.h"
+#include "devices/InputPresses.h"

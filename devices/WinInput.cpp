@@ -42,6 +42,8 @@ void CWinInput::Stop() {
 }
 
 bool CWinInput::Initialize(Vek::IEnvironment* environment) {
+  // A service that runs already stays as it is.
+  if (initialised_) return true;
   if (!OsBasicInput::Initialize(environment)) return false;
   HMODULE winmm = LoadLibraryA("winmm.dll");
   FARPROC pos = winmm ? GetProcAddress(winmm, "joyGetPos") : nullptr;

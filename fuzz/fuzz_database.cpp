@@ -1,19 +1,60 @@
 // Reads arbitrary bytes as a string-table database file. Whatever loads is
 // written out, read again and written again: both writes must be equal.
+//
+// A small file can stand for a table far larger than itself (many languages
+// that each name keys of their own, every key then reading in every
+// language): the load keeps only what the file holds, but writing it out
+// takes the room the table stands for. Such files are only loaded.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/ByteBuffer.h"
 #include "core/MemoryStream.h"
 #include "gamebase/Database.h"
+#include "gamebase/KeyTable.h"
 
 namespace {
 
-ByteBuffer Written(const Vek::Database::Database& db) {
+using Vek::Database::Database;
+using Vek::Database::KeyTable;
+using Vek::Database::Table;
+
+// At most the bytes Save writes: every text it holds was read from the
+// input once, the rest are counts, names and keys, the keys and counts
+// once per language.
+std::uint64_t SavedBound(const Database& db, std::size_t input) {
+  std::uint64_t bound = 16 + input;
+  std::vector<Vek::string> names;
+  db.GetTableNames(names);
+  for (const Vek::string& name : names) {
+    Table* table = db.GetTable(name);
+    const std::uint64_t languages = table->LanguageCount();
+    bound += 8 + name.Length() + 12 + 4 * languages;
+    std::uint64_t perLanguage = 0;
+    if (const auto* keys = dynamic_cast<const KeyTable*>(table)) {
+      for (std::uint32_t k = 0; k < keys->EntryCount(); ++k)
+        perLanguage += 8 + keys->GetKey(static_cast<int>(k)).Length();
+    } else {
+      // Every language of a simple table has the entry count of any one.
+      const std::uint32_t current = table->Language();
+      table->SetLanguage(table->LanguageID(0));
+      perLanguage = 4 * std::uint64_t{table->EntryCount()};
+      table->SetLanguage(current);
+    }
+    bound += languages * perLanguage;
+  }
+  return bound;
+}
+
+ByteBuffer Written(const Database& db, std::uint64_t bound) {
   ByteBuffer bytes;
+  // A byte buffer grows by exactly what is appended: room first.
+  bytes.Reserve(static_cast<std::uint32_t>(bound));
   MemoryStream out(bytes, 2);
   db.Save(out);
+  if (bytes.Size() > bound) __builtin_trap();
   return bytes;
 }
 
@@ -21,16 +62,18 @@ ByteBuffer Written(const Vek::Database::Database& db) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 1 << 20) return 0;
-  Vek::Database::Database db;
+  Database db;
   MemoryStream in(data, static_cast<std::uint32_t>(size), 1);
   if (!db.Load(in)) return 0;
   db.SetLanguage(db.Language());
-  const ByteBuffer once = Written(db);
+  const std::uint64_t bound = SavedBound(db, size);
+  if (bound > 16 * std::uint64_t{size} + (1 << 16)) return 0;
+  const ByteBuffer once = Written(db, bound);
 
-  Vek::Database::Database again;
+  Database again;
   MemoryStream back(once.Data(), once.Size(), 1);
   if (!again.Load(back)) __builtin_trap();
-  const ByteBuffer twice = Written(again);
+  const ByteBuffer twice = Written(again, SavedBound(again, once.Size()));
   if (once.Size() != twice.Size() || std::memcmp(once.Data(), twice.Data(), once.Size()) != 0) __builtin_trap();
   return 0;
 }

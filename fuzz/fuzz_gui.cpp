@@ -22,7 +22,11 @@ class FixedFont : public Vek::Font {
   int TextHeight(const Vek::string&) const override { return 9; }
 };
 
-void Apply(Vek::Strings::XMLElement* element, GUI::ComponentContainer& root, FixedFont& font) {
+// The tree is built level by level as the document nests, down to this many
+// levels (each a call of its own here).
+constexpr int kMaxLevels = 1000;
+
+void Apply(Vek::Strings::XMLElement* element, GUI::ComponentContainer& root, FixedFont& font, int level = 0) {
   for (; element; element = element->Parent() ? element->Parent()->NextSibling(element) : nullptr) {
     auto* c = new GUI::Component(1);
     root.AddComponent(c);
@@ -38,14 +42,14 @@ void Apply(Vek::Strings::XMLElement* element, GUI::ComponentContainer& root, Fix
     GUI::WrapTextLines(&font, c->GetCaption(), &rect, &lines, true);
     GUI::SplitTextLines(&font, c->GetCaption(), &rect, &lines, true);
     GUI::GetAlignedTextPosition(&font, c->GetCaption().CStr(), c->GetTextAlignment(), rect);
-    if (element->FirstChild()) Apply(element->FirstChild(), *c, font);
+    if (element->FirstChild() && level < kMaxLevels) Apply(element->FirstChild(), *c, font, level + 1);
   }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > 1 << 14) return 0;
+  if (size > 1 << 18) return 0;
   Platform::Faults::Fail("CreateFileW", 5, Platform::Faults::kAlways);
   XML doc;
   if (!doc.Parse(reinterpret_cast<const char*>(data), static_cast<unsigned>(size))) return 0;

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > 1 << 14) return 0;
+  if (size > 1 << 18) return 0;
   Platform::Faults::Fail("CreateFileW", 5, Platform::Faults::kAlways);
   XML doc;
   if (!doc.Parse(reinterpret_cast<const char*>(data), static_cast<unsigned>(size))) return 0;

@@ -10,7 +10,7 @@
 #include "platform/testing/MessageCapture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > 1 << 16) return 0;
+  if (size > 1 << 18) return 0;
   // Included schema files are opened by name: keep the fuzzer off the disk.
   Platform::Faults::Fail("CreateFileW", 5, Platform::Faults::kAlways);
   const char* text = reinterpret_cast<const char*>(data);
@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   XML doc;
   if (doc.Parse(text, length)) {
-    const Vek::string written = doc.ToString(2, true);
+    // Indenting writes a blank run per level on every line, which grows with
+    // the square of the depth: larger inputs are written without it.
+    const Vek::string written = doc.ToString(size <= (1 << 14) ? 2 : 0, true);
     XML again;
     if (again.Parse(written.CStr(), written.Length())) again.ToString(0, false);
   }

@@ -6,6 +6,7 @@
 #include "core/FileStream.h"
 #include "game/GameServices.h"
 #include "game/TextScreen.h"
+#include "game/WholeFile.h"
 
 namespace Game {
 
@@ -28,11 +29,12 @@ void CEditSession::Load() {
 }
 
 bool CEditSession::Save() {
-  Vek::IO::FileStream file(path.c_str(), 2);
-  if (!file.IsOpen()) return false;
-  const bool ok = level_.Write(file);
-  file.Close();
-  return ok;
+  // A first save makes the "levels" folder; a failed one says so on screen.
+  const bool saved = MakeParentFolder(path) && Vek::IO::ReplaceFileWhole(Vek::string(path.c_str()), [this](IIOStream& file) {
+                       return level_.Write(file);
+                     });
+  if (!saved) level_.SetMessage("Level not saved!");
+  return saved;
 }
 
 void CEditSession::Step(bool fullScreen) {
@@ -44,8 +46,12 @@ void CEditSession::Step(bool fullScreen) {
   // off the screen.
   const int cellX = x >= 0 ? x / CTextScreen::CellWidth : -1 - (-x - 1) / CTextScreen::CellWidth;
   const int cellY = y >= 0 ? y / CTextScreen::CellHeight : -1 - (-y - 1) / CTextScreen::CellHeight;
-  if ((buttons & 1) != 0) level_.SetField((scrollX + cellX) / 4, (scrollY + cellY) / 2, brush);
-  if ((buttons & 2) != 0) brush = level_.Field((scrollX + cellX) / 4, (scrollY + cellY) / 2);
+  // Only a click on the text screen paints or picks: a cell beside it (a
+  // full-screen band, right of the window's page) would reach a tile off
+  // screen, since the divisions below truncate -1 to 0.
+  const bool onScreen = cellX >= 0 && cellX < CTextScreen::Columns && cellY >= 0 && cellY < CTextScreen::Rows;
+  if (onScreen && (buttons & 1) != 0) level_.SetField((scrollX + cellX) / 4, (scrollY + cellY) / 2, brush);
+  if (onScreen && (buttons & 2) != 0) brush = level_.Field((scrollX + cellX) / 4, (scrollY + cellY) / 2);
   mouseX = cellX;
   mouseY = cellY;
   level_.Tick();

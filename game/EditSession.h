@@ -22,7 +22,8 @@ class CEditSession {
   // lower on the page, and the mouse is mapped into it.
   void Step(bool fullScreen);
   void Draw();
-  // Writes the level file; false when it could not be written.
+  // Replaces the level file whole, making its folder when missing; false,
+  // with "Level not saved!" on the screen, when it could not be written.
   bool Save();
 
   CLevel& Level() { return level_; }

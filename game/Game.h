@@ -4,6 +4,7 @@
 #include "core/Core.h"
 #include "game/GameServices.h"
 #include "game/TextScreen.h"
+#include "game/GameData.h"
 #include "game/TileLayer2D.h"
 #include "game/Level.h"
 #include "game/GameObject.h"

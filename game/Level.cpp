@@ -368,8 +368,6 @@ bool CLevel::Read(IIOStream& stream, const char* what) {
   }
   std::vector<int32_t> cells(static_cast<size_t>(MapWidth) * MapHeight);
   if (stream.ReadBlock(cells.data(), CellBytes) != CellBytes) return refuse("the file ends before the whole map");
-  for (int32_t code : cells)
-    if (code < 0 || code > HighestCode) return refuse("the map holds a tile code outside 0 to 40");
   std::memcpy(Cells(), cells.data(), CellBytes);
   return true;
 }

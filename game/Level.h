@@ -19,6 +19,8 @@ class CLevel : public Vek::Gamebase::TileLayer2D<int> {
   static constexpr int MapWidth = 400;
   static constexpr int MapHeight = 400;
   static constexpr uint32_t CellBytes = MapWidth * MapHeight * 4;
+  // The highest code with a look and a rule; the editor's brush also
+  // paints 41 to 43.
   static constexpr int HighestCode = 40;
   static constexpr int MessageSteps = 100;
 
@@ -38,8 +40,9 @@ class CLevel : public Vek::Gamebase::TileLayer2D<int> {
   bool CanMove(CGameObject* object, int x, int y, int width, int height, int dx, int dy);
 
   // A level file at the stream's position: u32 name length, the name
-  // (skipped), 400 x 400 tile codes. A short file or one holding codes
-  // outside 0 to 40 is refused with a log line and leaves the map empty.
+  // (skipped), 400 x 400 tile codes. Every code is taken (those without a
+  // look draw nothing and block); a file that ends early is refused with a
+  // log line and leaves the map empty.
   bool Read(IIOStream& stream, const char* what);
   // u32 10, "Level Name", the cells; false when not every byte was written.
   bool Write(IIOStream& stream) const;

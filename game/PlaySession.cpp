@@ -5,13 +5,12 @@
 #include <cstdio>
 
 #include "core/AppPath.h"
-#include "core/Conversion.h"
 #include "core/Debug.h"
 #include "core/FileStream.h"
 #include "core/ResourceStream.h"
 #include "game/GameServices.h"
 #include "game/TextScreen.h"
-#include "platform/FileMove.h"
+#include "game/WholeFile.h"
 #include "platform/Resource.h"
 
 namespace Game {
@@ -38,6 +37,7 @@ CPlaySession::CPlaySession(const CPlaySession& other)
       totalHearts(other.totalHearts),
       totalGoldHearts(other.totalGoldHearts),
       heartsNearby(other.heartsNearby),
+      totalGreyKeys_(other.totalGreyKeys_),
       level_(other.level_) {
   for (CGameObject* object : other.objects_) {
     CGameObject* copy = object->Copy();
@@ -53,6 +53,7 @@ CPlaySession::~CPlaySession() {
 void CPlaySession::CountTotals() {
   totalHearts = level_.Count(2);
   totalGoldHearts = level_.Count(39);
+  totalGreyKeys_ = level_.Count(36);
 }
 
 bool CPlaySession::ReadLevel(IIOStream& stream, const char* what) {
@@ -138,27 +139,13 @@ std::string CPlaySession::SavePath() { return Misc::AppFilePath("save.dat").CStr
 
 bool CPlaySession::SaveGame(const std::string& path) {
   if (player_ == nullptr || !player_->standing) return false;
-  // Written beside the save and renamed into place, so a crash mid-save
-  // leaves the previous save whole.
-  const std::string temporary = path + ".tmp";
-  bool ok = false;
-  {
-    Vek::IO::FileStream file(temporary.c_str(), 2);
-    if (!file.IsOpen()) return false;
-    ok = level_.Write(file);
+  return Vek::IO::ReplaceFileWhole(Vek::string(path.c_str()), [this](IIOStream& file) {
     const CPlayer& p = *player_;
     const int32_t values[13] = {p.x,       p.y,          p.antiGravity, p.pipesEnabled, p.redKey,
                                 p.greenKey, p.blueKey,    p.greyKeys,    p.hearts,       p.width,
                                 p.height,  p.goldHearts, p.radar};
-    ok = ok && file.WriteBlock(values, sizeof values) == static_cast<int>(sizeof values);
-    ok = file.Flush() && ok;
-    file.Close();
-  }
-  const std::u16string from = Vek::Conversion::UTF8ToUTF16(Vek::string(temporary.c_str())),
-                       to = Vek::Conversion::UTF8ToUTF16(Vek::string(path.c_str()));
-  if (ok) ok = MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-  if (!ok) DeleteFileW(from.c_str());
-  return ok;
+    return level_.Write(file) && file.WriteBlock(values, sizeof values) == static_cast<int>(sizeof values);
+  });
 }
 
 bool CPlaySession::ReadSave(IIOStream& file, const std::string& path) {
@@ -175,9 +162,14 @@ bool CPlaySession::ReadSave(IIOStream& file, const std::string& path) {
   int32_t v[13] = {};
   if (file.ReadBlock(v, sizeof v) != sizeof v) return refuse("it is shorter than a saved game");
   auto flag = [](int32_t value) { return value == 0 || value == 1; };
-  const bool inRange = v[0] >= 0 && v[0] < CLevel::MapWidth * 4 && v[1] >= 0 && v[1] < CLevel::MapHeight * 2 &&
-                       flag(v[2]) && flag(v[3]) && flag(v[4]) && flag(v[5]) && flag(v[6]) && v[7] >= 0 && v[8] >= 0 &&
-                       v[9] == 3 && (v[10] == 2 || v[10] == 4) && v[11] >= 0 && flag(v[12]);
+  auto within = [](int32_t value, int32_t highest) { return value >= 0 && value <= highest; };
+  // The player's body lies on the map, and no count exceeds what the map
+  // this game began with holds.
+  const bool size = v[9] == 3 && (v[10] == 2 || v[10] == 4);
+  const bool inRange = size && within(v[0], CLevel::MapWidth * 4 - v[9]) && within(v[1], CLevel::MapHeight * 2 - v[10]) &&
+                       flag(v[2]) && flag(v[3]) && flag(v[4]) && flag(v[5]) && flag(v[6]) &&
+                       within(v[7], totalGreyKeys_) && within(v[8], totalHearts) && within(v[11], totalGoldHearts) &&
+                       flag(v[12]);
   if (!inRange) return refuse("it holds values outside their ranges");
   level_ = level;
   CPlayer& p = *player_;

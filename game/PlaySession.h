@@ -55,6 +55,8 @@ class CPlaySession {
   void Scroll();
   void CountTotals();
 
+  // Grey keys of the map the game began with: more cannot be held.
+  int totalGreyKeys_ = 0;
   CPlayer* player_ = nullptr;
   std::vector<CGameObject*> objects_;
   CLevel level_;

@@ -140,16 +140,14 @@ void CQuillon::DisplayFrame(Vek::Graphic::GFXPage* page) {
   screen.SetPage(page);
   const bool bands = page->Width() == ScreenWidth && page->Height() == FullscreenHeight;
   if (bands) {
+    // Both bands are black before the states draw: the map's row above the
+    // text screen and its two rows below show in them.
     page->Box(0, 0, ScreenWidth - 1, BandHeight - 1, 0, true);
+    page->Box(0, BandHeight + ScreenHeight, ScreenWidth - 1, FullscreenHeight - 1, 0, true);
     page->SetOffset(0, BandHeight);
   }
   DisplayStates(page);
-  if (bands) {
-    page->SetOffset(0, 0);
-    // After the states: the map draws a part row below the text screen,
-    // which the lower band covers as the window's page edge does.
-    page->Box(0, BandHeight + ScreenHeight, ScreenWidth - 1, FullscreenHeight - 1, 0, true);
-  }
+  if (bands) page->SetOffset(0, 0);
   screen.SetPage(nullptr);
   // Components stand over the game screen, on the whole page.
   GUIComponentDisplayer* displayer = GUIComponentDisplayer::Instance();

@@ -1,7 +1,6 @@
 #include "gamebase/AssetLoader.h"
 
 #include <cstdint>
-#include <iterator>
 
 #include "core/Debug.h"
 
@@ -108,11 +107,16 @@ OsAssetLoader::AssetTypeData* OsAssetLoader::Find(eOsAssetType type) {
   return it == types_.end() ? nullptr : &it->second;
 }
 
-std::pair<const Vek::string, OsAssetLoader::AssetEntry>* OsAssetLoader::At(eOsAssetType type, int index) {
+OsAssetLoader::NamedAsset* OsAssetLoader::At(eOsAssetType type, int index) {
   AssetTypeData* data = Find(type);
   const auto at = static_cast<std::uint32_t>(index);
   if (data == nullptr || at >= data->assets.size()) return nullptr;
-  return &*std::next(data->assets.begin(), at);
+  if (data->byIndex.size() != data->assets.size()) {
+    data->byIndex.clear();
+    data->byIndex.reserve(data->assets.size());
+    for (NamedAsset& asset : data->assets) data->byIndex.push_back(&asset);
+  }
+  return data->byIndex[at];
 }
 
 OsAsset* OsAssetLoader::Asset(eOsAssetType type, int index) {

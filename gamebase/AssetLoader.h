@@ -10,6 +10,8 @@
 
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/Asset.h"
 #include "core/Service.h"
@@ -27,9 +29,13 @@ class OsAssetLoader : public Vek::Service::ServiceImpl<IAssetLoader> {
     std::unique_ptr<Vek::Strings::XMLElement> element;
     OsAsset* object = nullptr;  // not owned while its user holds it
   };
+  using NamedAsset = std::pair<const Vek::string, AssetEntry>;
   struct AssetTypeData {
     std::map<Vek::string, AssetEntry> assets;  // in name order
     std::unique_ptr<Vek::Strings::XMLElement> typeElement;
+    // The assets by index, built again when a project has added names
+    // (assets are only ever added, so a count that differs tells).
+    std::vector<NamedAsset*> byIndex;
   };
 
   OsAssetLoader() = default;
@@ -60,7 +66,7 @@ class OsAssetLoader : public Vek::Service::ServiceImpl<IAssetLoader> {
  private:
   AssetTypeData* Find(eOsAssetType type);
   // The index-th asset of the type, or null.
-  std::pair<const Vek::string, AssetEntry>* At(eOsAssetType type, int index);
+  NamedAsset* At(eOsAssetType type, int index);
   void ReadGroup(const Vek::Strings::XMLElement& group);
   void DestroyObjects(AssetTypeData& data);
 

@@ -25,6 +25,7 @@ bool IsSwitch(const Vek::string& argument) {
 }  // namespace
 
 Framework::Framework() {
+  window_.SetOwner(&windowOwner_);
   ParseCommandLine();
   LocalRegistry::AddListener(Listener(this, &Framework::OnRegistryChange));
   IEnvironment* environment = ProcessEnvironment();
@@ -38,7 +39,9 @@ Framework::~Framework() {
   // libraries could be unloaded with the process.
   ShutdownPlugins();
   IEnvironment* environment = ProcessEnvironment();
-  environment->RemoveService("SubclassManager");
+  // A window service made after the framework holds the name now.
+  if (environment->GetService("SubclassManager") == static_cast<Vek::IService*>(&window_.Handlers()))
+    environment->RemoveService("SubclassManager");
   environment->RemoveService("ValueStorage");
   environment->RemoveService("Application");
   environment->RemoveService("FileLocator");
@@ -265,10 +268,7 @@ void Framework::SetCursorVisible(bool visible) {
   SetCursor(!visible || cursorSuppressed_ ? nullptr : LoadCursorA(nullptr, IDC_ARROW));
 }
 
-void Framework::InvalidateWindow() {
-  if (auto* window = dynamic_cast<Ostra::IAppWindow*>(ProcessEnvironment()->GetService("Window")))
-    window->Invalidate();
-}
+void Framework::InvalidateWindow() { window_.Invalidate(); }
 
 // ---------------------------------------------------------------------------
 // Folders

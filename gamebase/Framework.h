@@ -6,9 +6,10 @@
 // from plug-in libraries, with silent fallbacks for sound and music. Plug-in
 // changes are sent to the listeners as frame events.
 //
-// The application window is the shell's window service: the framework is
-// its owner (WindowOwner(), to hand to the window) and asks the "Window"
-// service to repaint.
+// The application window is a member: the shell's window service, made
+// with the framework (registering "SubclassManager" and "Window") and
+// reporting to the framework's hooks. An application creates its window
+// through AppWindow().Create.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,7 @@
 #include "gamebase/Table.h"
 #include "gamebase/ValueStorage.h"
 #include "platform/Types.h"
+#include "shell/Win32Window.h"
 
 namespace Vek::Gamebase {
 
@@ -78,10 +80,12 @@ class Framework : public EventProducer<tOsFrameEvent>, public LocalRegistry {
   };
 
   // Splits the process's command line, listens to its own settings and
-  // registers "ValueStorage", "Application" and "FileLocator".
+  // registers "ValueStorage", "Application" and "FileLocator"; the window
+  // member registers "SubclassManager" and "Window".
   Framework();
-  // Removes "SubclassManager", "ValueStorage", "Application" and
-  // "FileLocator"; plug-ins still loaded are released.
+  // Removes "SubclassManager" (while it is the window member's),
+  // "ValueStorage", "Application" and "FileLocator"; plug-ins still loaded
+  // are released. The window member removes "Window" as it goes.
   ~Framework() override;
   Framework(const Framework&) = delete;
   Framework& operator=(const Framework&) = delete;
@@ -145,8 +149,10 @@ class Framework : public EventProducer<tOsFrameEvent>, public LocalRegistry {
   void SetCursorVisible(bool visible);
   void InvalidateWindow();
   void MarkPending() { pending_ = true; }
-  // What the application window reports to: hand it to the window service.
+  // What the application window reports to.
   Ostra::IAppWindowOwner& WindowOwner() { return windowOwner_; }
+  // The application window; it reports to WindowOwner().
+  Ostra::Win32Window& AppWindow() { return window_; }
 
   // Folders.
   bool SetupFolders(const Vek::string& applicationName, const Vek::string& userSubFolder);
@@ -247,6 +253,7 @@ class Framework : public EventProducer<tOsFrameEvent>, public LocalRegistry {
   Vek::string inputLibraryName_;
   Vek::string spareLibraryName_;
   WindowHooks windowOwner_{*this};
+  Ostra::Win32Window window_;
   std::list<Vek::string> arguments_;
   Vek::Database::Table* languageTable_ = nullptr;
   Vek::string applicationName_;

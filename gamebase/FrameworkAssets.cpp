@@ -48,6 +48,11 @@ T* Typed(IAssetLoader* loader, eOsAssetType type, const Vek::string& name) {
   return loader ? dynamic_cast<T*>(loader->Asset(type, name.CStr())) : nullptr;
 }
 
+// The name of an asset's description, for the log.
+Vek::string NameOf(const Vek::Strings::XMLElement* element) {
+  return element ? element->Attribute("Name") : Vek::string();
+}
+
 const Vek::string& EmptyText() {
   static const Vek::string empty;
   return empty;
@@ -77,6 +82,7 @@ bool Framework::LoadAssets() {
 
   BuildEach(assets, AssetSpline, [](Vek::Strings::XMLElement* element) {
     auto* spline = new OsAssetSpline();
+    spline->spline.built = 1;
     spline->spline.FromXML(element);
     return spline;
   });
@@ -97,6 +103,12 @@ bool Framework::LoadAssets() {
     auto* animation = new OsAssetAnimation();
     ForEachChild(element, [&](const Vek::Strings::XMLElement& child) {
       if (child.Type() != Vek::string("Frame")) return;
+      const auto number = static_cast<unsigned>(animation->animation.frames.size());
+      if (!child.HasAttribute("Section"))
+        LogToViewer("Framework::LoadAssets Animation %s: Frame %u has no Section", NameOf(element).CStr(), number);
+      if (!child.HasAttribute("Length"))
+        LogToViewer("Framework::LoadAssets Animation %s: Frame %u has no Length, 0 taken", NameOf(element).CStr(),
+                    number);
       tAnimationFrame frame;
       frame.section = child.Attribute("Section");
       frame.length = Vek::Conversion::ToFloat(child.Attribute("Length"));
@@ -117,17 +129,24 @@ bool Framework::LoadAssets() {
       image = new OsAssetImage();
       assets.SetAsset(AssetImage, i, image);
     }
+    if (!element->HasAttribute("File"))
+      LogToViewer("Framework::LoadAssets Image %s has no File", NameOf(element).CStr());
     const Vek::string path(valueStorage_.AppFile(element->Attribute("File").CStr()));
     std::unique_ptr<Vek::Graphic::ImageData> data(imageLoader ? imageLoader->Load(path, 0) : nullptr);
     if (data) image->image = Vek::Graphic::ContextDescriptor(*data);
   }
 
+  // The images may have new pixels now: a section of an earlier build whose
+  // image is gone or empty goes too, rather than view the freed ones.
   const int sections = assets.AssetCount(AssetImageSection);
   for (int i = 0; i < sections; ++i) {
     Vek::Strings::XMLElement* element = assets.AssetElement(AssetImageSection, i);
-    if (!element) continue;
-    auto* image = Typed<OsAssetImage>(loader, AssetImage, element->Attribute("Image"));
-    if (!image || image->image.Width() == 0) continue;
+    auto* image = element ? Typed<OsAssetImage>(loader, AssetImage, element->Attribute("Image")) : nullptr;
+    if (!image || image->image.Width() == 0) {
+      delete assets.Asset(AssetImageSection, i);
+      assets.SetAsset(AssetImageSection, i, nullptr);
+      continue;
+    }
     auto* section = dynamic_cast<OsAssetImageSection*>(assets.Asset(AssetImageSection, i));
     if (!section) {
       section = new OsAssetImageSection();
@@ -141,6 +160,12 @@ bool Framework::LoadAssets() {
     auto* tileset = new OsAssetTileset();
     ForEachChild(element, [&](const Vek::Strings::XMLElement& child) {
       if (child.Type() != Vek::string("Tile")) return;
+      const auto number = static_cast<unsigned>(tileset->tiles.size());
+      if (!child.HasAttribute("Animation") && !child.HasAttribute("Section"))
+        LogToViewer("Framework::LoadAssets Tileset %s: Tile %u has neither Animation nor Section",
+                    NameOf(element).CStr(), number);
+      if (!child.HasAttribute("Type"))
+        LogToViewer("Framework::LoadAssets Tileset %s: Tile %u has no Type, 0 taken", NameOf(element).CStr(), number);
       tTile tile;
       if (child.HasAttribute("Animation"))
         tile.animation = child.Attribute("Animation");

@@ -14,17 +14,43 @@ constexpr std::uint32_t kStoredTag = 256;
 
 Vek::string KeyTable::KeyOf(int index) { return Vek::Conversion::ToDecimal(static_cast<std::uint32_t>(index)); }
 
-KeyTable::Column KeyTable::EmptyTexts() const {
-  Column column;
-  column.AddColumn(Vek::string(), Vek::string());
-  const Column::MultiColumnRow empty;
-  for (std::size_t i = 0; i < keys_.size(); ++i) column.AddRow(empty);
-  return column;
+void KeyTexts::Set(std::uint32_t row, const Vek::string& text) {
+  if (row < dense_.size()) {
+    dense_[row] = text;
+  } else if (text.Length() == 0) {
+    sparse_.erase(row);
+  } else if (row == dense_.size()) {
+    dense_.push_back(text);
+    sparse_.erase(row);
+    Absorb();
+  } else {
+    sparse_[row] = text;
+  }
 }
 
-Vek::string KeyTable::Text(const Column& column, std::uint32_t row) {
-  const auto& cells = column.Row(static_cast<int>(row)).cells;
-  return cells.empty() ? Vek::string() : cells.front();
+void KeyTexts::Absorb() {
+  for (auto it = sparse_.find(static_cast<std::uint32_t>(dense_.size())); it != sparse_.end();
+       it = sparse_.find(static_cast<std::uint32_t>(dense_.size()))) {
+    dense_.push_back(std::move(it->second));
+    sparse_.erase(it);
+  }
+}
+
+void KeyTexts::RemoveRow(std::uint32_t row) {
+  if (row < dense_.size()) dense_.erase(dense_.begin() + static_cast<std::ptrdiff_t>(row));
+  if (!sparse_.empty()) {
+    std::unordered_map<std::uint32_t, Vek::string> moved;
+    moved.reserve(sparse_.size());
+    for (auto& [at, text] : sparse_)
+      if (at != row) moved.emplace(at > row ? at - 1 : at, std::move(text));
+    sparse_.swap(moved);
+  }
+  Absorb();
+}
+
+Vek::string KeyTable::Text(const KeyTexts& texts, std::uint32_t row) {
+  const Vek::string* text = texts.Find(row);
+  return text ? *text : Vek::string();
 }
 
 // Keys are ordered by their bytes up to the first zero byte; keys alike up
@@ -48,9 +74,8 @@ const std::vector<const KeyTable::KeyEntry*>& KeyTable::Ordered() const {
 std::uint32_t KeyTable::RowOf(const Vek::string& key) {
   auto it = keys_.find(key);
   if (it != keys_.end()) return it->second;
+  // Rows run from 0 to the key count less one, so the next one is free.
   const auto row = static_cast<std::uint32_t>(keys_.size());
-  const Column::MultiColumnRow empty;
-  for (auto& [language, column] : languages_) column.AddRow(empty);
   keys_.emplace(key, row);
   order_.Forget();
   return row;
@@ -70,15 +95,11 @@ void KeyTable::SetString(const Vek::string& key, const Vek::string& value, std::
   if (it == languages_.end()) it = languages_.emplace(target, EmptyTexts()).first;
   auto key_it = keys_.find(key);
   if (key_it != keys_.end()) {
-    it->second.SetCell(static_cast<int>(key_it->second), 0, value);
+    it->second.Set(key_it->second, value);
     return;
   }
-  Column::MultiColumnRow row;
-  row.cells.push_back(value);
-  std::uint32_t index = 0;
-  for (auto& [number, column] : languages_) index = column.AddRow(row);
-  keys_.emplace(key, index);
-  order_.Forget();
+  const std::uint32_t row = RowOf(key);
+  for (auto& [number, texts] : languages_) texts.Set(row, value);
 }
 
 bool KeyTable::HasKey(const Vek::string& key) const { return keys_.count(key) != 0; }
@@ -97,7 +118,7 @@ void KeyTable::RemoveKey(const Vek::string& key) {
   auto it = keys_.find(key);
   if (it == keys_.end()) return;
   const std::uint32_t row = it->second;
-  for (auto& [language, column] : languages_) column.RemoveRow(static_cast<int>(row));
+  for (auto& [language, texts] : languages_) texts.RemoveRow(row);
   keys_.erase(it);
   order_.Forget();
   for (auto& [other, index] : keys_)
@@ -108,6 +129,12 @@ Vek::string KeyTable::GetKey(int position) const {
   const auto at = static_cast<std::uint32_t>(position);
   if (at >= keys_.size()) return Vek::string();
   return Ordered()[at]->first;
+}
+
+std::size_t KeyTable::StoredTexts() const {
+  std::size_t stored = 0;
+  for (const auto& [language, texts] : languages_) stored += texts.Stored();
+  return stored;
 }
 
 std::uint32_t KeyTable::EntryCount() const { return static_cast<std::uint32_t>(keys_.size()); }
@@ -126,6 +153,7 @@ void KeyTable::RemoveEntry(int index) { RemoveKey(KeyOf(index)); }
 
 // Texts are placed by their key, so a file whose languages list different
 // keys, or a key twice, still gives every key one row in every language.
+// A language stores only the texts the file gives it.
 bool KeyTable::Load(IIOStream& stream) {
   languages_.clear();
   keys_.clear();
@@ -145,7 +173,7 @@ bool KeyTable::Load(IIOStream& stream) {
         complete = false;
         break;
       }
-      it->second.SetCell(static_cast<int>(RowOf(key)), 0, text);
+      it->second.Set(RowOf(key), text);
     }
   }
   if (!languages_.empty()) SetLanguage(languages_.begin()->first);
@@ -156,11 +184,13 @@ void KeyTable::Save(IIOStream& stream) const {
   stream.WriteU32(kStoredTag);
   stream.WriteU32(static_cast<std::uint32_t>(languages_.size()));
   stream.WriteU32(static_cast<std::uint32_t>(keys_.size()));
-  for (const auto& [language, column] : languages_) {
+  const Vek::string empty;
+  for (const auto& [language, texts] : languages_) {
     stream.WriteU32(language);
     for (const KeyEntry* entry : Ordered()) {
       stream.WriteString(entry->first);
-      stream.WriteString(Text(column, entry->second));
+      const Vek::string* text = texts.Find(entry->second);
+      stream.WriteString(text ? *text : empty);
     }
   }
 }

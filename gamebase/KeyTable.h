@@ -2,10 +2,12 @@
 // as a word or a number in digits). Through the table interface, index i
 // stands for the key spelled as i in unsigned decimal digits.
 //
-// Each language keeps its texts in a one-column table whose row r belongs to
-// the key with row index r. Every language has a row for every key, so a
-// language added later starts with one empty row per key. Removing a
-// language keeps the keys.
+// Every key has a row number, the same in every language, and each language
+// keeps the texts it holds by row. A row a language holds no text for reads
+// as the empty text, so every key reads in every language while a language
+// stores only the texts it was given (a stored form whose languages list
+// different keys takes the room of its texts, not of keys times languages).
+// Removing a language keeps the keys.
 #pragma once
 
 #include <cstddef>
@@ -13,15 +15,39 @@
 #include <unordered_map>
 #include <vector>
 
-#include "gamebase/MultiColumnTable.h"
 #include "gamebase/Table.h"
 
 namespace Vek::Database {
 
-class KeyTable : public LanguageMapTable<Vek::Collections::MultiColumnTable<Vek::string>> {
+// The texts of one language of a key table, by row; rows without a text
+// read as the empty text and take no room. The rows from 0 up that the
+// language has texts for (all of them in a table read from a well-formed
+// file, or filled by setting keys one after the other) are kept in a list;
+// texts of rows past a gap are kept by row beside it.
+class KeyTexts {
  public:
-  using Column = Vek::Collections::MultiColumnTable<Vek::string>;
+  // Null for a row without a text.
+  const Vek::string* Find(std::uint32_t row) const {
+    if (row < dense_.size()) return &dense_[row];
+    auto it = sparse_.find(row);
+    return it == sparse_.end() ? nullptr : &it->second;
+  }
+  // An empty text past the list lets go of the row's.
+  void Set(std::uint32_t row, const Vek::string& text);
+  // The rows above the removed one move down by one.
+  void RemoveRow(std::uint32_t row);
+  std::size_t Stored() const { return dense_.size() + sparse_.size(); }
 
+ private:
+  // Moves the texts of the rows that follow the list on into it.
+  void Absorb();
+
+  std::vector<Vek::string> dense_;
+  std::unordered_map<std::uint32_t, Vek::string> sparse_;
+};
+
+class KeyTable : public LanguageMapTable<KeyTexts> {
+ public:
   // Operations by key. Language 0 stands for the current language.
   // The empty text for a key or language the table does not hold.
   Vek::string GetString(const Vek::string& key, std::uint32_t language) const;
@@ -49,6 +75,10 @@ class KeyTable : public LanguageMapTable<Vek::Collections::MultiColumnTable<Vek:
 
   // The key an index stands for.
   static Vek::string KeyOf(int index);
+
+  // The number of texts the table keeps in memory: the texts a language
+  // lacks are not among them.
+  std::size_t StoredTexts() const;
 
  private:
   struct KeyHash {
@@ -79,11 +109,11 @@ class KeyTable : public LanguageMapTable<Vek::Collections::MultiColumnTable<Vek:
 
   const std::vector<const KeyEntry*>& Ordered() const;
 
-  // One column with an empty name and an empty row for every key, so that
-  // a language added to a table without languages fits its keys.
-  Column EmptyTexts() const override;
-  static Vek::string Text(const Column& column, std::uint32_t row);
-  // The row of a key, added (empty in every language) when the key is new.
+  // A language added to a table without languages: every key reads empty.
+  KeyTexts EmptyTexts() const override { return KeyTexts(); }
+  static Vek::string Text(const KeyTexts& texts, std::uint32_t row);
+  // The row of a key, given the next free row (empty in every language)
+  // when the key is new.
   std::uint32_t RowOf(const Vek::string& key);
 
   // Every key and the row that holds its texts.

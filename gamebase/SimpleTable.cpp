@@ -16,26 +16,29 @@ const SimpleTable::Entries* SimpleTable::Find(std::uint32_t language) const {
   return it == languages_.end() ? nullptr : &it->second;
 }
 
-std::size_t SimpleTable::Longest() const {
-  std::size_t longest = 0;
-  for (const auto& [language, entries] : languages_) longest = std::max(longest, entries.size());
-  return longest;
+void SimpleTable::Put(Entries& list, std::size_t at, const Vek::string& value) {
+  if (at < list.size()) {
+    list[at] = value;
+  } else if (value.Length() > 0) {
+    list.resize(at);
+    list.push_back(value);
+  }
 }
 
-void SimpleTable::PadLanguages() {
-  const std::size_t longest = Longest();
-  for (auto& [language, entries] : languages_) entries.resize(longest);
+std::size_t SimpleTable::StoredTexts() const {
+  std::size_t stored = 0;
+  for (const auto& [language, entries] : languages_) stored += entries.size();
+  return stored;
 }
 
 std::uint32_t SimpleTable::EntryCount() const {
-  const Entries* entries = Find(Language());
-  return entries ? static_cast<std::uint32_t>(entries->size()) : 0;
+  return Find(Language()) != nullptr ? static_cast<std::uint32_t>(count_) : 0;
 }
 
 Vek::string SimpleTable::GetString(int index, std::uint32_t language) const {
   const Entries* entries = Find(Resolve(language));
   const auto at = static_cast<std::uint32_t>(index);
-  if (entries != nullptr && at < entries->size()) return (*entries)[at];
+  if (entries != nullptr && at < count_) return at < entries->size() ? (*entries)[at] : Vek::string();
   return (Misc::CFormat("Invalid Index (%1%)") % index).str();
 }
 
@@ -45,34 +48,46 @@ void SimpleTable::SetString(int index, const Vek::string& value, std::uint32_t l
   auto it = languages_.find(Resolve(language));
   if (it == languages_.end()) return;
   const auto at = static_cast<std::uint32_t>(index);
-  if (at < it->second.size()) {
-    it->second[at] = value;
-  } else if (at == it->second.size()) {
-    for (auto& [other, entries] : languages_) entries.push_back(value);
+  if (at < count_) {
+    Put(it->second, at, value);
+  } else if (at == count_) {
+    for (auto& [other, entries] : languages_) Put(entries, at, value);
+    ++count_;
   }
 }
 
 void SimpleTable::InsertString(int index, const Vek::string& value) {
   const std::uint32_t current = Language();
-  const Entries* entries = Find(current);
   const auto at = static_cast<std::uint32_t>(index);
-  if (entries == nullptr || at > entries->size()) return;
+  if (Find(current) == nullptr || at > count_) return;
   for (auto& [language, list] : languages_) {
-    const std::size_t place = std::min<std::size_t>(at, list.size());
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(place), language == current ? value : Vek::string());
+    const Vek::string& inserted = language == current ? value : Vek::string();
+    if (at < list.size())
+      list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), inserted);
+    else
+      Put(list, at, inserted);
   }
+  ++count_;
 }
 
 void SimpleTable::RemoveEntry(int index) {
   const auto at = static_cast<std::uint32_t>(index);
+  if (at >= count_) return;
   for (auto& [language, list] : languages_)
     if (list.size() > at) list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+  --count_;
+}
+
+void SimpleTable::RemoveLanguage(std::uint32_t language) {
+  LanguageMapTable::RemoveLanguage(language);
+  if (languages_.empty()) count_ = 0;
 }
 
 // A language repeated in the data continues its list; languages that end up
-// shorter than the longest are padded with empty entries.
+// shorter than the longest read as padded with empty entries.
 bool SimpleTable::Load(IIOStream& stream) {
   languages_.clear();
+  count_ = 0;
   TableReader reader(stream);
   std::uint32_t languages = 0, count = 0;
   if (!reader.ReadTableHead(kStoredTag, languages, count)) return true;
@@ -89,22 +104,21 @@ bool SimpleTable::Load(IIOStream& stream) {
       }
       list.push_back(text);
     }
+    count_ = std::max(count_, list.size());
   }
   if (languages_.empty()) return true;
-  PadLanguages();
   SetLanguage(languages_.begin()->first);
   return true;
 }
 
 void SimpleTable::Save(IIOStream& stream) const {
-  const std::size_t count = Longest();
   stream.WriteU32(kStoredTag);
   stream.WriteU32(static_cast<std::uint32_t>(languages_.size()));
-  stream.WriteU32(static_cast<std::uint32_t>(count));
+  stream.WriteU32(static_cast<std::uint32_t>(count_));
   const Vek::string empty;
   for (const auto& [language, entries] : languages_) {
     stream.WriteU32(language);
-    for (std::size_t i = 0; i < count; ++i) stream.WriteString(i < entries.size() ? entries[i] : empty);
+    for (std::size_t i = 0; i < count_; ++i) stream.WriteString(i < entries.size() ? entries[i] : empty);
   }
 }
 
@@ -120,6 +134,7 @@ bool SimpleTable::LoadOldFormat(IIOStream& stream) {
     list.push_back(text);
     if (!reader.ReadText(dropped)) break;
   }
+  count_ = list.size();
   return true;
 }
 

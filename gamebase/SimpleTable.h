@@ -1,6 +1,11 @@
 // The simple table: per language, a list of texts addressed by position.
 // Every language holds the same number of entries, and entry i of every
 // language is the same entry in different languages.
+//
+// A language's list may stop short of the entry count: the entries past its
+// end are empty texts that are not stored. A stored form whose languages
+// came out of different lengths pads the short ones that way, so the room a
+// table takes follows the texts it was given.
 #pragma once
 
 #include <vector>
@@ -22,6 +27,8 @@ class SimpleTable : public LanguageMapTable<std::vector<Vek::string>> {
   void RemoveEntry(int index) override;
   bool Load(IIOStream& stream) override;
   void Save(IIOStream& stream) const override;
+  // The current language is not changed.
+  void RemoveLanguage(std::uint32_t language) override;
   std::uint32_t Type() const override { return TypeSimple; }
 
   // The stored form of database files before version 3: a count, then per
@@ -29,15 +36,21 @@ class SimpleTable : public LanguageMapTable<std::vector<Vek::string>> {
   // the current language.
   bool LoadOldFormat(IIOStream& stream);
 
+  // The number of texts the table keeps in memory; the empty entries that
+  // pad a short language are not among them.
+  std::size_t StoredTexts() const;
+
  private:
   using Entries = std::vector<Vek::string>;
 
   Entries EmptyTexts() const override { return Entries(); }
   const Entries* Find(std::uint32_t language) const;
-  // The length of the longest language.
-  std::size_t Longest() const;
-  // Gives every language as many entries as the longest one.
-  void PadLanguages();
+  // Stores the value as entry at of the list, below the entry count. An
+  // empty value past the list's end stays implied.
+  static void Put(Entries& list, std::size_t at, const Vek::string& value);
+
+  // The number of entries of every language; 0 without languages.
+  std::size_t count_ = 0;
 };
 
 }  // namespace Vek::Database

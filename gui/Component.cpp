@@ -46,7 +46,12 @@ void CallHandlers(Map& handlers, std::uint32_t type, Event& event) {
 // ---- construction -------------------------------------------------------------
 
 Component::Component(int x, int y, int width, int height, const Vek::string& caption, std::int32_t id)
-    : x_(x), y_(y), width_(width), height_(height), caption_(caption), id_(id) {
+    : x_(ClampCoordinate(x)),
+      y_(ClampCoordinate(y)),
+      width_(ClampCoordinate(width)),
+      height_(ClampCoordinate(height)),
+      caption_(caption),
+      id_(id) {
   ClassName = "Component";
   RecalcClientRect();
 }
@@ -92,6 +97,7 @@ Component::Component(const Component& other)
 ICloneAble* Component::Clone() { return new Component(*this); }
 
 Component::~Component() {
+  if (waitingIn_ && index_ < waitingIn_->size() && (*waitingIn_)[index_] == this) (*waitingIn_)[index_] = nullptr;
   // A component destroyed while still listed by its parent is taken out, so
   // the parent never keeps a dead child.
   if (parent_ && parent_->HasChild(this)) {
@@ -104,9 +110,9 @@ Component::~Component() {
 
 void Component::SetOwner(Component* owner) {
   if (owner == owner_) return;
-  if (owner_) std::erase(owner_->owned_, this);
+  if (owner_) owner_->owned_.erase(this);
   owner_ = owner;
-  if (owner_) owner_->owned_.push_back(this);
+  if (owner_) owner_->owned_.insert(this);
 }
 
 void Component::UnlinkOwned() {
@@ -126,6 +132,7 @@ void Component::AddComponent(Component* child) {
   ComponentContainer::AddComponent(child);
   if (child && child->parent_ == this) {
     child->parentComponent_ = this;
+    TreeChanged();
     if (!child->owner_) child->SetOwner(this);
   }
 }
@@ -165,11 +172,28 @@ void Component::GenerateEvent(std::uint32_t type, std::intptr_t p1, std::intptr_
   GenerateOutputEvent(this, id_, type, p1, p2, p3, p4);
 }
 
+// Children before their parent, each level over the children it had when
+// the walk reached it; a child that left meanwhile is passed over. The walk
+// keeps its own stack, so the depth of the tree costs no call depth.
 void Component::RaiseEventInSubtree(std::uint32_t type) {
-  const std::vector<Component*> snapshot = children_;
-  for (Component* child : snapshot)
-    if (HasChild(child)) child->RaiseEventInSubtree(type);
-  RaiseEvent(type);
+  struct Frame {
+    Component* component;
+    std::vector<Component*> children;
+    std::size_t next;
+  };
+  std::vector<Frame> stack;
+  stack.push_back({this, children_, 0});
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next < top.children.size()) {
+      Component* child = top.children[top.next++];
+      if (top.component->HasChild(child)) stack.push_back({child, child->children_, 0});
+      continue;
+    }
+    Component* done = top.component;
+    stack.pop_back();
+    done->RaiseEvent(type);
+  }
 }
 
 void Component::AddOutputHandler(std::uint32_t type, const OutputHandler& handler) {
@@ -199,7 +223,11 @@ void Component::SendQuery(QueryEvent& query) { CallHandlers(queryHandlers_, quer
 Vek::string Component::GetCaption() const { return caption_; }
 
 std::uint32_t Component::ModifyFlags(std::uint32_t set, std::uint32_t clear) {
+  const std::uint32_t before = flags_;
   flags_ = set | (flags_ & ~clear);
+  // A component waiting for deletion stays marked removed.
+  if (deleteQueued_) flags_ |= CF_Removed;
+  if ((before ^ flags_) & (CF_Disabled | CF_Removed)) TreeChanged();
   HandleEvent(ComponentEvent(CE_FlagsChanged, this));
   return flags_;
 }
@@ -269,8 +297,8 @@ void Component::CenterInParent(ComponentContainer* container) {
   if (!reference) return;
   const math::tRect<int> area = reference->GetClientArea();
   ComponentEvent e(CE_SetPosition, nullptr);
-  e.x = (area.right - width_ - area.left) / 2;
-  e.y = (area.bottom - height_ - area.top) / 2;
+  e.x = SaturateToInt((std::int64_t{area.right} - width_ - area.left) / 2);
+  e.y = SaturateToInt((std::int64_t{area.bottom} - height_ - area.top) / 2);
   HandleEvent(e);
 }
 
@@ -312,15 +340,16 @@ int Component::GetEdgeWidth(int) { return BaseEdgeSize(); }
 int Component::GetEdgeHeight(int) { return BaseEdgeSize(); }
 
 void Component::RecalcClientRect() {
-  clientRect_ = math::tRect<int>(GetEdgeWidth(3), GetEdgeHeight(1), width_ - GetEdgeWidth(4),
-                                 height_ - GetEdgeHeight(6));
+  clientRect_ = math::tRect<int>(GetEdgeWidth(3), GetEdgeHeight(1),
+                                 SaturateToInt(std::int64_t{width_} - GetEdgeWidth(4)),
+                                 SaturateToInt(std::int64_t{height_} - GetEdgeHeight(6)));
 }
 
 void Component::AdjustSizeForEdges(math::vector2<int>& size, bool grow) {
-  const int dw = GetEdgeWidth(4) + GetEdgeWidth(3);
-  const int dh = GetEdgeHeight(6) + GetEdgeHeight(1);
-  size.x += grow ? dw : -dw;
-  size.y += grow ? dh : -dh;
+  const std::int64_t dw = std::int64_t{GetEdgeWidth(4)} + GetEdgeWidth(3);
+  const std::int64_t dh = std::int64_t{GetEdgeHeight(6)} + GetEdgeHeight(1);
+  size.x = SaturateToInt(std::int64_t{size.x} + (grow ? dw : -dw));
+  size.y = SaturateToInt(std::int64_t{size.y} + (grow ? dh : -dh));
 }
 
 bool Component::IsInside(const math::vector2<int>& p) { return p.x >= 0 && p.x < width_ && p.y >= 0 && p.y < height_; }
@@ -333,13 +362,12 @@ bool Component::IsInsideClient(const math::vector2<int>& p) {
 bool Component::IsMouseOver() { return (flags_ & CF_MouseOver) != 0; }
 
 math::tRect<int> Component::GetTopLevelRect() const {
-  math::tRect<int> r(x_, y_, x_ + width_, y_ + height_);
+  std::int64_t dx = x_, dy = y_;
   for (Component* up = parentComponent_; up; up = up->parentComponent_) {
-    const int dx = up->clientRect_.left + up->x_;
-    const int dy = up->clientRect_.top + up->y_;
-    r = math::tRect<int>(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
+    dx += std::int64_t{up->clientRect_.left} + up->x_;
+    dy += std::int64_t{up->clientRect_.top} + up->y_;
   }
-  return r;
+  return {SaturateToInt(dx), SaturateToInt(dy), SaturateToInt(dx + width_), SaturateToInt(dy + height_)};
 }
 
 math::vector2<int> Component::ClientToTopLevel(const math::vector2<int>& p) { return GUI::ClientToTopLevel(p, this); }
@@ -407,10 +435,22 @@ bool Component::IsHiddenInChain() const {
   return false;
 }
 
+// The walk up stops at the first component whose answer still holds.
 bool Component::IsEnabled() const {
-  for (const Component* c = this; c; c = c->parentComponent_)
-    if (c->flags_ & (CF_Disabled | CF_Removed)) return false;
-  return true;
+  bool enabled = true;
+  for (const Component* c = this; c; c = c->parentComponent_) {
+    if (c->flags_ & (CF_Disabled | CF_Removed)) {
+      enabled = false;
+      break;
+    }
+    if (c != this && c->enabledGeneration_ == treeGeneration_) {
+      enabled = c->enabled_;
+      break;
+    }
+  }
+  enabled_ = enabled;
+  enabledGeneration_ = treeGeneration_;
+  return enabled;
 }
 
 bool Component::IsAncestorDisabled() const { return parentComponent_ && !parentComponent_->IsEnabled(); }
@@ -560,14 +600,14 @@ bool Component::DefaultHandleEvent(const ComponentEvent& e) {
       RaiseEvent(OE_FocusLost);
       return false;
     case CE_SetSize:
-      width_ = e.x;
-      height_ = e.y;
+      width_ = ClampCoordinate(e.x);
+      height_ = ClampCoordinate(e.y);
       RecalcClientRect();
       return true;
     case CE_SetPosition:
-      x_ = e.x;
-      y_ = e.y;
-      RaiseEvent(OE_Moved, e.x, e.y);
+      x_ = ClampCoordinate(e.x);
+      y_ = ClampCoordinate(e.y);
+      RaiseEvent(OE_Moved, x_, y_);
       return true;
     case CE_TearDown: {
       ComponentContainer* top = GetTopLevel();
@@ -576,16 +616,17 @@ bool Component::DefaultHandleEvent(const ComponentEvent& e) {
       return false;
     }
     case CE_Enable:
+      if (((flags_ & CF_Disabled) != 0) == (e.param != 0)) TreeChanged();
       if (e.param)
         flags_ &= ~CF_Disabled;
       else
         flags_ |= CF_Disabled;
       return false;
     case CE_SetClientSize: {
-      math::vector2<int> size(e.x, e.y);
+      math::vector2<int> size(ClampCoordinate(e.x), ClampCoordinate(e.y));
       AdjustSizeForEdges(size, true);
-      width_ = size.x;
-      height_ = size.y;
+      width_ = ClampCoordinate(size.x);
+      height_ = ClampCoordinate(size.y);
       RecalcClientRect();
       return true;
     }
@@ -612,7 +653,7 @@ bool Component::MouseMove(const ComponentEvent& e) {
   GenerateMouse(OE_MouseMove, e);
 
   ComponentContainer* top = GetTopLevel();
-  const bool farEnough = std::abs(e.x - pressPoint_.x) >= 5 || std::abs(e.y - pressPoint_.y) >= 5;
+  const bool farEnough = std::abs(std::int64_t{e.x} - pressPoint_.x) >= 5 || std::abs(std::int64_t{e.y} - pressPoint_.y) >= 5;
   if (!(e.buttons & 1) || !(flags_ & CF_Focus) || !(flags_ & CF_DragSource) || top->GetDragItem() || !farEnough)
     return false;
 
@@ -638,7 +679,7 @@ bool Component::MouseMove(const ComponentEvent& e) {
   top->SetDragSource(this);
   const math::vector2<int> at = GUI::ClientToTopLevel(math::vector2<int>(e.x, e.y), this);
   dragOffset_ = math::vector2<int>(info.offsetX, info.offsetY);
-  item->SetPosition(info.offsetX + at.x, info.offsetY + at.y);
+  item->SetPosition(SaturateToInt(std::int64_t{info.offsetX} + at.x), SaturateToInt(std::int64_t{info.offsetY} + at.y));
   GenerateEvent(OE_DragStarted, OutputEvent::FromPointer(&info));
   return true;
 }

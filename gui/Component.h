@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,18 @@ enum eComponentEdge : std::uint32_t {
 };
 
 inline constexpr int kColorCount = 36;
+
+// Positions and sizes are kept within plus or minus this many pixels, so
+// that the sums and differences the tree computes on them stay far inside
+// the range of an int.
+inline constexpr int kMaxCoordinate = 1 << 20;
+inline int ClampCoordinate(std::int64_t value) {
+  return static_cast<int>(value < -kMaxCoordinate ? -kMaxCoordinate : value > kMaxCoordinate ? kMaxCoordinate : value);
+}
+// A value of 64 bits narrowed to the range of an int.
+inline int SaturateToInt(std::int64_t value) {
+  return static_cast<int>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
+}
 
 using OutputHandler = fastdelegate::FastDelegate1<const OutputEvent&>;
 using QueryHandler = fastdelegate::FastDelegate1<QueryEvent&>;
@@ -256,8 +269,17 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
   std::uint32_t colors_[kColorCount] = {};
   bool overridden_[kColorCount] = {};
   Component* parentComponent_ = nullptr;
+  std::size_t index_ = ComponentContainer::kNoIndex;  // place in the parent's children
+  // Whether the component and its ancestors are enabled, as last found, and
+  // the generation of the tree that answer holds for.
+  mutable bool enabled_ = true;
+  mutable std::uint64_t enabledGeneration_ = 0;
+  bool deleteQueued_ = false;                          // in the parent's pending deletes
+  // The list of components about to be destroyed that holds this one at
+  // index_; a component destroyed before its turn empties its entry.
+  std::vector<Component*>* waitingIn_ = nullptr;
   Component* owner_ = nullptr;
-  std::vector<Component*> owned_;  // components whose owner this one is
+  std::unordered_set<Component*> owned_;  // components whose owner this one is
   Vek::Font* font_ = nullptr;
   std::map<unsigned, TextureEntry> textureSections_;
   std::vector<TextureEntry> indexedSections_;

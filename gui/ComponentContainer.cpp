@@ -45,6 +45,9 @@ std::uint32_t NonClientType(std::uint32_t type) {
 
 std::intptr_t Address(const void* p) { return OutputEvent::FromPointer(p); }
 
+// a - b - c without overflow, narrowed to an int.
+int Minus(int a, std::int64_t b, std::int64_t c = 0) { return SaturateToInt(a - b - c); }
+
 OutputEvent MakeOutputEvent(Component* source, std::int32_t id, std::uint32_t type, std::intptr_t p1,
                             std::intptr_t p2, std::intptr_t p3, std::intptr_t p4) {
   OutputEvent event;
@@ -64,8 +67,14 @@ ComponentContainer::ComponentContainer() = default;
 
 ComponentContainer::~ComponentContainer() { DestroyChildren(); }
 
+// Each child knows its index in the children sequence, so that the tests
+// and walks below take constant time however many siblings there are.
 bool ComponentContainer::HasChild(const Component* child) const {
-  return child && std::find(children_.begin(), children_.end(), child) != children_.end();
+  return child && child->parent_ == this && child->index_ < children_.size() && children_[child->index_] == child;
+}
+
+void ComponentContainer::Reindex(std::size_t from) {
+  for (std::size_t i = from; i < children_.size(); ++i) children_[i]->index_ = i;
 }
 
 bool ComponentContainer::Contains(const ComponentContainer* component) const {
@@ -80,14 +89,17 @@ bool ComponentContainer::DetachChild(Component* child) {
   UnlinkChild(child);
   child->parent_ = nullptr;
   child->parentComponent_ = nullptr;
+  TreeChanged();
   return true;
 }
 
 bool ComponentContainer::UnlinkChild(Component* child) {
-  std::erase(pendingDeletes_, child);
-  auto it = std::find(children_.begin(), children_.end(), child);
-  if (it == children_.end()) return false;
-  children_.erase(it);
+  if (child && child->deleteQueued_ && std::erase(pendingDeletes_, child) != 0) child->deleteQueued_ = false;
+  if (!HasChild(child)) return false;
+  const std::size_t at = child->index_;
+  children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(at));
+  Reindex(at);
+  TreeChanged();
   return true;
 }
 
@@ -105,6 +117,8 @@ void ComponentContainer::AddComponent(Component* child) {
     return;
   }
   child->parent_ = this;
+  TreeChanged();
+  child->index_ = children_.size();
   children_.push_back(child);
   child->HandleEvent(ComponentEvent(CE_Added, nullptr));
   HandleEvent(ComponentEvent(CE_ChildAdded, child));
@@ -125,21 +139,27 @@ void ComponentContainer::RemoveAllComponents() {
   for (Component* child : children_) {
     child->parent_ = nullptr;
     child->parentComponent_ = nullptr;
-    std::erase(pendingDeletes_, child);
+    child->deleteQueued_ = false;
   }
+  TreeChanged();
   children_.clear();
+  pendingDeletes_.clear();
 }
 
+// A child is queued once: the queue mark is the container's own, whatever
+// the flags (which descriptions and callers may set) say.
 void ComponentContainer::DeleteComponent(Component* child) {
-  if (!child || child->IsRemoved() || !HasChild(child)) return;
+  if (!child || child->deleteQueued_ || !HasChild(child)) return;
   if (!destroying_) child->RaiseEventInSubtree(OE_Deleted);
   // The child may have left during the notices.
-  if (child->IsRemoved() || !HasChild(child)) return;
+  if (child->deleteQueued_ || !HasChild(child)) return;
   child->destroying_ = true;
   ForgetSubtree(child);
   child->RemoveAllListeners();
   pendingDeletes_.push_back(child);
+  child->deleteQueued_ = true;
   child->flags_ |= CF_Removed;
+  TreeChanged();
 }
 
 void ComponentContainer::DeleteAllComponents(bool onlyHidden) {
@@ -148,42 +168,113 @@ void ComponentContainer::DeleteAllComponents(bool onlyHidden) {
     if (HasChild(child) && (!onlyHidden || !child->IsVisible())) DeleteComponent(child);
 }
 
+// The tree is walked with a stack of its own, children before their parent,
+// so that its depth costs no call depth.
 void ComponentContainer::DeletePendingComponents(bool recursive) {
-  if (recursive) {
-    const std::vector<Component*> snapshot = children_;
-    for (Component* child : snapshot)
-      if (HasChild(child)) child->DeletePendingComponents(true);
+  if (!recursive) {
+    DeleteOwnPending();
+    return;
   }
-  // Components queued meanwhile are reached in the same pass.
-  for (std::size_t i = 0; i < pendingDeletes_.size(); ++i) {
-    Component* doomed = pendingDeletes_[i];
-    if (doomed->parent_ != this) continue;  // left this container meanwhile
-    doomed->destroying_ = true;
-    ForgetSubtree(doomed);
-    children_.erase(std::remove(children_.begin(), children_.end(), doomed), children_.end());
-    pendingDeletes_[i] = nullptr;
-    // The parent link stays while it dies, so its own children still find
-    // the top level when they are cleared away.
-    delete doomed;
+  struct Frame {
+    ComponentContainer* container;
+    std::size_t next;
+  };
+  std::vector<Frame> stack{{this, 0}};
+  while (!stack.empty()) {
+    ComponentContainer* c = stack.back().container;
+    const std::size_t next = stack.back().next;
+    if (next < c->children_.size()) {
+      ++stack.back().next;
+      stack.push_back({c->children_[next], 0});
+      continue;
+    }
+    stack.pop_back();
+    c->DeleteOwnPending();
   }
-  pendingDeletes_.clear();
 }
 
+void ComponentContainer::DeleteOwnPending() {
+  // Components queued meanwhile are reached in the same pass.
+  while (!pendingDeletes_.empty()) {
+    std::vector<Component*> doomed;
+    doomed.swap(pendingDeletes_);
+    // All of them leave the children sequence in one sweep.
+    std::erase_if(doomed, [this](Component* d) { return !HasChild(d); });
+    for (Component* d : doomed) {
+      d->destroying_ = true;
+      d->deleteQueued_ = false;
+      d->index_ = kNoIndex;
+    }
+    std::erase_if(children_, [](const Component* c) { return c->index_ == kNoIndex; });
+    Reindex(0);
+    // One that a destructor destroys meanwhile leaves an empty entry.
+    for (std::size_t i = 0; i < doomed.size(); ++i) {
+      doomed[i]->waitingIn_ = &doomed;
+      doomed[i]->index_ = i;
+    }
+    for (Component*& entry : doomed) {
+      Component* d = entry;
+      if (!d) continue;
+      ForgetSubtree(d);
+      entry = nullptr;
+      d->waitingIn_ = nullptr;
+      // The parent link stays while it dies, so its own children still find
+      // the top level when they are cleared away.
+      delete d;
+    }
+  }
+}
+
+namespace {
+// Components whose destruction waits for the teardown in progress, the
+// next one last.
+std::vector<Component*>& Teardown() {
+  static std::vector<Component*>* doomed = new std::vector<Component*>();
+  return *doomed;
+}
+bool g_tearingDown = false;
+}  // namespace
+
+// The children are cut off from the tree (every reference into their
+// subtrees cleared) and then destroyed one after the other from one work
+// list: a child's own destructor only adds its children to that list, so
+// the depth of the tree costs no call depth. The order is that of a walk
+// that destroys each component before its children, first child first.
 void ComponentContainer::DestroyChildren() {
   destroying_ = true;
-  const std::vector<Component*> snapshot = children_;
-  for (Component* child : snapshot)
-    if (HasChild(child)) DeleteComponent(child);
-  DeletePendingComponents(true);
-  // Children that were marked removed elsewhere and never queued here.
-  while (!children_.empty()) {
-    Component* child = children_.back();
-    children_.pop_back();
-    child->destroying_ = true;
-    ForgetSubtree(child);
-    delete child;
-  }
+  std::vector<Component*> doomed;
+  doomed.swap(children_);
   pendingDeletes_.clear();
+  for (Component* child : doomed) {
+    child->destroying_ = true;
+    child->deleteQueued_ = false;
+    child->index_ = kNoIndex;
+    ForgetSubtree(child);
+    child->RemoveAllListeners();
+    child->flags_ |= CF_Removed;
+  }
+  // Its references are cleared already; no child looks above itself again.
+  for (Component* child : doomed) {
+    child->parent_ = nullptr;
+    child->parentComponent_ = nullptr;
+  }
+  TreeChanged();
+  std::vector<Component*>& list = Teardown();
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+    (*it)->waitingIn_ = &list;
+    (*it)->index_ = list.size();
+    list.push_back(*it);
+  }
+  if (g_tearingDown) return;
+  g_tearingDown = true;
+  while (!list.empty()) {
+    Component* next = list.back();
+    list.pop_back();
+    if (!next) continue;  // destroyed meanwhile by another's destructor
+    next->waitingIn_ = nullptr;
+    delete next;
+  }
+  g_tearingDown = false;
 }
 
 void ComponentContainer::ForgetSubtree(Component* child) {
@@ -214,10 +305,16 @@ void ComponentContainer::ToggleChildrenVisible() {
 
 void ComponentContainer::EnableInput(bool enable) { inputDisabled_ = !enable; }
 
+// The walk up stops at the first container whose answer still holds; the
+// answer is kept here for the next question, so questions asked level after
+// level down a deep tree cost one step each.
 ComponentContainer* ComponentContainer::GetTopLevel() {
   ComponentContainer* c = this;
-  while (c->parent_) c = c->parent_;
-  return c;
+  while (c->parent_ && c->topLevelGeneration_ != treeGeneration_) c = c->parent_;
+  ComponentContainer* top = c->parent_ ? c->topLevel_ : c;
+  topLevel_ = top;
+  topLevelGeneration_ = treeGeneration_;
+  return top;
 }
 
 Component* ComponentContainer::FindComponent(std::int32_t id) {
@@ -229,34 +326,42 @@ Component* ComponentContainer::FindComponent(std::int32_t id) {
   return nullptr;
 }
 
+// A deep search goes down level by level in a loop: the deepest component
+// hit on the way is the answer.
 Component* ComponentContainer::FindComponentAt(const math::vector2<int>& point, bool deep, bool skipDragItems) {
-  for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
-    Component* child = *it;
-    if (!child->IsVisible()) continue;
-    if (skipDragItems && (child->GetFlags() & CF_DragItem)) continue;
-    const math::vector2<int> pos = child->GetPosition();
-    if (!child->IsInside({point.x - pos.x, point.y - pos.y})) continue;
-    if (!deep) return child;
-    const math::vector2<int> offset = child->GetClientOffset();
-    Component* inner =
-        child->FindComponentAt({point.x - pos.x - offset.x, point.y - pos.y - offset.y}, true, skipDragItems);
-    return inner ? inner : child;
+  ComponentContainer* level = this;
+  math::vector2<int> p = point;
+  Component* found = nullptr;
+  for (;;) {
+    Component* hit = nullptr;
+    for (auto it = level->children_.rbegin(); it != level->children_.rend(); ++it) {
+      Component* child = *it;
+      if (!child->IsVisible()) continue;
+      if (skipDragItems && (child->GetFlags() & CF_DragItem)) continue;
+      const math::vector2<int> pos = child->GetPosition();
+      if (!child->IsInside({Minus(p.x, pos.x), Minus(p.y, pos.y)})) continue;
+      hit = child;
+      break;
+    }
+    if (!hit || !deep) return hit ? hit : found;
+    found = hit;
+    const math::vector2<int> pos = hit->GetPosition();
+    const math::vector2<int> offset = hit->GetClientOffset();
+    p = {Minus(p.x, pos.x, offset.x), Minus(p.y, pos.y, offset.y)};
+    level = hit;
   }
-  return nullptr;
 }
 
 Component* ComponentContainer::GetFirstChild() const { return children_.empty() ? nullptr : children_.front(); }
 
 Component* ComponentContainer::GetNextChild(const Component* child) const {
-  auto it = std::find(children_.begin(), children_.end(), child);
-  if (it == children_.end() || ++it == children_.end()) return nullptr;
-  return *it;
+  if (!HasChild(child) || child->index_ + 1 >= children_.size()) return nullptr;
+  return children_[child->index_ + 1];
 }
 
 Component* ComponentContainer::GetPreviousChild(const Component* child) const {
-  auto it = std::find(children_.begin(), children_.end(), child);
-  if (it == children_.end() || it == children_.begin()) return nullptr;
-  return *(it - 1);
+  if (!HasChild(child) || child->index_ == 0) return nullptr;
+  return children_[child->index_ - 1];
 }
 
 void ComponentContainer::ReplaceFont(Vek::Font* oldFont, Vek::Font* newFont) {
@@ -437,14 +542,14 @@ bool ComponentContainer::HandleEvent(const ComponentEvent& event) {
 
   const math::vector2<int> pos = hit->GetPosition();
   const math::vector2<int> offset = hit->GetClientOffset();
-  const math::vector2<int> client(point.x - offset.x - pos.x, point.y - offset.y - pos.y);
+  const math::vector2<int> client(Minus(point.x, offset.x, pos.x), Minus(point.y, offset.y, pos.y));
   ComponentEvent routed = event;
   if (!hit->IsInsideClient(client)) {
     const std::uint32_t type = NonClientType(event.type);
     if (type == 0) return false;
     routed.type = type;
-    routed.x = point.x - pos.x;
-    routed.y = point.y - pos.y;
+    routed.x = Minus(point.x, pos.x);
+    routed.y = Minus(point.y, pos.y);
     hit->HandleEvent(routed);
     return true;
   }
@@ -500,11 +605,13 @@ bool ComponentContainer::RouteAtTopLevel(const ComponentEvent& event, bool& resu
     Component* moved = moving_;
     const math::vector2<int> off = moved->GetDragOffset();
     const math::vector2<int> pos = moved->GetPosition();
-    const math::vector2<int> requested(event.x + pos.x - off.x, event.y + pos.y - off.y);
+    const math::vector2<int> requested(Minus(event.x, -std::int64_t{pos.x}, off.x),
+                                       Minus(event.y, -std::int64_t{pos.y}, off.y));
     moved->SetPosition(requested.x, requested.y);
     if (moving_ == moved) {
       const math::vector2<int> now = moved->GetPosition();
-      moved->SetDragOffset({event.x - requested.x + now.x, event.y - requested.y + now.y});
+      moved->SetDragOffset({Minus(event.x, requested.x, -std::int64_t{now.x}),
+                            Minus(event.y, requested.y, -std::int64_t{now.y})});
     }
     return true;
   }
@@ -512,19 +619,20 @@ bool ComponentContainer::RouteAtTopLevel(const ComponentEvent& event, bool& resu
   if (capture_ && static_cast<ComponentContainer*>(capture_) != this && IsRoutedMouseType(event.type)) {
     Component* holder = capture_;
     const math::vector2<int> hpos = holder->GetPosition();
-    math::vector2<int> p(event.x - hpos.x, event.y - hpos.y);
+    std::int64_t px = std::int64_t{event.x} - hpos.x, py = std::int64_t{event.y} - hpos.y;
     for (Component* up = holder->GetParent(); up; up = up->GetParent()) {
       const math::vector2<int> upos = up->GetPosition();
-      p.x -= up->clientRect_.left + upos.x;
-      p.y -= up->clientRect_.top + upos.y;
+      px -= std::int64_t{up->clientRect_.left} + upos.x;
+      py -= std::int64_t{up->clientRect_.top} + upos.y;
     }
+    const math::vector2<int> p(SaturateToInt(px), SaturateToInt(py));
     const bool inside = holder->IsInside(p);
     if (inside && !holder->IsMouseOver()) {
       holder->flags_ |= CF_MouseOver;
       ComponentEvent enter(CE_MouseEnter, nullptr);
       enter.buttons = event.buttons;
-      enter.x = p.x - holder->clientRect_.left;
-      enter.y = p.y - holder->clientRect_.top;
+      enter.x = Minus(p.x, holder->clientRect_.left);
+      enter.y = Minus(p.y, holder->clientRect_.top);
       holder->HandleEvent(enter);
     } else if (!inside && holder->IsMouseOver()) {
       holder->flags_ &= ~CF_MouseOver;
@@ -544,41 +652,39 @@ bool ComponentContainer::RouteAtTopLevel(const ComponentEvent& event, bool& resu
 // ---- coordinate helpers ---------------------------------------------------------------
 
 math::vector2<int> ClientToTopLevel(math::vector2<int> point, Component* component) {
-  for (Component* c = component; c; c = c->GetParent()) {
-    const math::tRect<int> area = c->GetClientArea();
-    const math::vector2<int> pos = c->GetPosition();
-    point.x += area.left + pos.x;
-    point.y += area.top + pos.y;
-  }
-  return point;
+  const math::tRect<int> r = ClientRectToTopLevel({point.x, point.y, point.x, point.y}, component);
+  return {r.left, r.top};
 }
 
+// The sums run in 64 bits: a deep chain of far-off components cannot make
+// them overflow.
 math::tRect<int> ClientRectToTopLevel(math::tRect<int> rect, Component* component) {
+  std::int64_t dx = 0, dy = 0;
   for (Component* c = component; c; c = c->GetParent()) {
     const math::tRect<int> area = c->GetClientArea();
     const math::vector2<int> pos = c->GetPosition();
-    rect.left += area.left + pos.x;
-    rect.right += area.left + pos.x;
-    rect.top += area.top + pos.y;
-    rect.bottom += area.top + pos.y;
+    dx += std::int64_t{area.left} + pos.x;
+    dy += std::int64_t{area.top} + pos.y;
   }
-  return rect;
+  return {SaturateToInt(rect.left + dx), SaturateToInt(rect.top + dy), SaturateToInt(rect.right + dx),
+          SaturateToInt(rect.bottom + dy)};
 }
 
 math::vector2<int> TopLevelToClient(math::vector2<int> point, Component* component) {
+  std::int64_t x = point.x, y = point.y;
   for (Component* c = component; c; c = c->GetParent()) {
     const math::vector2<int> offset = c->GetClientOffset();
     const math::vector2<int> pos = c->GetPosition();
-    point.x -= offset.x + pos.x;
-    point.y -= offset.y + pos.y;
+    x -= std::int64_t{offset.x} + pos.x;
+    y -= std::int64_t{offset.y} + pos.y;
   }
-  return point;
+  return {SaturateToInt(x), SaturateToInt(y)};
 }
 
 math::vector2<int> TopLevelToWindow(math::vector2<int> point, Component* component) {
   if (!component) return point;
   const math::vector2<int> own = component->GetPosition();
-  return TopLevelToClient({point.x - own.x, point.y - own.y}, component->GetParent());
+  return TopLevelToClient({Minus(point.x, own.x), Minus(point.y, own.y)}, component->GetParent());
 }
 
 }  // namespace GUI

@@ -106,8 +106,20 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   // Clears the references into child's subtree and unlinks it from this
   // container without a word; false when it is no child.
   bool DetachChild(Component* child);
-  // Takes child out of the children sequence; true when it was there.
+  // Takes child out of the children sequence (and the pending deletes);
+  // true when it was a child.
   bool UnlinkChild(Component* child);
+  // The index each child keeps of its place, from a position on.
+  void Reindex(std::size_t from);
+  // Destroys what this container's own queue holds.
+  void DeleteOwnPending();
+  static constexpr std::size_t kNoIndex = static_cast<std::size_t>(-1);
+
+  // Every change of a parent link or of the bits that disable a component
+  // makes the answers that components keep of their top level and of their
+  // ancestors' state stale.
+  static void TreeChanged() { ++treeGeneration_; }
+  static inline std::uint64_t treeGeneration_ = 1;
 
   ComponentContainer* parent_ = nullptr;
   Component* hover_ = nullptr;
@@ -128,6 +140,9 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
  private:
   friend class Component;
   bool RouteAtTopLevel(const ComponentEvent& event, bool& result);
+  // The top level found last, and the generation of the tree it holds for.
+  ComponentContainer* topLevel_ = nullptr;
+  std::uint64_t topLevelGeneration_ = 0;
   Component* NextFocusable(Component* current, bool backward, bool outermost);
   void ReleaseCaptureHere();
 };

@@ -115,7 +115,7 @@ ComponentDisplayerBase::SectionEntry ComponentDisplayerBase::GetTextureSection(u
 // ---- clip and offset stacks -----------------------------------------------------
 
 void ComponentDisplayerBase::PushClipAndOffset(int x, int y, int width, int height, int offsetX, int offsetY) {
-  clipStack_.emplace_back(x, y, x + width, y + height);
+  clipStack_.emplace_back(x, y, SaturateToInt(std::int64_t{x} + width), SaturateToInt(std::int64_t{y} + height));
   offsetStack_.emplace_back(offsetX, offsetY);
 }
 
@@ -123,7 +123,7 @@ void ComponentDisplayerBase::PopClipAndOffset() {
   if (!clipStack_.empty()) {
     const math::tRect<int> r = clipStack_.back();
     clipStack_.pop_back();
-    SetClipRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    SetClipRect(r.left, r.top, SaturateToInt(std::int64_t{r.right} - r.left), SaturateToInt(std::int64_t{r.bottom} - r.top));
   }
   if (!offsetStack_.empty()) {
     const math::vector2<int> o = offsetStack_.back();
@@ -138,8 +138,8 @@ void ComponentDisplayerBase::GetClipAndOffset(int* x, int* y, int* width, int* h
     const math::tRect<int>& r = clipStack_.back();
     if (x) *x = r.left;
     if (y) *y = r.top;
-    if (width) *width = r.right - r.left;
-    if (height) *height = r.bottom - r.top;
+    if (width) *width = SaturateToInt(std::int64_t{r.right} - r.left);
+    if (height) *height = SaturateToInt(std::int64_t{r.bottom} - r.top);
   }
   if (!offsetStack_.empty()) {
     if (offsetX) *offsetX = offsetStack_.back().x;
@@ -169,16 +169,17 @@ void ComponentDisplayerBase::DeletePendingComponents() { ComponentContainer::Del
 
 void ComponentDisplayerBase::DisplayTopLevel(Component* c, int ox, int oy, bool checked) {
   const math::vector2<int> pos = c->GetPosition();
-  SetClipRect(pos.x + ox, pos.y + oy, c->GetWidth(), c->GetHeight());
-  SetOffset(pos.x + ox, pos.y + oy);
+  const int px = SaturateToInt(std::int64_t{pos.x} + ox), py = SaturateToInt(std::int64_t{pos.y} + oy);
+  SetClipRect(px, py, c->GetWidth(), c->GetHeight());
+  SetOffset(px, py);
   // Nothing is drawn into a clip without pixels.
   if (clipEmpty_) return;
   c->DisplayNonClient(this);
   const math::tRect<int> area = c->GetClientArea();
   const math::vector2<int> client = c->GetClientOffset();
-  const int x = pos.x + client.x + ox, y = pos.y + client.y + oy;
-  const int w = area.right - area.left, h = area.bottom - area.top;
-  if (checked && !(w > 0 && h > 0 && x + w > 0 && y + h > 0)) return;
+  const int x = SaturateToInt(std::int64_t{px} + client.x), y = SaturateToInt(std::int64_t{py} + client.y);
+  const int w = SaturateToInt(std::int64_t{area.right} - area.left), h = SaturateToInt(std::int64_t{area.bottom} - area.top);
+  if (checked && !(w > 0 && h > 0 && std::int64_t{x} + w > 0 && std::int64_t{y} + h > 0)) return;
   SetClipRect(x, y, w, h);
   SetOffset(x, y);
   if (!clipEmpty_) DisplayComponent(c);
@@ -244,11 +245,22 @@ void ComponentDisplayerBase::DisplayComponent(Component* c) {
 
 void ComponentDisplayerBase::DisplayChildren(Component* c) {
   if (!c || c->Children().empty()) return;
+  // Drawing descends through the levels by calls: below this many nested
+  // levels nothing more is drawn, so a tree of any depth draws on the stack
+  // it has.
+  if (childLevels_ >= kMaxDrawnLevels) return;
+  struct Level {
+    explicit Level(int& levels) : levels_(levels) { ++levels_; }
+    ~Level() { --levels_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+    int& levels_;
+  } level(childLevels_);
   PushClipState();
   int x = 0, y = 0, w = 0, h = 0, ox = 0, oy = 0;
   GetClipAndOffset(&x, &y, &w, &h, &ox, &oy);
   if (w != 0 && h != 0 && !clipEmpty_) {
-    const math::tRect<int> clip(x, y, x + w, y + h);
+    const math::tRect<int> clip(x, y, SaturateToInt(std::int64_t{x} + w), SaturateToInt(std::int64_t{y} + h));
     Component* d = c->GetFirstChild();
     while (d) {
       d->Tick(elapsed_);
@@ -265,11 +277,13 @@ void ComponentDisplayerBase::DisplayChild(Component* d, const math::vector2<int>
   if (!d) return;
   math::tRect<int> parentArea(0, 0, 500000, 500000);
   if (Component* parent = d->GetParent()) parentArea = parent->GetClientArea();
-  const math::tRect<int> r(offset.x, offset.y, offset.x + parentArea.right - parentArea.left,
-                           offset.y + parentArea.bottom - parentArea.top);
+  const math::tRect<int> r(offset.x, offset.y,
+                           SaturateToInt(std::int64_t{offset.x} + parentArea.right - parentArea.left),
+                           SaturateToInt(std::int64_t{offset.y} + parentArea.bottom - parentArea.top));
   const math::vector2<int> pos = d->GetPosition();
-  const int bx = offset.x + pos.x, by = offset.y + pos.y;
-  math::tRect<int> b(bx, by, bx + d->GetWidth(), by + d->GetHeight());
+  const int bx = SaturateToInt(std::int64_t{offset.x} + pos.x), by = SaturateToInt(std::int64_t{offset.y} + pos.y);
+  math::tRect<int> b(bx, by, SaturateToInt(std::int64_t{bx} + d->GetWidth()),
+                     SaturateToInt(std::int64_t{by} + d->GetHeight()));
   if (!b.Overlaps(clip) || !b.Overlaps(r)) return;
   b = b.Intersect(clip).Intersect(r);
   SetClipRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
@@ -278,8 +292,9 @@ void ComponentDisplayerBase::DisplayChild(Component* d, const math::vector2<int>
 
   const math::vector2<int> client = d->GetClientOffset();
   const math::tRect<int> area = d->GetClientArea();
-  const int cx = bx + client.x, cy = by + client.y;
-  math::tRect<int> c(cx, cy, cx + area.right - area.left, cy + area.bottom - area.top);
+  const int cx = SaturateToInt(std::int64_t{bx} + client.x), cy = SaturateToInt(std::int64_t{by} + client.y);
+  math::tRect<int> c(cx, cy, SaturateToInt(std::int64_t{cx} + area.right - area.left),
+                     SaturateToInt(std::int64_t{cy} + area.bottom - area.top));
   if (!c.Overlaps(clip) && !c.Overlaps(r)) return;
   c = c.Intersect(clip).Intersect(r);
   SetClipRect(c.left, c.top, c.right - c.left, c.bottom - c.top);
@@ -289,27 +304,87 @@ void ComponentDisplayerBase::DisplayChild(Component* d, const math::vector2<int>
 
 // ---- the update -----------------------------------------------------------------
 
+namespace {
+
+// A child whose tick changes its parent's number of children is visited
+// again at the same index, but only this many times in one pass; and one
+// level of the walk makes at most this many visits more than one per child
+// it had at the start and per child of a generous allowance for those added
+// during the pass, so a pass ends whatever the ticks do.
+constexpr int kMaxRevisits = 3;
+constexpr std::size_t kAddedAllowance = 64;
+
+// The walk of one level by index, as the update makes it.
+struct UpdateLevel {
+  Component* component;  // null for the displayer's own level
+  ComponentContainer* container;
+  std::size_t index = 0;
+  std::size_t countBefore = 0;
+  int revisits = 0;
+  std::size_t visits = 0;
+  std::size_t maxVisits = 0;
+
+  UpdateLevel(Component* c, ComponentContainer* owner)
+      : component(c),
+        container(owner),
+        maxVisits((owner->Children().size() + kAddedAllowance) * (kMaxRevisits + 1)) {}
+
+  // The child to visit next, or null when the level is done.
+  Component* Next() {
+    if (index >= container->Children().size() || visits >= maxVisits) return nullptr;
+    ++visits;
+    countBefore = container->Children().size();
+    return container->Children()[index];
+  }
+  // After the visit of the child at index.
+  void Visited() {
+    if (container->Children().size() == countBefore || revisits >= kMaxRevisits) {
+      ++index;
+      revisits = 0;
+    } else {
+      ++revisits;
+    }
+  }
+};
+
+}  // namespace
+
 void ComponentDisplayerBase::Update(float elapsed) {
   elapsed_ = elapsed;
-  for (std::size_t i = 0; i < children_.size();) {
-    const std::size_t before = children_.size();
-    UpdateComponent(children_[i], elapsed);
-    if (children_.size() == before) ++i;
-  }
+  UpdateLevels(nullptr, elapsed);
   ProcessQueuedComponentEvents();
   DeletePendingComponents();
 }
 
 void ComponentDisplayerBase::UpdateComponent(Component* c, float elapsed) {
-  if (!c) return;
-  c->Tick(elapsed);
-  for (std::size_t i = 0; i < c->Children().size();) {
-    const std::size_t before = c->Children().size();
-    UpdateComponent(c->Children()[i], elapsed);
-    if (c->Children().size() == before) ++i;
+  if (c) UpdateLevels(c, elapsed);
+}
+
+// Each component ticks, then its children are updated by index, then the
+// events queued at it are delivered. The levels are kept on a stack of the
+// walk's own, so the depth of the tree costs no call depth.
+void ComponentDisplayerBase::UpdateLevels(Component* first, float elapsed) {
+  std::vector<UpdateLevel> stack;
+  if (first) {
+    first->Tick(elapsed);
+    stack.emplace_back(first, first);
+  } else {
+    stack.emplace_back(nullptr, this);
   }
-  c->EventListener<ComponentEvent>::ProcessQueuedEvents();
-  c->ProcessQueuedComponentEvents();
+  while (!stack.empty()) {
+    if (Component* child = stack.back().Next()) {
+      child->Tick(elapsed);
+      stack.emplace_back(child, child);
+      continue;
+    }
+    Component* done = stack.back().component;
+    stack.pop_back();
+    if (done) {
+      done->EventListener<ComponentEvent>::ProcessQueuedEvents();
+      done->ProcessQueuedComponentEvents();
+    }
+    if (!stack.empty()) stack.back().Visited();
+  }
 }
 
 void ComponentDisplayerBase::SendEventToTree(const ComponentEvent& event) {
@@ -318,12 +393,29 @@ void ComponentDisplayerBase::SendEventToTree(const ComponentEvent& event) {
     if (HasChild(c)) SendEventToSubtree(c, event);
 }
 
+// Parents before their children, each level over the children it had when
+// the walk reached it; the walk keeps its own stack.
 void ComponentDisplayerBase::SendEventToSubtree(Component* c, const ComponentEvent& event) {
   if (!c) return;
+  struct Frame {
+    Component* component;
+    std::vector<Component*> children;
+    std::size_t next;
+  };
   c->HandleEvent(event);
-  const std::vector<Component*> snapshot = c->Children();
-  for (Component* child : snapshot)
-    if (c->HasChild(child)) SendEventToSubtree(child, event);
+  std::vector<Frame> stack;
+  stack.push_back({c, c->Children(), 0});
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next >= top.children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    Component* child = top.children[top.next++];
+    if (!top.component->HasChild(child)) continue;
+    child->HandleEvent(event);
+    stack.push_back({child, child->Children(), 0});
+  }
 }
 
 bool ComponentDisplayerBase::IsShownInTree(Component* c) const {

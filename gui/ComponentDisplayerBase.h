@@ -185,6 +185,10 @@ class ComponentDisplayerBase : public ComponentContainer,
   // Step of the display pass for one top-level component; checked: whether
   // the clip-empty flag and the client area's extent are consulted.
   void DisplayTopLevel(Component* component, int offsetX, int offsetY, bool checked);
+  // Updates first and its subtree, or (for null) every child of the
+  // displayer and their subtrees.
+  void UpdateLevels(Component* first, float elapsed);
+  Component* ComponentFromOneElement(Vek::Strings::XMLElement* element);
   void ConnectInput(Vek::IService* service);
   void DisconnectInput(Vek::IService* service);
   void ConnectWindowFrame(Vek::IService* service);
@@ -203,6 +207,9 @@ class ComponentDisplayerBase : public ComponentContainer,
   Vek::RenderFrame* windowFrame_ = nullptr;  // the frame whose handler list holds OnWindowFrameEvent
   bool ignoreInput_ = false;
   bool clipEmpty_ = false;
+  // Levels of children being drawn, one inside the other.
+  static constexpr int kMaxDrawnLevels = 256;
+  int childLevels_ = 0;
   std::uint32_t colors_[kColorCount] = {};
   int realWidth_ = 0;
   int realHeight_ = 0;

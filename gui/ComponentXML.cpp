@@ -93,14 +93,14 @@ void Component::LoadFromXML(XMLElement* e, Vek::IEnvironment*) {
   move.x = SignedAttribute(e, "X", x_);
   HandleEvent(move);
 
-  int width, height;
-  if (e->HasAttribute("W")) {
-    width = static_cast<int>(UnsignedAttribute(e, "W", static_cast<std::uint32_t>(width_)));
-    height = static_cast<int>(UnsignedAttribute(e, "H", static_cast<std::uint32_t>(height_)));
-  } else {
-    width = static_cast<int>(UnsignedAttribute(e, "Width", static_cast<std::uint32_t>(width_)));
-    height = static_cast<int>(UnsignedAttribute(e, "Height", static_cast<std::uint32_t>(height_)));
-  }
+  // Sizes are unsigned; those beyond the largest coordinate are cut to it.
+  auto size = [&](const char* name, int old) {
+    const std::uint32_t value = UnsignedAttribute(e, name, static_cast<std::uint32_t>(old));
+    return value == static_cast<std::uint32_t>(old) ? old : ClampCoordinate(value);
+  };
+  const bool shortNames = e->HasAttribute("W");
+  const int width = size(shortNames ? "W" : "Width", width_);
+  const int height = size(shortNames ? "H" : "Height", height_);
   SetSize(width, height);
 
   defaultEventScript_ = e->Attribute("DefaultEventScript");

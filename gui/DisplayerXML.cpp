@@ -12,7 +12,9 @@ namespace GUI {
 
 using Vek::Strings::XMLElement;
 
-Component* ComponentDisplayerBase::ComponentFromXML(XMLElement* element) {
+// One component from its element, without its children: created through
+// the registry, its settings read, the hooks called.
+Component* ComponentDisplayerBase::ComponentFromOneElement(XMLElement* element) {
   if (!element) return nullptr;
   Vek::string className = element->Attribute("Class");
   if (className.Length() == 0) return nullptr;
@@ -33,19 +35,65 @@ Component* ComponentDisplayerBase::ComponentFromXML(XMLElement* element) {
     if (std::find(xmlLoadHooks_.begin(), xmlLoadHooks_.end(), hook) == xmlLoadHooks_.end()) continue;
     hook(element, component);
   }
-  for (XMLElement* child = element->FirstChild(); child; child = element->NextSibling(child))
-    if (Component* built = ComponentFromXML(child)) component->AddComponent(built);
   return component;
 }
 
+// Components are made parents first; each is added to its parent once its
+// own subtree is complete. The walk keeps its own stack, so the depth of the
+// tree costs no call depth.
+Component* ComponentDisplayerBase::ComponentFromXML(XMLElement* element) {
+  Component* top = ComponentFromOneElement(element);
+  if (!top) return nullptr;
+  struct Frame {
+    XMLElement* element;
+    XMLElement* next;  // the child element to build next
+    Component* component;
+  };
+  std::vector<Frame> stack{{element, element->FirstChild(), top}};
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    if (XMLElement* child = frame.next) {
+      frame.next = frame.element->NextSibling(child);
+      if (Component* built = ComponentFromOneElement(child)) stack.push_back({child, child->FirstChild(), built});
+      continue;
+    }
+    Component* done = frame.component;
+    stack.pop_back();
+    if (!stack.empty()) stack.back().component->AddComponent(done);
+  }
+  return top;
+}
+
+// Parents first, children in order; the walk keeps its own stack.
 XMLElement* ComponentDisplayerBase::ComponentToXML(Component* component) {
   if (!component) return nullptr;
-  auto* element = new XMLElement("Component", "");
-  component->SaveToXML(element);
-  element->UpdateAttribute("Class", component->ClassName);
-  for (Component* child : component->Children())
-    if (!(child->GetFlags() & CF_NotSaved)) element->AddChild(ComponentToXML(child));
-  return element;
+  auto describe = [](Component* c) {
+    auto* e = new XMLElement("Component", "");
+    c->SaveToXML(e);
+    e->UpdateAttribute("Class", c->ClassName);
+    return e;
+  };
+  XMLElement* top = describe(component);
+  struct Frame {
+    Component* component;
+    XMLElement* element;
+    std::size_t next;
+  };
+  std::vector<Frame> stack{{component, top, 0}};
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    const std::vector<Component*>& children = frame.component->Children();
+    if (frame.next >= children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    Component* child = children[frame.next++];
+    if (child->GetFlags() & CF_NotSaved) continue;
+    XMLElement* written = describe(child);
+    frame.element->AddChild(written);
+    stack.push_back({child, written, 0});
+  }
+  return top;
 }
 
 void ComponentDisplayerBase::AddXMLLoadHook(const XMLLoadHook& hook) { xmlLoadHooks_.push_back(hook); }

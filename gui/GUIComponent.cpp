@@ -1,5 +1,8 @@
 #include "gui/GUIComponent.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <new>
 #include <vector>
 
 #include "Common/Grafik/Font.h"
@@ -41,6 +44,43 @@ int Down(unsigned flags, int room, int height) {
   }
 }
 
+// The part of the page that drawing at the page's origin offset can reach:
+// the clip rectangle in the offset's coordinates, edges included.
+struct Visible {
+  std::int64_t left, top, right, bottom;
+  explicit Visible(const GFXPage* page)
+      : left(std::int64_t{page->ClipLeft()} - page->OffsetX),
+        top(std::int64_t{page->ClipTop()} - page->OffsetY),
+        right(std::int64_t{page->ClipRight()} - page->OffsetX),
+        bottom(std::int64_t{page->ClipBottom()} - page->OffsetY) {}
+};
+
+// Far beyond any page a frame's place no longer matters; there its edges
+// are held where the arithmetic on them cannot overflow.
+int Held(std::int64_t value) {
+  constexpr std::int64_t kFar = std::int64_t{1} << 30;
+  return static_cast<int>(value < -kFar ? -kFar : value > kFar ? kFar : value);
+}
+
+// Of n tiles of length `length` placed every `step` from `origin` (tile i
+// covers origin + i * step to origin + i * step + length - 1), the first
+// and one past the last that meet [low, high].
+struct TileRange {
+  std::int64_t first, end;
+};
+TileRange TilesMeeting(std::int64_t origin, std::int64_t step, std::int64_t length, std::int64_t n, std::int64_t low,
+                       std::int64_t high) {
+  if (n <= 0 || step <= 0) return {0, 0};
+  // The last tile that ends before low, plus one; the first that starts after high.
+  const std::int64_t reach = low - origin - length + 1;
+  std::int64_t first = reach <= 0 ? 0 : (reach + step - 1) / step;
+  const std::int64_t span = high - origin;
+  std::int64_t end = span < 0 ? 0 : span / step + 1;
+  first = std::max<std::int64_t>(first, 0);
+  end = std::min(end, n);
+  return {first, std::max(first, end)};
+}
+
 }  // namespace
 
 namespace GUI {
@@ -66,8 +106,19 @@ GUIComponent::GUIComponent(int x, int y, int width, int height, std::int32_t id)
 
 GUIComponent::GUIComponent(std::int32_t id) : GUI::Component(id) { TakeLook(); }
 
+void GUIComponent::CopySkinPiece(ContextDescriptor& to, const ContextDescriptor& from) {
+  if (from.BitsPerPixel() != 0) {
+    to = from;
+  } else if (to.BitsPerPixel() != 0) {
+    // A piece without pixels has no depth to copy (and assigning or clearing
+    // one complains about that): the piece is made anew, empty.
+    to.~ContextDescriptor();
+    ::new (&to) ContextDescriptor();
+  }
+}
+
 GUIComponent::GUIComponent(const GUIComponent& other) : GUI::Component(other), background_(other.background_) {
-  for (int i = 0; i < kSkinPieceCount; ++i) skinPieces_[i] = other.skinPieces_[i];
+  for (int i = 0; i < kSkinPieceCount; ++i) CopySkinPiece(skinPieces_[i], other.skinPieces_[i]);
   ClassName = "Component";
 }
 
@@ -77,7 +128,7 @@ void GUIComponent::TakeLook() {
   ClassName = "GUI.Component";
   GUIComponentDisplayer* displayer = GUIComponentDisplayer::Instance();
   SetFont(displayer->GetDefaultFont());
-  for (int i = 0; i < kSkinPieceCount; ++i) skinPieces_[i] = displayer->GetSkinPiece(i);
+  for (int i = 0; i < kSkinPieceCount; ++i) CopySkinPiece(skinPieces_[i], displayer->GetSkinPiece(i));
   for (int i = 0; i < GUI::kColorCount; ++i) {
     const bool overridden = IsColorOverridden(i);
     SetColor(i, displayer->GetColor(i), !overridden);
@@ -95,7 +146,7 @@ ICloneAble* GUIComponent::Create() {
 ICloneAble* GUIComponent::Clone() { return new GUIComponent(*this); }
 
 void GUIComponent::SetSkinPiece(int index, const ContextDescriptor& piece) {
-  if (index >= 0 && index < kSkinPieceCount) skinPieces_[index] = piece;
+  if (index >= 0 && index < kSkinPieceCount) CopySkinPiece(skinPieces_[index], piece);
 }
 
 const ContextDescriptor& GUIComponent::GetSkinPiece(int index) const {
@@ -154,10 +205,15 @@ void GUIComponent::DisplayNonClientOnPage(GFXPage* page) {
     if (background_) {
       const int iw = static_cast<int>(background_->GetWidth());
       const int ih = static_cast<int>(background_->GetHeight());
-      // An image without pixels has no tiles.
+      // An image without pixels has no tiles; only those the clip lets
+      // through are drawn.
       if (iw > 0 && ih > 0) {
-        for (int c = 0; c < w / iw + 1; ++c)
-          for (int r = 0; r < h / ih + 1; ++r) background_->PutImage(page, c * iw, r * ih, kPrintFlags);
+        const Visible v(page);
+        const TileRange columns = TilesMeeting(0, iw, iw, std::int64_t{w} / iw + 1, v.left, v.right);
+        const TileRange rows = TilesMeeting(0, ih, ih, std::int64_t{h} / ih + 1, v.top, v.bottom);
+        for (std::int64_t c = columns.first; c < columns.end; ++c)
+          for (std::int64_t r = rows.first; r < rows.end; ++r)
+            background_->PutImage(page, static_cast<int>(c * iw), static_cast<int>(r * ih), kPrintFlags);
       }
     } else {
       page->Box(0, 0, w - 1, h - 1, page->MapColor(GetColor(5)), false);
@@ -169,7 +225,11 @@ void GUIComponent::DisplayNonClientOnPage(GFXPage* page) {
 void GUIComponent::DrawEdge(GFXPage* page, int edge, const math::tRect<int>& rect) {
   if (!page) return;
   ContextDescriptor target(page);
-  const int l = rect.left, t = rect.top, r = rect.right - 1, b = rect.bottom - 1;
+  const int l = Held(rect.left);
+  const int t = Held(rect.top);
+  const int r = Held(std::int64_t{rect.right} - 1);
+  const int b = Held(std::int64_t{rect.bottom} - 1);
+  const Visible v(page);
 
   bool skinned = false;
   for (int i = TopLeft; i <= BottomRight; ++i) skinned = skinned || PieceHasPixels(i);
@@ -185,26 +245,31 @@ void GUIComponent::DrawEdge(GFXPage* page, int edge, const math::tRect<int>& rec
       ContextDescriptor& piece = p[place];
       if (piece.BitsPerPixel() != 0) piece.CopyArea(0, 0, piece.Width(), piece.Height(), x, y, &target);
     };
-    // n tiles of size s along a span, between corners of sizes a and b.
-    auto tiles = [](int span, int a, int bb, int s) { return (span - a - bb) / s + 1; };
-    if (p[Top].Width() > 0) {
-      const int n = tiles(r - l, p[TopLeft].Width(), p[TopRight].Width(), p[Top].Width());
-      for (int i = 0; i < n; ++i) put(Top, l + p[TopLeft].Width() + i * p[Top].Width(), t);
-    }
-    if (p[Bottom].Width() > 0) {
-      const int n = tiles(r - l, p[BottomLeft].Width(), p[BottomRight].Width(), p[Bottom].Width());
-      for (int i = 0; i < n; ++i)
-        put(Bottom, l + p[BottomLeft].Width() + i * p[Bottom].Width(), b - p[Bottom].Height() + 1);
-    }
-    if (p[Left].Height() > 0) {
-      const int n = tiles(b - t, p[TopLeft].Height(), p[BottomLeft].Height(), p[Left].Height());
-      for (int i = 0; i < n; ++i) put(Left, l, t + p[TopLeft].Height() + i * p[Left].Height());
-    }
-    if (p[Right].Height() > 0) {
-      const int n = tiles(b - t, p[TopRight].Height(), p[BottomRight].Height(), p[Right].Height());
-      for (int i = 0; i < n; ++i)
-        put(Right, r - p[Right].Width() + 1, t + p[TopRight].Height() + i * p[Right].Height());
-    }
+    // n tiles of size s along a span, between corners of sizes a and b;
+    // only the tiles the clip lets through along the edge are drawn.
+    auto tiles = [](std::int64_t span, int a, int bb, int s) { return (span - a - bb) / s + 1; };
+    auto across = [&](int place, std::int64_t x0, int y, std::int64_t n) {
+      const int s = p[place].Width();
+      const TileRange range = TilesMeeting(x0, s, s, n, v.left, v.right);
+      for (std::int64_t i = range.first; i < range.end; ++i) put(place, static_cast<int>(x0 + i * s), y);
+    };
+    auto down = [&](int place, int x, std::int64_t y0, std::int64_t n) {
+      const int s = p[place].Height();
+      const TileRange range = TilesMeeting(y0, s, s, n, v.top, v.bottom);
+      for (std::int64_t i = range.first; i < range.end; ++i) put(place, x, static_cast<int>(y0 + i * s));
+    };
+    if (p[Top].Width() > 0)
+      across(Top, std::int64_t{l} + p[TopLeft].Width(), t,
+             tiles(std::int64_t{r} - l, p[TopLeft].Width(), p[TopRight].Width(), p[Top].Width()));
+    if (p[Bottom].Width() > 0)
+      across(Bottom, std::int64_t{l} + p[BottomLeft].Width(), b - p[Bottom].Height() + 1,
+             tiles(std::int64_t{r} - l, p[BottomLeft].Width(), p[BottomRight].Width(), p[Bottom].Width()));
+    if (p[Left].Height() > 0)
+      down(Left, l, std::int64_t{t} + p[TopLeft].Height(),
+           tiles(std::int64_t{b} - t, p[TopLeft].Height(), p[BottomLeft].Height(), p[Left].Height()));
+    if (p[Right].Height() > 0)
+      down(Right, r - p[Right].Width() + 1, std::int64_t{t} + p[TopRight].Height(),
+           tiles(std::int64_t{b} - t, p[TopRight].Height(), p[BottomRight].Height(), p[Right].Height()));
     put(TopLeft, l, t);
     put(TopRight, r - p[TopRight].Width() + 1, t);
     put(BottomLeft, l, b - p[BottomLeft].Height() + 1);
@@ -234,7 +299,18 @@ void GUIComponent::DrawEdge(GFXPage* page, int edge, const math::tRect<int>& rec
                {light, r, t + 1, r, b},                 {light, l + 1, b, r, b},
                {highlight, r - 1, t + 2, r - 1, b - 1}, {highlight, l + 2, b - 1, r - 1, b - 1}};
   }
-  for (const Stroke& s : strokes) target.Line(s.x1, s.y1, s.x2, s.y2, s.colour);
+  // Every stroke runs along a row or a column: only its part inside the
+  // clip is drawn.
+  for (const Stroke& s : strokes) {
+    std::int64_t x1 = std::min(s.x1, s.x2), x2 = std::max(s.x1, s.x2);
+    std::int64_t y1 = std::min(s.y1, s.y2), y2 = std::max(s.y1, s.y2);
+    x1 = std::max(x1, v.left);
+    x2 = std::min(x2, v.right);
+    y1 = std::max(y1, v.top);
+    y2 = std::min(y2, v.bottom);
+    if (x1 > x2 || y1 > y2) continue;
+    target.Line(static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2), static_cast<int>(y2), s.colour);
+  }
 }
 
 void GUIComponent::DrawFocusRect(GFXPage* page, const math::tRect<int>& rect) {

@@ -36,6 +36,8 @@ class GUIComponent : public GUI::Component {
   const Vek::Graphic::ContextDescriptor& GetSkinPiece(int index) const;
   // A colour of the process-wide displayer's table.
   static std::uint32_t SystemColor(int index);
+  // Copies a skin piece; an empty one leaves an empty piece.
+  static void CopySkinPiece(Vek::Graphic::ContextDescriptor& to, const Vek::Graphic::ContextDescriptor& from);
 
   bool Display(GUI::ComponentDisplayerBase* displayer) override;
   bool DisplayNonClient(GUI::ComponentDisplayerBase* displayer) override;

@@ -4,6 +4,7 @@
 
 #include "Common/Grafik/GFXPage.h"
 #include "core/Environment.h"
+#include "gui/GUIComponent.h"
 
 namespace GUI {
 // Defined beside the skinned component's registration; reading it from
@@ -30,7 +31,7 @@ GUIComponentDisplayer* GUIComponentDisplayer::Instance() {
 }
 
 void GUIComponentDisplayer::SetSkinPiece(int index, const Vek::Graphic::ContextDescriptor& piece) {
-  if (index >= 0 && index < kSkinPieceCount) skinPieces_[index] = piece;
+  if (index >= 0 && index < kSkinPieceCount) GUIComponent::CopySkinPiece(skinPieces_[index], piece);
 }
 
 const Vek::Graphic::ContextDescriptor& GUIComponentDisplayer::GetSkinPiece(int index) const {
@@ -43,7 +44,7 @@ void GUIComponentDisplayer::SetClipRect(int x, int y, int width, int height) {
   const std::int64_t right = std::int64_t{x} + width, bottom = std::int64_t{y} + height;
   const bool offPage = right <= 0 || bottom <= 0 || x >= page_->Width() || y >= page_->Height();
   SetClipEmpty(width <= 0 || height <= 0 || offPage);
-  page_->SetClipRect(x, y, x + width - 1, y + height - 1);
+  page_->SetClipRect(x, y, GUI::SaturateToInt(right - 1), GUI::SaturateToInt(bottom - 1));
 }
 
 void GUIComponentDisplayer::SetOffset(int x, int y) {

@@ -1,4 +1,5 @@
 #include "platform/DesktopSettings.h"
+#include "platform/testing/DesktopSettings.h"
 
 #include <array>
 

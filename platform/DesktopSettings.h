@@ -32,11 +32,3 @@ namespace Platform::Windows {
 // The mouse-button swap as GetSystemMetrics(SM_SWAPBUTTON) answers it.
 bool MouseButtonsSwapped();
 }  // namespace Platform::Windows
-
-namespace Platform::Test {
-// Sets the desktop settings (keyboard delay 0 to 3, speed 0 to 31).
-void SetMouseButtonsSwapped(bool swapped);
-void SetKeyboardRepeat(int delay, int speed);
-// Back to the default desktop.
-void ResetDesktopSettings();
-}  // namespace Platform::Test

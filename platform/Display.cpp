@@ -17,6 +17,7 @@ struct State {
   std::set<HWND> topLevel;  // the windows the host knows
   Fullscreen fullscreen;
   int cursorShown = -1;  // as last told to the host; -1: not told yet
+  PresentObserver observer = nullptr;
 };
 
 State& TheState() {
@@ -32,6 +33,13 @@ State& TheState() {
 Host::Picture PictureOf(const Surface& surface) { return Host::Picture{surface.width, surface.height, surface.pixels.data()}; }
 
 bool Known(HWND window) { return TheState().topLevel.count(window) != 0; }
+
+void Present(HWND window, Surface& surface) {
+  surface.unshown = false;
+  ++surface.presents;
+  Host::Current().PresentWindow(window, PictureOf(surface));
+  if (PresentObserver observer = TheState().observer) observer(window, false);
+}
 
 }  // namespace
 
@@ -80,9 +88,24 @@ void WindowSurfaceChanged(HWND window) {
   Surface* surface = FindWindowSurface(window);
   if (!surface) return;
   ++surface->version;
-  if (Known(window) && surface->width > 0 && surface->height > 0)
-    Host::Current().PresentWindow(window, PictureOf(*surface));
+  if (Known(window) && surface->width > 0 && surface->height > 0) surface->unshown = true;
 }
+
+void PresentChangedWindows() {
+  State& s = TheState();
+  // Presenting can run code of the host that changes the table: the windows
+  // to show are taken first.
+  std::vector<HWND> changed;
+  for (auto& [window, surface] : s.windows)
+    if (surface.unshown) changed.push_back(window);
+  for (HWND window : changed) {
+    Surface* surface = FindWindowSurface(window);
+    if (surface && surface->unshown && Known(window) && surface->width > 0 && surface->height > 0)
+      Present(window, *surface);
+  }
+}
+
+void SetPresentObserver(PresentObserver observer) { TheState().observer = observer; }
 
 Fullscreen& FullscreenState() { return TheState().fullscreen; }
 
@@ -108,9 +131,8 @@ void LeaveFullscreen() {
   s.fullscreen.window = nullptr;
   Host::Current().LeaveFullscreen(window);
   // The window shows its own picture again.
-  const Surface* surface = FindWindowSurface(window);
-  if (Known(window) && surface && surface->width > 0 && surface->height > 0)
-    Host::Current().PresentWindow(window, PictureOf(*surface));
+  Surface* surface = FindWindowSurface(window);
+  if (Known(window) && surface && surface->width > 0 && surface->height > 0) Present(window, *surface);
 }
 
 std::uint32_t* FullscreenFrame(int width, int height) {
@@ -127,7 +149,10 @@ void PresentFullscreen() {
   State& s = TheState();
   Surface& picture = s.fullscreen.picture;
   ++picture.version;
-  if (s.fullscreen.active) Host::Current().PresentFullscreen(s.fullscreen.window, PictureOf(picture));
+  if (!s.fullscreen.active) return;
+  ++picture.presents;
+  Host::Current().PresentFullscreen(s.fullscreen.window, PictureOf(picture));
+  if (s.observer) s.observer(s.fullscreen.window, true);
 }
 
 void TopLevelCreated(HWND window, const Host::WindowInfo& info, HICON icon) {

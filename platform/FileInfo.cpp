@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "platform/internal/Faults.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -15,6 +16,29 @@ FILETIME FileTimeFromUnix(std::int64_t seconds, long nanoseconds) {
   std::uint64_t ticks = static_cast<std::uint64_t>(seconds + kSecondsFrom1601To1970) * 10000000u +
                         static_cast<std::uint64_t>(nanoseconds / 100);
   return {static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+}
+
+namespace {
+FILETIME FromStatx(const struct statx_timestamp& t) { return FileTimeFromUnix(t.tv_sec, static_cast<long>(t.tv_nsec)); }
+
+bool EarlierStamp(const struct statx_timestamp& a, const struct statx_timestamp& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+}  // namespace
+
+FILETIME CreationTime(int folder, const char* path, int flags, const struct stat& st) {
+  struct statx x;
+  if (statx(folder, path, flags, STATX_BTIME | STATX_BASIC_STATS, &x) == 0) {
+    if (x.stx_mask & STATX_BTIME) return FromStatx(x.stx_btime);
+    struct statx_timestamp earliest = x.stx_mtime;
+    for (const struct statx_timestamp& t : {x.stx_ctime, x.stx_atime})
+      if (EarlierStamp(t, earliest)) earliest = t;
+    return FromStatx(earliest);
+  }
+  struct timespec earliest = st.st_mtim;
+  for (const struct timespec& t : {st.st_ctim, st.st_atim})
+    if (t.tv_sec < earliest.tv_sec || (t.tv_sec == earliest.tv_sec && t.tv_nsec < earliest.tv_nsec)) earliest = t;
+  return FileTimeFromUnix(earliest.tv_sec, earliest.tv_nsec);
 }
 
 }  // namespace Platform
@@ -43,10 +67,9 @@ BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID
   if (S_ISDIR(st.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
   if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
   data->dwFileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-  // The host keeps no creation time; the last change of the contents stands in.
-  data->ftCreationTime = Platform::FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  data->ftCreationTime = Platform::CreationTime(AT_FDCWD, host.path.c_str(), 0, st);
   data->ftLastAccessTime = Platform::FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
-  data->ftLastWriteTime = data->ftCreationTime;
+  data->ftLastWriteTime = Platform::FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
   std::uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
   data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
   data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);

@@ -1,7 +1,13 @@
 // File attributes: GetFileAttributesExW.
+//
+// The creation time of a file, here and in GetFileTime and the find calls,
+// is its birth time where the file system keeps it (statx); where it keeps
+// none, the earliest of its other times stands in.
 #pragma once
 
 #include "platform/Types.h"
+
+#include <sys/stat.h>
 
 inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001;
 inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x00000002;
@@ -32,4 +38,9 @@ BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID
 namespace Platform {
 // Seconds and nanoseconds since 1970 as a FILETIME (100 ns units since 1601).
 FILETIME FileTimeFromUnix(std::int64_t seconds, long nanoseconds);
+// The creation time that the file calls answer (as statx takes the file:
+// `folder`, `path` and `flags`; `st` its stat record): the birth time where
+// the file system keeps one; elsewhere the earliest of the times it has (last
+// change of the contents, of the status, last access).
+FILETIME CreationTime(int folder, const char* path, int flags, const struct stat& st);
 }  // namespace Platform

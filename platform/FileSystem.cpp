@@ -43,15 +43,15 @@ SearchTable& Searches() {
   return *table;
 }
 
-void Fill(WIN32_FIND_DATAW& data, const std::string& name, const struct stat& st) {
+void Fill(WIN32_FIND_DATAW& data, const std::string& name, const std::string& path, const struct stat& st) {
   std::memset(&data, 0, sizeof data);
   DWORD attributes = 0;
   if (S_ISDIR(st.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
   if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
   data.dwFileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-  data.ftCreationTime = Platform::FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  data.ftCreationTime = Platform::CreationTime(AT_FDCWD, path.c_str(), 0, st);
   data.ftLastAccessTime = Platform::FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
-  data.ftLastWriteTime = data.ftCreationTime;
+  data.ftLastWriteTime = Platform::FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
   const std::uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
   data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
   data.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
@@ -133,9 +133,10 @@ HANDLE FindFirstFileExW(LPCWSTR pattern, FINDEX_INFO_LEVELS level, LPVOID findDa
   for (const std::string& n : names) {
     if (!Platform::MatchWildcard(name.c_str(), n.c_str(), true)) continue;
     struct stat st;
-    if (stat((hostFolder + "/" + n).c_str(), &st) != 0 && lstat((hostFolder + "/" + n).c_str(), &st) != 0) continue;
+    const std::string path = hostFolder + "/" + n;
+    if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) continue;
     WIN32_FIND_DATAW data;
-    Fill(data, n, st);
+    Fill(data, n, path, st);
     found.entries.push_back(data);
   }
   if (found.entries.empty()) return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
@@ -256,7 +257,7 @@ BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME
   struct stat st;
   if (fstat(fd, &st) != 0) return Fail(PlatformErrorFromErrno(errno), FALSE);
   const FILETIME modified = Platform::FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-  if (creation) *creation = modified;
+  if (creation) *creation = Platform::CreationTime(fd, "", AT_EMPTY_PATH, st);
   if (lastAccess) *lastAccess = Platform::FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
   if (lastWrite) *lastWrite = modified;
   return TRUE;

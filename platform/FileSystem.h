@@ -51,7 +51,8 @@ BOOL RemoveDirectoryW(LPCWSTR path);
 // place, so a failed copy never leaves half a file.
 BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
 
-// The host keeps no creation time; the last change of the contents stands in.
+// The creation time is the birth time where the file system keeps it, else
+// the earliest of the file's times (platform/FileInfo.h).
 BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
 BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER size);
 // FILETIME (100 ns since 1601, UTC) to calendar fields, UTC; FALSE for

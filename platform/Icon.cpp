@@ -2,6 +2,7 @@
 
 #include "platform/Resource.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -102,27 +103,27 @@ bool IconPictureOf(HICON icon, int size, IconPicture& out) {
   const WORD count = Read16(group + 4);
   if (Read16(group + 2) != 1 || kGroupHeader + size_t{count} * kGroupEntry > groupSize) return false;
 
-  // Nearest width first, then the most colours; a failing image tries the next best.
-  std::vector<bool> tried(count, false);
-  for (WORD attempt = 0; attempt < count; ++attempt) {
-    int best = -1, bestDistance = 0, bestBits = 0;
-    for (WORD i = 0; i < count; ++i) {
-      if (tried[i]) continue;
-      const BYTE* entry = group + kGroupHeader + size_t{i} * kGroupEntry;
-      const int width = entry[0] ? entry[0] : kLargest;
-      const int bits = Read16(entry + 6);
-      const int distance = std::abs(width - size);
-      if (best < 0 || distance < bestDistance || (distance == bestDistance && bits > bestBits)) {
-        best = i;
-        bestDistance = distance;
-        bestBits = bits;
-      }
-    }
-    tried[static_cast<size_t>(best)] = true;
-    const WORD id = Read16(group + kGroupHeader + static_cast<size_t>(best) * kGroupEntry + 12);
+  // Nearest width first, then the most colours, then the directory's order;
+  // a failing image tries the next best.
+  struct Candidate {
+    int distance;
+    int bits;
+    WORD id;
+  };
+  std::vector<Candidate> order;
+  order.reserve(count);
+  for (WORD i = 0; i < count; ++i) {
+    const BYTE* entry = group + kGroupHeader + size_t{i} * kGroupEntry;
+    const int width = entry[0] ? entry[0] : kLargest;
+    order.push_back({std::abs(width - size), Read16(entry + 6), Read16(entry + 12)});
+  }
+  std::stable_sort(order.begin(), order.end(), [](const Candidate& a, const Candidate& b) {
+    return a.distance != b.distance ? a.distance < b.distance : a.bits > b.bits;
+  });
+  for (const Candidate& candidate : order) {
     const BYTE* image = nullptr;
     DWORD imageSize = 0;
-    if (Bytes(FindResourceW(ExecutableModule(), MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(kIconImage)), image,
+    if (Bytes(FindResourceW(ExecutableModule(), MAKEINTRESOURCEW(candidate.id), MAKEINTRESOURCEW(kIconImage)), image,
               imageSize) &&
         DecodeIconImage(image, imageSize, out))
       return true;

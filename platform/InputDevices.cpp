@@ -3,6 +3,7 @@
 #include "platform/DesktopSettings.h"
 #include "platform/host/Headless.h"
 #include "platform/internal/Reset.h"
+#include "platform/testing/DesktopSettings.h"
 
 #include <algorithm>
 

@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "platform/Time.h"
 #include "platform/WideText.h"
+#include "platform/host/Host.h"
 #include "platform/internal/WindowTable.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
@@ -19,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -77,6 +79,25 @@ bool Poll(Child& c, bool block) {
   return true;
 }
 
+// The last handle of a child that still runs is gone: nothing will wait for
+// it any more, so a thread of its own does, and the ended child leaves no
+// zombie behind.
+void ReapWhenEnded(Child& c) {
+  if (Poll(c, false)) return;
+  const pid_t pid = c.pid;
+  std::thread([pid] {
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+}
+
+// Forgets a handle; the child goes to ReapWhenEnded with its last one.
+void ForgetHandle(std::map<std::uintptr_t, ProcessHandle>::iterator it) {
+  std::shared_ptr<Child> child = std::move(it->second.child);
+  Processes().handles.erase(it);
+  if (child && child.use_count() == 1) ReapWhenEnded(*child);
+}
+
 std::uintptr_t AddHandle(const std::shared_ptr<Child>& child, bool thread) {
   ProcessTable& t = Processes();
   const std::uintptr_t value = Platform::Internal::NewHandleValue();
@@ -94,17 +115,15 @@ bool MessageWaiting() {
 namespace Platform {
 
 void Internal::ResetProcesses() {
-  for (auto& [value, handle] : Processes().handles)
-    if (handle.child) Poll(*handle.child, false);
-  Processes().handles.clear();
+  auto& handles = Processes().handles;
+  while (!handles.empty()) ForgetHandle(handles.begin());
 }
 
 bool CloseProcessHandle(HANDLE handle) {
   auto& handles = Processes().handles;
   auto it = handles.find(reinterpret_cast<std::uintptr_t>(handle));
   if (it == handles.end()) return false;
-  if (it->second.child) Poll(*it->second.child, false);
-  handles.erase(it);
+  ForgetHandle(it);
   return true;
 }
 
@@ -267,13 +286,20 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
     return waitAll && count > 0 && ended == count ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
   };
   if (count == 0) {
-    if (wakeMask && MessageWaiting()) return WAIT_OBJECT_0;
-    // Nothing can arrive while this thread waits: the time passes at once.
-    if (milliseconds != INFINITE) {
-      Sleep(milliseconds);
+    // Waits on the host's events, on the layer's clock: each look at the
+    // queue takes in what the machine has reported meanwhile.
+    Platform::Host::IHost& host = Platform::Host::Current();
+    const DWORD start = GetTickCount();
+    for (;;) {
+      if (MessageWaiting() && wakeMask) return WAIT_OBJECT_0;
+      const DWORD elapsed = GetTickCount() - start;
+      if (milliseconds != INFINITE && elapsed >= milliseconds) return WAIT_TIMEOUT;
+      if (host.WaitForEvents()) continue;
+      // Nothing can arrive any more: the rest of the time passes at once.
+      if (milliseconds == INFINITE) return Fail(ERROR_INVALID_PARAMETER, WAIT_FAILED);
+      Sleep(milliseconds - elapsed);
       return WAIT_TIMEOUT;
     }
-    return Fail(ERROR_INVALID_PARAMETER, WAIT_FAILED);
   }
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {

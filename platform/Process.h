@@ -74,7 +74,8 @@ using LPPROCESS_INFORMATION = PROCESS_INFORMATION*;
 // the command line names the program then). The current folder, when given,
 // must exist (ERROR_DIRECTORY otherwise); an empty one keeps the caller's.
 // A program that is missing fails with ERROR_FILE_NOT_FOUND, one that cannot
-// be run with ERROR_ACCESS_DENIED. The handles are closed with CloseHandle.
+// be run with ERROR_ACCESS_DENIED. The handles are closed with CloseHandle;
+// a program whose handles are all closed while it runs is reaped once it ends.
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
                     LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
                     LPVOID environment, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
@@ -89,7 +90,11 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 // with waitAll, all of them), a message for the thread is waiting and the wake
 // mask is not 0 (WAIT_OBJECT_0 + count), or the time is up (WAIT_TIMEOUT).
 // Without handles the wait lasts on the layer's clock (virtual for tests, as
-// Sleep); while a process is awaited it runs on the real one.
+// Sleep) and wakes as soon as the host reports something that makes a
+// message; once nothing more can come (the headless host with its script
+// used up) the rest of the time passes at once, and a wait without end fails
+// with ERROR_INVALID_PARAMETER. While a process is awaited it runs on the
+// real clock.
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
                                 DWORD wakeMask);
 

@@ -7,8 +7,11 @@
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
+#include "platform/internal/UpperCase.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 extern char** environ;
 
@@ -32,16 +34,35 @@ using LittleEndian::PutU32;
 constexpr BYTE kMagic[8] = {'P', 'V', 'R', 'E', 'G', 0x1A, 1, 0};
 constexpr std::array<const char*, 3> kRootNames = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
 constexpr const char16_t* kShellFolders = u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+constexpr const char* kTemporarySuffix = ".tmp";
+constexpr const char* kTemporaryTemplate = ".XXXXXX.tmp";  // after "<root>.reg"
 
 struct OpenKey {
   int root = 0;
-  std::vector<std::u16string> path;  // lower-case names from the root
+  std::vector<std::u16string> path;  // folded names from the root
   REGSAM access = 0;
+};
+
+// A root as this program last read or wrote it.
+struct LoadedRoot {
+  std::unique_ptr<Key> tree;  // null: to be read
+  bool fromFile = false;      // false: there was no file
+  struct stat file {};        // the file the tree is, when fromFile
+  // That file, held open: while it is, no other file can get its inode
+  // number, so a file of the same number is this one.
+  int fd = -1;
+
+  void Forget() {
+    if (fd >= 0) close(fd);
+    fd = -1;
+    tree.reset();
+    fromFile = false;
+  }
 };
 
 struct State {
   std::string folder;  // override; empty: the user's data folder
-  std::array<std::unique_ptr<Key>, 3> roots;
+  std::array<LoadedRoot, 3> roots;
   std::map<std::uintptr_t, OpenKey> open;
 };
 
@@ -51,15 +72,10 @@ State& S() {
   return *state;
 }
 
-char16_t LowerUnit(char16_t c) {
-  if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 32);
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 32);
-  return c;
-}
-
-std::u16string Lower(std::u16string_view s) {
+// Names compare by their capitals, unit by unit.
+std::u16string Fold(std::u16string_view s) {
   std::u16string out(s);
-  for (char16_t& c : out) c = LowerUnit(c);
+  for (char16_t& c : out) c = Internal::UpperUnit(c);
   return out;
 }
 
@@ -77,22 +93,44 @@ std::vector<std::u16string> SplitPath(std::u16string_view path) {
   return parts;
 }
 
+DWORD LastErrno() { return PlatformErrorFromErrno(errno); }
+
 // ---- File form ---------------------------------------------------------
 
 void PutKey(std::vector<BYTE>& out, const Key& key) {
   PutText(out, key.name);
   PutU32(out, static_cast<std::uint32_t>(key.values.size()));
-  for (const auto& [lower, v] : key.values) {
+  for (const auto& [folded, v] : key.values) {
     PutText(out, v.name);
     PutU32(out, v.type);
     PutU32(out, static_cast<std::uint32_t>(v.data.size()));
     out.insert(out.end(), v.data.begin(), v.data.end());
   }
   PutU32(out, static_cast<std::uint32_t>(key.keys.size()));
-  for (const auto& [lower, k] : key.keys) PutKey(out, *k);
+  for (const auto& [folded, k] : key.keys) PutKey(out, *k);
+}
+
+// The bytes PutKey writes.
+size_t KeyBytes(const Key& key) {
+  size_t n = 4 + 2 * key.name.size() + 4 + 4;
+  for (const auto& [folded, v] : key.values) n += 4 + 2 * v.name.size() + 4 + 4 + v.data.size();
+  for (const auto& [folded, k] : key.keys) n += KeyBytes(*k);
+  return n;
+}
+
+// Adds what `from` has and `into` has not, sub-keys merged alike.
+void Merge(Key& into, Key&& from) {
+  for (auto& [folded, v] : from.values) into.values.try_emplace(folded, std::move(v));
+  for (auto& [folded, k] : from.keys) {
+    auto [it, added] = into.keys.try_emplace(folded, std::move(k));
+    if (!added) Merge(*it->second, std::move(*k));
+  }
 }
 
 struct KeyReader : LittleEndian::Reader {
+  // Names that are the same but for case were two keys (or values) for an
+  // older program that folded fewer letters: they become one, the first
+  // one's value kept. The same name twice is damage.
   bool ReadKey(Key& key, int depth) {
     if (depth > kMaxDepth) return false;
     std::uint32_t count;
@@ -101,14 +139,17 @@ struct KeyReader : LittleEndian::Reader {
       Value v;
       std::uint32_t size;
       if (!Text(v.name) || !U32(v.type) || !U32(size) || !Bytes(size, v.data)) return false;
-      if (!key.values.emplace(Lower(v.name), std::move(v)).second) return false;
+      auto [it, added] = key.values.try_emplace(Fold(v.name), std::move(v));
+      if (!added && it->second.name == v.name) return false;
     }
     if (!U32(count)) return false;
     for (std::uint32_t i = 0; i < count; ++i) {
       auto sub = std::make_unique<Key>();
       if (!ReadKey(*sub, depth + 1) || sub->name.empty()) return false;
-      std::u16string lower = Lower(sub->name);
-      if (!key.keys.emplace(std::move(lower), std::move(sub)).second) return false;
+      auto [it, added] = key.keys.try_emplace(Fold(sub->name), std::move(sub));
+      if (added) continue;
+      if (it->second->name == sub->name) return false;
+      Merge(*it->second, std::move(*sub));
     }
     return true;
   }
@@ -153,7 +194,7 @@ std::string UserDir(const char* name, const char* fallback) {
 }
 
 Key& Child(Key& parent, const std::u16string& name) {
-  auto& slot = parent.keys[Lower(name)];
+  auto& slot = parent.keys[Fold(name)];
   if (!slot) {
     slot = std::make_unique<Key>();
     slot->name = name;
@@ -162,8 +203,8 @@ Key& Child(Key& parent, const std::u16string& name) {
 }
 
 void SeedValue(Key& key, const std::u16string& name, const std::string& hostPath) {
-  const std::u16string lower = Lower(name);
-  if (key.values.count(lower)) return;
+  const std::u16string folded = Fold(name);
+  if (key.values.count(folded)) return;
   Value v;
   v.name = name;
   v.type = REG_SZ;
@@ -174,10 +215,11 @@ void SeedValue(Key& key, const std::u16string& name, const std::string& hostPath
     v.data[2 * i] = static_cast<BYTE>(text[i] & 0xFF);
     v.data[2 * i + 1] = static_cast<BYTE>(text[i] >> 8);
   }
-  key.values.emplace(lower, std::move(v));
+  key.values.emplace(folded, std::move(v));
 }
 
 void SeedShellFolders(int root, Key& tree) {
+  if (root == 0) return;
   Key* key = &tree;
   for (const std::u16string& part : SplitPath(kShellFolders)) key = &Child(*key, part);
   const std::string data = XdgFolder("XDG_DATA_HOME", "/.local/share");
@@ -201,35 +243,155 @@ void SeedShellFolders(int root, Key& tree) {
   }
 }
 
-Key& Root(int root) {
-  State& s = S();
-  auto& slot = s.roots[static_cast<size_t>(root)];
-  if (slot) return *slot;
-  slot = std::make_unique<Key>();
-  std::ifstream in(RootFile(root), std::ios::binary);
-  if (in) {
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string text = bytes.str();
-    if (!Parse(reinterpret_cast<const BYTE*>(text.data()), text.size(), *slot)) {
-      // A damaged file is kept aside rather than overwritten by the next change.
-      slot = std::make_unique<Key>();
-      std::rename(RootFile(root).c_str(), (RootFile(root) + ".damaged").c_str());
-    }
-  }
-  if (root != 0) SeedShellFolders(root, *slot);
-  return *slot;
+// The same file, unchanged since it was read: a file is replaced whole by a
+// rename, which gives it another inode; one changed in place by another
+// program has another size or time.
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-// Writes a root through a temporary file; 0 or the Windows error.
-DWORD Save(int root) {
-  const std::string folder = Folder();
-  if (!MakeFolders(folder)) return PlatformErrorFromErrno(errno);
-  const std::vector<BYTE> bytes = Serialize(Root(root));
+// The exclusive lock on a root's file, held for the life of the object: a
+// change reads the file's current state, changes it and renames the new file
+// into place under it. It is an advisory lock (flock) on "<root>.reg.lock",
+// which the system lets go of when the program ends in any way.
+class RootLock {
+ public:
+  explicit RootLock(int root) {
+    if (!MakeFolders(Folder())) {
+      error_ = LastErrno();
+      return;
+    }
+    fd_ = open((RootFile(root) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+      error_ = LastErrno();
+      return;
+    }
+    while (flock(fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      error_ = LastErrno();
+      return;
+    }
+  }
+  ~RootLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  RootLock(const RootLock&) = delete;
+  RootLock& operator=(const RootLock&) = delete;
+
+  DWORD Error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  DWORD error_ = 0;
+};
+
+// Reads an open file whole; 0 or the Windows error.
+DWORD ReadWhole(int fd, std::vector<BYTE>& bytes) {
+  bytes.clear();
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+  BYTE chunk[65536];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return LastErrno();
+    if (n == 0) return 0;
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+}
+
+// The root's tree as its file now is: read again when the file changed since
+// this program last read or wrote it. Null, with the error, when a file that
+// exists cannot be read; nothing is remembered of such a read. A damaged file
+// is set aside (as "<root>.reg.damaged") under the root's lock, once it is
+// sure that no program is about to replace it, and the root starts empty.
+Key* Load(int root, bool locked, DWORD& error) {
+  LoadedRoot& loaded = S().roots[static_cast<size_t>(root)];
+  const std::string path = RootFile(root);
+  struct stat now;
+  int fd = -1;
+  for (;;) {
+    if (stat(path.c_str(), &now) != 0) {
+      if (errno != ENOENT) {
+        error = LastErrno();
+        return nullptr;
+      }
+      if (loaded.tree && !loaded.fromFile) return loaded.tree.get();
+      loaded.Forget();
+      loaded.tree = std::make_unique<Key>();
+      SeedShellFolders(root, *loaded.tree);
+      return loaded.tree.get();
+    }
+    if (loaded.tree && loaded.fromFile && SameFile(now, loaded.file)) return loaded.tree.get();
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) break;
+    if (errno != ENOENT) {  // else it went in the meantime
+      error = LastErrno();
+      return nullptr;
+    }
+  }
+  std::vector<BYTE> bytes;
+  error = ReadWhole(fd, bytes);
+  if (!error && fstat(fd, &now) != 0) error = LastErrno();
+  if (error) {
+    close(fd);
+    return nullptr;
+  }
+  auto tree = std::make_unique<Key>();
+  if (!Parse(bytes.data(), bytes.size(), *tree)) {
+    close(fd);
+    if (!locked) {
+      RootLock lock(root);
+      if ((error = lock.Error())) return nullptr;
+      return Load(root, true, error);
+    }
+    // Under the lock no program of ours is writing this root: the file is
+    // damaged, not half-written.
+    if (std::rename(path.c_str(), (path + ".damaged").c_str()) != 0) {
+      error = LastErrno();
+      return nullptr;
+    }
+    loaded.Forget();
+    loaded.tree = std::make_unique<Key>();
+    SeedShellFolders(root, *loaded.tree);
+    return loaded.tree.get();
+  }
+  SeedShellFolders(root, *tree);
+  loaded.Forget();
+  loaded.tree = std::move(tree);
+  loaded.fromFile = true;
+  loaded.file = now;
+  loaded.fd = fd;
+  return loaded.tree.get();
+}
+
+// Removes the temporary files of writes that never ended (a program killed
+// half-way): under the root's lock no other write is under way.
+void RemoveLeftTemporaries(int root) {
+  const std::string prefix = std::string(kRootNames[static_cast<size_t>(root)]) + ".reg.";
+  const size_t length = prefix.size() + std::strlen(kTemporaryTemplate) - 1;
+  DIR* dir = opendir(Folder().c_str());
+  if (!dir) return;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() == length && name.rfind(prefix, 0) == 0 &&
+        name.compare(name.size() - std::strlen(kTemporarySuffix), std::string::npos, kTemporarySuffix) == 0)
+      unlink((Folder() + "/" + name).c_str());
+  }
+  closedir(dir);
+}
+
+// Writes a root through a temporary file of its own name, flushed and renamed
+// into place; 0 or the Windows error. Call with the root's lock held.
+DWORD Save(int root, const Key& tree) {
+  RemoveLeftTemporaries(root);
+  const std::vector<BYTE> bytes = Serialize(tree);
   const std::string target = RootFile(root);
-  const std::string temporary = target + ".tmp";
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return PlatformErrorFromErrno(errno);
+  std::string temporary = target + kTemporaryTemplate;
+  const int fd = mkostemps(temporary.data(), static_cast<int>(std::strlen(kTemporarySuffix)), O_CLOEXEC);
+  if (fd < 0) return LastErrno();
   // An armed "RegistrySave" stops the write half-way, as a crash would.
   const DWORD crash = Faults::Check("RegistrySave");
   const size_t wanted = crash ? bytes.size() / 2 : bytes.size();
@@ -239,7 +401,7 @@ DWORD Save(int root) {
     const ssize_t n = write(fd, bytes.data() + done, wanted - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      error = n < 0 ? PlatformErrorFromErrno(errno) : ERROR_DISK_FULL;
+      error = n < 0 ? LastErrno() : ERROR_DISK_FULL;
       break;
     }
     done += static_cast<size_t>(n);
@@ -248,25 +410,44 @@ DWORD Save(int root) {
     close(fd);
     return crash;
   }
-  if (!error && fsync(fd) != 0) error = PlatformErrorFromErrno(errno);
-  if (close(fd) != 0 && !error) error = PlatformErrorFromErrno(errno);
-  if (!error && std::rename(temporary.c_str(), target.c_str()) != 0) error = PlatformErrorFromErrno(errno);
-  if (error) unlink(temporary.c_str());
-  return error;
+  if (!error && fsync(fd) != 0) error = LastErrno();
+  if (!error && std::rename(temporary.c_str(), target.c_str()) != 0) error = LastErrno();
+  if (error) {
+    close(fd);
+    unlink(temporary.c_str());
+    return error;
+  }
+  // The tree is now the new file (read again next time when its identity
+  // cannot be had).
+  LoadedRoot& loaded = S().roots[static_cast<size_t>(root)];
+  struct stat written;
+  if (fstat(fd, &written) != 0) {
+    close(fd);
+    loaded.Forget();
+    return 0;
+  }
+  if (loaded.fd >= 0) close(loaded.fd);
+  loaded.fd = fd;
+  loaded.fromFile = true;
+  loaded.file = written;
+  return 0;
 }
 
-// Runs a change on a root and writes it; when the write fails the change is
-// undone, so memory and disk agree.
+// Runs a change on the root's current state and writes it, all under the
+// root's lock. `change` answers a status and changes nothing unless it
+// answers ERROR_SUCCESS. When the write fails the tree is forgotten, so the
+// next call reads the file as it is.
 template <typename F>
 LSTATUS Change(int root, F&& change) {
-  const std::vector<BYTE> before = Serialize(Root(root));
-  const LSTATUS status = change(Root(root));
+  RootLock lock(root);
+  if (lock.Error()) return static_cast<LSTATUS>(lock.Error());
+  DWORD error = 0;
+  Key* tree = Load(root, true, error);
+  if (!tree) return static_cast<LSTATUS>(error);
+  const LSTATUS status = change(*tree);
   if (status != static_cast<LSTATUS>(ERROR_SUCCESS)) return status;
-  const DWORD error = Save(root);
-  if (error) {
-    auto restored = std::make_unique<Key>();
-    Parse(before.data(), before.size(), *restored);
-    S().roots[static_cast<size_t>(root)] = std::move(restored);
+  if ((error = Save(root, *tree))) {
+    S().roots[static_cast<size_t>(root)].Forget();
     return static_cast<LSTATUS>(error);
   }
   return status;
@@ -301,7 +482,18 @@ Key* Walk(Key& from, const std::vector<std::u16string>& path) {
   return k;
 }
 
-// The key an open handle stands for, or null (with the status to answer).
+// A change of the key an open handle stands for; ERROR_KEY_DELETED when
+// another program deleted it.
+template <typename F>
+LSTATUS ChangeKey(const OpenKey& open, F&& change) {
+  return Change(open.root, [&](Key& root) -> LSTATUS {
+    Key* k = Walk(root, open.path);
+    return k ? change(*k) : ERROR_KEY_DELETED;
+  });
+}
+
+// The key an open handle stands for in the root's current state, or null
+// (with the status to answer).
 Key* KeyOf(HKEY handle, REGSAM need, OpenKey& open, LSTATUS& status) {
   if (!Resolve(handle, open)) {
     status = static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
@@ -311,7 +503,13 @@ Key* KeyOf(HKEY handle, REGSAM need, OpenKey& open, LSTATUS& status) {
     status = static_cast<LSTATUS>(ERROR_ACCESS_DENIED);
     return nullptr;
   }
-  Key* k = Walk(Root(open.root), open.path);
+  DWORD error = 0;
+  Key* root = Load(open.root, false, error);
+  if (!root) {
+    status = static_cast<LSTATUS>(error);
+    return nullptr;
+  }
+  Key* k = Walk(*root, open.path);
   status = k ? static_cast<LSTATUS>(ERROR_SUCCESS) : ERROR_KEY_DELETED;
   return k;
 }
@@ -323,16 +521,18 @@ HKEY AddHandle(OpenKey key) {
   return reinterpret_cast<HKEY>(value);
 }
 
-std::vector<std::u16string> LowerPath(const std::vector<std::u16string>& parts) {
-  std::vector<std::u16string> lower;
-  for (const auto& p : parts) lower.push_back(Lower(p));
-  return lower;
+std::vector<std::u16string> FoldPath(const std::vector<std::u16string>& parts) {
+  std::vector<std::u16string> folded;
+  for (const auto& p : parts) folded.push_back(Fold(p));
+  return folded;
 }
 
 }  // namespace
 
 std::vector<BYTE> Serialize(const Key& root) {
-  std::vector<BYTE> out(std::begin(kMagic), std::end(kMagic));
+  std::vector<BYTE> out;
+  out.reserve(sizeof kMagic + KeyBytes(root));  // one block, not copied as it grows
+  out.assign(std::begin(kMagic), std::end(kMagic));
   PutKey(out, root);
   return out;
 }
@@ -365,7 +565,7 @@ namespace Platform::Registry {
 
 void Reload() {
   State& s = S();
-  for (auto& r : s.roots) r.reset();
+  for (auto& r : s.roots) r.Forget();
   s.open.clear();
 }
 
@@ -381,7 +581,7 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY resu
   LSTATUS status;
   Key* parent = KeyOf(key, 0, open, status);
   if (!parent) return status;
-  const auto path = LowerPath(SplitPath(Text(subKey)));
+  const auto path = FoldPath(SplitPath(Text(subKey)));
   if (!Walk(*parent, path)) return static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND);
   open.path.insert(open.path.end(), path.begin(), path.end());
   open.access = access;
@@ -396,28 +596,31 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM a
   if (auto err = Platform::Faults::Check("RegCreateKeyExW")) return static_cast<LSTATUS>(err);
   OpenKey open;
   LSTATUS status;
-  if (!KeyOf(key, 0, open, status)) return status;
+  Key* parent = KeyOf(key, 0, open, status);
+  if (!parent) return status;
   const auto parts = SplitPath(Text(subKey));
-  const auto path = LowerPath(parts);
+  const auto path = FoldPath(parts);
   bool created = false;
-  if (!parts.empty() && !(open.access & KEY_CREATE_SUB_KEY) && !Walk(*Walk(Root(open.root), open.path), path))
-    return static_cast<LSTATUS>(ERROR_ACCESS_DENIED);
-  status = Change(open.root, [&](Key& root) -> LSTATUS {
-    Key* k = Walk(root, open.path);
-    for (const auto& part : parts) {
-      auto& slot = k->keys[Lower(part)];
-      if (!slot) {
-        slot = std::make_unique<Key>();
-        slot->name = part;
-        created = true;
+  // Opening an existing key changes nothing: no lock, no write.
+  if (!Walk(*parent, path)) {
+    status = ChangeKey(open, [&](Key& k) -> LSTATUS {
+      if (Walk(k, path)) return static_cast<LSTATUS>(ERROR_ALREADY_EXISTS);  // another program made it
+      if (!(open.access & KEY_CREATE_SUB_KEY)) return static_cast<LSTATUS>(ERROR_ACCESS_DENIED);
+      Key* at = &k;
+      for (const auto& part : parts) {
+        auto& slot = at->keys[Fold(part)];
+        if (!slot) {
+          slot = std::make_unique<Key>();
+          slot->name = part;
+          created = true;
+        }
+        at = slot.get();
       }
-      k = slot.get();
-    }
-    // Opening an existing key changes nothing; skip the write.
-    return created ? ERROR_SUCCESS : static_cast<LSTATUS>(ERROR_ALREADY_EXISTS);
-  });
-  if (status == static_cast<LSTATUS>(ERROR_ALREADY_EXISTS)) status = ERROR_SUCCESS;
-  if (status != ERROR_SUCCESS) return status;
+      return ERROR_SUCCESS;
+    });
+    if (status == static_cast<LSTATUS>(ERROR_ALREADY_EXISTS)) status = ERROR_SUCCESS;
+    if (status != ERROR_SUCCESS) return status;
+  }
   open.path.insert(open.path.end(), path.begin(), path.end());
   open.access = access;
   *result = AddHandle(std::move(open));
@@ -438,7 +641,7 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPB
   Key* k = KeyOf(key, KEY_QUERY_VALUE, open, status);
   if (!k) return status;
   if (data && !size) return static_cast<LSTATUS>(ERROR_INVALID_PARAMETER);
-  auto it = k->values.find(Lower(Text(valueName)));
+  auto it = k->values.find(Fold(Text(valueName)));
   if (it == k->values.end()) return static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND);
   const Value& v = it->second;
   if (type) *type = v.type;
@@ -460,13 +663,12 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYT
   LSTATUS status;
   if (!KeyOf(key, KEY_SET_VALUE, open, status)) return status;
   if (!data && size) return static_cast<LSTATUS>(ERROR_INVALID_PARAMETER);
-  return Change(open.root, [&](Key& root) -> LSTATUS {
-    Key* k = Walk(root, open.path);
+  return ChangeKey(open, [&](Key& k) -> LSTATUS {
     Value v;
     v.name = Text(valueName);
     v.type = type;
     if (size) v.data.assign(data, data + size);
-    k->values[Lower(v.name)] = std::move(v);
+    k.values[Fold(v.name)] = std::move(v);
     return ERROR_SUCCESS;
   });
 }
@@ -475,15 +677,18 @@ LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) {
   if (auto err = Platform::Faults::Check("RegDeleteKeyW")) return static_cast<LSTATUS>(err);
   OpenKey open;
   LSTATUS status;
-  if (!KeyOf(key, 0, open, status)) return status;
+  Key* k = KeyOf(key, 0, open, status);
+  if (!k) return status;
   auto path = open.path;
-  const auto sub = LowerPath(SplitPath(Text(subKey)));
+  const auto sub = FoldPath(SplitPath(Text(subKey)));
   path.insert(path.end(), sub.begin(), sub.end());
   if (path.empty()) return static_cast<LSTATUS>(ERROR_ACCESS_DENIED);
-  Key* target = Walk(Root(open.root), path);
-  if (!target) return static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND);
-  if (!target->keys.empty()) return static_cast<LSTATUS>(ERROR_ACCESS_DENIED);
+  if (!Walk(*k, sub)) return static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND);
+  // Looked at again under the lock: another program may have changed it.
   return Change(open.root, [&](Key& root) -> LSTATUS {
+    Key* target = Walk(root, path);
+    if (!target) return static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND);
+    if (!target->keys.empty()) return static_cast<LSTATUS>(ERROR_ACCESS_DENIED);
     const std::u16string last = path.back();
     path.pop_back();
     Walk(root, path)->keys.erase(last);
@@ -497,11 +702,10 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName) {
   LSTATUS status;
   Key* k = KeyOf(key, KEY_SET_VALUE, open, status);
   if (!k) return status;
-  const std::u16string name = Lower(Text(valueName));
+  const std::u16string name = Fold(Text(valueName));
   if (!k->values.count(name)) return static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND);
-  return Change(open.root, [&](Key& root) -> LSTATUS {
-    Walk(root, open.path)->values.erase(name);
-    return ERROR_SUCCESS;
+  return ChangeKey(open, [&](Key& k) -> LSTATUS {
+    return k.values.erase(name) ? ERROR_SUCCESS : static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND);
   });
 }
 

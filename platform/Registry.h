@@ -5,10 +5,21 @@
 // The registry is the layer's own and persistent: one file per root
 // (HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE) in the folder
 // "pelvora/registry" of the user's data folder ($XDG_DATA_HOME, by default
-// ~/.local/share). A root is read on first use and written after every
-// change, through a temporary file that is renamed into place, so a crash
-// during a write leaves the previous file whole. Key and value names compare
-// without regard to letter case and keep the case they were made with.
+// ~/.local/share). Several programs may use the files at once, as they would
+// share the registry on Windows: a root is read on first use and again
+// whenever its file changed since, and every change is made under an advisory
+// lock on the root ("<root>.reg.lock") that spans reading the file's current
+// state, the change and the write. The file is written through a temporary
+// file of a name of its own, flushed and renamed into place, so a program
+// never reads half a file and a crash leaves the previous file whole. A root
+// file that exists but cannot be read (no free file descriptor, no
+// permission, a read error) makes the call fail with that error, and nothing
+// is written over it; a damaged one is set aside as "<root>.reg.damaged" and
+// the root starts empty.
+//
+// Key and value names compare without regard to case, as Windows compares
+// them: by the capitals of both under Unicode's simple upper-case mapping
+// (of single UTF-16 units). They keep the case they were made with.
 //
 // On first use the current user's "Shell Folders" key is seeded from the
 // desktop's XDG user folders (values that exist are left alone), so the shell
@@ -57,9 +68,9 @@ inline constexpr LONG ERROR_KEY_DELETED = 1018;
 // for a missing key or value, ERROR_INVALID_HANDLE for a key that is not open
 // (or was deleted), ERROR_ACCESS_DENIED for an access the handle was not
 // opened with, ERROR_MORE_DATA when the buffer is too small (the size needed
-// is stored), and the file error when a root cannot be written. An empty or
-// null sub-key opens the key itself; an empty or null value name is the
-// key's default value.
+// is stored), and the file error when a root cannot be read or written. An
+// empty or null sub-key opens the key itself; an empty or null value name is
+// the key's default value.
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
 LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass, DWORD options, REGSAM access,
                         const void* security, PHKEY result, LPDWORD disposition);
@@ -92,8 +103,8 @@ struct Value {
 
 struct Key {
   std::u16string name;
-  std::map<std::u16string, Value> values;              // by lower-case name
-  std::map<std::u16string, std::unique_ptr<Key>> keys;  // by lower-case name
+  std::map<std::u16string, Value> values;              // by name in capitals
+  std::map<std::u16string, std::unique_ptr<Key>> keys;  // by name in capitals
 };
 
 // The file form of a root: "PVREG\x1A" and a version byte 1 and a 0 byte,
@@ -104,7 +115,9 @@ struct Key {
 inline constexpr int kMaxDepth = 512;
 std::vector<BYTE> Serialize(const Key& root);
 // False for anything that is not a whole, well-formed file (counts beyond
-// the data, nesting too deep, trailing bytes, names twice in one key).
+// the data, nesting too deep, trailing bytes, a name twice in one key).
+// Names of one key that differ only in case (which an older version could
+// store as two) are read as one: sub-keys merged, the first value kept.
 bool Parse(const BYTE* data, size_t size, Key& root);
 
 // Test seam: the folder the roots are kept in (a host path; the files go

@@ -11,8 +11,10 @@
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
+#include "platform/testing/Shell.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,11 +63,17 @@ namespace {
 
 thread_local int comInitialised = 0;
 
-// Writes bytes to a host file through a temporary file renamed into place.
-DWORD WriteAtomically(const std::string& hostPath, const void* bytes, size_t size) {
-  const std::string temporary = hostPath + ".tmp~";
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return Platform::FileErrorFromErrno(errno, temporary);
+// Writes bytes to a host file as a whole: into a temporary file of a unique
+// name beside it, flushed to the disk, then renamed over the old file, so a
+// crash leaves the old file or the new one. With `replace` false a file that
+// is there already (or comes meanwhile) is never replaced: ERROR_FILE_EXISTS.
+DWORD WriteAtomically(const std::string& hostPath, const void* bytes, size_t size, mode_t mode, bool replace) {
+  const size_t slash = hostPath.find_last_of('/');
+  std::string temporary = slash == std::string::npos ? "." + hostPath
+                                                     : hostPath.substr(0, slash + 1) + "." + hostPath.substr(slash + 1);
+  temporary += ".XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return Platform::FileErrorFromErrno(errno, hostPath);
   size_t done = 0;
   DWORD error = 0;
   while (done < size) {
@@ -77,11 +85,37 @@ DWORD WriteAtomically(const std::string& hostPath, const void* bytes, size_t siz
     }
     done += static_cast<size_t>(n);
   }
+  if (!error && fchmod(fd, mode) != 0) error = PlatformErrorFromErrno(errno);
+  if (!error && fsync(fd) != 0) error = PlatformErrorFromErrno(errno);
   if (close(fd) != 0 && !error) error = PlatformErrorFromErrno(errno);
-  if (!error && std::rename(temporary.c_str(), hostPath.c_str()) != 0) error = PlatformErrorFromErrno(errno);
-  if (error) unlink(temporary.c_str());
+  if (!error) {
+    // A hard link is made only where no file of that name exists.
+    if (replace ? std::rename(temporary.c_str(), hostPath.c_str()) != 0
+                : link(temporary.c_str(), hostPath.c_str()) != 0)
+      error = errno == EEXIST ? ERROR_FILE_EXISTS : PlatformErrorFromErrno(errno);
+  }
+  if (error || !replace) unlink(temporary.c_str());
   return error;
 }
+
+// Holds an advisory lock on a folder while links and entries in it change, so
+// programs of this layer writing there at once take turns.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder) : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) return;
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_;
+};
 
 // A "Shell Folders" value as a host path; empty when it cannot be read.
 std::string ShellFolderHost(HKEY root, const char16_t* name) {
@@ -103,6 +137,36 @@ std::string ShellFolderHost(HKEY root, const char16_t* name) {
   std::string path = host.path;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
+}
+
+// The shell folders the layer names for a fresh account; a program writing a
+// link into one that does not exist yet makes it.
+const struct {
+  HKEY root;
+  const char16_t* name;
+} kNamedShellFolders[] = {
+    {HKEY_CURRENT_USER, u"Desktop"},          {HKEY_CURRENT_USER, u"Personal"},
+    {HKEY_CURRENT_USER, u"AppData"},          {HKEY_CURRENT_USER, u"Local AppData"},
+    {HKEY_CURRENT_USER, u"Programs"},         {HKEY_CURRENT_USER, u"Start Menu"},
+    {HKEY_CURRENT_USER, u"Startup"},          {HKEY_LOCAL_MACHINE, u"Common Desktop"},
+    {HKEY_LOCAL_MACHINE, u"Common Documents"}, {HKEY_LOCAL_MACHINE, u"Common AppData"},
+    {HKEY_LOCAL_MACHINE, u"Common Programs"}, {HKEY_LOCAL_MACHINE, u"Common Start Menu"},
+};
+
+bool IsNamedShellFolder(const std::string& folder) {
+  for (const auto& named : kNamedShellFolders)
+    if (folder == ShellFolderHost(named.root, named.name)) return true;
+  return false;
+}
+
+// Makes a missing folder with every missing level (private to the user, as
+// the desktop's own folders are made).
+void MakeShellFolder(const std::string& folder) {
+  for (size_t at = folder.find('/', 1); ; at = folder.find('/', at + 1)) {
+    const std::string level = folder.substr(0, at);
+    if (mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) return;
+    if (at == std::string::npos) return;
+  }
 }
 
 bool InFolder(const std::string& folder, const std::string& base, bool below) {
@@ -150,6 +214,28 @@ std::string HostOf(const std::u16string& windowsPath) {
   return host ? host.path : std::string();
 }
 
+// The line that tells the desktop entries written for links from the user's own.
+constexpr const char* kEntryMark = "X-Pelvora-Link=true";
+
+// Whether a desktop entry is one that a link wrote (entries are small: only
+// their start is read).
+bool OurEntry(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  for (int lines = 0; lines < 64 && std::getline(in, line); ++lines)
+    if (line == kEntryMark) return true;
+  return false;
+}
+
+// Writes the desktop entry of a link: over one a link wrote before, never over
+// a file of the user's own.
+void WriteEntry(const std::string& path, const std::string& entry) {
+  struct stat st;
+  const bool there = lstat(path.c_str(), &st) == 0;
+  if (there && (!S_ISREG(st.st_mode) || !OurEntry(path))) return;
+  WriteAtomically(path, entry.data(), entry.size(), 0755, there);
+}
+
 std::string DesktopEntry(const Platform::ShellLinks::Link& link, const std::string& name) {
   std::string exec = ExecArgument(HostOf(link.target));
   for (const auto& arg : Platform::SplitCommandLine(link.arguments)) {
@@ -157,6 +243,8 @@ std::string DesktopEntry(const Platform::ShellLinks::Link& link, const std::stri
     exec.append(ExecArgument(Platform::Utf16ToUtf8(arg)));
   }
   std::string entry = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
+  entry += kEntryMark;
+  entry += "\n";
   auto line = [&entry](const char* key, const std::string& value) {
     entry.append(key).append("=").append(EntryValue(value)).append("\n");
   };
@@ -257,21 +345,22 @@ class ShellLink final : public IShellLinkW {
       const std::u16string name = fileName ? std::u16string(fileName) : owner_.file_;
       const Platform::HostPath host = Platform::ToHostPath(name);
       if (!host || name.empty()) return E_INVALIDARG;
-      const std::vector<BYTE> bytes = Platform::ShellLinks::Serialize(owner_.link_);
-      if (DWORD err = WriteAtomically(host.path, bytes.data(), bytes.size())) {
-        SetLastError(err);
-        return err == ERROR_ACCESS_DENIED ? STG_E_ACCESSDENIED : E_FAIL;
-      }
       const size_t slash = host.path.find_last_of('/');
-      const std::string folder = slash == std::string::npos ? "." : host.path.substr(0, slash ? slash : 1);
+      std::string folder = slash == std::string::npos ? "." : host.path.substr(0, slash ? slash : 1);
+      while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
       std::string stem = slash == std::string::npos ? host.path : host.path.substr(slash + 1);
       const size_t dot = stem.find_last_of('.');
       if (dot != std::string::npos && dot > 0) stem.resize(dot);
-      if (DesktopShown(folder)) {
-        const std::string entry = DesktopEntry(owner_.link_, stem);
-        const std::string entryPath = folder + (folder == "/" ? "" : "/") + stem + ".desktop";
-        if (WriteAtomically(entryPath, entry.data(), entry.size()) == 0) chmod(entryPath.c_str(), 0755);
+      struct stat st;
+      if (stat(folder.c_str(), &st) != 0 && errno == ENOENT && IsNamedShellFolder(folder)) MakeShellFolder(folder);
+      FolderLock lock(folder);
+      const std::vector<BYTE> bytes = Platform::ShellLinks::Serialize(owner_.link_);
+      if (DWORD err = WriteAtomically(host.path, bytes.data(), bytes.size(), 0644, true)) {
+        SetLastError(err);
+        return err == ERROR_ACCESS_DENIED ? STG_E_ACCESSDENIED : E_FAIL;
       }
+      if (DesktopShown(folder))
+        WriteEntry(folder + (folder == "/" ? "" : "/") + stem + ".desktop", DesktopEntry(owner_.link_, stem));
       if (remember) {
         owner_.file_ = name;
         owner_.dirty_ = false;

@@ -6,11 +6,15 @@
 // A shell link is saved in a file form of this layer: "PVLINK", 0x1A and a
 // version byte 1, then the target, the arguments, the working folder, the
 // description and the icon file (each a 32-bit count of UTF-16 units and the
-// units) and the 32-bit icon index. It is written to a temporary file and
-// renamed into place. When the link's folder is the desktop or the program
-// menu (or a folder in the menu) that the "Shell Folders" registry key names,
-// a matching freedesktop ".desktop" entry is written beside it so the desktop
-// shows the link.
+// units) and the 32-bit icon index. It is written to a temporary file of a
+// unique name beside it, flushed and renamed into place, under an advisory
+// lock on the folder. A shell folder that the "Shell Folders" registry key
+// names and that does not exist yet (the program menu of a fresh account) is
+// made when a link is first saved into it. When the link's folder is the
+// desktop or the program menu (or a folder in the menu), a matching
+// freedesktop ".desktop" entry is written beside it so the desktop shows the
+// link; the entries carry a line "X-Pelvora-Link=true", and a file of that
+// name without it (the user's own) is left alone.
 #pragma once
 
 #include "platform/Types.h"
@@ -116,24 +120,3 @@ std::vector<BYTE> Serialize(const Link& link);
 bool Parse(const BYTE* data, size_t size, Link& link);
 
 }  // namespace Platform::ShellLinks
-
-namespace Platform::Test {
-
-// Scripts the next answer of the headless host's folder dialog: a folder
-// (Windows form), or cancel. Unscripted dialogs are cancelled.
-void ScriptFolderChoice(const std::u16string& folder);
-void ScriptFolderCancel();
-// What the dialogs shown so far were asked (title and flags), oldest first.
-struct FolderRequest {
-  HWND owner = nullptr;
-  std::u16string title;
-  UINT flags = 0;
-  bool hadRoot = false;
-  bool hadCallback = false;
-};
-std::vector<FolderRequest>& FolderRequests();
-// The next scripted answer (false: cancel), for the headless host.
-bool TakeFolderChoice(std::u16string& folder);
-void ClearFolderScript();
-
-}  // namespace Platform::Test

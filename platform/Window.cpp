@@ -335,6 +335,8 @@ BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg) {
+  // What was drawn since the last pump shows now, once.
+  Platform::Display::PresentChangedWindows();
   Platform::Host::Current().PumpEvents();
   Platform::Audio::Pump();
   auto& queue = Platform::Windows::ThreadQueue();

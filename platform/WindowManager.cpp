@@ -345,6 +345,8 @@ BOOL UpdateWindow(HWND hwnd) {
   if (!W::FindOrFail(hwnd)) return FALSE;
   W::Extra* e = W::ExtraOf(hwnd);
   if (e && e->needsPaint) Platform::Windows::CallWindowProcedure(hwnd, WM_PAINT, 0, 0);
+  // The window is brought up to date on the screen too, whatever drew it.
+  Platform::Display::PresentChangedWindows();
   return TRUE;
 }
 
@@ -539,12 +541,15 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
   if (!paint) return FALSE;
   ReleaseDC(hwnd, paint->hdc);
+  // The painted picture shows at once, whatever drew it.
+  Platform::Display::PresentChangedWindows();
   return TRUE;
 }
 
 namespace {
-// Loaded icons and cursors by module and name ("#<id>" for ids, else the
-// name in lower case), each with the icon group it stands for.
+// Loaded icons and cursors by module and name (the kind, 'i' or 'c', then
+// "#<id>" for ids, else the name in lower case), each with the icon group it
+// stands for. An icon and a cursor of the same number are different objects.
 struct Loaded {
   HICON handle;
   HRSRC group;
@@ -553,10 +558,10 @@ std::map<std::pair<HINSTANCE, std::string>, Loaded>& LoadedIcons() {
   static auto* icons = new std::map<std::pair<HINSTANCE, std::string>, Loaded>();
   return *icons;
 }
-HICON LoadShared(HINSTANCE instance, LPCSTR name, HRSRC group = nullptr) {
-  std::string key;
+HICON LoadShared(HINSTANCE instance, char kind, LPCSTR name, HRSRC group = nullptr) {
+  std::string key(1, kind);
   if (IS_INTRESOURCE(name)) {
-    key = '#';
+    key += '#';
     key += std::to_string(reinterpret_cast<ULONG_PTR>(name));
   } else {
     for (const char* p = name; *p; ++p) key += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
@@ -580,7 +585,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
-  return LoadShared(nullptr, name);
+  return LoadShared(nullptr, 'c', name);
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
@@ -614,7 +619,7 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
   if (!instance) {
     if (!IS_INTRESOURCE(name) || reinterpret_cast<ULONG_PTR>(name) < reinterpret_cast<ULONG_PTR>(IDI_APPLICATION))
       return nullptr;
-    return LoadShared(nullptr, name);
+    return LoadShared(nullptr, 'i', name);
   }
   // An icon of the executable: its icon group must be in the resource table.
   constexpr WORD kGroupIcon = 14;
@@ -627,7 +632,7 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
     for (const char* p = name; *p; ++p) wide += static_cast<char16_t>(static_cast<unsigned char>(*p));
     found = FindResourceW(instance, wide.c_str(), MAKEINTRESOURCEW(kGroupIcon));
   }
-  return found ? LoadShared(instance, name, found) : nullptr;
+  return found ? LoadShared(instance, 'i', name, found) : nullptr;
 }
 
 namespace Platform::Internal {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the game optimised and starts it.
+# Installs what is needed, builds the game optimised (with pelvora-png, the
+# screenshot converter) and starts it; the switches go to the game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target pelvora -j "$(nproc)"
+cmake --build --preset release --target pelvora pelvora-png -j "$(nproc)"
 exec build/release/pelvora "$@"

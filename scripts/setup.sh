@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libtinyxml2-dev  # only a reference the XML benchmark measures against
   clang libclang-rt-dev
-  libsdl2-dev libfreetype-dev fonts-dejavu-core
+  libsdl2-dev libx11-dev libfreetype-dev fonts-dejavu-core
   libpng-dev
   xvfb x11-apps x11-utils imagemagick xdotool
 )

@@ -5,6 +5,7 @@
 #include "devices/DXInput.h"
 #include "devices/DXSound.h"
 #include "devices/InputEvent.h"
+#include "devices/InputPresses.h"
 #include "devices/WinInput.h"
 #include "shell/Rondel.h"
 
@@ -74,6 +75,9 @@ void Rondel::UpdateInput() {
 }
 bool Rondel::InputKeyPressedOnce(int button) {
   return input_ && input_->ReleasedKeyPressed(static_cast<std::uint32_t>(button));
+}
+void Rondel::ForgetInputPresses() {
+  if (input_) Ostra::ForgetPresses(*input_);
 }
 bool Rondel::InputKeyDown(int button) { return input_ && input_->KeyPressed(static_cast<std::uint32_t>(button)); }
 bool Rondel::InputAltPressed() { return input_ && input_->AltPressed(); }

@@ -201,6 +201,7 @@ class RDGameStateManager : public IGameStateManager<TPage> {
       if (auto* listener = dynamic_cast<IEventListener<RondelEvent>*>(state)) producer_->AddListener(listener);
     }
     state->Manager = this;
+    TopStateChanged();
     state->Init();
   }
 
@@ -239,12 +240,14 @@ class RDGameStateManager : public IGameStateManager<TPage> {
       }
     }
     Dispatch bracket(*this);
+    const bool wasTop = state == stack_.back();
     FireStateEvent({GameStateEvent::Removing, state});
     stack_.remove(state);
     state->Exit();
     EventQueue::Instance()->QueueEvent("App.StateExited", state->ClassName.CStr(), 0, 0, 0, 0);
     FireStateEvent({GameStateEvent::Removed, state});
     Retire(state);
+    if (wasTop && !stack_.empty() && stack_.back() != state) TopStateChanged();
     if (State* current = CurrentState()) current->Reactivate();
   }
 
@@ -297,8 +300,15 @@ class RDGameStateManager : public IGameStateManager<TPage> {
     stack_.pop_back();
     top->Exit();
     Retire(top);
-    if (!stack_.empty()) stack_.back()->Reactivate();
+    if (!stack_.empty()) {
+      TopStateChanged();
+      stack_.back()->Reactivate();
+    }
   }
+
+  // A state has become the top of the stack: pushed (before its Init), or
+  // uncovered by a pop or by the removal of the top (before its Reactivate).
+  virtual void TopStateChanged() {}
 
  private:
   // Frame events for the manager itself go through this listener, so that a

@@ -63,6 +63,8 @@ void Rondel::ToggleConsole() {
     Pause();
   } else {
     Resume();
+    // What was typed into the console is no press for the game.
+    ForgetInputPresses();
   }
 }
 

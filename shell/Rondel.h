@@ -136,6 +136,9 @@ class Rondel : public LocalRegistry,
   void ReleaseInput();
   void UpdateInput();
   bool InputKeyPressedOnce(int button);
+  // The one-shot presses and taps the input service holds are dropped; held
+  // keys stay held (the console closing, another screen on top).
+  void ForgetInputPresses();
   bool InputKeyDown(int button);
   bool InputAltPressed();
   int InputMouseX();

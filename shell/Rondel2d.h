@@ -82,6 +82,8 @@ class Rondel2d : public Rondel, public IGlobalEventListener, public RDGameStateM
 
  protected:
   void HandleCommand(Vek::Tokenizer::TokenList& tokens, const Vek::string& line) override;
+  // A press made for the screen before does not act in the new top state.
+  void TopStateChanged() override { ForgetInputPresses(); }
 
   std::map<Vek::string, Vek::Graphic::Image*> images_;
   std::uint8_t pageDepth_ = 0;

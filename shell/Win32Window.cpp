@@ -20,7 +20,8 @@ Win32Window::Win32Window()
 
 Win32Window::~Win32Window() {
   Vek::IEnvironment* env = Vek::Service::Environment::Instance();
-  env->RemoveService("Window");
+  // Another window service made later holds the name: it stays its own.
+  if (env->GetService("Window") == static_cast<Vek::IService*>(this)) env->RemoveService("Window");
   // The owner removes the chain's registration; should it not have, the
   // registry must not keep a pointer to the chain that goes now.
   if (env->GetService("SubclassManager") == static_cast<Vek::IService*>(&handlers_))

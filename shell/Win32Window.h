@@ -16,8 +16,8 @@ class Win32Window : public Vek::Service::ServiceImpl<IAppWindow> {
   // Registers the handler chain as "SubclassManager", then the window as
   // "Window".
   Win32Window();
-  // Removes "Window" (the owner of the object removes "SubclassManager";
-  // a chain still registered is removed here).
+  // Removes "Window" while it is this object (the owner of the object
+  // removes "SubclassManager"; a chain still registered is removed here).
   ~Win32Window() override;
   Win32Window(const Win32Window&) = delete;
   Win32Window& operator=(const Win32Window&) = delete;

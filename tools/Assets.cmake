@@ -40,9 +40,20 @@ add_custom_command(
   DEPENDS pelvora-assets "${asset_src}/map/world.txt"
   COMMENT "Checking and compiling the played map"
   VERBATIM)
-# jump.wav is a file beside the executable, not a resource.
-pelvora_asset(wave "${asset_src}/sounds/jump.txt" "${PROJECT_BINARY_DIR}/jump.wav")
-add_custom_target(pelvora_jump_wav ALL DEPENDS "${PROJECT_BINARY_DIR}/jump.wav")
+# jump.wav is a file of the game's application folder, not a resource. That
+# folder is the executable's, or the one above it when the executable's folder
+# name ends in release or debug, in any case (build/release/pelvora keeps its
+# files in build/).
+get_filename_component(binary_folder_name "${PROJECT_BINARY_DIR}" NAME)
+string(TOUPPER "${binary_folder_name}" binary_folder_name)
+if(binary_folder_name MATCHES "(RELEASE|DEBUG)$")
+  get_filename_component(PELVORA_APP_FOLDER "${PROJECT_BINARY_DIR}" DIRECTORY)
+else()
+  set(PELVORA_APP_FOLDER "${PROJECT_BINARY_DIR}")
+endif()
+set(PELVORA_JUMP_WAV "${PELVORA_APP_FOLDER}/jump.wav")
+pelvora_asset(wave "${asset_src}/sounds/jump.txt" "${PELVORA_JUMP_WAV}")
+add_custom_target(pelvora_jump_wav ALL DEPENDS "${PELVORA_JUMP_WAV}")
 
 # pelvora_game_resources(<target>): the game's resources in an executable.
 function(pelvora_game_resources target)

@@ -1,12 +1,12 @@
 // Turns a picture of the game into a PNG file: a frame a scripted run wrote
 // (binary PPM, "P6") or a screenshot in the native image format ("shot.igf",
-// any of its depths 8, 15, 16, 24 and 32).
+// any of its depths 8, 15, 16, 24 and 32); or draws the whole played map.
 //
 //   pelvora-png INPUT OUTPUT.png
+//   pelvora-png --map SOURCE FONT_ART OUTPUT.png   map source (its regions
+//                                                 named in the font's glyphs)
 //
 // Exit code 0 on success, 1 with a line on standard error otherwise.
-#include <png.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -18,14 +18,15 @@
 
 #include "Common/Grafik/GfxImage.h"
 #include "Common/Grafik/ImageData.h"
+#include "tools/lib/FontArt.h"
+#include "tools/lib/MapPicture.h"
+#include "tools/lib/MapSource.h"
+#include "tools/lib/TextLines.h"
+#include "tools/png/PngFile.h"
 
 namespace {
 
-struct Rgb {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> bytes;  // 3 a pixel, rows top-down
-};
+using Rgb = Tools::RgbImage;
 
 int Fail(const std::string& why) {
   std::fprintf(stderr, "pelvora-png: %s\n", why.c_str());
@@ -92,30 +93,23 @@ bool ReadNative(const char* path, Rgb& out) {
   return depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
 }
 
-bool WritePng(const char* path, const Rgb& picture) {
-  FILE* file = std::fopen(path, "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  bool written = false;
-  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < picture.height; ++y)
-      png_write_row(png, &picture.bytes[static_cast<size_t>(y) * static_cast<size_t>(picture.width) * 3]);
-    png_write_end(png, nullptr);
-    written = true;
-  }
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0 && written;
+int DrawMap(const char* sourcePath, const char* fontPath, const char* outPath) {
+  std::string source, art, error;
+  if (!Tools::ReadFile(sourcePath, source)) return Fail(std::string("cannot read ") + sourcePath);
+  if (!Tools::ReadFile(fontPath, art)) return Fail(std::string("cannot read ") + fontPath);
+  Tools::MapData map;
+  if (!Tools::ParseMapSource(source, map, error)) return Fail(std::string(sourcePath) + ": " + error);
+  Tools::GlyphFont font;
+  if (!Tools::ParseFontArt(art, font, error)) return Fail(std::string(fontPath) + ": " + error);
+  if (!Tools::WritePng(outPath, Tools::RenderMapPicture(map, font))) return Fail(std::string("cannot write ") + outPath);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return Fail("usage: pelvora-png INPUT OUTPUT.png");
+  if (argc == 5 && std::string(argv[1]) == "--map") return DrawMap(argv[2], argv[3], argv[4]);
+  if (argc != 3) return Fail("usage: pelvora-png INPUT OUTPUT.png | --map SOURCE FONT_ART OUTPUT.png");
   std::ifstream in(argv[1], std::ios::binary);
   if (!in) return Fail(std::string("cannot read ") + argv[1]);
   const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -137,19 +137,24 @@ ImageData HDIBToImage(HGLOBAL block) {
   const std::uint64_t table = used ? std::uint64_t{used} * 4 : DIBPaletteSize(bytes);
   if (table > size - headerSize) return image;
   std::size_t start = headerSize + static_cast<std::size_t>(table);
-  std::uint32_t redMask = 0;
+  std::uint32_t masks[3] = {0, 0, 0};
   if (compression == kBitFields) {
     if (start + 12 > size) return image;
-    redMask = U32(bytes + start);
+    for (int i = 0; i < 3; ++i) masks[i] = U32(bytes + start + 4 * i);
     start += 12;
   }
+  const std::uint32_t redMask = masks[0];
+  std::uint32_t fourBitMasks[3];
+  MasksOf(ImageData::A4R4G4B4, fourBitMasks);
+  // The 4-4-4-4 masks that CreateHDIBFromImage writes: the values are kept.
+  const bool fourBits = bits == 16 && std::equal(masks, masks + 3, fourBitMasks);
   const std::int64_t rows = height < 0 ? -height : height;
   int format = 0;
   switch (bits) {
     case 1: format = ImageData::P1; break;
     case 4: format = ImageData::P4; break;
     case 8: format = ImageData::P8; break;
-    case 16: format = ImageData::X1R5G5B5; break;
+    case 16: format = fourBits ? ImageData::A4R4G4B4 : ImageData::X1R5G5B5; break;
     case 24: format = ImageData::R8G8B8; break;
     case 32: format = ImageData::X8R8G8B8; break;
     default: LogToViewer("HDIB unsupported %d", bits); return image;

@@ -20,7 +20,9 @@ std::uint16_t DIBPaletteSize(const void* header);
 HGLOBAL CreateHDIBFromImage(const Vek::Graphic::ImageData& image);
 // The block's pixels; empty image data for a null block and for a block that
 // is shorter than its header says, has a header shorter than 40 bytes, or is
-// compressed other than plainly (0) or with bit fields (3).
+// compressed other than plainly (0) or with bit fields (3). 16-bit rows come
+// back as 5-5-5, those with the 5-6-5 masks converted, except that rows with
+// the 4-4-4-4 masks come back as 4-4-4-4 values unchanged.
 Vek::Graphic::ImageData HDIBToImage(HGLOBAL block);
 
 }  // namespace Win::Helpers

@@ -42,17 +42,22 @@ bool FileTime(const Vek::string& path, bool creation, DateTime& time) {
   file.Close();
   SYSTEMTIME st;
   if (!read || !FileTimeToSystemTime(creation ? &created : &written, &st) || st.wYear < 1900) return false;
+  // The system time's fields are in range already and stay UTC: only the day
+  // of the year is worked out (the C runtime's conversions stop at 1970).
+  static constexpr int kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+  const int year = st.wYear;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (st.wMonth < 1 || st.wMonth > 12) return false;
   struct tm fields {};
   fields.tm_sec = st.wSecond;
   fields.tm_min = st.wMinute;
   fields.tm_hour = st.wHour;
   fields.tm_mday = st.wDay;
   fields.tm_mon = st.wMonth - 1;
-  fields.tm_year = st.wYear - 1900;
+  fields.tm_year = year - 1900;
   fields.tm_wday = st.wDayOfWeek;
+  fields.tm_yday = kDaysBefore[fields.tm_mon] + st.wDay - 1 + (leap && st.wMonth > 2 ? 1 : 0);
   fields.tm_isdst = 0;
-  // The fields are UTC: they are normalised as UTC, never through the local zone.
-  if (_mkgmtime64(&fields) == -1) return false;
   DateTime utc(true);
   utc.SetTm(fields);
   time = utc;
@@ -217,7 +222,9 @@ ByteBuffer ReadWholeFile(const Vek::string& path) {
   Vek::IO::FileStream file;
   if (!file.Open(path, kReadShared)) return buffer;
   const std::uint64_t size = file.GetSize();
-  std::vector<std::uint8_t> bytes(static_cast<size_t>(std::min<std::uint64_t>(size, 0xFFFFFFFFu)));
+  // A byte buffer holds less than 4 GiB: a larger file is not read at all.
+  if (size > 0xFFFFFFFFu) return buffer;
+  std::vector<std::uint8_t> bytes(static_cast<size_t>(size));
   const std::uint32_t read = bytes.empty() ? 0 : file.ReadBlock(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
   file.Close();
   buffer.Assign(bytes.data(), read);

@@ -60,12 +60,15 @@ bool MoveFileTo(const Vek::string& source, const Vek::string& target, bool repla
 bool RenameFileTo(const Vek::string& source, const Vek::string& target);
 
 // The file's times in UTC (the result holds UTC fields); false when the file
-// does not open or the year is before 1900.
+// does not open or the year is before 1900. The creation time is the file's
+// birth time where the file system keeps one, else the earliest time the file
+// system has for it.
 bool FileCreationTime(const Vek::string& path, DateTime& time);
 bool FileModificationTime(const Vek::string& path, DateTime& time);
 bool FileSize(const Vek::string& path, std::uint64_t& size);
 
-// The bytes read (exactly those); an empty buffer when the file does not open.
+// The bytes read (exactly those); an empty buffer when the file does not open
+// or is 4 GiB or larger.
 ByteBuffer ReadWholeFile(const Vek::string& path);
 Vek::string ReadFileToString(const Vek::string& path);
 // Creates or truncates the file and writes all bytes; true when all were written.

@@ -6,7 +6,9 @@
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace Win {
@@ -116,7 +118,13 @@ bool WriteText(HKEY key, const char16_t* name, const std::u16string& text) {
                         static_cast<DWORD>((text.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
 }
 
-Vek::string Decimal(std::int64_t n) { return (Misc::CFormat("%1%") % static_cast<std::int32_t>(n)).str(); }
+Vek::string Decimal(std::int32_t n) { return (Misc::CFormat("%1%") % n).str(); }
+
+// A stored count as a 32-bit number: a text beyond the range counts as its end.
+std::int64_t StoredCount(const Vek::string& text) {
+  return std::clamp<std::int64_t>(Vek::Conversion::ToSigned(text, 10), std::numeric_limits<std::int32_t>::min(),
+                                  std::numeric_limits<std::int32_t>::max());
+}
 
 Vek::string DocumentKey(const Vek::string& typeName) { return typeName + ".Document"; }
 
@@ -191,10 +199,11 @@ std::uint32_t IncrementUsageCount(const Vek::string& keyName, const Vek::string&
   const HKEY root = RootOf(currentUser);
   Vek::string text;
   std::int64_t count = 1;
-  if (ReadString(root, path, valueName, text)) count = Vek::Conversion::ToSigned(text, 10) + 1;
-  const auto result = static_cast<std::uint32_t>(count);
-  WriteString(root, path, valueName.CStr(), Decimal(static_cast<std::int32_t>(result)).CStr());
-  return result;
+  // The count stops at its maximum: one more would read back as a negative number.
+  if (ReadString(root, path, valueName, text))
+    count = std::min<std::int64_t>(StoredCount(text) + 1, std::numeric_limits<std::int32_t>::max());
+  WriteString(root, path, valueName.CStr(), Decimal(static_cast<std::int32_t>(count)).CStr());
+  return static_cast<std::uint32_t>(count);
 }
 
 bool DecrementUsageCount(const Vek::string& keyName, const Vek::string& valueName, bool currentUser) {
@@ -202,9 +211,9 @@ bool DecrementUsageCount(const Vek::string& keyName, const Vek::string& valueNam
   const HKEY root = RootOf(currentUser);
   Vek::string text;
   if (!ReadString(root, path, valueName, text)) return true;
-  const auto count = static_cast<std::int32_t>(Vek::Conversion::ToSigned(text, 10));
+  const std::int64_t count = StoredCount(text);
   if (count - 1 > 0) {
-    WriteString(root, path, valueName.CStr(), Decimal(count - 1).CStr());
+    WriteString(root, path, valueName.CStr(), Decimal(static_cast<std::int32_t>(count - 1)).CStr());
     return false;
   }
   DeleteValue(root, path, valueName);

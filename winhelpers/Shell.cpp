@@ -46,7 +46,7 @@ Vek::string CurrentVersionValue(const Vek::string& valueName) {
 
 Vek::string ShortcutFileName(const Vek::string& folder, const Vek::string& linkName) {
   Vek::string name = folder;
-  if (name.Length() > 0 && name[name.Length() - 1] != '\\') name += "\\";
+  if (name.Length() > 0 && name[name.Length() - 1] != '\\' && name[name.Length() - 1] != '/') name += "\\";
   return name + linkName + ".lnk";
 }
 

@@ -29,7 +29,8 @@ bool CreateProgramShortcut(const Vek::string& linkName, const Vek::string& targe
 // Makes the folder of a program group in the program menu (every missing level).
 bool CreateProgramGroup(const Vek::string& groupName, bool currentUser);
 
-// The shortcut file name of a link in a folder.
+// The shortcut file name of a link in a folder: a backslash goes between them
+// unless the folder is empty or ends in a backslash or "/".
 Vek::string ShortcutFileName(const Vek::string& folder, const Vek::string& linkName);
 
 }  // namespace Win::Shell

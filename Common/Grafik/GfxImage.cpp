@@ -345,16 +345,9 @@ ImageData* Image::ToImageData() const {
 }
 
 unsigned Image::GetFaktor(unsigned depth) {
-  switch (depth) {
-    case 8: return 1;
-    case 15:
-    case 16: return 2;
-    case 24: return 3;
-    case 32: return 4;
-    default:
-      LogToViewer("Fehler: Image.GetFaktor Unsupported Format %u.", depth);
-      return 0;
-  }
+  const unsigned bytes = BytesPerPixel(depth);
+  if (bytes == 0) LogToViewer("Fehler: Image.GetFaktor Unsupported Format %u.", depth);
+  return bytes;
 }
 
 uint32_t Image::GetPixel(unsigned x, unsigned y) const {

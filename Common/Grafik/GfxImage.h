@@ -39,6 +39,18 @@ class Image {
   void SetTransparentColor(unsigned colour);
   unsigned TransparentColorRGB(const Palette* palette) const;
   static unsigned GetFaktor(unsigned depth);
+  // Bytes per pixel of the depths whose pixels are whole bytes (8, 15, 16,
+  // 24, 32); 0 for the others. GetFaktor answers the same, and logs a 0.
+  static constexpr unsigned BytesPerPixel(unsigned depth) {
+    switch (depth) {
+      case 8: return 1;
+      case 15:
+      case 16: return 2;
+      case 24: return 3;
+      case 32: return 4;
+      default: return 0;
+    }
+  }
 
   unsigned GetDepth() const { return depth_; }
   unsigned GetWidth() const { return width_; }
@@ -99,6 +111,9 @@ class Image {
   bool Convert(unsigned depth, const Palette* palette);
 
  private:
+  // PutImage for every case but an opaque image wholly inside the clip
+  // rectangle at the page's depth.
+  bool PutImageClipped(GFXPage* page, int x, int y, unsigned flags, Image* other);
   bool ReadNative(IIOStream& stream);
   bool ReadTGA(IIOStream& stream);
   bool WriteNative(IIOStream& stream, bool withRunList, const Palette* palette);

@@ -93,10 +93,70 @@ bool WalkRuns(const uint8_t* list, unsigned size, unsigned imageWidth, const Vis
 uint32_t HalfMask(unsigned depth) { return depth == 16 ? 0x7BCF : 0x3DEF; }
 uint32_t BlendMask(unsigned depth) { return depth == 16 ? 0xF79E : 0x7BDE; }
 
+// Copies rows of one fixed size; the compiler turns each into a few moves.
+template <size_t RowBytes>
+void CopyFixedRows(uint8_t* target, ptrdiff_t pitch, const uint8_t* source, size_t stride, int height) {
+  for (int i = 0; i < height; ++i, source += stride, target += pitch) std::memcpy(target, source, RowBytes);
+}
+
+// Rows of up to 32 bytes as two overlapping moves of a power-of-two size,
+// longer ones through memcpy: text cells and small sprites are mostly
+// rows of 8 or 16 bytes, where a library call per row costs more than the copy.
+void CopyRows(uint8_t* target, ptrdiff_t pitch, const uint8_t* source, size_t stride, size_t rowBytes, int height) {
+  auto twoMoves = [&](auto chunk) {
+    constexpr size_t n = decltype(chunk)::value;
+    for (int i = 0; i < height; ++i, source += stride, target += pitch) {
+      uint8_t head[n], tail[n];
+      std::memcpy(head, source, n);
+      std::memcpy(tail, source + rowBytes - n, n);
+      std::memcpy(target, head, n);
+      std::memcpy(target + rowBytes - n, tail, n);
+    }
+  };
+  switch (rowBytes) {
+    case 16: CopyFixedRows<16>(target, pitch, source, stride, height); return;
+    case 8: CopyFixedRows<8>(target, pitch, source, stride, height); return;
+    case 32: CopyFixedRows<32>(target, pitch, source, stride, height); return;
+    default: break;
+  }
+  if (rowBytes > 32 || rowBytes < 4) {
+    for (int i = 0; i < height; ++i, source += stride, target += pitch) std::memcpy(target, source, rowBytes);
+  } else if (rowBytes >= 16) {
+    twoMoves(std::integral_constant<size_t, 16>());
+  } else if (rowBytes >= 8) {
+    twoMoves(std::integral_constant<size_t, 8>());
+  } else {
+    twoMoves(std::integral_constant<size_t, 4>());
+  }
+}
+
 }  // namespace
 
 bool Image::PutImage(GFXPage* page, int x, int y, unsigned flags, Image* other) {
   if (GetData() == nullptr || page == nullptr) return false;
+  // The common case at once (text cells, tiles): an opaque image of the
+  // page's depth wholly inside the clip rectangle is copied row by row.
+  const int64_t px = int64_t{x} + page->OffsetX, py = int64_t{y} + page->OffsetY;
+  const unsigned bytes = BytesPerPixel(page->Depth());
+  if (((flags & 0xFFFF) == 0 || (flags == FlagRunListIfAny && CompressList() == nullptr)) && bytes != 0 &&
+      GetDepth() == page->Depth() && GetWidth() != 0 && GetHeight() != 0 && px >= page->ClipLeft() &&
+      py >= page->ClipTop() && px + GetWidth() <= int64_t{page->ClipRight()} + 1 &&
+      py + GetHeight() <= int64_t{page->ClipBottom()} + 1) {
+    const size_t stride = size_t{GetWidth()} * bytes;
+    const int height = static_cast<int>(GetHeight());
+    page->GFXBegin();
+    uint8_t* target = page->Data() + static_cast<ptrdiff_t>(py) * page->Pitch() + static_cast<ptrdiff_t>(px) * bytes;
+    if (stride == 16)
+      CopyFixedRows<16>(target, page->Pitch(), GetData(), stride, height);
+    else
+      CopyRows(target, page->Pitch(), GetData(), stride, stride, height);
+    page->GFXEnd();
+    return true;
+  }
+  return PutImageClipped(page, x, y, flags, other);
+}
+
+__attribute__((noinline)) bool Image::PutImageClipped(GFXPage* page, int x, int y, unsigned flags, Image* other) {
   const int64_t px = int64_t{x} + page->OffsetX, py = int64_t{y} + page->OffsetY;
   const unsigned pageDepth = page->Depth();
   if (GetDepth() != pageDepth && !(flags == FlagAlphaMap && GetDepth() == 8)) {
@@ -245,47 +305,6 @@ bool Image::PutImage(GFXPage* page, int x, int y, unsigned flags, Image* other) 
   page->GFXEnd();
   return true;
 }
-
-namespace {
-
-// Copies rows of one fixed size; the compiler turns each into a few moves.
-template <size_t RowBytes>
-void CopyFixedRows(uint8_t* target, ptrdiff_t pitch, const uint8_t* source, size_t stride, int height) {
-  for (int i = 0; i < height; ++i, source += stride, target += pitch) std::memcpy(target, source, RowBytes);
-}
-
-// Rows of up to 32 bytes as two overlapping moves of a power-of-two size,
-// longer ones through memcpy: text cells and small sprites are mostly
-// rows of 8 or 16 bytes, where a library call per row costs more than the copy.
-void CopyRows(uint8_t* target, ptrdiff_t pitch, const uint8_t* source, size_t stride, size_t rowBytes, int height) {
-  auto twoMoves = [&](auto chunk) {
-    constexpr size_t n = decltype(chunk)::value;
-    for (int i = 0; i < height; ++i, source += stride, target += pitch) {
-      uint8_t head[n], tail[n];
-      std::memcpy(head, source, n);
-      std::memcpy(tail, source + rowBytes - n, n);
-      std::memcpy(target, head, n);
-      std::memcpy(target + rowBytes - n, tail, n);
-    }
-  };
-  switch (rowBytes) {
-    case 16: CopyFixedRows<16>(target, pitch, source, stride, height); return;
-    case 8: CopyFixedRows<8>(target, pitch, source, stride, height); return;
-    case 32: CopyFixedRows<32>(target, pitch, source, stride, height); return;
-    default: break;
-  }
-  if (rowBytes > 32 || rowBytes < 4) {
-    for (int i = 0; i < height; ++i, source += stride, target += pitch) std::memcpy(target, source, rowBytes);
-  } else if (rowBytes >= 16) {
-    twoMoves(std::integral_constant<size_t, 16>());
-  } else if (rowBytes >= 8) {
-    twoMoves(std::integral_constant<size_t, 8>());
-  } else {
-    twoMoves(std::integral_constant<size_t, 4>());
-  }
-}
-
-}  // namespace
 
 void Image::PutRows(GFXPage* page, int pageX, int pageY, int width, int height, int skipX, int skipY) {
   const unsigned bytes = GetFaktor(GetDepth());

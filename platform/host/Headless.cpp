@@ -6,6 +6,7 @@
 #include "platform/WindowManager.h"
 #include "platform/internal/HeadlessScript.h"
 #include "platform/internal/RealMachine.h"
+#include "platform/testing/Shell.h"
 
 #include <algorithm>
 #include <deque>
@@ -109,6 +110,7 @@ void Headless::QueueAudio(const void* samples, std::size_t bytes) {
   HeadlessAudio& a = TheHeadlessAudio();
   if (!a.open) return;
   a.queuedBytes += bytes;
+  if (!a.recording) return;
   const std::size_t keep = static_cast<std::size_t>(BytesPerSecond(a.format) * 120) / 2;  // in samples
   const std::size_t room = keep > a.samples.size() ? keep - a.samples.size() : 0;
   const auto* first = static_cast<const std::int16_t*>(samples);

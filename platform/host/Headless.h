@@ -28,12 +28,12 @@ class Headless final : public WithoutDisplay {
   void PumpEvents() override;
   // True while scripted events remain.
   bool WaitForEvents() override;
-  // Answers from the test script (platform/Shell.h).
+  // Answers from the test script (platform/testing/Shell.h).
   bool BrowseForFolder(HWND owner, const std::u16string& title, unsigned flags, std::u16string& folder) override;
   // Answers from the script (platform/internal/HeadlessScript.h), else OK.
   int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned type) override;
 
-  // The device table of platform/InputDevices.h's test functions.
+  // The device table of platform/testing/InputDevices.h's test functions.
   std::vector<InputDeviceInfo> InputDevices() override;
   bool InputDeviceAttached(DeviceId id) override;
   bool ReadInputDevice(DeviceId id, InputDeviceState& state) override;
@@ -47,8 +47,9 @@ class Headless final : public WithoutDisplay {
   bool ProcessAffinity(DWORD_PTR& processMask, DWORD_PTR& systemMask, DWORD& error) override;
   DWORD_PTR SetThreadAffinity(DWORD_PTR mask, DWORD& error) override;
 
-  // A virtual sound device that plays on the virtual clock and keeps what
-  // it received (at most two minutes) for the tests to read.
+  // A virtual sound device that plays on the virtual clock and, while a test
+  // records it, keeps what it received (at most two minutes) for the test
+  // to read.
   bool OpenAudio(const AudioFormat& format, std::string& why) override;
   void QueueAudio(const void* samples, std::size_t bytes) override;
   std::size_t QueuedAudioBytes() override;
@@ -63,6 +64,7 @@ struct HeadlessAudio {
   AudioFormat format;
   std::uint64_t openedAtNs = 0;
   std::uint64_t queuedBytes = 0;
+  bool recording = false;  // whether samples keeps what arrives
   std::vector<std::int16_t> samples;
 };
 HeadlessAudio& TheHeadlessAudio();

@@ -1,10 +1,11 @@
 // The headless host's input devices: a table that starts with a standard
 // keyboard and mouse, which scripted events move, and takes the devices tests
-// add (platform/InputDevices.h).
+// add (platform/testing/InputDevices.h).
 #include "platform/host/Headless.h"
 
 #include "platform/InputDevices.h"
 #include "platform/WindowManager.h"
+#include "platform/testing/InputDevices.h"
 
 #include <algorithm>
 #include <map>

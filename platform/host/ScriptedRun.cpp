@@ -29,7 +29,7 @@ struct Command {
 };
 
 struct Capture {
-  unsigned long atPaint = 0;
+  unsigned long atPresent = 0;
   std::string name;
 };
 
@@ -40,7 +40,7 @@ struct Run {
   unsigned stepMs = 50;
   std::filesystem::path frames;
   HWND window = nullptr;
-  unsigned long paints = 0;
+  unsigned long presents = 0;
   std::vector<Capture> captures;
   bool ended = false;
 };
@@ -163,7 +163,7 @@ void WriteFrame(const Run& run, const std::string& name) {
 void TakeDueCaptures(Run& run, bool all) {
   std::vector<Capture> waiting;
   for (const Capture& c : run.captures) {
-    if (all || c.atPaint <= run.paints)
+    if (all || c.atPresent <= run.presents)
       WriteFrame(run, c.name);
     else
       waiting.push_back(c);
@@ -171,15 +171,15 @@ void TakeDueCaptures(Run& run, bool all) {
   run.captures = std::move(waiting);
 }
 
-// One pass of the program's loop begins with the paint of the picture drawn
-// in the pass before. The commands of this pass's step are delivered next,
-// before the loop's logic step; a frame asked for at this step is drawn at
-// the end of the pass, put into the window by the next paint and so read at
-// the one after.
-void OnPaint(Run& run) {
-  ++run.paints;
+// A step begins with each picture the program presents: its window's picture
+// (once per pass, when the paint of the frame drawn in the pass before ends)
+// or, in full screen, each flipped frame. The commands of the step are
+// delivered next, before the loop's logic step; a frame asked for at a step
+// is the picture presented with the next one.
+void OnPresent(Run& run) {
+  ++run.presents;
   TakeDueCaptures(run, false);
-  const unsigned long step = run.paints;
+  const unsigned long step = run.presents;
   for (const Command& c : run.commands) {
     if (c.step != step) continue;
     switch (c.kind) {
@@ -188,7 +188,7 @@ void OnPaint(Run& run) {
         Internal::ScriptEvent(Host::KeyEvent(run.window, c.usage, c.kind == Command::Kind::Down));
         break;
       case Command::Kind::Frame:
-        run.captures.push_back({run.paints + 2, c.name});
+        run.captures.push_back({run.presents + 1, c.name});
         break;
       case Command::Kind::Close:
         Internal::ScriptEvent(Host::WindowEvent(Host::HostEvent::Kind::Close, run.window));
@@ -203,18 +203,28 @@ void OnPaint(Run& run) {
   Host::TheHeadlessClock().uptimeNs += static_cast<std::uint64_t>(run.stepMs) * 1000000u;
 }
 
+void ObservePresent(HWND hwnd, bool fullscreen) {
+  Run& run = TheRun();
+  if (!run.active) return;
+  if (run.window == nullptr) run.window = hwnd;
+  if (hwnd != run.window) return;
+  // What shows counts: the full-screen frames while the window is full
+  // screen, its own picture otherwise.
+  const Display::Fullscreen& fs = Display::FullscreenState();
+  const bool showsFullscreen = fs.active && fs.window == hwnd;
+  if (fullscreen == showsFullscreen) OnPresent(run);
+}
+
 void Observe(HWND hwnd, UINT message, WPARAM, LPARAM) {
   Run& run = TheRun();
   if (!run.active) return;
-  if (message == WM_PAINT) {
-    if (run.window == nullptr && GetParent(hwnd) == nullptr) run.window = hwnd;
-    if (hwnd == run.window) OnPaint(run);
-  } else if (message == WM_DESTROY && hwnd == run.window) {
+  if (message == WM_DESTROY && hwnd == run.window) {
     TakeDueCaptures(run, true);
-    if (!run.ended) WriteText(run, "ended at step " + std::to_string(run.paints));
+    if (!run.ended) WriteText(run, "ended at step " + std::to_string(run.presents));
     run.ended = true;
     run.active = false;
     Internal::SetMessageObserver(nullptr);
+    Display::SetPresentObserver(nullptr);
   }
 }
 
@@ -236,6 +246,7 @@ bool Begin() {
     run.stepMs = static_cast<unsigned>(std::atoi(ms));
   run.active = true;
   Internal::SetMessageObserver(&Observe);
+  Display::SetPresentObserver(&ObservePresent);
   return true;
 }
 

@@ -17,10 +17,10 @@
 // Keys: ESC SPACE ENTER TAB BACKSPACE LEFT RIGHT UP DOWN F1-F12 A-Z 0-9
 // KP_PLUS KP_MINUS LSHIFT LCTRL LALT, or a keyboard usage number.
 //
-// A step is one pass of the program's main loop: each time the program's
-// window is painted, the virtual clock moves on by PELVORA_STEP_MS
-// milliseconds (default 50), and a loop of that step length runs one logic
-// step a pass. Frames are binary PPM pictures (P6, 8 bits a channel).
+// A step is one pass of the program's main loop: each time the program
+// presents a picture (its window's, once a pass, or a full-screen frame), the
+// virtual clock moves on by PELVORA_STEP_MS milliseconds (default 50), and a
+// loop of that step length runs one logic step a pass. Frames are binary PPM pictures (P6, 8 bits a channel).
 // run.txt in the frames folder tells how the run ended: "ended at step N"
 // when the program's window went, "limit reached at step N" when the limit
 // closed it.

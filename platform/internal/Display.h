@@ -4,8 +4,10 @@
 // the top-level windows.
 //
 // Pictures are 32-bit 0x00RRGGBB pixels, rows top-down without padding. The
-// layer keeps them (tests read them back) and pushes every change of a
-// top-level window's picture to the host.
+// layer keeps them (tests read them back). A top-level window's changed
+// picture goes to the host once per frame, however many drawing calls made
+// it: at the next pump of messages, or when a paint of the window ends; a
+// full-screen frame goes at once.
 #pragma once
 
 #include "platform/Types.h"
@@ -39,15 +41,26 @@ struct Surface {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> pixels;
-  std::uint64_t version = 0;  // grows with every change
+  std::uint64_t version = 0;   // grows with every change
+  std::uint64_t presents = 0;  // pictures given to the host
+  bool unshown = false;        // changed since the host last got it
 };
 
 // The window manager gives each window its client picture and keeps its size.
 // A resize keeps the overlapping part; new pixels are black.
 void SetWindowSurfaceSize(HWND window, int width, int height);
 Surface* FindWindowSurface(HWND window);
-// GDI tells the display that a window's picture changed.
+// GDI tells the display that a window's picture changed; the host gets it
+// with the next PresentChangedWindows.
 void WindowSurfaceChanged(HWND window);
+// Gives the host the picture of every top-level window that changed since it
+// last got one (PeekMessageA and EndPaint call it).
+void PresentChangedWindows();
+
+// Told of each picture the host gets: a window's own (fullscreen false) or a
+// full-screen frame. One observer at a time; null for none.
+using PresentObserver = void (*)(HWND window, bool fullscreen);
+void SetPresentObserver(PresentObserver observer);
 
 // The full-screen mode of DirectDraw.
 struct Fullscreen {

@@ -2,20 +2,103 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace Platform::Pixels {
 namespace {
 
-// Each loop reads through memcpy (no alignment is assumed) and writes one
-// pixel per step, a form the optimiser turns into vector code.
+#if defined(__x86_64__)
+// Pixels in 16-bit lanes: the three channels widened to eight bits each,
+// then green and blue joined into one lane and red beside them, which
+// interleaving turns into 0x00RRGGBB. Eight pixels a step with SSE2 (every
+// x86-64 processor has it), sixteen with AVX2 where the processor has that.
+// Each answers the pixels it did.
+template <bool WideGreen>
+int Expand16Sse2(const std::uint8_t* row, std::uint32_t* out, int count) {
+  const __m128i five = _mm_set1_epi16(31);
+  int x = 0;
+  for (; x + 8 <= count; x += 8) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * x));
+    __m128i r, g;
+    if constexpr (WideGreen) {
+      r = _mm_srli_epi16(p, 11);
+      g = _mm_and_si128(_mm_srli_epi16(p, 5), _mm_set1_epi16(63));
+      g = _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4));
+    } else {
+      r = _mm_and_si128(_mm_srli_epi16(p, 10), five);
+      g = _mm_and_si128(_mm_srli_epi16(p, 5), five);
+      g = _mm_or_si128(_mm_slli_epi16(g, 3), _mm_srli_epi16(g, 2));
+    }
+    r = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
+    __m128i b = _mm_and_si128(p, five);
+    b = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
+    const __m128i greenBlue = _mm_or_si128(_mm_slli_epi16(g, 8), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi16(greenBlue, r));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), _mm_unpackhi_epi16(greenBlue, r));
+  }
+  return x;
+}
+
+template <bool WideGreen>
+__attribute__((target("avx2"))) int Expand16Avx2(const std::uint8_t* row, std::uint32_t* out, int count) {
+  const __m256i five = _mm256_set1_epi16(31);
+  int x = 0;
+  for (; x + 16 <= count; x += 16) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * x));
+    __m256i r, g;
+    if constexpr (WideGreen) {
+      r = _mm256_srli_epi16(p, 11);
+      g = _mm256_and_si256(_mm256_srli_epi16(p, 5), _mm256_set1_epi16(63));
+      g = _mm256_or_si256(_mm256_slli_epi16(g, 2), _mm256_srli_epi16(g, 4));
+    } else {
+      r = _mm256_and_si256(_mm256_srli_epi16(p, 10), five);
+      g = _mm256_and_si256(_mm256_srli_epi16(p, 5), five);
+      g = _mm256_or_si256(_mm256_slli_epi16(g, 3), _mm256_srli_epi16(g, 2));
+    }
+    r = _mm256_or_si256(_mm256_slli_epi16(r, 3), _mm256_srli_epi16(r, 2));
+    __m256i b = _mm256_and_si256(p, five);
+    b = _mm256_or_si256(_mm256_slli_epi16(b, 3), _mm256_srli_epi16(b, 2));
+    const __m256i greenBlue = _mm256_or_si256(_mm256_slli_epi16(g, 8), b);
+    // The interleaving works within each 128-bit half: pixels 0-3 and 8-11
+    // come out in one register, 4-7 and 12-15 in the other.
+    const __m256i low = _mm256_unpacklo_epi16(greenBlue, r);
+    const __m256i high = _mm256_unpackhi_epi16(greenBlue, r);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute2x128_si256(low, high, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 8), _mm256_permute2x128_si256(low, high, 0x31));
+  }
+  return x;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+template <bool WideGreen>
+int Expand16Wide(const std::uint8_t* row, std::uint32_t* out, int count) {
+  int done = HasAvx2() ? Expand16Avx2<WideGreen>(row, out, count) : 0;
+  return done + Expand16Sse2<WideGreen>(row + 2 * done, out + done, count - done);
+}
+#else
+template <bool WideGreen>
+int Expand16Wide(const std::uint8_t*, std::uint32_t*, int) {
+  return 0;
+}
+#endif
+
+// The pixels the wide loop leaves are read through memcpy (no alignment is
+// assumed), one a step.
 void Expand16(const std::uint8_t* row, std::uint32_t* out, int count, bool wideGreen) {
   if (wideGreen) {
-    for (int x = 0; x < count; ++x) {
+    for (int x = Expand16Wide<true>(row, out, count); x < count; ++x) {
       std::uint16_t p;
       std::memcpy(&p, row + 2 * x, 2);
       out[x] = From565(p);
     }
   } else {
-    for (int x = 0; x < count; ++x) {
+    for (int x = Expand16Wide<false>(row, out, count); x < count; ++x) {
       std::uint16_t p;
       std::memcpy(&p, row + 2 * x, 2);
       out[x] = From555(p);
@@ -23,6 +106,7 @@ void Expand16(const std::uint8_t* row, std::uint32_t* out, int count, bool wideG
   }
 }
 
+// Plain loops, which the optimiser turns into vector code.
 void Expand24(const std::uint8_t* row, std::uint32_t* out, int count) {
   for (int x = 0; x < count; ++x) {
     const std::uint8_t* p = row + 3 * x;

@@ -10,6 +10,12 @@ namespace Platform::AudioTest {
 
 void SetDeviceAvailable(bool available) { Host::TheHeadlessAudio().available = available; }
 
+void Record(bool on) {
+  Host::HeadlessAudio& audio = Host::TheHeadlessAudio();
+  audio.recording = on;
+  if (!on) std::vector<std::int16_t>().swap(audio.samples);
+}
+
 const std::vector<std::int16_t>& Samples() { return Host::TheHeadlessAudio().samples; }
 
 void ClearSamples() { Host::TheHeadlessAudio().samples.clear(); }

@@ -11,7 +11,11 @@ namespace Platform::AudioTest {
 
 // Whether the headless host has a sound device (true after the layer's reset).
 void SetDeviceAvailable(bool available);
-// The frames the device received since it was opened, interleaved left and
+// Whether the device keeps the frames it receives (at most two minutes of
+// them), for Samples and WriteWave. Off after the layer's reset, so that a
+// program keeps no copy of its sound; turning it off drops what was kept.
+void Record(bool on);
+// The frames the device received while recording, interleaved left and
 // right, 16-bit at 44.1 kHz.
 const std::vector<std::int16_t>& Samples();
 void ClearSamples();

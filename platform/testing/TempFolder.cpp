@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +35,17 @@ bool TempFolder::WriteFile(const std::string& name, const std::string& bytes) co
   if (!f) return false;
   bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && written;
+}
+
+bool TempFolder::WriteSparseFile(const std::string& name, std::uint64_t size,
+                                 const std::vector<std::pair<std::uint64_t, std::string>>& parts) const {
+  HostPath path = ToHostPath(host_ + "/" + name);
+  const int fd = path ? open(path.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+  if (fd < 0) return false;
+  bool ok = ftruncate(fd, static_cast<off_t>(size)) == 0;
+  for (const auto& [offset, bytes] : parts)
+    ok = ok && pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) == static_cast<ssize_t>(bytes.size());
+  return close(fd) == 0 && ok;
 }
 
 bool TempFolder::MakeFolder(const std::string& name) const {

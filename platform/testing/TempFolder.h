@@ -1,7 +1,10 @@
 // A fresh folder for a test, removed with everything in it at the end.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Platform::Test {
 
@@ -20,6 +23,10 @@ class TempFolder {
   // Writes a file below the folder; false when it cannot be written.
   bool WriteFile(const std::string& name, const std::string& bytes) const;
   bool MakeFolder(const std::string& name) const;
+  // A file of `size` bytes that takes no disk: zeros (a hole) but for the
+  // given bytes at their offsets.
+  bool WriteSparseFile(const std::string& name, std::uint64_t size,
+                       const std::vector<std::pair<std::uint64_t, std::string>>& parts = {}) const;
 
  private:
   std::string host_;

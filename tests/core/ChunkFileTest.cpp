@@ -1,5 +1,9 @@
 #include "core/ChunkFile.h"
 
+#include "core/FileStream.h"
+#include "platform/testing/Files.h"
+#include "platform/testing/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -92,4 +96,26 @@ TEST(ChunkFile, ShortSources) {
   std::memcpy(&justOver[2], &claimed, 4);
   MemoryStream over(justOver.data(), static_cast<std::uint32_t>(justOver.size()), 1);
   EXPECT_FALSE(chunk.Read(over));
+}
+
+// A chunk at the start of a file past 4 GiB (sparse here): the reader knows
+// how much the file still holds and asks for the whole data at once, instead
+// of creeping through it block by block as it would for a file it took to be
+// 100 bytes long.
+TEST(ChunkFile, ReadsFromAFilePastFourGigabytes) {
+  Platform::Test::TempFolder folder;
+  constexpr std::uint32_t kData = 1u << 20;
+  std::string header("\x21\x00", 2);
+  for (int i = 0; i < 4; ++i) header += static_cast<char>((kData >> (8 * i)) & 0xFF);
+  ASSERT_TRUE(folder.WriteSparseFile("big.bin", (1ull << 32) + 100, {{0, header + "data"}}));
+  Vek::IO::FileStream file(folder.Windows("big.bin").c_str(), 1);
+  ASSERT_TRUE(file.IsOpen());
+  Platform::Test::FileReadRecorder reads;
+  FileChunk chunk;
+  ASSERT_TRUE(chunk.Read(file));
+  EXPECT_EQ(chunk.Id(), 0x21);
+  ASSERT_EQ(chunk.Size(), kData);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunk.Data()), 4), "data");
+  EXPECT_FALSE(file.IsEOF());
+  EXPECT_LE(reads.Reads().size(), 3u);
 }

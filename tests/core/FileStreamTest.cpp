@@ -191,6 +191,29 @@ TEST_F(FileStreamTest, Seeking) {
   EXPECT_EQ(std::string(buf, 3), Pattern(9).substr(6));
 }
 
+// A file past 4 GiB (sparse: it takes no disk) has its whole size and is read
+// at positions beyond the 32-bit range.
+TEST_F(FileStreamTest, SizesAndPositionsPastFourGigabytes) {
+  constexpr std::uint64_t k4G = 1ull << 32;
+  ASSERT_TRUE(folder_.WriteSparseFile("big.bin", k4G + 5, {{0, "head"}, {k4G, "tail!"}}));
+  FileStream s(Path("big.bin"), 1);
+  ASSERT_TRUE(s.IsOpen());
+  EXPECT_EQ(s.GetSize(), k4G + 5);
+  s.SetPosition(-5, 2);
+  EXPECT_EQ(s.GetPosition(), static_cast<std::int64_t>(k4G));
+  char buf[10];
+  EXPECT_EQ(s.ReadBlock(buf, 10), 5u);
+  EXPECT_EQ(std::string(buf, 5), "tail!");
+  EXPECT_TRUE(s.IsEOF());
+  s.SetPosition(static_cast<std::int64_t>(k4G + 1), 0);
+  EXPECT_EQ(s.ReadBlock(buf, 3), 3u);
+  EXPECT_EQ(std::string(buf, 3), "ail");
+  EXPECT_EQ(s.GetPosition(), static_cast<std::int64_t>(k4G + 4));
+  s.SetPosition(0, 0);
+  EXPECT_EQ(s.ReadBlock(buf, 4), 4u);
+  EXPECT_EQ(std::string(buf, 4), "head");
+}
+
 TEST_F(FileStreamTest, RefusedMoveKeepsPositionAndCache) {
   FileStream s(Path("k.bin"), 1);
   char buf[10];

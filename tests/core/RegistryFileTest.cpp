@@ -8,9 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Vek::string;
@@ -212,4 +218,45 @@ TEST_F(RegistryFiles, XMLFormRefusesUnreadableNames) {
   ASSERT_TRUE(temp_.WriteFile("decl.xml", "<?xml version=\"1.0\"?><Registry/>"));
   EXPECT_TRUE(store_.LoadXML(File("decl.xml")));
   EXPECT_TRUE(store_.IsEmpty());
+}
+
+// A process killed while it saves, again and again, leaves the old file or
+// the new one, never a broken one.
+TEST_F(RegistryFiles, AKilledSaveLeavesTheOldOrTheNewFile) {
+  using Saver = std::function<bool(LocalRegistry&, const string&)>;
+  const struct {
+    const char* form;
+    Saver save;
+  } forms[] = {
+      {"binary", [](LocalRegistry& r, const string& f) { return r.Save(f); }},
+      {"text", [](LocalRegistry& r, const string& f) { return r.SaveText(f); }},
+  };
+  // Two stores big enough that a save takes many writes.
+  LocalRegistry one, two;
+  for (int i = 0; i < 2000; ++i) {
+    one.SetVar(("name" + std::to_string(i)).c_str(), "first");
+    two.SetVar(("name" + std::to_string(i)).c_str(), "the second value");
+  }
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.form);
+    ASSERT_TRUE(form.save(one, File("one")));
+    ASSERT_TRUE(form.save(two, File("two")));
+    const std::string first = ReadHostFile(Host("one")), second = ReadHostFile(Host("two"));
+    ASSERT_TRUE(form.save(one, File("store")));
+    int broken = 0;
+    for (int round = 0; round < 25; ++round) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        for (int i = 0;; ++i) form.save(i % 2 ? one : two, File("store"));
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(300 + 1597 * round % 8000));
+      kill(child, SIGKILL);
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      const std::string now = ReadHostFile(Host("store"));
+      if (now != first && now != second) ++broken;
+    }
+    EXPECT_EQ(broken, 0);
+  }
 }

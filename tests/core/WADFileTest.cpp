@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 using Vek::WADFile;
@@ -140,6 +141,33 @@ TEST_F(WAD, DirectoryIsCheckedAgainstTheArchive) {
   log_.Clear();
   EXPECT_FALSE(wad.Open(closed));
   EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"WADFile::Open stream is not good\n"}));
+}
+
+// An entry above the reader's limit is refused before any memory is taken
+// for it; the other entries of the archive (sparse here) still read.
+TEST_F(WAD, FileEntriesAboveTheLimitAreRefused) {
+  std::string directory(23, 'H');
+  Put32(directory, 2);
+  const std::uint32_t dirSize = 23 + 4 + (16 + 5) + (16 + 3);
+  const std::uint32_t big = WADFile::MaxEntryBytes + 1;
+  for (const auto& [name, offset, size] :
+       {std::tuple<std::string, std::uint32_t, std::uint32_t>{"small", dirSize, 2}, {"big", dirSize + 2, big}}) {
+    Put32(directory, static_cast<std::uint32_t>(name.size()));
+    directory += name;
+    Put32(directory, offset);
+    Put32(directory, size);
+    Put32(directory, 0);
+  }
+  ASSERT_EQ(directory.size(), dirSize);
+  ASSERT_TRUE(temp_.WriteSparseFile("big.wad", std::uint64_t{dirSize} + 2 + big, {{0, directory + "ok"}}));
+  WADFile wad;
+  ASSERT_TRUE(wad.Open(temp_.Windows("big.wad").c_str()));
+  log_.Clear();
+  EXPECT_FALSE(wad.EntryStream(1).IsOpen());
+  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"WADFile::EntryStream entry big of 268435457 bytes is larger than "
+                                                    "an entry may be\n"}));
+  MemoryStream small = wad.EntryStream(0);
+  EXPECT_EQ(ReadAll(small), "ok");
 }
 
 TEST_F(WAD, EntriesOutsideTheArchiveGiveClosedStreams) {

@@ -168,6 +168,15 @@ TEST_F(XMLFiles, LoadReadsOnlyWhatTheStreamHolds) {
   EXPECT_STREQ(doc.FirstElement()->Content().CStr(), "2");
 }
 
+// A document larger than the reader can hold (4 GiB and more, sparse here)
+// is refused, not read as what its size's low 32 bits would say.
+TEST_F(XMLFiles, ADocumentPastFourGigabytesIsRefused) {
+  ASSERT_TRUE(temp_.WriteSparseFile("big.xml", (1ull << 32) + 5, {{0, "<a/> "}}));
+  XML doc;
+  EXPECT_FALSE(doc.Load(temp_.Windows("big.xml").c_str()));
+  EXPECT_EQ(doc.FirstElement(), nullptr);
+}
+
 TEST_F(XMLFiles, SaveWritesThroughATemporaryFile) {
   const std::string name = temp_.Windows("out.xml");
   XML doc;
@@ -210,4 +219,48 @@ TEST_F(XMLFiles, SaveToAStream) {
   EXPECT_FALSE(doc.Save(closed, 2, true));
   ASSERT_TRUE(doc.Save(stream, 2, false));
   EXPECT_EQ(out.ToString(), string("<a />"));
+}
+
+// Each include below reads the file under a new alias of its own path; only
+// the first may read it.
+TEST_F(XMLFiles, AFileIncludedUnderAliasesOfItsPathIsReadOnce) {
+  const struct {
+    const char* name;
+    const char* location;
+  } cases[] = {
+      {"dot.xsd", "./dot.xsd"},
+      {"updown.xsd", "../tmp/updown.xsd"},
+      {"doubled.xsd", ".//doubled.xsd"},
+      {"dropped.xsd", "\xFF./dropped.xsd"},  // a byte the path conversion drops
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    // The folder's own name for the ".." case.
+    std::string location = test.location;
+    const std::string host = temp_.Host();
+    const std::string folder = host.substr(host.find_last_of('/') + 1);
+    if (location.rfind("../tmp/", 0) == 0) location = "../" + folder + "/" + location.substr(7);
+    ASSERT_TRUE(temp_.WriteFile(test.name, "<xs:schema><xs:include schemaLocation=\"" + location + "\"/><x/></xs:schema>"));
+    XML doc;
+    ASSERT_TRUE(doc.Load(temp_.Windows(test.name).c_str()));
+    // The top level holds the document's own schema and one included copy.
+    ASSERT_NE(doc.FirstElement(), nullptr);
+    EXPECT_EQ(doc.FirstElement()->Parent()->ChildCount(), 2u);
+  }
+}
+
+TEST_F(XMLFiles, IncludesNestOnlySoDeep) {
+  const unsigned files = XML::MaxIncludeNesting + 2;
+  for (unsigned i = 0; i < files; ++i) {
+    const std::string next = i + 1 < files ? "<xs:include schemaLocation=\"chain" + std::to_string(i + 1) + ".xsd\"/>" : "";
+    ASSERT_TRUE(temp_.WriteFile("chain" + std::to_string(i) + ".xsd", "<xs:schema>" + next + "</xs:schema>"));
+  }
+  XML doc;
+  EXPECT_FALSE(doc.Load(temp_.Windows("chain0.xsd").c_str()));
+  bool told = false;
+  for (const std::string& line : log_.Lines()) told = told || line.find("nested deeper than") != std::string::npos;
+  EXPECT_TRUE(told);
+  // Within the bound the chain loads.
+  XML shorter;
+  EXPECT_TRUE(shorter.Load(temp_.Windows("chain3.xsd").c_str()));
 }

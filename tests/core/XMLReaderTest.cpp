@@ -1,10 +1,12 @@
 #include "core/XML.h"
 
 #include "tests/core/ViewerLog.h"
+#include "tests/support/Growth.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -256,4 +258,68 @@ TEST_F(XMLReader, ClosingTagWithoutOpenElementOpensOne) {
   XML doc;
   EXPECT_FALSE(ParseText(doc, "</z>"));
   EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"Missing closing tag for z\n"}));
+}
+
+// The earlier attribute of a name is found through an index in a tag of
+// many attributes: the same rule as in a short tag, in linear time.
+TEST_F(XMLReader, ManyAttributesKeepTheFirstPlaceOfARepeatedName) {
+  const auto tag = [](unsigned count) {
+    std::string text = "<a";
+    for (unsigned i = 0; i < count; ++i) text += " n" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    return text + " n1=\"again\" n0=\"first\"/>";
+  };
+  for (const unsigned count : {3u, 40u, 40000u}) {
+    SCOPED_TRACE(count);
+    const std::string text = tag(count);
+    XML doc;
+    ASSERT_TRUE(doc.Parse(text.c_str(), static_cast<unsigned>(text.size())));
+    XMLElement* a = doc.FirstElement();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->AttributeCount(), count);
+    EXPECT_STREQ(a->AttributeName(0).CStr(), "n0");
+    EXPECT_STREQ(a->AttributeValue(0).CStr(), "first");
+    EXPECT_STREQ(a->AttributeValue(1).CStr(), "again");
+    EXPECT_STREQ(a->Attribute(("n" + std::to_string(count - 1)).c_str()).CStr(), std::to_string(count - 1).c_str());
+  }
+  const std::string quarter = tag(10000), whole = tag(40000);
+  const auto parse = [&](std::size_t count) {
+    const std::string& text = count == 10000 ? quarter : whole;
+    XML doc;
+    EXPECT_TRUE(doc.Parse(text.c_str(), static_cast<unsigned>(text.size())));
+  };
+  EXPECT_LT(TestGrowth::CostRatio(parse, 10000, 40000), TestGrowth::kLinearBoundForFourTimes);
+}
+
+// Siblings are walked through the places they keep; a place that no longer
+// holds (after a delete before it) is found again, and an element of
+// another parent has no sibling here.
+TEST_F(XMLReader, NextSiblingFollowsTheListThroughDeletesAndMany) {
+  XMLElement parent("p");
+  std::vector<XMLElement*> kids;
+  for (int i = 0; i < 5; ++i) kids.push_back(parent.CreateChild(("k" + std::to_string(i)).c_str(), ""));
+  parent.DeleteChild(kids[1]);
+  EXPECT_EQ(parent.NextSibling(kids[0]), kids[2]);
+  EXPECT_EQ(parent.NextSibling(kids[3]), kids[4]);
+  EXPECT_EQ(parent.NextSibling(kids[4]), nullptr);
+  XMLElement other("o");
+  XMLElement* stranger = other.CreateChild("s", "");
+  EXPECT_EQ(parent.NextSibling(stranger), nullptr);
+  EXPECT_EQ(parent.NextSibling(nullptr), nullptr);
+
+  const auto document = [](std::size_t children) {
+    std::string text = "<r>";
+    for (std::size_t i = 0; i < children; ++i) text += "<c/>";
+    auto doc = std::make_unique<XML>();
+    text += "</r>";
+    EXPECT_TRUE(doc->Parse(text.c_str(), static_cast<unsigned>(text.size())));
+    return doc;
+  };
+  const auto quarter = document(25000), whole = document(100000);
+  const auto walk = [&](std::size_t children) {
+    XML& doc = children == 25000 ? *quarter : *whole;
+    std::size_t walked = 0;
+    for (XMLIterator it = XMLIterator(doc.FirstElement()->FirstChild()); it.Element(); it = it.NextSibling()) ++walked;
+    EXPECT_EQ(walked, children);
+  };
+  EXPECT_LT(TestGrowth::CostRatio(walk, 25000, 100000), TestGrowth::kLinearBoundForFourTimes);
 }

@@ -263,6 +263,29 @@ TEST_F(DXInput, FailedCallsWhileStartingLeaveTheRestWorking) {
   }
 }
 
+// A second Initialize without Release keeps the service as it is: no new
+// DirectInput object (one that could not even be made), no devices or
+// virtual keys twice, the bindings kept, the keys still heard.
+TEST_F(DXInput, ASecondInitializeKeepsTheService) {
+  const unsigned keyboard = AddInputDevice(Platform::Input::StandardKeyboard());
+  AddInputDevice(Platform::Input::StandardJoystick("Pad", 2, 2));
+  Start();
+  const std::uint32_t keys = input.VKeyCount();
+  input.SetBinding(1, input.MapKeyToVKey(57));
+  Platform::Faults::Fail("DirectInput8Create", static_cast<DWORD>(DIERR_GENERIC));
+  EXPECT_TRUE(input.Initialize(&env));
+  Platform::Faults::ClearAll();
+  EXPECT_TRUE(input.IsInitialized());
+  EXPECT_STREQ(input.DeviceName(0), "Keyboard");
+  EXPECT_STREQ(input.DeviceName(1), "Pad");
+  EXPECT_STREQ(input.DeviceName(2), "");
+  EXPECT_EQ(input.VKeyCount(), keys);
+  EXPECT_EQ(input.Binding(1), input.MapKeyToVKey(57));
+  Platform::Test::SetInputKey(keyboard, 57, true);
+  Step();
+  EXPECT_TRUE(input.KeyPressed(57));
+}
+
 TEST_F(DXInput, AnUnpluggedDeviceKeepsItsKeys) {
   const unsigned id = AddInputDevice(Platform::Input::StandardJoystick("Pad", 2, 2));
   Start();

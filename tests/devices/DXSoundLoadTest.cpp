@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+
 #include "core/MemoryStream.h"
 #include "platform/Resource.h"
 #include "platform/testing/TempFolder.h"
@@ -73,6 +78,41 @@ TEST_F(DXSoundLoad, HeaderVariants) {
     }
   }
   EXPECT_EQ(Platform::DirectSoundTest::LiveBuffers(), 0);
+}
+
+// A stream that knows neither its size nor its position: only its bytes.
+class BytesOnly : public IIOStream {
+ public:
+  explicit BytesOnly(std::string bytes) : bytes_(std::move(bytes)) {}
+  bool IsOpen() const override { return true; }
+  std::uint32_t ReadBlock(void* dest, std::uint32_t count) override {
+    const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(count, bytes_.size() - at_));
+    std::memcpy(dest, bytes_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
+// Such a stream reads a whole WAVE; one that ends inside the data, or claims
+// more than a sound buffer holds, is refused.
+TEST_F(DXSoundLoad, StreamsThatKnowOnlyTheirBytes) {
+  Start();
+  const std::string good = Wave(1, 22050, 16, Samples16({1200, -5, 7, 9}));
+  std::string tooLong = good;
+  tooLong[40] = 9;  // 9 bytes claimed, 8 there
+  std::string huge = good;
+  huge[43] = '\x7F';
+  BytesOnly whole(good), cut(tooLong), big(huge);
+  EXPECT_EQ(sound.LoadWave(cut, false, 1), 0u);
+  EXPECT_EQ(sound.LoadWave(big, false, 1), 0u);
+  EXPECT_EQ(Platform::DirectSoundTest::LiveBuffers(), 0);
+  const std::uint32_t id = sound.LoadWave(whole, false, 1);
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(FirstSampleHeard(id), 1200);
 }
 
 TEST_F(DXSoundLoad, EightAndSixteenBitsMonoAndStereo) {

@@ -167,3 +167,32 @@ TEST_F(InputService, ReleaseRemovesTheHookAndANewStartEmptiesTheBindings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputService, ForgettingPressesDropsEveryOneShotButKeepsHeldKeysHeld) {
+  Start();
+  // 30: pressed, let go and pressed again, still held (a new press and an
+  // earlier tap pending); 31: tapped; 32: never touched.
+  Step(true, 30);
+  Step(false, 30);
+  Step(true, 30);
+  Step(true, 31);
+  Step(false, 31);
+  Ostra::ForgetPresses(input);
+  EXPECT_TRUE(input.VKeyPressed(30)) << "a held key stays held";
+  for (std::uint32_t key : {30u, 31u, 32u}) EXPECT_FALSE(input.ReleasedVKeyPressed(key)) << key;
+  // Held on, 30 is not reported again; let go and pressed, it is.
+  Step(true, 30);
+  EXPECT_FALSE(input.ReleasedVKeyPressed(30));
+  Step(false, 30);
+  Step(true, 30);
+  EXPECT_TRUE(input.ReleasedVKeyPressed(30));
+  // A key that was up is reported at its next press.
+  Step(true, 31);
+  EXPECT_TRUE(input.ReleasedVKeyPressed(31));
+  Step(true, 32);
+  EXPECT_TRUE(input.ReleasedVKeyPressed(32));
+}
+
+}  // namespace

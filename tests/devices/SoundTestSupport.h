@@ -90,6 +90,7 @@ inline std::string Samples16(const std::vector<std::int16_t>& samples) {
 class SoundFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    Platform::AudioTest::Record(true);
     environment.SetService("GlobalQueue", &queue);
     environment.SetService("Logger", &logger);
     environment.SetService("Window", &window);

@@ -48,6 +48,22 @@ TEST_F(WinInput, KeysAreButtonNumbers) {
   }
 }
 
+// A second Initialize without Release keeps the service as it is: winmm is
+// not loaded again (it could not be), the devices and keys are not made
+// twice, the bindings stay.
+TEST_F(WinInput, ASecondInitializeKeepsTheService) {
+  Start();
+  input.SetBinding(1, 57);
+  Platform::Faults::Fail("LoadLibraryA", ERROR_MOD_NOT_FOUND);
+  EXPECT_TRUE(input.Initialize(&env));
+  Platform::Faults::ClearAll();
+  EXPECT_TRUE(input.IsInitialized());
+  EXPECT_EQ(input.VKeyCount(), 293u);
+  EXPECT_STREQ(input.DeviceName(2), "Joystick");
+  EXPECT_STREQ(input.DeviceName(3), "");
+  EXPECT_EQ(input.Binding(1), 57u);
+}
+
 TEST_F(WinInput, RightAltDropsTheLeftControlItCameWith) {
   Start();
   Message(WM_KEYDOWN, VK_CONTROL, KeyBits(0x1D, false));

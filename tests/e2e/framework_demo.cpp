@@ -33,12 +33,11 @@ class Demo : public Vek::Gamebase::Framework {
     WindowSettings().Caption = "Framework Demo";
     WindowSettings().Width = 320;
     WindowSettings().Height = 200;
-    window_.SetOwner(&WindowOwner());
     Ostra::tAppWindowCreate create;
     create.Width = WindowSettings().Width;
     create.Height = WindowSettings().Height;
     create.Caption = WindowSettings().Caption.CStr();
-    if (!window_.Create(create)) return false;
+    if (!AppWindow().Create(create)) return false;
     Paint();
     Startup();
     if (Sound() == &OsNullSound::Instance() || !Input()) return false;
@@ -96,7 +95,7 @@ class Demo : public Vek::Gamebase::Framework {
 
  private:
   void Paint() {
-    HWND hwnd = window_.Handle();
+    HWND hwnd = AppWindow().Handle();
     RECT client{};
     if (!hwnd || !GetClientRect(hwnd, &client)) return;
     HDC dc = GetDC(hwnd);
@@ -114,7 +113,6 @@ class Demo : public Vek::Gamebase::Framework {
   }
 
   std::string workDir_;
-  Ostra::Win32Window window_;
   std::uint32_t sound_ = 0;
   bool startPlayed_ = false;
   bool keySeen_ = false;

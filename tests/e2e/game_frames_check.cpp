@@ -12,9 +12,14 @@
 //                                               300) or the full screen page
 //                                               (640 by 480: black bands
 //                                               above and below the 300 rows
-//                                               of text, but for one row of
-//                                               cells below) showing screen; the
+//                                               of text, but for the map's
+//                                               row of cells above and two
+//                                               below) showing screen; the
 //                                               last word asks for one of them
+//   e2e_game_frames_check --agrees A B C        B and C differ somewhere, and
+//                                               A shows what B shows wherever
+//                                               they do (A may differ from both
+//                                               elsewhere)
 //   e2e_game_frames_check --moved A B           A and B are windows of the
 //                                               game that differ in the play
 //                                               area (the text rows above the
@@ -112,10 +117,10 @@ bool TextOf(const Picture& p, Picture& text, std::string& why) {
           ", neither the window nor the full-screen page";
     return false;
   }
-  // The play view draws the tile row that scrolls in below the status row
-  // too: on the full-screen page it shows in the first text row of the band.
+  // The map draws one text row above the screen and two below it: on the
+  // full-screen page they show in the bands.
   for (int y = 0; y < p.height; ++y) {
-    if (y >= kPageTop && y < kPageTop + kTextHeight + kCellHeight) continue;
+    if (y >= kPageTop - kCellHeight && y < kPageTop + kTextHeight + 2 * kCellHeight) continue;
     for (int x = 0; x < p.width; ++x)
       if (!Near(p.Pixel(x, y), kBlack)) {
         why = "the full-screen band is not black at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
@@ -190,6 +195,35 @@ int Moved(const std::string& a, const std::string& b) {
   return 0;
 }
 
+int Agrees(const std::string& a, const std::string& b, const std::string& c) {
+  Picture first, second, third;
+  if (!ReadPicture(ReadFile(a), first) || !ReadPicture(ReadFile(b), second) || !ReadPicture(ReadFile(c), third) ||
+      first.width != second.width || first.height != second.height || second.width != third.width ||
+      second.height != third.height) {
+    std::fprintf(stderr, "e2e_game_frames_check: %s, %s and %s are not three pictures of one size\n", a.c_str(),
+                 b.c_str(), c.c_str());
+    return 1;
+  }
+  int differing = 0, disagreeing = 0;
+  for (int y = 0; y < second.height; ++y)
+    for (int x = 0; x < second.width; ++x) {
+      if (second.Pixel(x, y) == third.Pixel(x, y)) continue;
+      ++differing;
+      if (first.Pixel(x, y) != second.Pixel(x, y)) ++disagreeing;
+    }
+  if (differing == 0) {
+    std::fprintf(stderr, "e2e_game_frames_check: %s and %s are the same picture\n", b.c_str(), c.c_str());
+    return 1;
+  }
+  if (disagreeing != 0) {
+    std::fprintf(stderr, "e2e_game_frames_check: %s differs from %s in %d of the %d pixels where %s does\n", a.c_str(),
+                 b.c_str(), disagreeing, differing, c.c_str());
+    return 1;
+  }
+  std::printf("%s shows what %s shows in the %d pixels where %s differs\n", a.c_str(), b.c_str(), differing, c.c_str());
+  return 0;
+}
+
 int failures = 0;
 void Fail(const std::string& what) {
   std::fprintf(stderr, "e2e_game_frames_check: %s\n", what.c_str());
@@ -202,8 +236,9 @@ int main(int argc, char** argv) {
   if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--shows")
     return Shows(argv[2], argv[3], argc == 5 ? argv[4] : "");
   if (argc == 4 && std::string(argv[1]) == "--moved") return Moved(argv[2], argv[3]);
+  if (argc == 5 && std::string(argv[1]) == "--agrees") return Agrees(argv[2], argv[3], argv[4]);
   if (argc < 4) {
-    std::fprintf(stderr, "usage: e2e_game_frames_check DIR_A DIR_B name=screen... | --shows FILE screen [window|full] | --moved A B\n");
+    std::fprintf(stderr, "usage: e2e_game_frames_check DIR_A DIR_B name=screen... | --shows FILE screen [window|full] | --agrees A B C | --moved A B\n");
     return 2;
   }
   const std::string a = argv[1];

@@ -2,25 +2,17 @@
 # The real game executable on the headless host, driven twice by the same
 # input script: both runs must end with exit code 0, show each screen in the
 # frames named by the script, present the same frames, and the editor's F2
-# must have written "levels\level1.dat" into the application folder.
+# must have written "levels\level1.dat" into the application folder, which
+# has no "levels" folder before.
 #
 #   game_run.sh PELVORA FRAMES_CHECK SCRIPT WORK_DIR
 set -euo pipefail
 game=$1 check=$2 script=$3 work=$4
 
-rm -rf "$work"
+source "$(dirname "${BASH_SOURCE[0]}")/headless_game.sh"
+play_twice "$game" "$script" "$work"
 for run in a b; do
   app="$work/$run/app"
-  mkdir -p "$app/levels"
-  # The application folder is the executable's own: each run gets its own.
-  cp -l "$game" "$app/pelvora" 2>/dev/null || cp "$game" "$app/pelvora"
-  status=0
-  PELVORA_HOST=headless PELVORA_SCRIPT="$script" PELVORA_FRAMES="$work/$run/frames" \
-    "$app/pelvora" || status=$?
-  if [ "$status" -ne 0 ]; then
-    echo "run $run: exit code $status" >&2
-    exit 1
-  fi
   level="$app/levels/level1.dat"
   if [ ! -f "$level" ] || [ "$(stat -c %s "$level")" -ne 640014 ]; then
     echo "run $run: F2 in the editor did not write a 640014-byte levels/level1.dat" >&2

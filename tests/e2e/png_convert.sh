@@ -28,3 +28,21 @@ for bad in short text missing; do
     exit 1
   fi
 done
+
+# The map picture: a small map source makes a PNG; a source or a font that
+# does not read is refused.
+font=$(dirname "$0")/../../assets/font/cp437.txt
+printf 'map\n#h#\nend\nregion hall 0 0 2 0\n' > "$work/map.txt"
+"$tool" --map "$work/map.txt" "$font" "$work/map.png"
+if [ "$(head -c 8 "$work/map.png" | od -An -tx1 | tr -d ' \n')" != "89504e470d0a1a0a" ]; then
+  echo "the map picture is no PNG file" >&2
+  exit 1
+fi
+printf 'map\n#Q#\nend\n' > "$work/badmap.txt"
+for args in "$work/badmap.txt $font" "$work/map.txt $work/map.txt" "$work/missing.txt $font"; do
+  # shellcheck disable=SC2086
+  if "$tool" --map $args "$work/bad.png" 2>/dev/null; then
+    echo "pelvora-png --map $args made a picture" >&2
+    exit 1
+  fi
+done

@@ -207,16 +207,24 @@ TEST_F(ApplicationTest, FullScreenPageShowsTheTextScreenBetweenBlackBands) {
   EXPECT_EQ(page.OffsetY, 0);
 }
 
-TEST_F(ApplicationTest, WhatAStateDrawsBelowTheTextScreenStaysUnderTheLowerBand) {
+TEST_F(ApplicationTest, MapRowsAboveAndBelowTheTextScreenShowInTheBands) {
+  // The map reaches one text row above the screen and two below it; the
+  // bands are black before the states draw, so those rows show in them.
   class Overdraw : public MarkState {
    public:
-    void Display(Game::StatePage*) override { Game::Screen().PutChar(0, 25, 219, 15, 0); }
+    void Display(Game::StatePage*) override {
+      for (int row : {-1, 25, 26}) Game::Screen().PutChar(0, row, 219, 15, 0);
+    }
   };
   app.Exit();
   app.PushState(new Overdraw());
   RasterTest::BufferPage page(640, 480, 16, 0xFF);
   app.DisplayFrame(&page);
-  for (int y : {390, 395, 401}) EXPECT_EQ(page.GetPixel(3, y), page.MapColor(0)) << "row " << y;
+  const unsigned black = page.MapColor(0), white = page.MapColor(0xFFFFFF);
+  for (int y : {78, 89, 390, 401, 402, 413}) EXPECT_EQ(page.GetPixel(3, y), white) << "row " << y;
+  // Where nothing drew, the bands stay black.
+  for (int y : {0, 77, 414, 479}) EXPECT_EQ(page.GetPixel(3, y), black) << "row " << y;
+  EXPECT_EQ(page.GetPixel(20, 400), black);
 }
 
 TEST_F(ApplicationTest, WindowPageHasNoBands) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/testing/Faults.h"
 #include "platform/testing/TempFolder.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -99,10 +101,120 @@ TEST_F(EditorTest, F2WritesTheLevelFileAndANewEditorReadsIt) {
   EXPECT_EQ(bytes.substr(0, 14), std::string("\x0a\0\0\0Level Name", 14));
   CEditSession again(path);
   EXPECT_EQ(again.Level().Field(10, 10), 40);
-  CEditSession nowhere(folder.Windows("missing/level1.dat"));
+}
+
+TEST_F(EditorTest, F2MakesAMissingLevelsFolder) {
+  CEditSession edit(folder.Windows("levels\\level1.dat"));
+  edit.Level().SetField(3, 3, 12);
   keys.pressed = {Key::F2};
-  nowhere.Step(false);
-  EXPECT_TRUE(Bytes("missing/level1.dat").empty());
+  edit.Step(false);
+  EXPECT_EQ(Bytes("levels/level1.dat").size(), 640014u);
+  EXPECT_EQ(edit.Level().MessageTicks(), 0) << "a save that worked shows nothing";
+  EXPECT_EQ(CEditSession(folder.Windows("levels/level1.dat")).Level().Field(3, 3), 12);
+}
+
+TEST_F(EditorTest, APaintedMapWithCodesWithoutALookSurvivesF2) {
+  const std::string path = folder.Windows("levels/level1.dat");
+  {
+    CEditSession edit(path);
+    keys.buttons = 1;
+    for (int code : {41, 42, 43}) {
+      edit.brush = code;
+      keys.mouseX = (code - 41) * 4 * 8;  // tiles (0, 0), (1, 0), (2, 0)
+      edit.Step(false);
+    }
+    keys.buttons = 0;
+    keys.pressed = {Key::F2};
+    edit.Step(false);
+  }
+  CEditSession again(path);
+  EXPECT_EQ(again.Level().Field(0, 0), 41);
+  EXPECT_EQ(again.Level().Field(1, 0), 42);
+  EXPECT_EQ(again.Level().Field(2, 0), 43);
+  EXPECT_EQ(again.Level().Field(7, 4), 2) << "the rest of the map is the one saved";
+}
+
+TEST_F(EditorTest, AFailedSaveKeepsTheFileBeforeAndSaysSo) {
+  struct Case {
+    const char* call;
+    int skip;  // calls that still succeed
+  };
+  // The level file cannot be made, breaks off after its name, is not flushed,
+  // or cannot be renamed into place.
+  const Case cases[] = {{"CreateFileW", 0}, {"WriteFile", 2}, {"FlushFileBuffers", 0}, {"MoveFileExW", 0}};
+  ASSERT_TRUE(folder.MakeFolder("levels"));
+  const std::string path = folder.Windows("levels/level1.dat");
+  {
+    CEditSession first(path);
+    first.Level().SetField(5, 5, 39);
+    keys.pressed = {Key::F2};
+    first.Step(false);
+  }
+  const std::string before = Bytes("levels/level1.dat");
+  ASSERT_EQ(before.size(), 640014u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    CEditSession edit(path);
+    edit.Level().Fill(1);
+    Platform::Faults::Fail(c.call, ERROR_ACCESS_DENIED, 1, c.skip);
+    keys.pressed = {Key::F2};
+    edit.Step(false);
+    Platform::Faults::ClearAll();
+    EXPECT_EQ(Bytes("levels/level1.dat"), before);
+    EXPECT_TRUE(Bytes("levels/level1.dat.tmp").empty()) << "nothing is left beside it";
+    EXPECT_EQ(edit.Level().Message(), "Level not saved!");
+    EXPECT_EQ(edit.Level().MessageTicks(), 100);
+  }
+}
+
+TEST_F(EditorTest, AFailedSaveShowsOnTheScreen) {
+  GameTest::ScreenPage screen(16);
+  // The application folder itself is missing: the levels folder cannot be made.
+  CEditSession edit(folder.Windows("gone/levels/level1.dat"));
+  keys.pressed = {Key::F2};
+  edit.Step(false);
+  EXPECT_FALSE(std::filesystem::exists(folder.Host() + "/gone"));
+  edit.Draw();
+  const int column = (80 - 16) / 2;  // "Level not saved!" centred on row 3
+  int drawn = 0;
+  for (int c = column; c < column + 16; ++c) drawn += screen.CellColour(c, 3) == 0 ? 0 : 1;
+  EXPECT_GT(drawn, 8) << "the message's letters stand on row 3";
+  EXPECT_EQ(edit.Level().Message(), "Level not saved!");
+}
+
+TEST_F(EditorTest, ClicksOutsideTheTextScreenPaintAndPickNothing) {
+  struct Case {
+    int mouseX, mouseY;
+    bool fullScreen;
+    int scrollY;
+  };
+  // Page rows 78 to 89 (the cell row above the screen) at scroll 0 and with
+  // the map scrolled down, the row below it, and beyond the right edge.
+  const Case cases[] = {{8, 78, true, 0},  {8, 89, true, 0},   {8, 89, true, 2}, {8, 90 + 300, true, 0},
+                        {8, 479, true, 0}, {640, 100, false, 0}, {700, 150, true, 0}, {-1, 10, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mouseX << "," << c.mouseY << (c.fullScreen ? " full" : " window"));
+    CEditSession edit(folder.Windows("level.dat"));
+    edit.scrollY = c.scrollY;
+    edit.Level().Fill(21);
+    edit.brush = 1;
+    keys.mouseX = c.mouseX;
+    keys.mouseY = c.mouseY;
+    keys.buttons = 1;
+    edit.Step(c.fullScreen);
+    EXPECT_EQ(edit.Level().Count(21), 400 * 400) << "nothing painted";
+    keys.buttons = 2;
+    edit.Step(c.fullScreen);
+    EXPECT_EQ(edit.brush, 1) << "nothing picked";
+  }
+  // Just inside, the click paints.
+  CEditSession edit(folder.Windows("level.dat"));
+  edit.Level().Fill(21);
+  keys.mouseX = 8;
+  keys.mouseY = 90;
+  keys.buttons = 1;
+  edit.Step(true);
+  EXPECT_EQ(edit.Level().Field(0, 0), 1);
 }
 
 TEST_F(EditorTest, PositionTextAndEscape) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "core/ResourceStream.h"
 #include "game/Level.h"
 #include "platform/Resource.h"
+#include "tests/game/GameTestSupport.h"
 #include "tests/grafik/RasterTestSupport.h"
 
 using Game::CLevel;
@@ -63,15 +65,13 @@ TEST(LevelFile, ALongerNameIsSkipped) {
   EXPECT_EQ(level.Count(21), 400 * 400);
 }
 
-TEST(LevelFile, ShortFilesAndBadCodesAreRefusedWithALogLine) {
+TEST(LevelFile, OnlyAFileShorterThanTheFormatIsRefusedWithALogLine) {
   struct Case {
     std::string bytes;
   };
   const Case cases[] = {{LevelBytes("Level Name", 3, CLevel::CellBytes - 1)},
                         {LevelBytes("Level Name", 3).substr(0, 9)},
-                        {std::string("\x01\0", 2)},
-                        {LevelBytes("Level Name", 41)},
-                        {LevelBytes("Level Name", -1)}};
+                        {std::string("\x01\0", 2)}};
   for (const Case& c : cases) {
     RasterTest::LogLines log;
     CLevel level;
@@ -80,8 +80,18 @@ TEST(LevelFile, ShortFilesAndBadCodesAreRefusedWithALogLine) {
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_NE(log.Lines()[0].find("Level test refused"), std::string::npos) << log.Lines()[0];
   }
-  CLevel level;
-  EXPECT_TRUE(Read(level, LevelBytes("", 40)));
+}
+
+TEST(LevelFile, EveryCodeTheFormatHoldsReads) {
+  // 41 to 43 are the brush's codes without a look; negative and larger codes
+  // draw nothing and block, but the map keeps them.
+  for (int code : {0, 40, 41, 42, 43, -1, -5, 44, INT32_MIN, INT32_MAX}) {
+    RasterTest::LogLines log;
+    CLevel level;
+    EXPECT_TRUE(Read(level, LevelBytes("Level Name", code))) << code;
+    EXPECT_EQ(level.Count(code), 400 * 400) << code;
+    EXPECT_TRUE(log.Lines().empty()) << code;
+  }
 }
 
 TEST(LevelFile, TheShippedMapReads) {
@@ -102,4 +112,18 @@ TEST(LevelFile, TickWrapsAndMessagesExpire) {
   EXPECT_EQ(level.MessageTicks(), 99);
   for (int i = 0; i < 200; ++i) level.Tick();
   EXPECT_EQ(level.MessageTicks(), 0);
+}
+
+TEST(LevelFile, CodesWithoutALookShowTheBackground) {
+  GameTest::ScreenPage screen(16);
+  CLevel level;
+  level.Fill(0);
+  const int codes[] = {41, 42, 43, -1, 44, INT32_MIN};
+  for (int i = 0; i < 6; ++i) level.SetField(i, 0, codes[i]);
+  level.SetField(6, 0, 1);
+  level.Display(0, 0);
+  for (int i = 0; i < 6; ++i)
+    for (int cell = 0; cell < 8; ++cell)
+      EXPECT_EQ(screen.CellColour(4 * i + cell % 4, cell / 4), 3) << "code " << codes[i] << " cell " << cell;
+  EXPECT_EQ(screen.CellColour(24, 0), 4) << "a wall beside them shows";
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -133,7 +134,15 @@ TEST_F(PlaySessionTest, ShortOrOutOfRangeSavesAreRefused) {
     size_t offset;  // 0: cut the file short instead
     int32_t value;
   };
-  const Case cases[] = {{0, 0}, {640022, 2}, {640050, 0}, {640054, 3}, {640014, -1}, {640046, -4}, {14, 44}};
+  const CPlaySession shipped;
+  const int hearts = shipped.totalHearts, goldHearts = shipped.totalGoldHearts;
+  const int greyKeys = CPlaySession().Level().Count(36);
+  // Counts above what the map holds, positions that put the player's body
+  // off the map, flags other than 0 and 1, sizes the player never has.
+  const Case cases[] = {{0, 0},           {640022, 2},         {640050, 0},           {640054, 3},
+                        {640014, -1},     {640046, -4},        {640046, hearts + 1},  {640046, INT32_MAX},
+                        {640058, -1},     {640058, goldHearts + 1}, {640042, -1},     {640042, greyKeys + 1},
+                        {640042, INT32_MAX}, {640014, 1598},   {640018, 797},         {640018, INT32_MIN}};
   for (const Case& c : cases) {
     std::string bytes = good;
     if (c.offset == 0)
@@ -152,6 +161,27 @@ TEST_F(PlaySessionTest, ShortOrOutOfRangeSavesAreRefused) {
   }
   CPlaySession fresh;
   EXPECT_FALSE(fresh.LoadGame(Path("missing.dat")));
+}
+
+TEST_F(PlaySessionTest, ASaveAtTheEdgesOfEveryRangeLoads) {
+  CPlaySession s;
+  Flatten(s);
+  const int greyKeys = CPlaySession().Level().Count(36);
+  Game::CPlayer& p = *s.Player();
+  p.standing = true;
+  p.x = 1600 - 3;
+  p.y = 800 - 4;
+  p.hearts = s.totalHearts;
+  p.goldHearts = s.totalGoldHearts;
+  p.greyKeys = greyKeys;
+  ASSERT_TRUE(s.SaveGame(Path("save.dat")));
+  CPlaySession loaded;
+  ASSERT_TRUE(loaded.LoadGame(Path("save.dat")));
+  EXPECT_EQ(loaded.Player()->hearts, s.totalHearts);
+  EXPECT_EQ(loaded.Player()->goldHearts, s.totalGoldHearts);
+  EXPECT_EQ(loaded.Player()->greyKeys, greyKeys);
+  EXPECT_EQ(loaded.Player()->x, 1597);
+  EXPECT_EQ(loaded.Player()->y, 796);
 }
 
 TEST_F(PlaySessionTest, AutomaticSaveWaitsForTheGroundAndReportsAFailure) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "game/GameData.h"
 #include "tests/game/GameTestSupport.h"
 
 using Game::CTextScreen;
@@ -100,4 +103,15 @@ TEST(TextScreen, FullScreenOffsetPutsCellZeroNinetyRowsDown) {
     }
   EXPECT_EQ(screen.ColourAt(16, 0), 14);
   EXPECT_EQ(screen.ColourAt(16, 12), 0);
+}
+
+TEST(GameData, KeepsImagesByKeyUntilItGoes) {
+  std::unique_ptr<CGameData> data = std::make_unique<CGameData>();
+  EXPECT_TRUE(data->images.empty());
+  data->images.emplace(0x20F, Vek::Graphic::Image(8, 12, 16));
+  data->images.emplace(0x10F, Vek::Graphic::Image(4, 4, 16));
+  ASSERT_EQ(data->images.size(), 2u);
+  EXPECT_EQ(data->images.begin()->first, 0x10Fu);
+  EXPECT_EQ(data->images.at(0x20F).GetWidth(), 8u);
+  data.reset();  // through the virtual destructor
 }

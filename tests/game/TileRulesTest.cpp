@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "tests/game/GameTestSupport.h"
 
 using Game::CGameObject;
@@ -32,7 +34,7 @@ TEST_F(TileRules, PassabilityForThePlayerAndForOtherObjects) {
                         {20, false, false}, {21, true, true}, {22, false, false}, {23, true, true},
                         {24, true, true},  {25, false, false}, {26, false, false}, {27, true, true},
                         {30, true, true},  {38, false, false}, {41, false, false}, {43, false, false},
-                        {-5, false, false}};
+                        {-5, false, false}, {44, false, false}, {INT32_MIN, false, false}, {INT32_MAX, false, false}};
   for (const Case& c : cases) {
     level.Fill(0);
     level.SetField(2, 0, c.code);

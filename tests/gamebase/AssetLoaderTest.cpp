@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -307,4 +308,46 @@ TEST(Assets, ASectionViewsTheImagePixelsInsideItsRectangle) {
   ASSERT_EQ(refusals.size(), 5u);
   EXPECT_EQ(refusals[0], "OsAssetImageSection: section (64, 0, 4, 4) lies outside its 64x16 image, refused\n");
   EXPECT_FALSE(section.ViewImage(Vek::Graphic::ImageData(), 0, 0, 1, 1));
+}
+
+// Assets are walked by index everywhere (building them, releasing them):
+// reaching each index takes the same short time however many there are,
+// and assets added by a later project take their places in name order.
+TEST_F(AssetLoaderTest, EveryIndexOfAManyAssetProjectIsReachedDirectly) {
+  constexpr int kGroups = 200, kPerGroup = 100;
+  auto name = [](int i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "n%05d", i);
+    return std::string(text);
+  };
+  std::string project = "<AssetProject>";
+  for (int g = 0; g < kGroups; ++g) {
+    project += "<AssetGroup Type=\"Script\">";
+    for (int i = 0; i < kPerGroup; ++i)
+      project += "<S Name=\"" + name(i * kGroups + g) + "\" File=\"" + std::to_string(i * kGroups + g) + "\"/>";
+    project += "</AssetGroup>";
+  }
+  project += "</AssetProject>";
+  ASSERT_TRUE(Parse(project));
+  constexpr int kAssets = kGroups * kPerGroup;
+  ASSERT_EQ(loader_.AssetCount(AssetScript), kAssets);
+  int wrong = 0;
+  for (int i = 0; i < kAssets; ++i) {
+    if (name(i) != loader_.AssetName(AssetScript, i)) ++wrong;
+    if (loader_.AssetElement(AssetScript, i)->Attribute("File") != Vek::string(std::to_string(i).c_str())) ++wrong;
+    if (loader_.AssetAttribute(AssetScript, i, "File") != std::to_string(i)) ++wrong;
+    loader_.SetAsset(AssetScript, i, nullptr);
+    if (loader_.Asset(AssetScript, i) != nullptr) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+
+  ASSERT_TRUE(Parse(R"(<AssetProject><AssetGroup Type="Script">
+    <S Name="a"/><S Name="n00001x"/>
+  </AssetGroup></AssetProject>)"));
+  ASSERT_EQ(loader_.AssetCount(AssetScript), kAssets + 2);
+  EXPECT_EQ(std::string(loader_.AssetName(AssetScript, 0)), "a");
+  EXPECT_EQ(std::string(loader_.AssetName(AssetScript, 2)), "n00001");
+  EXPECT_EQ(std::string(loader_.AssetName(AssetScript, 3)), "n00001x");
+  EXPECT_EQ(std::string(loader_.AssetName(AssetScript, kAssets + 1)), name(kAssets - 1));
+  EXPECT_EQ(std::string(loader_.AssetName(AssetScript, kAssets + 2)), "");
 }

@@ -135,7 +135,10 @@ TEST_F(FrameworkAssets, TheOtherTypes) {
   EXPECT_EQ(ground->tiles[1].animation, Vek::string("Water"));
   EXPECT_EQ(ground->tiles[1].section, Vek::string());  // the animation wins
   EXPECT_EQ(ground->tiles[1].type, 2u);
-  EXPECT_NE(loader->Asset(Ostra::Asset::AssetSpline, "Path"), nullptr);
+  auto* path = dynamic_cast<Ostra::Asset::OsAssetSpline*>(loader->Asset(Ostra::Asset::AssetSpline, "Path"));
+  ASSERT_NE(path, nullptr);
+  EXPECT_NE(path->spline.built, 0);  // a spline the framework built
+  EXPECT_EQ(path->spline.points.size(), 1u);
 
   EXPECT_EQ(app->LayeredMapCount(), 2);
   EXPECT_EQ(app->LayeredMapFile("Level2"), Vek::string("level2.map"));
@@ -198,6 +201,69 @@ TEST_F(FrameworkAssets, ReleaseTakesTheLoaderAway) {
   EXPECT_EQ(app->Image("Sheet").Width(), 0u);
   EXPECT_TRUE(ViewerSaw("OsFrameApp::Texture No AssetLoader found"));
   EXPECT_EQ(app->ReleaseAssets(), nullptr);
+}
+
+// Frames, tiles and images without the attributes they need are built as
+// they are, and each one is logged.
+TEST_F(FrameworkAssets, AssetsWithMissingAttributesAreLogged) {
+  ASSERT_TRUE(temp_.WriteFile("app/faulty.xml", R"(<AssetProject>
+    <AssetGroup Type="Animation">
+      <Animation Name="Run"><Frame Length="1"/><Frame Section="R2"/><Frame Section="R3" Length="2"/></Animation>
+    </AssetGroup>
+    <AssetGroup Type="Tileset"><Tileset Name="Sky"><Tile Section="Cloud"/><Tile Type="3"/></Tileset></AssetGroup>
+    <AssetGroup Type="Image"><Image Name="Blank" AsImage="1"/></AssetGroup>
+  </AssetProject>)"));
+  ASSERT_TRUE(OsAssetLoader::Instance().LoadAssets(temp_.Windows("app/faulty.xml").c_str()));
+  viewer.Clear();
+  ASSERT_TRUE(app->LoadAssets());
+  const char* expected[] = {
+      "Framework::LoadAssets Animation Run: Frame 0 has no Section",
+      "Framework::LoadAssets Animation Run: Frame 1 has no Length, 0 taken",
+      "Framework::LoadAssets Tileset Sky: Tile 0 has no Type, 0 taken",
+      "Framework::LoadAssets Tileset Sky: Tile 1 has neither Animation nor Section",
+      "Framework::LoadAssets Image Blank has no File",
+  };
+  for (const char* line : expected) EXPECT_TRUE(ViewerSaw(line)) << line;
+  // The well-formed assets of the fixture's project, and the last frame,
+  // are taken without a word.
+  std::size_t logged = 0;
+  for (const std::string& line : viewer.Lines())
+    if (line.find("Framework::LoadAssets") != std::string::npos) ++logged;
+  EXPECT_EQ(logged, std::size(expected));
+
+  auto* run = dynamic_cast<Ostra::Asset::OsAssetAnimation*>(
+      OsAssetLoader::Instance().Asset(Ostra::Asset::AssetAnimation, "Run"));
+  ASSERT_NE(run, nullptr);
+  ASSERT_EQ(run->animation.frames.size(), 3u);
+  EXPECT_EQ(run->animation.frames[0].section, Vek::string());
+  EXPECT_EQ(run->animation.frames[1].length, 0.0f);
+  EXPECT_EQ(app->Image("Blank").Width(), 0u);
+}
+
+// Building again gives the images new pixels: a section whose description
+// now names an image that is not there must not keep viewing the old ones.
+TEST_F(FrameworkAssets, ASectionWhoseImageIsGoneLetsGoOfTheOldPixels) {
+  ASSERT_TRUE(app->LoadAssets());
+  ASSERT_EQ(app->ImageSection("Button").Width(), 16u);
+  std::string project = kProject;
+  project.replace(project.find("SCRIPTFILE"), 10, temp_.Windows("app/intro.txt"));
+  const std::string button = R"(Name="Button" Image="Sheet")";
+  project.replace(project.find(button), button.size(), R"(Name="Button" Image="Gone")");
+  ASSERT_TRUE(temp_.WriteFile("app/project2.xml", project));
+  ASSERT_TRUE(OsAssetLoader::Instance().LoadAssets(temp_.Windows("app/project2.xml").c_str()));
+  ASSERT_TRUE(app->LoadAssets());
+
+  viewer.Clear();
+  Vek::Graphic::ContextDescriptor& section = app->ImageSection("Button");
+  EXPECT_EQ(section.Width(), 0u);
+  EXPECT_TRUE(ViewerSaw("OsFrameApp::ImageSection ImageSection Button not found"));
+  std::uint32_t sum = 0;
+  for (int y = 0; y < section.Height(); ++y)
+    for (int x = 0; x < section.Width(); ++x)
+      sum += *reinterpret_cast<const std::uint32_t*>(section.PixelAddress(x, y));
+  EXPECT_EQ(sum, 0u);
+  // The sections of the image that is still there view its new pixels.
+  EXPECT_EQ(app->ImageSection("Edge").Data(), app->Image("Sheet").PixelAddress(60, 8));
 }
 
 }  // namespace

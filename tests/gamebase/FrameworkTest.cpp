@@ -5,10 +5,11 @@
 #include "core/FileLocator.h"
 #include "devices/DXSound.h"
 #include "gamebase/SimpleTable.h"
-#include "platform/InputDevices.h"
+#include "platform/testing/InputDevices.h"
 #include "platform/Time.h"
 #include "platform/WindowManager.h"
 #include "platform/testing/Clock.h"
+#include "shell/Win32Window.h"
 #include "winhelpers/FileUtil.h"
 
 namespace {
@@ -248,6 +249,31 @@ TEST_F(FrameworkFixture, ServicesLiveWithTheFramework) {
   EXPECT_EQ(Service("FileLocator"), static_cast<Vek::IService*>(&Vek::IO::FileLocator::Instance()));
   app.reset();
   for (const char* name : {"ValueStorage", "Application", "FileLocator"}) EXPECT_EQ(Service(name), nullptr) << name;
+  app = std::make_unique<FrameworkTest::TestApp>();
+}
+
+TEST_F(FrameworkFixture, TheApplicationWindowComesAndGoesWithTheFramework) {
+  Ostra::Win32Window& window = app->AppWindow();
+  EXPECT_EQ(Service("Window"), static_cast<Vek::IService*>(&window));
+  EXPECT_EQ(Service("SubclassManager"), static_cast<Vek::IService*>(&window.Handlers()));
+  EXPECT_EQ(window.Owner(), &app->WindowOwner());
+  app.reset();
+  EXPECT_EQ(Service("Window"), nullptr);
+  EXPECT_EQ(Service("SubclassManager"), nullptr);
+  app = std::make_unique<FrameworkTest::TestApp>();
+}
+
+// A window service that was there before the framework keeps the services
+// (the framework's window finds the names taken), and keeps them when the
+// framework goes.
+TEST_F(FrameworkFixture, AnEarlierWindowServiceKeepsItsServicesWhenTheFrameworkGoes) {
+  app.reset();
+  Ostra::Win32Window window;
+  app = std::make_unique<FrameworkTest::TestApp>();
+  EXPECT_EQ(Service("Window"), static_cast<Vek::IService*>(&window));
+  app.reset();
+  EXPECT_EQ(Service("SubclassManager"), static_cast<Vek::IService*>(&window.Handlers()));
+  EXPECT_EQ(Service("Window"), static_cast<Vek::IService*>(&window));
   app = std::make_unique<FrameworkTest::TestApp>();
 }
 

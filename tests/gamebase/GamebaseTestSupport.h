@@ -12,18 +12,23 @@
 
 namespace GamebaseTest {
 
-// Little-endian values and counted strings, appended in order.
+// Little-endian values and counted strings, appended in order. The buffer
+// grows by doubling (a byte buffer alone grows by exactly what is appended),
+// so large stored forms are built in time proportional to their size.
 class Bytes {
  public:
   Bytes& U32(std::uint32_t value) {
+    Room(4);
     buffer_.AppendU32(value);
     return *this;
   }
   Bytes& Str(const std::string& text) {
+    Room(4 + text.size());
     buffer_.AppendString(Vek::string(text.data(), static_cast<unsigned>(text.size())));
     return *this;
   }
   Bytes& Raw(const std::string& bytes) {
+    Room(bytes.size());
     buffer_.AppendData(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     return *this;
   }
@@ -31,6 +36,11 @@ class Bytes {
   std::string Text() const { return std::string(reinterpret_cast<const char*>(buffer_.Data()), buffer_.Size()); }
 
  private:
+  void Room(std::size_t count) {
+    const std::size_t needed = buffer_.Size() + count;
+    if (needed > buffer_.Capacity()) buffer_.Reserve(static_cast<std::uint32_t>(2 * needed));
+  }
+
   ByteBuffer buffer_;
 };
 

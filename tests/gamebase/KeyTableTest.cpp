@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gamebase/MultiColumnTable.h"
 #include "tests/gamebase/GamebaseTestSupport.h"
 
 using GamebaseTest::Bytes;
@@ -260,4 +261,69 @@ TEST(KeyTable, OddStoredFormsGiveEveryKeyItsOwnRow) {
     EXPECT_TRUE(LoadFrom(again, once));
     EXPECT_EQ(Saved(again), once);
   }
+}
+
+// Each language of the data holds a key of its own: every key reads in every
+// language, but a language stores only the texts it was given.
+TEST(KeyTable, TextsALanguageLacksTakeNoRoom) {
+  constexpr std::uint32_t kLanguages = 2000;
+  Bytes data;
+  data.U32(256).U32(kLanguages).U32(1);
+  for (std::uint32_t i = 0; i < kLanguages; ++i)
+    data.U32(i + 1).Str("k" + std::to_string(i)).Str("t" + std::to_string(i));
+  KeyTable table;
+  ASSERT_TRUE(LoadFrom(table, data.Text()));
+  EXPECT_LE(table.StoredTexts(), std::size_t{kLanguages});
+  EXPECT_EQ(table.EntryCount(), kLanguages);
+  EXPECT_EQ(table.LanguageCount(), kLanguages);
+  EXPECT_EQ(TextOf(table, "k5", 6), "t5");
+  EXPECT_EQ(TextOf(table, "k5", 7), "");
+  EXPECT_EQ(TextOf(table, "k1999", 2000), "t1999");
+
+  // The texts a language lacks are set, removed and renamed like the others.
+  table.SetString("k5", "x", 7);
+  EXPECT_EQ(TextOf(table, "k5", 7), "x");
+  table.RemoveKey("k0");
+  EXPECT_EQ(TextOf(table, "k5", 6), "t5");
+  EXPECT_EQ(TextOf(table, "k5", 7), "x");
+  EXPECT_EQ(TextOf(table, "k1999", 2000), "t1999");
+  EXPECT_TRUE(table.RenameKey("k5", "five"));
+  EXPECT_EQ(TextOf(table, "five", 7), "x");
+  table.SetString("new", "n", 3);
+  EXPECT_EQ(TextOf(table, "new", 2000), "n");
+  EXPECT_EQ(table.EntryCount(), kLanguages);
+}
+
+// A language holds texts for some rows and none for others in between:
+// setting, removing and reading keys across such gaps.
+TEST(KeyTable, RowsWithoutTextsBetweenOthers) {
+  struct Expected {
+    const char* key;
+    std::uint32_t language;
+    const char* text;
+  };
+  auto expect = [](const KeyTable& table, std::initializer_list<Expected> texts) {
+    for (const Expected& e : texts) EXPECT_EQ(TextOf(table, e.key, e.language), e.text) << e.key << " " << e.language;
+  };
+  KeyTable table;
+  table.AddLanguage(7, 0);
+  table.AddLanguage(9, 0);
+  table.SetString("a", "a", 7);
+  table.SetString("b", "", 7);  // a key whose texts are all empty
+  table.SetString("c", "c", 7);
+  table.SetString("b", "b9", 9);
+  expect(table, {{"b", 7, ""}, {"c", 7, "c"}, {"b", 9, "b9"}, {"c", 9, "c"}});
+  table.RemoveKey("a");
+  expect(table, {{"b", 7, ""}, {"c", 7, "c"}, {"b", 9, "b9"}, {"c", 9, "c"}});
+  table.SetString("b", "b7", 7);
+  table.SetString("c", "", 9);
+  table.SetString("d", "d", 9);
+  expect(table, {{"b", 7, "b7"}, {"c", 7, "c"}, {"d", 7, "d"}, {"b", 9, "b9"}, {"c", 9, ""}, {"d", 9, "d"}});
+  table.RemoveKey("c");
+  expect(table, {{"b", 7, "b7"}, {"d", 7, "d"}, {"b", 9, "b9"}, {"d", 9, "d"}});
+  Bytes expected;
+  expected.U32(256).U32(2).U32(2);
+  expected.U32(7).Str("b").Str("b7").Str("d").Str("d");
+  expected.U32(9).Str("b").Str("b9").Str("d").Str("d");
+  EXPECT_EQ(Saved(table), expected.Text());
 }

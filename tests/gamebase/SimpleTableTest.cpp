@@ -220,3 +220,88 @@ TEST(SimpleTable, OldFormatKeepsEveryOtherTextInTheCurrentLanguage) {
   EXPECT_TRUE(table.LoadOldFormat(cut));
   EXPECT_EQ(Entries(table, 0), "A,B,");
 }
+
+// One language repeated many times makes one long list; the many languages
+// named once read as padded to it, but the padding takes no room.
+TEST(SimpleTable, PaddingOfShortLanguagesTakesNoRoom) {
+  constexpr std::uint32_t kRepeats = 2000, kOthers = 2000;
+  Bytes data;
+  data.U32(1).U32(kRepeats + kOthers).U32(1);
+  for (std::uint32_t i = 0; i < kRepeats; ++i) data.U32(7).Str("r");
+  for (std::uint32_t i = 0; i < kOthers; ++i) data.U32(100 + i).Str("o");
+  SimpleTable table;
+  ASSERT_TRUE(LoadFrom(table, data.Text()));
+  EXPECT_LE(table.StoredTexts(), std::size_t{kRepeats + kOthers});
+  EXPECT_EQ(table.LanguageCount(), kOthers + 1);
+  table.SetLanguage(100 + kOthers - 1);
+  EXPECT_EQ(table.EntryCount(), kRepeats);
+  EXPECT_EQ(Text(table.GetString(0, 0)), "o");
+  EXPECT_EQ(Text(table.GetString(kRepeats - 1, 0)), "");
+  EXPECT_EQ(Text(table.GetString(kRepeats, 0)), "Invalid Index (2000)");
+  EXPECT_EQ(Text(table.GetString(kRepeats - 1, 7)), "r");
+}
+
+// Every change treats the entries a short language pads with as entries of
+// its own, and what is saved reads back the same.
+TEST(SimpleTable, ChangesReachThePaddingOfAShortLanguage) {
+  struct Case {
+    const char* what;
+    void (*change)(SimpleTable&);
+    std::string entries7, entries9;
+  };
+  const Case cases[] = {
+      {"nothing", [](SimpleTable&) {}, "a,b,", "x,,"},
+      {"set a padded entry", [](SimpleTable& t) { t.SetString(1, "y", 9); }, "a,b,", "x,y,"},
+      {"set an entry past the end", [](SimpleTable& t) { t.SetString(3, "y", 9); }, "a,b,", "x,,"},
+      {"append", [](SimpleTable& t) { t.SetString(2, "c", 9); }, "a,b,c,", "x,,c,"},
+      {"append an empty text", [](SimpleTable& t) { t.SetString(2, "", 7); }, "a,b,,", "x,,,"},
+      {"insert after the stored entries", [](SimpleTable& t) { t.InsertString(2, "c"); }, "a,b,c,", "x,,,"},
+      {"insert into the padding",
+       [](SimpleTable& t) {
+         t.SetLanguage(9);
+         t.InsertString(1, "z");
+       },
+       "a,,b,", "x,z,,"},
+      {"insert at the very end in the short language",
+       [](SimpleTable& t) {
+         t.SetLanguage(9);
+         t.InsertString(2, "z");
+       },
+       "a,b,,", "x,,z,"},
+      {"remove a padded entry", [](SimpleTable& t) { t.RemoveEntry(1); }, "a,", "x,"},
+      {"remove a stored entry", [](SimpleTable& t) { t.RemoveEntry(0); }, "b,", ","},
+      {"remove past the end", [](SimpleTable& t) { t.RemoveEntry(2); }, "a,b,", "x,,"},
+      {"copy the short language",
+       [](SimpleTable& t) {
+         t.AddLanguage(8, 9);
+         t.RemoveLanguage(9);
+         t.RenameLanguage(8, 9);
+       },
+       "a,b,", "x,,"},
+      {"every language gone, one added",
+       [](SimpleTable& t) {
+         t.RemoveLanguage(7);
+         t.RemoveLanguage(9);
+         t.AddLanguage(9, 0);
+         t.SetLanguage(9);
+         t.SetString(0, "n", 0);
+       },
+       "", "n,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimpleTable table;
+    Bytes data;
+    data.U32(1).U32(3).U32(1).U32(7).Str("a").U32(9).Str("x").U32(7).Str("b");
+    ASSERT_TRUE(LoadFrom(table, data.Text()));
+    c.change(table);
+    EXPECT_EQ(Entries(table, 7), c.entries7);
+    EXPECT_EQ(Entries(table, 9), c.entries9);
+    const std::string once = Saved(table);
+    SimpleTable again;
+    EXPECT_TRUE(LoadFrom(again, once));
+    EXPECT_EQ(Entries(again, 7), c.entries7);
+    EXPECT_EQ(Entries(again, 9), c.entries9);
+    EXPECT_EQ(Saved(again), once);
+  }
+}

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "core/XML.h"
 #include "tests/core/ViewerLog.h"
 #include "tests/gamebase/GamebaseTestSupport.h"
@@ -79,6 +82,35 @@ TEST(Spline, TheFlagsTurnAndScaleTheSecondControlPoint) {
   CSpline spline;
   spline.InsertPoint(cases[3].point, 0);
   EXPECT_EQ(spline.points[0].control1, cases[3].point.control1);
+}
+
+// Coordinates near the largest float: lengths and sums that leave the float
+// range still give finite control points, the nearest ones there are.
+TEST(Spline, HugeCoordinatesGiveFiniteControlPoints) {
+  constexpr float big = 3.4e38f;
+  constexpr float most = std::numeric_limits<float>::max();
+  struct Case {
+    const char* what;
+    CSpline::tSplinePoint point;
+    CSpline::tVector control2;
+  };
+  const Case cases[] = {
+      {"both: the mirror of a far first control point", Point({0, 0, 0}, {-big, 0, 0}, {0, big, 0}, true, true),
+       {big, 0, 0}},
+      {"align: a distance of 1 turned along a far direction",
+       Point({-big, 0, 0}, {big, 0, 0}, {-big, 1, 0}, true, false), {-big, 0, 0}},
+      {"match: a far distance taken", Point({0, 0, 0}, {big, big, 0}, {0, -1, 0}, false, true), {0, -most, 0}},
+      {"both: the mirror lies beyond the float range",
+       Point({big, big, 0}, {-big, -big, 0}, {big, 0, 0}, true, true), {most, most, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CSpline::tVector got = Adjusted(c.point);
+    for (float v : {got.x, got.y, got.z}) EXPECT_TRUE(std::isfinite(v)) << v;
+    EXPECT_FLOAT_EQ(got.x, c.control2.x);
+    EXPECT_FLOAT_EQ(got.y, c.control2.y);
+    EXPECT_FLOAT_EQ(got.z, c.control2.z);
+  }
 }
 
 TEST(Spline, CopiesCarryBothListsAndTheFlag) {

@@ -32,7 +32,10 @@ TEST(ImageDraw, OpaqueCopyClipsAndAddsTheOffset) {
   struct Row {
     int x, y, offsetX, offsetY;
   };
-  const Row rows[] = {{2, 3, 0, 0}, {-3, 0, 0, 0}, {0, -2, 0, 0}, {1, 1, 3, 2}, {14, 10, 0, 0}};
+  // Inside, clipped on each side, shifted by the offset, and flush with
+  // the bottom right corner (inside by no pixel to spare, then out by one).
+  const Row rows[] = {{2, 3, 0, 0},  {-3, 0, 0, 0}, {0, -2, 0, 0}, {1, 1, 3, 2},
+                      {14, 10, 0, 0}, {11, 8, 0, 0}, {10, 7, 1, 1}, {12, 8, 0, 0}, {11, 9, 0, 0}};
   for (const Row& r : rows) {
     for (unsigned flags : {0u, Image::FlagRunListIfAny}) {
       BufferPage page(16, 12, 16);

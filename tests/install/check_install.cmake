@@ -7,6 +7,23 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${pr
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "install failed: ${rc}")
 endif()
+# The installed headers hold the product only: no test control of the layer.
+file(GLOB_RECURSE headers "${prefix}/include/*.h")
+if(NOT headers)
+  message(FATAL_ERROR "no headers were installed")
+endif()
+set(with_test_control "")
+foreach(header IN LISTS headers)
+  file(STRINGS "${header}" lines REGEX "Platform::Test|namespace +Test([^A-Za-z0-9_]|$)")
+  if(lines)
+    file(RELATIVE_PATH name "${prefix}/include" "${header}")
+    list(APPEND with_test_control "${name}")
+  endif()
+endforeach()
+if(with_test_control)
+  list(JOIN with_test_control ", " names)
+  message(FATAL_ERROR "installed headers with test control: ${names}")
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}/tests/install/consumer" -B "${WORK_DIR}/build"
     -G "${GENERATOR}" "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
     "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}"

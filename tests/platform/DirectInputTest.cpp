@@ -3,7 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/InputDevices.h"
+#include "platform/testing/DesktopSettings.h"
+#include "platform/testing/InputDevices.h"
 #include "platform/Windows.h"
 #include "platform/host/Headless.h"
 #include "platform/testing/Faults.h"

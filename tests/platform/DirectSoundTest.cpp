@@ -33,6 +33,7 @@ constexpr DWORD kControls = DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLF
 class DirectSound : public ::testing::Test {
  protected:
   void SetUp() override {
+    Platform::AudioTest::Record(true);
     ASSERT_EQ(DirectSoundCreate(nullptr, &ds, nullptr), DS_OK);
     ASSERT_EQ(ds->SetCooperativeLevel(nullptr, DSSCL_EXCLUSIVE), DS_OK);
   }
@@ -349,6 +350,24 @@ TEST_F(DirectSound, AJumpOfTheClockByDaysAsksForSecondsOfSound) {
   DWORD status = 0;
   ASSERT_EQ(b->GetStatus(&status), DS_OK);
   EXPECT_EQ(status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+  b->Release();
+}
+
+// The device keeps what it receives only while a test records it, as this
+// fixture does: a program on the headless host holds no copy of its sound.
+TEST_F(DirectSound, TheOutputIsKeptOnlyWhileRecorded) {
+  IDirectSoundBuffer* b = Make(8000, Format(1, 16, 8000));
+  ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  Platform::Audio::Pump();
+  Platform::AudioTest::Record(false);
+  AdvanceMs(3000);
+  Platform::Audio::Pump();
+  EXPECT_TRUE(Platform::AudioTest::Samples().empty());
+  EXPECT_EQ(Platform::AudioTest::Samples().capacity(), 0u);
+  Platform::AudioTest::Record(true);
+  AdvanceMs(100);
+  Platform::Audio::Pump();
+  EXPECT_NEAR(static_cast<double>(Platform::AudioTest::Samples().size()), 0.1 * 44100 * 2, 4);
   b->Release();
 }
 

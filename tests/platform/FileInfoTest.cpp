@@ -1,6 +1,8 @@
 #include "platform/FileInfo.h"
 
 #include "platform/Errors.h"
+#include "platform/File.h"
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/Faults.h"
@@ -8,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
+#include <ctime>
 #include <string>
 
 namespace {
@@ -78,6 +83,37 @@ TEST_F(FileInfo, InjectedFaultFailsTheCall) {
   EXPECT_FALSE(GetFileAttributesExW(Win("file.txt").c_str(), GetFileExInfoStandard, &data));
   EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
   EXPECT_TRUE(GetFileAttributesExW(Win("file.txt").c_str(), GetFileExInfoStandard, &data));
+}
+
+std::uint64_t Ticks(const FILETIME& t) { return (std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; }
+
+// Every call answers one creation time, and a later change of the file's
+// other times (here into the future) does not move it.
+TEST_F(FileInfo, CreationTimeIsTheSameEverywhereAndStaysPut) {
+  const std::uint64_t before = Ticks(Platform::FileTimeFromUnix(time(nullptr) - 2, 0));
+  ASSERT_TRUE(folder_.WriteFile("born.txt", "x"));
+  const std::uint64_t after = Ticks(Platform::FileTimeFromUnix(time(nullptr) + 2, 0));
+  const struct timeval later[2] = {{1893456000, 0}, {1893456000, 0}};  // 2030
+  ASSERT_EQ(utimes((folder_.Host() + "/born.txt").c_str(), later), 0);
+
+  WIN32_FILE_ATTRIBUTE_DATA attributes{};
+  ASSERT_TRUE(GetFileAttributesExW(Win("born.txt").c_str(), GetFileExInfoStandard, &attributes));
+  WIN32_FIND_DATAW found{};
+  HANDLE find = FindFirstFileExW(Win("born.txt").c_str(), FindExInfoStandard, &found, FindExSearchNameMatch, nullptr, 0);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  FindClose(find);
+  HANDLE file = CreateFileW(Win("born.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  FILETIME created{}, accessed{}, written{};
+  ASSERT_TRUE(GetFileTime(file, &created, &accessed, &written));
+  CloseHandle(file);
+
+  EXPECT_GE(Ticks(created), before);
+  EXPECT_LE(Ticks(created), after);
+  EXPECT_EQ(Ticks(attributes.ftCreationTime), Ticks(created));
+  EXPECT_EQ(Ticks(found.ftCreationTime), Ticks(created));
+  const std::uint64_t in2030 = Ticks(Platform::FileTimeFromUnix(1893456000, 0));
+  for (const FILETIME& t : {written, attributes.ftLastWriteTime, found.ftLastWriteTime}) EXPECT_EQ(Ticks(t), in2030);
 }
 
 TEST(FileTime, UnixEpochIn1601Ticks) {

@@ -326,6 +326,55 @@ TEST_F(Gdi, WindowDCsDrawIntoTheWindowPicture) {
   EXPECT_EQ(Platform::Display::FindWindowSurface(window), nullptr);
 }
 
+// However many drawing calls make a frame in a window's DC, the host gets
+// the picture once: at the next pump of messages, when the paint ends, or
+// when UpdateWindow brings the window up to date.
+TEST_F(Gdi, AWindowPictureGoesToTheHostOncePerFrame) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "GdiTestPresents";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND window = CreateWindowExA(0, "GdiTestPresents", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 32, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  auto presents = [&] { return Platform::Display::FindWindowSurface(window)->presents; };
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  const auto start = presents();
+
+  HDC dc = GetDC(window);
+  ASSERT_NE(dc, nullptr);
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(TextOutA(dc, 0, i, "frame", 5));
+  ReleaseDC(window, dc);
+  EXPECT_EQ(presents(), start);
+  PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  EXPECT_EQ(presents(), start + 1);
+  PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  EXPECT_EQ(presents(), start + 1) << "nothing was drawn since";
+
+  ASSERT_TRUE(InvalidateRect(window, nullptr, FALSE));
+  PAINTSTRUCT ps;
+  HDC paint = BeginPaint(window, &ps);
+  ASSERT_NE(paint, nullptr);
+  for (int i = 0; i < 5; ++i) {
+    const RECT cell{8 * i, 0, 8 * i + 8, 8};
+    ASSERT_TRUE(FillRect(paint, &cell, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))));
+  }
+  EXPECT_EQ(presents(), start + 1);
+  EndPaint(window, &ps);
+  EXPECT_EQ(presents(), start + 2);
+  EXPECT_EQ(Platform::Display::FindWindowSurface(window)->pixels[4 * 64 + 39], 0xFFFFFFu);
+
+  dc = GetDC(window);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(TextOutA(dc, 0, i, "splash", 6));
+  ReleaseDC(window, dc);
+  EXPECT_EQ(presents(), start + 2);
+  ASSERT_TRUE(UpdateWindow(window));
+  EXPECT_EQ(presents(), start + 3);
+  DestroyWindow(window);
+  UnregisterClassA("GdiTestPresents", nullptr);
+}
+
 TEST_F(Gdi, ScrollPositionsArePerWindowAndBar) {
   HWND window = reinterpret_cast<HWND>(0x7002);
   EXPECT_EQ(GetScrollPos(window, SB_HORZ), 0);

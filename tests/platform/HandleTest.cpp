@@ -26,6 +26,8 @@ TEST(Handles, KindsNeverShareAValue) {
   HDC memory = CreateCompatibleDC(dc);
   HCURSOR cursor = LoadCursorA(nullptr, IDC_WAIT);
   HICON icon = LoadIconA(nullptr, IDI_APPLICATION);
+  // The same number as IDI_APPLICATION, yet a cursor: another object.
+  HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
   Platform::Test::TempFolder folder;
   const std::u16string path = Platform::Utf8ToUtf16(folder.Windows("file.bin"));
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -33,8 +35,9 @@ TEST(Handles, KindsNeverShareAValue) {
   Platform::Internal::RegisterModule("handles.dll", {{"Nothing", Platform::Internal::Export(&Nothing)}});
   HMODULE module = LoadLibraryA("handles.dll");
 
-  const std::set<const void*> values{window, dc, memory, cursor, icon, file, module, GetModuleHandleA(nullptr)};
-  EXPECT_EQ(values.size(), 8u);
+  const std::set<const void*> values{window, dc,     memory, cursor,
+                                     icon,   arrow, file,   module, GetModuleHandleA(nullptr)};
+  EXPECT_EQ(values.size(), 9u);
   EXPECT_EQ(values.count(nullptr), 0u);
 
   CloseHandle(file);

@@ -125,4 +125,21 @@ TEST(Icon, LoadedIconsShowTheirGroupsNearestImage) {
   for (unsigned r : registrations) Platform::UnregisterResource(r);
 }
 
+// The images are tried best first, the order found once: a group that names
+// the most images the directory can hold, none of which decodes, is given up
+// at once rather than after comparing every image with every other one.
+TEST(Icon, AGroupOfManyBrokenImagesIsGivenUpInTime) {
+  std::vector<IconBytes::Entry> entries;
+  for (unsigned i = 0; i < 0xFFFF; ++i)
+    entries.push_back({static_cast<int>(i % 200), static_cast<int>(i % 33), static_cast<WORD>(500 + i % 7)});
+  const std::vector<BYTE> group = Group(entries);
+  const unsigned registration =
+      Platform::RegisterResource(14, u"MANYICONS", group.data(), static_cast<DWORD>(group.size()));
+  HICON icon = LoadIconA(GetModuleHandleA(nullptr), "ManyIcons");
+  ASSERT_NE(icon, nullptr);
+  IconPicture picture;
+  EXPECT_FALSE(Platform::Windows::IconPictureOf(icon, 32, picture));
+  Platform::UnregisterResource(registration);
+}
+
 }  // namespace

@@ -10,7 +10,7 @@
 #include "devices/DXInput.h"
 #include "devices/DXSound.h"
 #include "devices/WinInput.h"
-#include "platform/InputDevices.h"
+#include "platform/testing/InputDevices.h"
 #include "platform/testing/Audio.h"
 #include "platform/testing/TempFolder.h"
 #include "tests/devices/SoundTestSupport.h"
@@ -248,6 +248,71 @@ TEST_F(FrameDevices, AnEnterLetGoBeforeAltWentDownIsNoPartOfAltEnter) {
   Platform::Test::SetInputKey(keyboard, 28, false);
   Pass(frame);
   EXPECT_FALSE(frame.IsFullscreen());
+}
+
+// A state that does nothing; the frame's stack needs one to change its top.
+class QuietState : public RDGameState<Vek::Graphic::GFXPage> {
+ public:
+  ICloneAble* Clone() override { return new QuietState(*this); }
+  void Display(Vek::Graphic::GFXPage*) override {}
+};
+
+TEST_F(FrameDevices, ClosingTheConsoleForgetsWhatWasTypedButKeepsHeldKeys) {
+  TestFrame frame;
+  ASSERT_TRUE(frame.Init());
+  Pass(frame);
+  Ostra::OsInput& input = *frame.Input();
+  // Without the console a tap nobody took stays pending: the control case.
+  Press(frame, {57});
+  EXPECT_TRUE(input.ReleasedKeyPressed(57));
+  Press(frame, {87});  // F11
+  ASSERT_TRUE((frame.Flags() & Rondel::FlagConsole) != 0);
+  for (int key : {31, 18, 20, 57, 34, 28}) Press(frame, {key});  // S E T SPACE G ENTER
+  Platform::Test::SetInputKey(keyboard, 30, true);  // A, held over the close
+  Pass(frame);
+  Press(frame, {87});
+  ASSERT_FALSE((frame.Flags() & Rondel::FlagConsole) != 0);
+  for (int key : {31, 18, 20, 57, 34, 28, 30, 87}) EXPECT_FALSE(input.ReleasedKeyPressed(key)) << key;
+  EXPECT_TRUE(input.KeyPressed(30)) << "a key still held stays held";
+  Platform::Test::SetInputKey(keyboard, 30, false);
+  Pass(frame);
+  Press(frame, {30});
+  EXPECT_TRUE(input.ReleasedKeyPressed(30)) << "pressed anew, it counts";
+}
+
+TEST_F(FrameDevices, ANewTopStateHearsNoPressMadeBefore) {
+  TestFrame frame;
+  ASSERT_TRUE(frame.Init());
+  Pass(frame);
+  Ostra::OsInput& input = *frame.Input();
+  frame.PushState(new QuietState());
+  struct Change {
+    const char* what;
+    void (*change)(TestFrame&);
+  };
+  const Change changes[] = {
+      {"pushed", [](TestFrame& f) { f.PushState(new QuietState()); }},
+      {"popped to", [](TestFrame& f) { f.PopState(); }},
+      {"changed to", [](TestFrame& f) { f.ChangeState(new QuietState()); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    Press(frame, {57});
+    Platform::Test::SetInputKey(keyboard, 30, true);
+    Pass(frame);
+    c.change(frame);
+    EXPECT_FALSE(input.ReleasedKeyPressed(57));
+    EXPECT_FALSE(input.ReleasedKeyPressed(30));
+    EXPECT_TRUE(input.KeyPressed(30));
+    Platform::Test::SetInputKey(keyboard, 30, false);
+    Pass(frame);
+  }
+  // A state taken away from below the top leaves the presses alone.
+  frame.PushState(new QuietState());
+  Press(frame, {57});
+  const std::string lower = std::to_string(reinterpret_cast<std::uintptr_t>(frame.States().front()));
+  frame.RemoveState({{Vek::string("State"), Vek::string(lower.c_str())}});
+  EXPECT_TRUE(input.ReleasedKeyPressed(57));
 }
 
 }  // namespace

@@ -294,9 +294,17 @@ TEST_F(FrameTest, AltEnterSwitchesToFullScreenAndBackRestoringTheWindow) {
 }
 
 TEST_F(FrameTest, AFullScreenStartWhoseModeIsRefusedFallsBackToTheWindowPage) {
+  // A frame of 640 by 480 asks for a mode every host offers; without it the
+  // display refuses the switch.
   auto& modes = Display::Current().modes;
-  std::erase_if(modes, [](const Display::Mode& m) { return m.width == 640 && m.height == 300; });
+  auto offered = [&] {
+    return std::any_of(modes.begin(), modes.end(), [](const Display::Mode& m) { return m.width == 640 && m.height == 480; });
+  };
+  ASSERT_TRUE(offered());
+  std::erase_if(modes, [](const Display::Mode& m) { return m.width == 640 && m.height == 480; });
+  ASSERT_FALSE(offered());
   TestFrame frame;
+  frame.height = 480;
   frame.flags = Rondel::FlagCaption | Rondel::FlagFullscreen;
   ASSERT_TRUE(frame.Init());
   EXPECT_FALSE(frame.IsFullscreen());
@@ -305,9 +313,20 @@ TEST_F(FrameTest, AFullScreenStartWhoseModeIsRefusedFallsBackToTheWindowPage) {
   EXPECT_EQ(frame.GetPage(), frame.WindowPage());
   // The windowed page keeps the client size.
   EXPECT_EQ(frame.WindowPage()->Width(), 640);
-  EXPECT_EQ(frame.WindowPage()->Height(), 300);
+  EXPECT_EQ(frame.WindowPage()->Height(), 480);
   frame.RunPass();
   EXPECT_GT(frame.displays, 0);
+}
+
+TEST_F(FrameTest, AFullScreenStartAtAnOfferedModeTakesIt) {
+  // The counterpart of the refused mode above: the same frame with the mode
+  // offered goes full-screen, so the fallback is the refusal's doing.
+  TestFrame frame;
+  frame.height = 480;
+  frame.flags = Rondel::FlagCaption | Rondel::FlagFullscreen;
+  ASSERT_TRUE(frame.Init());
+  EXPECT_TRUE(frame.IsFullscreen());
+  EXPECT_TRUE(Display::FullscreenState().active);
 }
 
 TEST_F(FrameTest, AFullScreenStartAt24BitsTriesThirtyTwoBits) {
@@ -441,11 +460,14 @@ TEST_F(FrameTest, CommandLinesSplitAtBlanksAndKeepQuotedParts) {
   frame.ParseCommandLine("game -f /w -F - x");
   EXPECT_TRUE(frame.HasSwitch("f"));
   EXPECT_TRUE(frame.HasSwitch("w"));
-  EXPECT_FALSE(frame.HasSwitch("F") && !frame.HasSwitch("F"));
+  EXPECT_TRUE(frame.HasSwitch("F"));
   EXPECT_TRUE(frame.HasSwitch(""));  // the lone dash
   EXPECT_FALSE(frame.HasSwitch("x"));
+  // Letter case counts: -F is not the switch f, nor -f the switch F.
   frame.ParseCommandLine("game -F");
   EXPECT_FALSE(frame.HasSwitch("f"));
+  frame.ParseCommandLine("game -f");
+  EXPECT_FALSE(frame.HasSwitch("F"));
 }
 
 TEST_F(FrameTest, ToggleConsoleSendsItsEventAndPausesTheLogic) {

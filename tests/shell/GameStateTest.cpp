@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -273,6 +274,41 @@ TEST_F(GameStates, CopiesKeepTheStateFields) {
   EXPECT_TRUE(state->Passive);
   EXPECT_TRUE(state->RequestFlag);
   EXPECT_EQ(state->ClassName, Vek::string("orig"));
+}
+
+}  // namespace
+
+namespace {
+
+// A manager that notes when a state has become the top.
+class TopWatcher : public Manager {
+ protected:
+  void TopStateChanged() override { Note("top " + std::string(stack_.back()->ClassName.CStr())); }
+};
+
+TEST_F(GameStates, AStateBecomingTheTopIsAnnouncedBeforeItsInitOrReactivate) {
+  TopWatcher manager;
+  manager.PushState(new TestState("menu"));
+  manager.PushState(new TestState("game"));
+  manager.ChangeState(new TestState("done"));
+  manager.PopState();
+  EXPECT_EQ(log, (std::vector<std::string>{"top menu", "init menu", "top game", "init game", "exit game", "top menu",
+                                           "reactivate menu", "delete game", "top done", "init done", "exit done",
+                                           "top menu", "reactivate menu", "delete done"}));
+  // Taking away a lower state leaves the top as it was; taking the top
+  // uncovers the one below; the last state uncovers nothing.
+  auto* lower = new TestState("lower");
+  manager.PushState(lower);
+  manager.PushState(new TestState("upper"));
+  log.clear();
+  const std::string address = std::to_string(reinterpret_cast<std::uintptr_t>(lower));
+  manager.RemoveState({{"State", address.c_str()}});
+  manager.RemoveState({});
+  EXPECT_EQ(log, (std::vector<std::string>{"exit lower", "reactivate upper", "delete lower", "exit upper",
+                                           "top menu", "reactivate menu", "delete upper"}));
+  log.clear();
+  manager.PopState();
+  EXPECT_EQ(log, (std::vector<std::string>{"exit menu", "delete menu"}));
 }
 
 }  // namespace

@@ -284,6 +284,142 @@ TEST(Route, TrapCheckFindsAPitWithoutAWayOut) {
   }
 }
 
+// A pit that opens on the way: a corridor whose left end is a crumbling
+// wall with a hole behind it, over a shaft walled all round. The route walks
+// into the wall, which crumbles where the figure touches it, and stops. The
+// place before sees no trap (the wall is a way on); the place after must
+// find the shaft, although the search at the first place met the states
+// beside the wall already.
+TEST(Route, TrapCheckFindsAPitThatOpensOnTheWay) {
+  auto world = [](Game::CLevel& level) {
+    level.Fill(1);
+    for (int x = 0; x < 30; ++x)
+      for (int y = 0; y < 4; ++y) level.SetField(x, y, x == 1 ? 19 : 0);
+    for (int y = 4; y < 12; ++y) level.SetField(0, y, 0);
+    level.SetField(25, 3, 2);  // never taken: the check goes on to the route's end
+  };
+  Game::CLevel level;
+  world(level);
+  Game::CPlayer player = SmallWorldPlayer();
+  // Down onto the floor and left up to the first step that crumbles the wall.
+  Route route(20, 0);
+  {
+    Game::CLevel trial(level);
+    Game::CPlayer figure = player;
+    Tools::HeldKeys keys;
+    Game::SetKeys(&keys);
+    for (std::uint8_t held : route) {
+      keys.held = held;
+      trial.Tick();
+      figure.Update(trial);
+    }
+    keys.held = Tools::kRouteLeft;
+    while (trial.Field(1, 3) == 19 && route.size() < 100) {
+      route.push_back(Tools::kRouteLeft);
+      trial.Tick();
+      figure.Update(trial);
+    }
+    Game::SetKeys(nullptr);
+    ASSERT_NE(trial.Field(1, 3), 19);
+    ASSERT_TRUE(figure.standing && figure.x / 4 >= 1) << "the figure stops beside the hole";
+  }
+  route.insert(route.end(), 10, 0);
+  const Tools::TrapCheck check = Tools::FindTraps(level, player, route);
+  EXPECT_EQ(check.places, 2u);
+  EXPECT_EQ(check.cutShort, 0u);
+  ASSERT_EQ(check.traps.size(), 1u);
+  EXPECT_NE(check.traps[0].find("after step " + std::to_string(route.size() - 10)), std::string::npos)
+      << check.traps[0];
+  const size_t at = check.traps[0].find("such as cell (");
+  ASSERT_NE(at, std::string::npos) << check.traps[0];
+  EXPECT_LT(std::stoi(check.traps[0].substr(at + 14)), 4) << "behind the wall: " << check.traps[0];
+}
+
+// The route that holds the keys from the player's state on a copy of the
+// level until done says so (at most limit steps), then stands for 10 steps.
+template <typename Done>
+Route HoldUntil(const Game::CLevel& level, Game::CPlayer player, std::uint8_t held, Done done, size_t limit = 400) {
+  Game::CLevel trial(level);
+  Tools::HeldKeys keys;
+  Game::SetKeys(&keys);
+  Route route;
+  keys.held = held;
+  while (!done(trial, player) && route.size() < limit) {
+    route.push_back(held);
+    trial.Tick();
+    player.Update(trial);
+  }
+  Game::SetKeys(nullptr);
+  EXPECT_LT(route.size(), limit) << "the route gets there";
+  route.insert(route.end(), 10, 0);
+  return route;
+}
+
+// A bare pit behind a heart on the corridor floor: a figure that walks left
+// takes the heart and falls in. The route walks right to the other heart, so
+// it never takes the first, but from its start the pit is a trap all the
+// same: taking a heart is no way out of what follows it.
+TEST(Route, TrapCheckSeesAPitBeyondAHeart) {
+  for (const int floor : {0, 5}) {
+    SCOPED_TRACE(floor == 0 ? "a bare pit" : "a pit of spikes");
+    Game::CLevel level;
+    level.Fill(1);
+    for (int x = 0; x < 30; ++x)
+      for (int y = 0; y < 4; ++y) level.SetField(x, y, 0);
+    level.SetField(2, 4, 0);
+    for (int y = 5; y < 12; ++y)
+      for (int x = 0; x < 4; ++x) level.SetField(x, y, y == 11 ? floor : 0);
+    level.SetField(3, 3, 2);
+    level.SetField(25, 3, 2);
+    level.SetField(28, 3, 2);  // never taken: the check goes on to the route's end
+    Game::CPlayer player = SmallWorldPlayer();
+    const Route route = HoldUntil(level, player, Tools::kRouteRight,
+                                  [](const Game::CLevel&, const Game::CPlayer& p) { return p.hearts == 1; });
+    const Tools::TrapCheck check = Tools::FindTraps(level, player, route);
+    EXPECT_EQ(player.hearts, 1);
+    EXPECT_EQ(check.places, 2u);
+    EXPECT_EQ(check.cutShort, 0u);
+    if (floor == 5) {
+      EXPECT_TRUE(check.traps.empty()) << check.traps[0];
+      continue;
+    }
+    ASSERT_EQ(check.traps.size(), 2u) << "from the start and after the heart on the right";
+    const size_t at = check.traps[0].find("such as cell (");
+    ASSERT_NE(at, std::string::npos) << check.traps[0];
+    const std::string cell = check.traps[0].substr(at + 14);
+    EXPECT_LT(std::stoi(cell), 16) << "in the hole: " << check.traps[0];
+    EXPECT_GT(std::stoi(cell.substr(cell.find(", ") + 2)), 4) << "below the corridor's floor: " << check.traps[0];
+  }
+}
+
+// A lone pipe tile in the corridor floor leads down through the rock to the
+// bottom of the map once pipes are enabled. The route walks right to the
+// power-up: from the start the pipe is floor, from the place after it the
+// figure can ride into the rock, although nothing near the pipe changed.
+TEST(Route, TrapCheckSeesWhereANewPowerUpLeads) {
+  Game::CLevel level;
+  level.Fill(1);
+  for (int x = 0; x < 30; ++x)
+    for (int y = 0; y < 4; ++y) level.SetField(x, y, 0);
+  level.SetField(2, 4, 22);
+  level.SetField(25, 3, 34);
+  level.SetField(28, 3, 2);  // never taken: the check goes on to the route's end
+  Game::CPlayer player = SmallWorldPlayer();
+  const Route route = HoldUntil(level, player, Tools::kRouteRight,
+                                [](const Game::CLevel&, const Game::CPlayer& p) { return p.pipesEnabled; });
+  const Tools::TrapCheck check = Tools::FindTraps(level, player, route);
+  EXPECT_TRUE(player.pipesEnabled);
+  EXPECT_EQ(check.places, 2u);
+  ASSERT_EQ(check.traps.size(), 1u);
+  EXPECT_NE(check.traps[0].find("after step " + std::to_string(route.size() - 10)), std::string::npos)
+      << check.traps[0];
+  // Every state of the ride down has no way on, from its first on the pipe.
+  const size_t states = check.traps[0].find(": ") + 2, at = check.traps[0].find("such as cell (");
+  ASSERT_NE(at, std::string::npos) << check.traps[0];
+  EXPECT_GT(std::stoi(check.traps[0].substr(states)), 390) << check.traps[0];
+  EXPECT_EQ(std::stoi(check.traps[0].substr(at + 14)) / 4, 2) << "on the pipe: " << check.traps[0];
+}
+
 // Where the kept route first stands on a vertical pipe with pipes enabled,
 // the figure can ride the pipe down and at once back up: each trip must end
 // where the figure has a way on, on the other run of the pair, not in the rock.

@@ -141,6 +141,29 @@ TEST(DIBs, FifteenAndSixteenBits) {
   GlobalFree(block);
 }
 
+// 4-4-4-4 pixels carry their masks too, and come back as they went.
+TEST(DIBs, FourBitChannelsComeBackUnchanged) {
+  ImageData image;
+  ASSERT_TRUE(image.CreateData(3, 1, ImageData::A4R4G4B4));
+  const std::uint16_t pixels[3] = {0xFF80, 0x1234, 0x0F0F};
+  std::memcpy(image.Data(), pixels, 6);
+  HGLOBAL block = H::CreateHDIBFromImage(image);
+  ASSERT_NE(block, nullptr);
+  std::uint32_t masks[3];
+  std::memcpy(masks, static_cast<const BYTE*>(GlobalLock(block)) + 40, 12);
+  GlobalUnlock(block);
+  EXPECT_EQ(masks[0], 0x0F00u);
+  EXPECT_EQ(masks[1], 0x00F0u);
+  EXPECT_EQ(masks[2], 0x000Fu);
+  const ImageData back = H::HDIBToImage(block);
+  ASSERT_EQ(back.ImageFormat(), ImageData::A4R4G4B4);
+  ASSERT_EQ(back.Width(), 3);
+  std::uint16_t read[3];
+  std::memcpy(read, back.Data(), 6);
+  EXPECT_EQ(std::vector<std::uint16_t>(read, read + 3), std::vector<std::uint16_t>(pixels, pixels + 3));
+  GlobalFree(block);
+}
+
 TEST(DIBs, TwoBitImagesAreRefused) {
   ImageData image;
   ASSERT_TRUE(image.CreateData(4, 4, ImageData::P2));

@@ -191,7 +191,9 @@ TEST_F(FileUtilTest, CopyMoveAndRename) {
 }
 
 TEST_F(FileUtilTest, FileTimesAreUtcWhateverTheZone) {
+  const std::int64_t before = static_cast<std::int64_t>(time(nullptr)) - 2;
   ASSERT_TRUE(temp_.WriteFile("t", "x"));
+  const std::int64_t after = static_cast<std::int64_t>(time(nullptr)) + 2;
   // 2021-03-04 05:06:07 UTC
   const struct timeval times[2] = {{1614834367, 0}, {1614834367, 0}};
   ASSERT_EQ(utimes(Host("t").c_str(), times), 0);
@@ -202,20 +204,78 @@ TEST_F(FileUtilTest, FileTimesAreUtcWhateverTheZone) {
   EXPECT_TRUE(Win::Util::FileCreationTime(Win("t"), created));
   unsetenv("TZ");
   tzset();
-  for (const DateTime* t : {&modified, &created}) {
-    EXPECT_TRUE(t->IsUTC());
-    EXPECT_EQ(t->Year(), 2021);
-    EXPECT_EQ(t->Month(), 3);
-    EXPECT_EQ(t->Day(), 4);
-    EXPECT_EQ(t->Hour(), 5);
-    EXPECT_EQ(t->Minute(), 6);
-    EXPECT_EQ(t->Second(), 7);
-    EXPECT_EQ(t->DayOfWeek(), 3);  // a Thursday
-  }
+  EXPECT_TRUE(modified.IsUTC());
+  EXPECT_EQ(modified.Year(), 2021);
+  EXPECT_EQ(modified.Month(), 3);
+  EXPECT_EQ(modified.Day(), 4);
+  EXPECT_EQ(modified.Hour(), 5);
+  EXPECT_EQ(modified.Minute(), 6);
+  EXPECT_EQ(modified.Second(), 7);
+  EXPECT_EQ(modified.DayOfWeek(), 3);  // a Thursday
+  // The creation time in UTC fields: the birth (now) where the file system
+  // keeps it, else the earliest time, which the times set made 2021.
+  EXPECT_TRUE(created.IsUTC());
+  const std::int64_t born = created.ToTime64AsUTC();
+  EXPECT_TRUE((born >= before && born <= after) || born == 1614834367) << born;
   DateTime untouched;
   EXPECT_FALSE(Win::Util::FileModificationTime(Win("missing"), untouched));
   Platform::Faults::Fail("GetFileTime", ERROR_ACCESS_DENIED);
   EXPECT_FALSE(Win::Util::FileModificationTime(Win("t"), untouched));
+}
+
+// The creation time is the file's birth where the file system keeps it, else
+// the earliest of its times: never a later change of the contents.
+TEST_F(FileUtilTest, FileCreationTimeIsNotTheModificationTime) {
+  const std::int64_t before = static_cast<std::int64_t>(time(nullptr)) - 2;
+  ASSERT_TRUE(temp_.WriteFile("born", "x"));
+  const std::int64_t after = static_cast<std::int64_t>(time(nullptr)) + 2;
+  // 2030-01-01 00:00:00 UTC, read and written
+  const struct timeval later[2] = {{1893456000, 0}, {1893456000, 0}};
+  ASSERT_EQ(utimes(Host("born").c_str(), later), 0);
+  DateTime created, modified;
+  ASSERT_TRUE(Win::Util::FileCreationTime(Win("born"), created));
+  ASSERT_TRUE(Win::Util::FileModificationTime(Win("born"), modified));
+  EXPECT_EQ(modified.Year(), 2030);
+  const std::int64_t seconds = created.ToTime64AsUTC();
+  EXPECT_GE(seconds, before);
+  EXPECT_LE(seconds, after);
+}
+
+// Times before 1970 are read back like later ones; only years before 1900
+// are refused. A file system that cannot keep a time (ext4 stops in December
+// 1901) leaves that case out.
+TEST_F(FileUtilTest, FileTimesBefore1970) {
+  struct Case {
+    std::int64_t seconds;
+    bool read;
+    int year, month, day, hour, minute, second, dayOfWeek, dayOfYear;
+  } const cases[] = {
+      {-312981904, true, 1960, 1, 31, 12, 34, 56, 6, 31},
+      {-1, true, 1969, 12, 31, 23, 59, 59, 2, 365},
+      {-2147472000, true, 1901, 12, 14, 0, 0, 0, 5, 348},
+      {-2208988800, true, 1900, 1, 1, 0, 0, 0, 0, 1},
+      {-2208988801, false, 0, 0, 0, 0, 0, 0, 0, 0},
+  };
+  ASSERT_TRUE(temp_.WriteFile("old", "x"));
+  for (const Case& c : cases) {
+    const struct timeval times[2] = {{static_cast<time_t>(c.seconds), 0}, {static_cast<time_t>(c.seconds), 0}};
+    ASSERT_EQ(utimes(Host("old").c_str(), times), 0);
+    struct stat st;
+    ASSERT_EQ(stat(Host("old").c_str(), &st), 0);
+    if (st.st_mtime != c.seconds) continue;
+    DateTime t;
+    ASSERT_EQ(Win::Util::FileModificationTime(Win("old"), t), c.read) << c.seconds;
+    if (!c.read) continue;
+    EXPECT_TRUE(t.IsUTC());
+    EXPECT_EQ(t.Year(), c.year) << c.seconds;
+    EXPECT_EQ(t.Month(), c.month) << c.seconds;
+    EXPECT_EQ(t.Day(), c.day) << c.seconds;
+    EXPECT_EQ(t.Hour(), c.hour) << c.seconds;
+    EXPECT_EQ(t.Minute(), c.minute) << c.seconds;
+    EXPECT_EQ(t.Second(), c.second) << c.seconds;
+    EXPECT_EQ(t.DayOfWeek(), c.dayOfWeek) << c.seconds;
+    EXPECT_EQ(t.DayOfYear(), c.dayOfYear) << c.seconds;
+  }
 }
 
 TEST_F(FileUtilTest, SizesAndWholeFiles) {
@@ -250,6 +310,16 @@ TEST_F(FileUtilTest, ReadWholeFileKeepsOnlyTheBytesRead) {
   Platform::Faults::Fail("ReadFile", ERROR_LOCK_VIOLATION, Platform::Faults::kAlways);
   const ByteBuffer read = Win::Util::ReadWholeFile(Win("short"));
   EXPECT_EQ(read.Size(), 0u);
+}
+
+// A file past 4 GiB (sparse here) does not fit a byte buffer: nothing is
+// read, rather than the part its size's low 32 bits would name.
+TEST_F(FileUtilTest, ReadWholeFileRefusesFilesPastFourGigabytes) {
+  ASSERT_TRUE(temp_.WriteSparseFile("big", (1ull << 32) + 5, {{0, "head!"}}));
+  std::uint64_t size = 0;
+  EXPECT_TRUE(Win::Util::FileSize(Win("big"), size));
+  EXPECT_EQ(size, (1ull << 32) + 5);
+  EXPECT_EQ(Win::Util::ReadWholeFile(Win("big")).Size(), 0u);
 }
 
 TEST_F(FileUtilTest, AppDataFolders) {

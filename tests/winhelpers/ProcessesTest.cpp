@@ -2,10 +2,12 @@
 
 #include "platform/Process.h"
 #include "platform/Shell.h"
+#include "platform/testing/Shell.h"
 #include "platform/Time.h"
 #include "platform/Window.h"
 #include "platform/WindowManager.h"
 #include "platform/testing/Clock.h"
+#include "platform/testing/Script.h"
 #include "tests/winhelpers/Fixture.h"
 
 #include <sys/stat.h>
@@ -115,6 +117,34 @@ TEST_F(ProcessesTest, RunProgramDoesNotWait) {
   EXPECT_FALSE(Win::Helpers::RunProgram("/no/such/program", 1));
 }
 
+// The state letter of a process in /proc ('\0' once it is gone).
+char ProcessState(const std::string& pid) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return '\0';
+  const size_t name = stat.rfind(')');  // the name in brackets may hold blanks
+  return name == std::string::npos || name + 2 >= stat.size() ? '\0' : stat[name + 2];
+}
+
+TEST_F(ProcessesTest, RunProgramLeavesNoZombieBehind) {
+  // The program is still running when its handles are closed.
+  const std::string script = Script("pid.sh", "echo $$ > \"$1.part\"; mv \"$1.part\" \"$1\"; sleep 0.3");
+  const std::string line = script + " " + Host("pid");
+  ASSERT_TRUE(Win::Helpers::RunProgram(line.c_str(), 1));
+  std::string pid;
+  for (int i = 0; i < 500 && pid.empty(); ++i) {
+    std::istringstream(Slurp("pid")) >> pid;
+    if (pid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(pid.empty());
+  char state = ProcessState(pid);
+  for (int i = 0; i < 1000 && state != '\0'; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    state = ProcessState(pid);
+  }
+  EXPECT_EQ(state, '\0') << "process " << pid << " is still there in state " << state;
+}
+
 TEST_F(ProcessesTest, RunAndWaitHandlesMessagesAndPostsAQuitAgain) {
   HWND w = Window("Waiting");
   ASSERT_TRUE(PostMessageA(w, WM_USER + 1, 0, 0));
@@ -148,6 +178,30 @@ TEST_F(ProcessesTest, WaitPumpingMessages) {
   ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_EQ(msg.message, WM_QUIT);
   EXPECT_EQ(msg.wParam, 7u);
+}
+
+std::vector<DWORD> g_closedAt;  // the tick count of each WM_CLOSE
+
+LRESULT ClosingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE) g_closedAt.push_back(GetTickCount());
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// The machine's close request comes some passes of the message pump into the
+// wait: it is handled then, not once the time is up.
+TEST_F(ProcessesTest, WaitPumpingMessagesHandlesWhatArrivesDuringTheWait) {
+  Platform::VirtualClock::Reset();
+  HWND w = Window("Pump");
+  SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ClosingProc));
+  g_closedAt.clear();
+  for (unsigned pass : {3u, 12u})
+    Platform::Test::ScriptEvent(Platform::Host::WindowEvent(Platform::Host::HostEvent::Kind::Close, w), pass);
+  const DWORD start = GetTickCount();
+  EXPECT_TRUE(Win::Helpers::WaitPumpingMessages(3000));
+  ASSERT_EQ(g_closedAt.size(), 1u);
+  EXPECT_LT(g_closedAt[0] - start, 3000u);
+  EXPECT_GE(GetTickCount() - start, 3000u);
+  EXPECT_EQ(Platform::Test::ScriptedEvents(), 0u);
 }
 
 TEST_F(ProcessesTest, WindowListsAndTitles) {

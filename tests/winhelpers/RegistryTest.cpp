@@ -114,7 +114,13 @@ TEST_F(RegistryTest, UsageCounts) {
     const char* before;  // null: no value
     std::uint32_t count;
     const char* after;
-  } increments[] = {{nullptr, 1, "1"}, {"7", 8, "8"}, {"many", 1, "1"}};
+  } increments[] = {{nullptr, 1, "1"},
+                    {"7", 8, "8"},
+                    {"many", 1, "1"},
+                    // The count stops at its maximum rather than wrap to a negative one.
+                    {"2147483647", 2147483647u, "2147483647"},
+                    {"2147483646", 2147483647u, "2147483647"},
+                    {"3000000000", 2147483647u, "2147483647"}};
   for (const auto& c : increments) {
     Reg::DeleteValue(HKEY_LOCAL_MACHINE, "Software\\Counts", "uses");
     if (c.before) Reg::WriteString(HKEY_LOCAL_MACHINE, "Software\\Counts", "uses", c.before);
@@ -135,6 +141,14 @@ TEST_F(RegistryTest, UsageCounts) {
   Reg::WriteString(HKEY_CURRENT_USER, "Software\\Uses", "n", "1");
   EXPECT_TRUE(Reg::DecrementUsageCount("Uses", "n", true));
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, u"Software\\Uses"));
+  EXPECT_TRUE(Reg::DecrementUsageCount("Uses", "n", true));
+
+  // A count kept at its maximum still counts down.
+  Reg::WriteString(HKEY_CURRENT_USER, "Software\\Uses", "n", "2147483647");
+  EXPECT_EQ(Reg::IncrementUsageCount("Uses", "n", true), 2147483647u);
+  EXPECT_FALSE(Reg::DecrementUsageCount("Uses", "n", true));
+  EXPECT_EQ(Read(HKEY_CURRENT_USER, "Software\\Uses", "n"), Vek::string("2147483646"));
+  Reg::WriteString(HKEY_CURRENT_USER, "Software\\Uses", "n", "-2147483648");
   EXPECT_TRUE(Reg::DecrementUsageCount("Uses", "n", true));
 }
 

@@ -5,6 +5,7 @@
 #include "winhelpers/FileUtil.h"
 #include "winhelpers/Registry.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -83,6 +84,58 @@ TEST_F(ShellTest, ShortcutFileNames) {
   EXPECT_EQ(Win::Shell::ShortcutFileName("C:\\d", "Game"), Vek::string("C:\\d\\Game.lnk"));
   EXPECT_EQ(Win::Shell::ShortcutFileName("C:\\d\\", "Game"), Vek::string("C:\\d\\Game.lnk"));
   EXPECT_EQ(Win::Shell::ShortcutFileName("", "Game"), Vek::string("Game.lnk"));
+  EXPECT_EQ(Win::Shell::ShortcutFileName("C:/d/", "Game"), Vek::string("C:/d/Game.lnk"));
+}
+
+// A desktop named with a closing forward slash is still the desktop.
+TEST_F(ShellTest, AFolderEndingInASlashShowsOnTheDesktop) {
+  ASSERT_TRUE(Win::Shell::CreateShortcut(Win("desk") + "/", "Slash", Win("x"), nullptr, 0, nullptr));
+  EXPECT_TRUE(Win::Util::FileExists(Win("desk/Slash.lnk")));
+  EXPECT_NE(Slurp(Host("desk/Slash.desktop")).find("Name=Slash\n"), std::string::npos);
+}
+
+// A desktop entry the user made is left alone; the ones the links wrote are
+// brought up to date.
+TEST_F(ShellTest, TheUsersOwnDesktopEntryIsKept) {
+  const std::string own = "[Desktop Entry]\nType=Application\nName=Mine\nExec=/usr/bin/mine\n";
+  ASSERT_TRUE(temp_.WriteFile("desk/Mine.desktop", own));
+  ASSERT_TRUE(Win::Shell::CreateDesktopShortcut("Mine", Win("bin/game"), nullptr, 0, true));
+  EXPECT_EQ(Load(Win("desk/Mine.lnk")).target, Win::UTF8ToWide(Win("bin/game")));
+  EXPECT_EQ(Slurp(Host("desk/Mine.desktop")), own);
+
+  ASSERT_TRUE(Win::Shell::CreateDesktopShortcut("Ours", Win("bin/first"), nullptr, 0, true));
+  ASSERT_TRUE(Win::Shell::CreateDesktopShortcut("Ours", Win("bin/second"), nullptr, 0, true));
+  const std::string entry = Slurp(Host("desk/Ours.desktop"));
+  EXPECT_NE(entry.find("Exec=\"" + Host("bin/second") + "\"\n"), std::string::npos) << entry;
+}
+
+// Each save goes through a temporary file of its own, so one left behind
+// (or anything else of that name) is no obstacle, and nothing stays behind.
+TEST_F(ShellTest, ALinkIsWrittenThroughATemporaryFileOfItsOwn) {
+  ASSERT_TRUE(temp_.MakeFolder("desk/Game.lnk.tmp~"));
+  ASSERT_TRUE(temp_.MakeFolder("desk/Game.desktop.tmp~"));
+  ASSERT_TRUE(Win::Shell::CreateDesktopShortcut("Game", Win("bin/game"), nullptr, 0, true));
+  EXPECT_EQ(Load(Win("desk/Game.lnk")).target, Win::UTF8ToWide(Win("bin/game")));
+  EXPECT_NE(Slurp(Host("desk/Game.desktop")).find("Name=Game\n"), std::string::npos);
+  std::vector<Vek::string> files;
+  Win::Util::ListDirEntries(Win("desk") + "\\*", files, true, true);
+  std::sort(files.begin(), files.end());
+  std::vector<Vek::string> expected = {Win("desk\\Game.desktop"), Win("desk\\Game.desktop.tmp~"),
+                                       Win("desk\\Game.lnk"), Win("desk\\Game.lnk.tmp~")};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(files, expected);
+}
+
+// On a fresh account the program menu's folder does not exist yet: the first
+// link written into it makes it.
+TEST_F(ShellTest, TheProgramMenuIsMadeByTheFirstLink) {
+  ASSERT_TRUE(Reg::WriteString(HKEY_CURRENT_USER, kShellFolders, "Programs", Win("fresh/share/applications").CStr()));
+  ASSERT_TRUE(Win::Shell::CreateProgramShortcut("Tool", Win("t/tool"), nullptr, nullptr, 0, true));
+  EXPECT_EQ(Load(Win("fresh/share/applications/Tool.lnk")).target, Win::UTF8ToWide(Win("t/tool")));
+  EXPECT_TRUE(Win::Util::FileExists(Win("fresh/share/applications/Tool.desktop")));
+  // A folder that is no shell folder is not made.
+  EXPECT_FALSE(Win::Shell::CreateShortcut(Win("elsewhere"), "L", Win("x"), nullptr, 0, nullptr));
+  EXPECT_FALSE(Win::Util::DirectoryExists(Win("elsewhere")));
 }
 
 TEST_F(ShellTest, DesktopShortcutReadsBackAndShowsOnTheDesktop) {

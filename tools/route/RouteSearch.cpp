@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <limits>
 #include <unordered_map>
 #include <queue>
 #include <unordered_set>
@@ -93,28 +96,94 @@ std::uint64_t StateKey(const Game::CPlayer& p, int counter, bool switchState, co
   std::uint64_t k = static_cast<std::uint64_t>(p.x & 0x7FF);
   k = k << 10 | static_cast<std::uint64_t>(p.y & 0x3FF);
   k = k << 4 | static_cast<std::uint64_t>(p.jumpStepsLeft & 0xF);
+  // The pipe fields count only during a travel (each travel sets its own
+  // afresh): left from an earlier one they would split states that move alike.
+  const bool vertical = p.pipeDown || p.pipeUp, sideways = p.pipeLeft || p.pipeRight;
   const bool flags[] = {p.jumping,   p.standing, p.climbing,    p.onRope, p.pipeDown,   p.pipeUp,
-                        p.pipeLeft,  p.pipeRight, p.pipeLeaving, p.uplift, p.height == 2, switchState};
+                        p.pipeLeft,  p.pipeRight, vertical && p.pipeLeaving, p.uplift, p.height == 2, switchState};
   for (bool f : flags) k = k << 1 | (f ? 1u : 0u);
-  k = k << 9 | static_cast<std::uint64_t>(p.pipeStartRow & 0x1FF);
-  k = k << 9 | static_cast<std::uint64_t>(p.pipeTargetColumn & 0x1FF);
+  k = k << 9 | static_cast<std::uint64_t>(vertical ? p.pipeStartRow & 0x1FF : 0);
+  k = k << 9 | static_cast<std::uint64_t>(sideways ? p.pipeTargetColumn & 0x1FF : 0);
   k = k << 6 | static_cast<std::uint64_t>(timedNear[column + kWide * row] ? counter % 64 : 0);
   return k;
 }
+
+// State keys to their numbers: open addressing over a power-of-two table
+// that doubles when half full, kept small so that it stays in the caches.
+// Keys use 61 bits, so the all-ones word marks an empty slot.
+class StateIndex {
+ public:
+  void Clear() {
+    if (bits_ != kFirstBits) {
+      bits_ = kFirstBits;
+      slots_.assign(std::size_t{1} << bits_, Slot{kEmpty, -1});
+    } else {
+      for (std::size_t i : used_) slots_[i].key = kEmpty;
+    }
+    used_.clear();
+  }
+  std::int32_t Find(std::uint64_t key) const {
+    for (std::size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].key == key) return slots_[i].value;
+      if (slots_[i].key == kEmpty) return -1;
+    }
+  }
+  // The key must not be in the table yet.
+  void Insert(std::uint64_t key, std::int32_t value) {
+    if (slots_.empty()) Clear();
+    if (2 * (used_.size() + 1) > slots_.size()) Grow();
+    Place(key, value);
+  }
+  std::size_t Bytes() const { return slots_.size() * sizeof(Slot) + used_.capacity() * sizeof(std::size_t); }
+
+ private:
+  static constexpr int kFirstBits = 12;
+  static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+  struct Slot {
+    std::uint64_t key;
+    std::int32_t value;
+  };
+  std::size_t Home(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits_));
+  }
+  void Place(std::uint64_t key, std::int32_t value) {
+    std::size_t i = Home(key);
+    while (slots_[i].key != kEmpty) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = {key, value};
+    used_.push_back(i);
+  }
+  void Grow() {
+    std::vector<Slot> old(std::size_t{1} << (bits_ + 1), Slot{kEmpty, -1});
+    old.swap(slots_);
+    ++bits_;
+    std::vector<std::size_t> was;
+    was.swap(used_);
+    used_.reserve(was.size() * 2);
+    for (std::size_t i : was) Place(old[i].key, old[i].value);
+  }
+  int bits_ = 0;
+  std::vector<Slot> slots_;
+  std::vector<std::size_t> used_;
+};
 
 std::string Where(const Game::CPlayer& p) { return "cell (" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")"; }
 
 }  // namespace
 
+// The route's bit of each key code, 0 for keys a route never holds. The
+// player asks for keys many times a step, so this is a table.
+constexpr auto kKeyBits = [] {
+  std::array<std::uint8_t, 256> bits{};
+  bits[Game::Key::Left] = kRouteLeft;
+  bits[Game::Key::Right] = kRouteRight;
+  bits[Game::Key::Up] = kRouteUp;
+  bits[Game::Key::Down] = kRouteDown;
+  bits[Game::Key::Space] = kRouteSpace;
+  return bits;
+}();
+
 bool HeldKeys::KeyPressed(int button) {
-  switch (button) {
-    case Game::Key::Left: return (held & kRouteLeft) != 0;
-    case Game::Key::Right: return (held & kRouteRight) != 0;
-    case Game::Key::Up: return (held & kRouteUp) != 0;
-    case Game::Key::Down: return (held & kRouteDown) != 0;
-    case Game::Key::Space: return (held & kRouteSpace) != 0;
-    default: return false;
-  }
+  return button >= 0 && button < static_cast<int>(kKeyBits.size()) && (held & kKeyBits[static_cast<size_t>(button)]) != 0;
 }
 
 std::string RouteText(const Route& route) {
@@ -367,69 +436,6 @@ class Search {
     return StateKey(node.player, node.counter, node.switchState, timedNear_);
   }
 
-  // Every state reachable from the start while nothing is taken or opened
-  // (at most limit of them), and those of them from which no keys lead to a
-  // step that takes or opens a tile or to a death, which sends the figure
-  // home. A state the limit left unexplored counts as having a way on.
-  void FindDeadEnds(const Node& start, std::size_t limit, std::vector<Node>& deadEnds, bool& cutShort) {
-    std::vector<Node> nodes{start};
-    std::unordered_map<std::uint64_t, std::int32_t> index{{Key(start), 0}};
-    std::vector<std::int32_t> edges;  // 8 a state: the state reached, or -1 for a way on
-    std::vector<std::uint8_t> wayOn;
-    cutShort = false;
-    for (size_t at = 0; at < nodes.size(); ++at) {
-      bool on = false;
-      for (std::uint8_t move : kMoves) {
-        Node next = nodes[at];
-        next.keys = move;
-        const bool changed = Play(next);
-        std::int32_t to = -1;
-        if (!changed && !next.player.dead) {
-          auto [it, added] = index.try_emplace(Key(next), static_cast<std::int32_t>(nodes.size()));
-          if (added && nodes.size() >= limit) {
-            index.erase(it);
-            cutShort = true;
-          } else {
-            if (added) nodes.push_back(next);
-            to = it->second;
-          }
-        }
-        on = on || to < 0;
-        edges.push_back(to);
-      }
-      wayOn.push_back(on ? 1 : 0);
-    }
-    stats_.statesVisited += nodes.size();
-    stats_.peakStates = std::max(stats_.peakStates, nodes.size());
-    stats_.peakBytes = std::max(stats_.peakBytes, nodes.capacity() * sizeof(Node) +
-                                                      edges.capacity() * sizeof(std::int32_t) +
-                                                      index.size() * (sizeof(std::uint64_t) + 3 * sizeof(void*)) +
-                                                      index.bucket_count() * sizeof(void*));
-    // Back from the states with a way on through the steps that lead to them.
-    std::vector<std::int32_t> firstFrom(nodes.size() + 1, 0), from(edges.size());
-    for (std::int32_t to : edges)
-      if (to >= 0) ++firstFrom[static_cast<size_t>(to) + 1];
-    for (size_t i = 1; i < firstFrom.size(); ++i) firstFrom[i] += firstFrom[i - 1];
-    std::vector<std::int32_t> fill(firstFrom.begin(), firstFrom.end() - 1);
-    for (size_t e = 0; e < edges.size(); ++e)
-      if (edges[e] >= 0) from[static_cast<size_t>(fill[static_cast<size_t>(edges[e])]++)] = static_cast<std::int32_t>(e / 8);
-    std::vector<std::int32_t> queue;
-    for (size_t i = 0; i < nodes.size(); ++i)
-      if (wayOn[i] != 0) queue.push_back(static_cast<std::int32_t>(i));
-    for (size_t q = 0; q < queue.size(); ++q) {
-      const size_t to = static_cast<size_t>(queue[q]);
-      for (std::int32_t f = firstFrom[to]; f < firstFrom[to + 1]; ++f) {
-        const size_t n = static_cast<size_t>(from[static_cast<size_t>(f)]);
-        if (wayOn[n] != 0) continue;
-        wayOn[n] = 1;
-        queue.push_back(static_cast<std::int32_t>(n));
-      }
-    }
-    deadEnds.clear();
-    for (size_t i = 0; i < nodes.size(); ++i)
-      if (wayOn[i] == 0) deadEnds.push_back(nodes[i]);
-  }
-
   // The path of the state just judged, which is not stored yet.
   std::vector<std::uint8_t> PathTo(const Node& node) const {
     std::vector<std::uint8_t> path{node.keys};
@@ -556,6 +562,316 @@ SearchResult SearchRoute(Game::CLevel& level, Game::CPlayer& player, const Searc
   return result;
 }
 
+namespace {
+
+// Steps of the route, and of tiles the route never changes.
+constexpr std::int32_t kNever = std::numeric_limits<std::int32_t>::max();
+
+// A place where the route comes to rest: the trap check looks from there.
+struct RestPlace {
+  std::size_t step;  // the route's next step
+  Node node;
+};
+
+// The figure's state back from its state key, on a player that brings what
+// the key leaves out (keys held, power-ups).
+Node FromKey(std::uint64_t key, int phase, const Game::CPlayer& inventory) {
+  Node node{inventory, phase, false, -1, 0};
+  Game::CPlayer& p = node.player;
+  auto take = [&key](int bits) {
+    const int value = static_cast<int>(key & ((std::uint64_t{1} << bits) - 1));
+    key >>= bits;
+    return value;
+  };
+  take(6);  // the phase near timed tiles, which the node keeps whole
+  p.pipeTargetColumn = take(9);
+  p.pipeStartRow = take(9);
+  node.switchState = take(1) != 0;
+  p.height = take(1) != 0 ? 2 : 4;
+  p.uplift = take(1) != 0;
+  p.pipeLeaving = take(1) != 0;
+  p.pipeRight = take(1) != 0;
+  p.pipeLeft = take(1) != 0;
+  p.pipeUp = take(1) != 0;
+  p.pipeDown = take(1) != 0;
+  p.onRope = take(1) != 0;
+  p.climbing = take(1) != 0;
+  p.standing = take(1) != 0;
+  p.jumping = take(1) != 0;
+  p.jumpStepsLeft = take(4);
+  p.y = take(10);
+  p.x = take(11);
+  p.dead = false;
+  return node;
+}
+
+// Every state the figure can reach from the places where the route comes to
+// rest, kept from one stretch of the route to the next; a stretch is where
+// the route takes hearts only. The graph is played on a level that holds
+// every heart of the map: a heart changes no move, so a state reached over a
+// heart moves as it would without it, and the step that takes a heart is an
+// edge like any other that also carries the route step at which the route
+// takes that heart. A step that changes anything else, ends in a death
+// (which sends the figure home) or wins the game is a way on for good.
+//
+// From a state the figure has a way on at route step t when a heart still
+// there at t (taken by the route at t or later) or a way on for good can be
+// reached: when the highest step carried by the edges it can reach is t or
+// more. A place at step t has a trap when a state it can reach has none.
+//
+// When a stretch begins, the tiles that changed (a key taken, a door opened)
+// and the keys and power-ups the figure gained touch only the states near
+// them, and only those are played again.
+class TrapGraph {
+ public:
+  TrapGraph(Game::CLevel& level, HeldKeys& keys, const std::vector<bool>& timedNear,
+            const std::vector<std::int32_t>& changedAt, std::int32_t winStep, SearchStats& stats)
+      : level_(level), held_(keys), timedNear_(timedNear), changedAt_(changedAt), winStep_(winStep), stats_(stats) {
+    index_.Clear();
+  }
+
+  // A stretch on its level, with every heart of the map, from its places.
+  void Explore(const std::vector<int>& cells, const std::vector<RestPlace>& places, std::size_t limit) {
+    const Game::CPlayer& inventory = places.front().node.player;
+    std::vector<std::int32_t> open;
+    if (!keys_.empty()) {
+      // Tiles whose neighbours play anew: the changed ones, and those the
+      // figure's new keys and power-ups act on.
+      std::vector<std::uint8_t> touched(cells.size(), 0);
+      auto acts = [&](int code) {
+        switch (code) {
+          case 16: return inventory.redKey != inventory_.redKey;
+          case 17: return inventory.greenKey != inventory_.greenKey;
+          case 18: return inventory.blueKey != inventory_.blueKey;
+          case 37: return inventory.greyKeys != inventory_.greyKeys;
+          case 22: case 38: return inventory.pipesEnabled != inventory_.pipesEnabled;
+          case 23: return inventory.antiGravity != inventory_.antiGravity;
+          default: return false;
+        }
+      };
+      for (size_t i = 0; i < cells.size(); ++i) {
+        if (cells[i] == cells_[i] && !acts(cells[i])) continue;
+        // A figure whose tile lies within these reads or changes tile i in one step.
+        const int x = static_cast<int>(i) % kWide, y = static_cast<int>(i) / kWide;
+        for (int row = std::max(y - 4, 0); row <= std::min(y + 3, kHigh - 1); ++row)
+          for (int column = std::max(x - 3, 0); column <= std::min(x + 2, kWide - 1); ++column)
+            touched[static_cast<size_t>(column + kWide * row)] = 1;
+      }
+      for (size_t id = 0; id < keys_.size(); ++id) {
+        const std::uint64_t key = keys_[id];
+        const int x = static_cast<int>(key >> 50), y = static_cast<int>((key >> 40) & 0x3FF);
+        const int column = std::clamp(x / 4, 0, kWide - 1), row = std::clamp(y / 2, 0, kHigh - 1);
+        if (touched[static_cast<size_t>(column + kWide * row)] != 0) open.push_back(static_cast<std::int32_t>(id));
+      }
+    }
+    cells_ = cells;
+    inventory_ = inventory;
+    std::memcpy(level_.Cells(), cells_.data(), cells_.size() * sizeof(int));
+    cutShort_ = false;
+    auto add = [&](std::uint64_t key, int phase) {
+      const std::int32_t id = static_cast<std::int32_t>(keys_.size());
+      index_.Insert(key, id);
+      keys_.push_back(key);
+      phases_.push_back(static_cast<std::uint8_t>(phase));
+      own_.push_back(-1);
+      next_.insert(next_.end(), kMovesCount, -1);
+      open.push_back(id);
+      return id;
+    };
+    roots_.clear();
+    for (const RestPlace& place : places) {
+      const std::uint64_t key = StateKey(place.node.player, place.node.counter, place.node.switchState, timedNear_);
+      const std::int32_t id = index_.Find(key);
+      roots_.push_back(id >= 0 ? id : add(key, place.node.counter % 64));
+    }
+    for (size_t q = 0; q < open.size(); ++q) {
+      const size_t at = static_cast<size_t>(open[q]);
+      const Node from = FromKey(keys_[at], phases_[at], inventory_);
+      std::int32_t own = -1;
+      std::int32_t* next = &next_[at * kMovesCount];
+      int count = 0;
+      for (std::uint8_t move : kMoves) {
+        Node node = from;
+        node.keys = move;
+        const std::int32_t carried = Play(node);
+        own = std::max(own, carried);
+        if (carried == kNever) continue;
+        const std::uint64_t key = StateKey(node.player, node.counter, node.switchState, timedNear_);
+        std::int32_t to = index_.Find(key);
+        if (to < 0) {
+          if (keys_.size() >= limit) {
+            // Left unexplored, it counts as a way on.
+            cutShort_ = true;
+            own = kNever;
+            continue;
+          }
+          to = add(key, node.counter % 64);
+          next = &next_[at * kMovesCount];
+        }
+        if (std::find(next, next + count, to) == next + count) next[count++] = to;
+      }
+      std::fill(next + count, next + kMovesCount, -1);
+      own_[at] = own;
+    }
+    std::memcpy(level_.Cells(), cells_.data(), cells_.size() * sizeof(int));
+    Condense();
+    stats_.statesVisited += open.size();
+    stats_.peakStates = std::max(stats_.peakStates, keys_.size());
+    stats_.peakBytes = std::max(stats_.peakBytes, index_.Bytes() + keys_.capacity() * sizeof(std::uint64_t) +
+                                                      phases_.capacity() +
+                                                      (own_.capacity() + next_.capacity() + 4 * keys_.size()) *
+                                                          sizeof(std::int32_t) +
+                                                      (highest_.capacity() + least_.capacity()) * sizeof(std::int64_t));
+  }
+
+  bool CutShort() const { return cutShort_; }
+
+  // The states that place i of Explore's places can reach with no way on
+  // left at its step, and one of them.
+  std::size_t DeadEnds(std::size_t i, std::size_t step, Game::CPlayer& example) const {
+    const std::int32_t root = roots_[i];
+    const auto before = static_cast<std::int64_t>(step);
+    if (least_[static_cast<std::size_t>(component_[static_cast<std::size_t>(root)])] >= before) return 0;
+    std::vector<std::uint8_t> seen(keys_.size(), 0);
+    std::vector<std::int32_t> queue{root};
+    seen[static_cast<std::size_t>(root)] = 1;
+    std::size_t count = 0;
+    for (std::size_t q = 0; q < queue.size(); ++q) {
+      const std::size_t at = static_cast<std::size_t>(queue[q]);
+      if (highest_[static_cast<std::size_t>(component_[at])] < before && count++ == 0)
+        example = FromKey(keys_[at], phases_[at], inventory_).player;
+      for (std::size_t e = at * kMovesCount; e < (at + 1) * kMovesCount && next_[e] >= 0; ++e) {
+        const std::size_t to = static_cast<std::size_t>(next_[e]);
+        if (seen[to] == 0) {
+          seen[to] = 1;
+          queue.push_back(static_cast<std::int32_t>(to));
+        }
+      }
+    }
+    return count;
+  }
+
+ private:
+  static constexpr std::size_t kMovesCount = sizeof kMoves;
+
+  // One logic step from the node with its keys held; the level is as it was
+  // afterwards. Returns -1 when the step takes nothing, the route's step of
+  // the hearts it takes, or kNever for a way on for good.
+  std::int32_t Play(Node& node) {
+    const int greyKeys = node.player.greyKeys;
+    level_.SetCounter(node.counter);
+    level_.SetSwitchState(node.switchState);
+    const Window window(level_, node.player);
+    held_.held = node.keys;
+    level_.Tick();
+    node.player.Update(level_);
+    node.counter = level_.Counter();
+    node.switchState = level_.SwitchState();
+    std::int32_t carried = -1;
+    const int* in = window.saved;
+    for (int y = window.y0; y <= window.y1; ++y)
+      for (int x = window.x0; x <= window.x1; ++x, ++in) {
+        int& cell = level_.Cells()[x + kWide * y];
+        if (cell == *in) continue;
+        const std::int32_t at = changedAt_[static_cast<std::size_t>(x + kWide * y)];
+        // A heart the route leaves counts as taken after its last step.
+        const std::int32_t taken = at == kNever ? kNever - 1 : at;
+        carried = std::max(carried, (*in == 2 || *in == 39) && at != winStep_ ? taken : kNever);
+        cell = *in;
+      }
+    if (node.player.greyKeys != greyKeys) {
+      std::memcpy(level_.Cells(), cells_.data(), cells_.size() * sizeof(int));
+      carried = kNever;
+    }
+    return node.player.dead ? kNever : carried;
+  }
+
+  // The strongly connected parts of what the places reach (in Tarjan's
+  // order, a part comes after every part it leads to), and for each the
+  // highest step carried by what it can reach and the least of that over the
+  // parts it can reach.
+  void Condense() {
+    const std::size_t n = keys_.size();
+    order_.assign(n, -1);
+    low_.assign(n, 0);
+    component_.assign(n, -1);
+    std::vector<std::int32_t> stack;
+    highest_.clear();
+    least_.clear();
+    struct Frame {
+      std::int32_t node;
+      std::uint32_t edge;  // the next of its successors
+    };
+    std::vector<Frame> calls;
+    std::int32_t counter = 0;
+    auto visit = [&](std::size_t v) {
+      order_[v] = low_[v] = counter++;
+      stack.push_back(static_cast<std::int32_t>(v));
+      calls.push_back({static_cast<std::int32_t>(v), 0});
+    };
+    for (std::int32_t root : roots_) {
+      if (order_[static_cast<std::size_t>(root)] >= 0) continue;
+      visit(static_cast<std::size_t>(root));
+      while (!calls.empty()) {
+        Frame& f = calls.back();
+        const std::size_t v = static_cast<std::size_t>(f.node);
+        if (f.edge < kMovesCount && next_[v * kMovesCount + f.edge] >= 0) {
+          const std::size_t w = static_cast<std::size_t>(next_[v * kMovesCount + f.edge++]);
+          if (order_[w] < 0)
+            visit(w);
+          else if (component_[w] < 0)  // on the stack
+            low_[v] = std::min(low_[v], order_[w]);
+          continue;
+        }
+        calls.pop_back();
+        if (!calls.empty()) {
+          const std::size_t parent = static_cast<std::size_t>(calls.back().node);
+          low_[parent] = std::min(low_[parent], low_[v]);
+        }
+        if (low_[v] != order_[v]) continue;
+        const std::int32_t part = static_cast<std::int32_t>(highest_.size());
+        std::size_t bottom = stack.size();
+        do component_[static_cast<std::size_t>(stack[--bottom])] = part;
+        while (static_cast<std::size_t>(stack[bottom]) != v);
+        std::int64_t highest = -1, least = std::numeric_limits<std::int64_t>::max();
+        for (std::size_t s = bottom; s < stack.size(); ++s) {
+          const std::size_t member = static_cast<std::size_t>(stack[s]);
+          highest = std::max<std::int64_t>(highest, own_[member]);
+          for (std::size_t e = member * kMovesCount; e < (member + 1) * kMovesCount && next_[e] >= 0; ++e) {
+            const std::int32_t other = component_[static_cast<std::size_t>(next_[e])];
+            if (other == part) continue;
+            highest = std::max(highest, highest_[static_cast<std::size_t>(other)]);
+            least = std::min(least, least_[static_cast<std::size_t>(other)]);
+          }
+        }
+        highest_.push_back(highest);
+        least_.push_back(std::min(least, highest));
+        stack.resize(bottom);
+      }
+    }
+  }
+
+  Game::CLevel& level_;
+  HeldKeys& held_;
+  const std::vector<bool>& timedNear_;
+  const std::vector<std::int32_t>& changedAt_;
+  const std::int32_t winStep_;
+  SearchStats& stats_;
+  std::vector<int> cells_;      // the stretch's level
+  Game::CPlayer inventory_;     // the figure's keys and power-ups in the stretch
+  StateIndex index_;
+  std::vector<std::uint64_t> keys_;  // of each state
+  std::vector<std::uint8_t> phases_;  // of each state: the phase of the timed tiles
+  std::vector<std::int32_t> own_;     // of each state: the highest step its own steps carry
+  std::vector<std::int32_t> next_;    // of each state: its successors, -1 after the last
+  std::vector<std::int32_t> roots_;   // the places' states
+  std::vector<std::int32_t> order_, low_, component_;
+  std::vector<std::int64_t> highest_, least_;  // of each part
+  bool cutShort_ = false;
+};
+
+}  // namespace
+
 TrapCheck FindTraps(Game::CLevel& level, Game::CPlayer& player, const Route& route, std::size_t maxStates,
                     std::size_t fromStep) {
   TrapCheck result;
@@ -563,26 +879,30 @@ TrapCheck FindTraps(Game::CLevel& level, Game::CPlayer& player, const Route& rou
   KeysInstalled installed(keys);
   const int totalHearts = player.hearts + level.Count(2), totalGold = player.goldHearts + level.Count(39);
   const std::vector<bool> timedNear = TimedNearby(level);
-  std::vector<int> pristine(level.CellCount());
-  Search search(level, keys, timedNear, pristine, result.stats);
-  std::vector<Node> deadEnds;
-  bool rested = false;
+  // The route played once: the step at which each tile changes, the places
+  // where the figure comes to rest (at the start and after each step that
+  // changes a tile), grouped into stretches with the level at each stretch's
+  // first place.
+  std::vector<std::int32_t> changedAt(level.CellCount(), kNever);
+  std::vector<int> previous(level.Cells(), level.Cells() + level.CellCount());
+  // The hearts and gold hearts of the map where they lie, 0 elsewhere.
+  std::vector<int> hearts(previous);
+  for (int& code : hearts) code = code == 2 || code == 39 ? code : 0;
+  std::vector<std::vector<RestPlace>> stretches;
+  std::vector<std::vector<int>> stretchCells;
+  bool rested = false, newStretch = true;
+  std::int32_t winStep = -1;
   for (size_t step = 0; step <= route.size(); ++step) {
     if (player.hearts == totalHearts && player.goldHearts == totalGold) break;
     const Node here{player, level.Counter(), level.SwitchState(), -1, 0};
     if (!rested && step >= fromStep && Settled(here, timedNear)) {
       rested = true;
-      std::memcpy(pristine.data(), level.Cells(), pristine.size() * sizeof(int));
-      bool cutShort = false;
-      search.FindDeadEnds(here, maxStates, deadEnds, cutShort);
-      level.SetCounter(here.counter);
-      level.SetSwitchState(here.switchState);
-      ++result.places;
-      result.cutShort += cutShort ? 1 : 0;
-      if (!deadEnds.empty())
-        result.traps.push_back("from " + Where(player) + " after step " + std::to_string(step) + ": " +
-                               std::to_string(deadEnds.size()) + " states with no way on, such as " +
-                               Where(deadEnds.front().player));
+      if (newStretch) {
+        stretches.emplace_back();
+        stretchCells.emplace_back(level.Cells(), level.Cells() + level.CellCount());
+        newStretch = false;
+      }
+      stretches.back().push_back({step, here});
     }
     if (step == route.size()) break;
     const Window window(level, player);
@@ -590,8 +910,42 @@ TrapCheck FindTraps(Game::CLevel& level, Game::CPlayer& player, const Route& rou
     keys.held = route[step];
     level.Tick();
     player.Update(level);
-    if (window.Differs(level) || player.greyKeys != greyKeys) rested = false;
+    if (!window.Differs(level) && player.greyKeys == greyKeys) continue;
+    rested = false;
+    for (size_t i = 0; i < previous.size(); ++i) {
+      if (level.Cells()[i] == previous[i]) continue;
+      if (changedAt[i] == kNever) changedAt[i] = static_cast<std::int32_t>(step);
+      if (previous[i] != 2 && previous[i] != 39) newStretch = true;
+      previous[i] = level.Cells()[i];
+    }
+    if (player.hearts == totalHearts && player.goldHearts == totalGold) winStep = static_cast<std::int32_t>(step);
   }
+  // Each stretch explored on its level with every heart of the map; the
+  // level is put back after.
+  const int counter = level.Counter();
+  const bool switchState = level.SwitchState();
+  TrapGraph graph(level, keys, timedNear, changedAt, winStep, result.stats);
+  for (size_t s = 0; s < stretches.size(); ++s) {
+    std::vector<int>& cells = stretchCells[s];
+    for (size_t i = 0; i < cells.size(); ++i)
+      if (hearts[i] != 0) cells[i] = hearts[i];
+    graph.Explore(cells, stretches[s], maxStates);
+
+    for (size_t i = 0; i < stretches[s].size(); ++i) {
+      const RestPlace& place = stretches[s][i];
+      ++result.places;
+      result.cutShort += graph.CutShort() ? 1 : 0;
+      Game::CPlayer example;
+      const std::size_t deadEnds = graph.DeadEnds(i, place.step, example);
+      if (deadEnds != 0)
+        result.traps.push_back("from " + Where(place.node.player) + " after step " + std::to_string(place.step) +
+                               ": " + std::to_string(deadEnds) + " states with no way on, such as " + Where(example));
+    }
+    std::vector<int>().swap(cells);
+  }
+  std::memcpy(level.Cells(), previous.data(), previous.size() * sizeof(int));
+  level.SetCounter(counter);
+  level.SetSwitchState(switchState);
   result.stats.segments = result.places;
   return result;
 }

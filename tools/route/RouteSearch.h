@@ -97,11 +97,14 @@ struct TrapCheck {
 
 // Plays the route from the player's state on the level (both are advanced
 // along it) and, wherever the figure comes to rest (at the start and after
-// each step that takes or opens a tile), explores every state it can reach
-// from there while nothing more is taken or opened, up to maxStates of them,
-// for states with no way on. Places before step fromStep are passed unchecked.
+// each step that takes or opens a tile), looks for states it can reach from
+// there that have no way on: no keys lead from them to a heart still there,
+// to taking or opening anything else, or to a death. States reached over a
+// heart count as well: taking a heart is no way out of what follows it. The
+// places share one graph of the states, of at most maxStates of them; places
+// before step fromStep are passed unchecked.
 TrapCheck FindTraps(Game::CLevel& level, Game::CPlayer& player, const Route& route,
-                    std::size_t maxStates = 400'000, std::size_t fromStep = 0);
+                    std::size_t maxStates = 16'000'000, std::size_t fromStep = 0);
 
 // Plays the route through the play session, one logic step per entry; stops
 // early when the player has every heart and gold heart. Returns the steps run.

@@ -1,0 +1,189 @@
+// The end-to-end test of Win::Helpers::WaitPumpingMessages on the SDL host:
+// a window waits 3000 ms while pumping messages, and 150 ms into the wait a
+// second X connection of this program asks the window to close, as a window
+// manager does. The request must be handled within 100 ms of being sent,
+// ending the wait early (the window is destroyed and the quit message comes).
+//
+// Built only with the SDL host. Exit code 0 on success, 1 with a message on
+// any failure.
+#include "platform/Windows.h"
+#include "platform/host/Host.h"
+#include "winhelpers/Processes.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kTitle[] = "Pelvora pumping wait";
+constexpr DWORD kWait = 3000;
+constexpr auto kRequestAfter = std::chrono::milliseconds(150);
+constexpr auto kHandledWithin = std::chrono::milliseconds(100);
+constexpr auto kFindTimeout = std::chrono::seconds(20);
+
+std::optional<Clock::time_point> g_closedAt;
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE && !g_closedAt) g_closedAt = Clock::now();
+  if (message == WM_PAINT) {
+    // The host shows a window once it has a picture.
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(hwnd, &paint);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EndPaint(hwnd, &paint);
+    return 0;
+  }
+  if (message == WM_DESTROY) PostQuitMessage(4);
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+int Fail(const std::string& what) {
+  std::fprintf(stderr, "e2e_pumping_wait: %s\n", what.c_str());
+  return 1;
+}
+
+// Windows may go while they are searched: errors of a request are counted
+// instead of ending the program.
+std::atomic<int> g_xErrors{0};
+int CountError(Display*, XErrorEvent*) {
+  ++g_xErrors;
+  return 0;
+}
+
+// The X window below `parent` whose name is the title; 0 when there is none.
+Window FindByName(Display* display, Window parent) {
+  char* name = nullptr;
+  if (XFetchName(display, parent, &name) && name) {
+    const bool match = std::strcmp(name, kTitle) == 0;
+    XFree(name);
+    if (match) return parent;
+  }
+  Window root = 0, up = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) found = FindByName(display, children[i]);
+  if (children) XFree(children);
+  return found;
+}
+
+// The window manager's side, on a connection of its own: finds the window,
+// then, once told when the wait starts, sends the close request.
+struct Requester {
+  std::atomic<bool> found{false};
+  std::atomic<bool> failed{false};
+  std::atomic<bool> started{false};
+  Clock::time_point waitStart;
+  Clock::time_point sentAt;
+
+  void Run() {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+      failed = true;
+      return;
+    }
+    XSetErrorHandler(CountError);
+    Window window = 0;
+    const auto until = Clock::now() + kFindTimeout;
+    while (!(window = FindByName(display, DefaultRootWindow(display))) && Clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!window) {
+      failed = true;
+      XCloseDisplay(display);
+      return;
+    }
+    found = true;
+    while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_until(waitStart + kRequestAfter);
+    // Looked up again: the host may have replaced its first X window when it
+    // set up drawing.
+    window = FindByName(display, DefaultRootWindow(display));
+    if (!window) {
+      failed = true;
+      XCloseDisplay(display);
+      return;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const int errors = g_xErrors;
+    sentAt = Clock::now();
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    if (g_xErrors != errors) failed = true;
+    XCloseDisplay(display);
+  }
+};
+
+long Milliseconds(Clock::duration d) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+
+int Run() {
+  if (!Platform::Start()) return 1;
+  if (std::strcmp(Platform::Host::Current().Name(), "sdl") != 0) return Fail("the SDL host did not start");
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = WindowProc;
+  wc.lpszClassName = "PelvoraE2EPumpingWait";
+  if (!RegisterClassA(&wc)) return Fail("RegisterClassA failed");
+  HWND window = CreateWindowExA(0, wc.lpszClassName, kTitle, WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr, nullptr,
+                                nullptr, nullptr);
+  if (!window) return Fail("CreateWindowExA failed");
+  ShowWindow(window, SW_SHOWNORMAL);
+
+  Requester requester;
+  std::thread other([&requester] { requester.Run(); });
+  // The window is pumped while the other connection looks for it.
+  while (!requester.found && !requester.failed) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (requester.failed) {
+    other.join();
+    return Fail("the window was not found on the X display");
+  }
+  requester.waitStart = Clock::now();
+  requester.started = true;
+  const bool timeUp = Win::Helpers::WaitPumpingMessages(kWait);
+  const Clock::time_point end = Clock::now();
+  other.join();
+  if (requester.failed) return Fail("the close request could not be sent to the window");
+
+  std::printf("wait of %lu ms ended after %ld ms\n", static_cast<unsigned long>(kWait),
+              Milliseconds(end - requester.waitStart));
+  if (!g_closedAt) return Fail("the close request was not handled during the wait");
+  const Clock::duration late = *g_closedAt - requester.sentAt;
+  std::printf("close request sent at %ld ms, handled %ld ms later\n",
+              Milliseconds(requester.sentAt - requester.waitStart), Milliseconds(late));
+  if (late > kHandledWithin) return Fail("the close request was handled too late");
+  if (timeUp) return Fail("the wait went on after the window was destroyed and the quit message came");
+  if (IsWindow(window)) return Fail("the window outlived its close request");
+  MSG msg;
+  if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) || msg.message != WM_QUIT || msg.wParam != 4)
+    return Fail("the quit message was not posted again");
+  return 0;
+}
+
+}  // namespace
+
+int main() { return Run(); }

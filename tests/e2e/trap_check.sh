@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The trap check over the whole kept route of the played map, run by the
+# optimised route tool (the sanitizer build would take many times longer):
+# from every place the route comes to rest, no state the figure can reach
+# before it takes or opens anything may be without a way on.
+#
+#   trap_check.sh ROUTE_TOOL MAP ROUTE
+# The optimised tool comes from the release build (scripts/test.sh builds it
+# before the tests run); without it the test is skipped, and fails in CI.
+set -euo pipefail
+tool=$1 map=$2 route=$3
+if [ ! -x "$tool" ]; then
+  if [ "${CI:-}" = true ]; then
+    echo "FAIL: no optimised route tool at $tool (CI must run this test)"
+    exit 1
+  fi
+  echo "SKIP: no optimised route tool at $tool (cmake --build --preset release --target pelvora-route)"
+  exit 77
+fi
+exec "$tool" --traps "$map" "$route"
