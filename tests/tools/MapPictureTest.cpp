@@ -50,23 +50,23 @@ TEST(MapPicture, EachTileIsASquareOfItsCodesColour) {
 }
 
 // A region's outline runs just outside its tiles; its name (8 by 12 pixels
-// a letter, a pixel of black around) sits above it, below it at the map's
-// top, inside it when it spans the map, and is moved left at the right edge.
+// a letter, a pixel of black around) sits inside it at its top left, moved
+// left at the right edge.
 TEST(MapPicture, RegionsAreOutlinedAndNamedInsideTheMap) {
   struct Case {
     const char* what;
     Tools::MapRegion region;
     int labelLeft, labelTop;  // the black box's top left pixel
   } cases[] = {
-      {"room above", {"ab", 100, 100, 110, 110}, 199, 185},
-      {"at the top", {"ab", 0, 0, 10, 3}, 0, 9},
+      {"a room", {"ab", 100, 100, 110, 110}, 200, 200},
+      {"at the top", {"ab", 0, 0, 10, 3}, 0, 0},
       {"the whole map", {"ab", 0, 0, 399, 399}, 0, 0},
-      {"at the right edge", {"abcdefgh", 395, 200, 399, 210}, 800 - 66, 385},
+      {"at the right edge", {"abcdefgh", 395, 200, 399, 210}, 800 - 66, 400},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Tools::MapData map;
-    map.At(c.region.x0, c.region.y0) = 1;
+    map.At(c.region.x1, c.region.y1) = 1;  // clear of the name
     map.regions = {c.region};
     const Tools::RgbImage image = Tools::RenderMapPicture(map, SolidFont());
     const int width = static_cast<int>(c.region.name.size()) * 8 + 2;
@@ -79,7 +79,7 @@ TEST(MapPicture, RegionsAreOutlinedAndNamedInsideTheMap) {
     }
     if (c.region.x0 > 0 && c.region.y0 > 0) {
       EXPECT_EQ(PixelAt(image, 2 * c.region.x0 - 1, 2 * c.region.y0 + 4), kWhite) << "the left outline";
-      EXPECT_EQ(PixelAt(image, 2 * c.region.x0, 2 * c.region.y0), Tools::MapTileColour(1)) << "the tiles show";
+      EXPECT_EQ(PixelAt(image, 2 * c.region.x1, 2 * c.region.y1), Tools::MapTileColour(1)) << "the tiles show";
     }
     if (c.region.x1 < 399 && c.region.y1 < 399) {
       EXPECT_EQ(PixelAt(image, 2 * c.region.x1 + 2, 2 * c.region.y1 + 2), kWhite) << "the outline's bottom right";
@@ -89,8 +89,8 @@ TEST(MapPicture, RegionsAreOutlinedAndNamedInsideTheMap) {
   Tools::MapData map;
   map.regions = {{"a_b", 100, 100, 110, 110}};
   const Tools::RgbImage image = Tools::RenderMapPicture(map, SolidFont());
-  EXPECT_EQ(PixelAt(image, 200 + 8 + 3, 186 + 5), kBlack);
-  EXPECT_EQ(PixelAt(image, 200 + 16 + 3, 186 + 5), kWhite);
+  EXPECT_EQ(PixelAt(image, 201 + 8 + 3, 201 + 5), kBlack);
+  EXPECT_EQ(PixelAt(image, 201 + 16 + 3, 201 + 5), kWhite);
 }
 
 TEST(MapPicture, PngFilesRoundTripAndOthersAreRefused) {

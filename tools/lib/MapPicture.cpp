@@ -93,14 +93,14 @@ void Text(RgbImage& image, const GlyphFont& font, int left, int top, const std::
   }
 }
 
-void Label(RgbImage& image, const GlyphFont& font, const MapRegion& region, int mapHeight) {
+void Label(RgbImage& image, const GlyphFont& font, const MapRegion& region) {
   std::string text = region.name;
   std::replace(text.begin(), text.end(), '_', ' ');
   const int width = TextWidth(text) + 2 * kPad, height = kGlyphHeight + 2 * kPad;
-  const int outlineTop = region.y0 * kMapPictureScale - 1, outlineBottom = (region.y1 + 1) * kMapPictureScale;
-  int top = outlineTop - height;
-  if (top < 0) top = outlineBottom + height < mapHeight ? outlineBottom + 1 : outlineTop + 1;
-  const int left = std::clamp(region.x0 * kMapPictureScale - 1, 0, std::max(image.width - width, 0));
+  // Inside the region at its top left: the regions of a map may touch on
+  // every side, so a name outside would lie in a neighbour.
+  const int top = region.y0 * kMapPictureScale;
+  const int left = std::clamp(region.x0 * kMapPictureScale, 0, std::max(image.width - width, 0));
   Fill(image, left, top, left + width - 1, top + height - 1, kLabelBack);
   Text(image, font, left + kPad, top + kPad, text);
 }
@@ -155,7 +155,7 @@ RgbImage RenderMapPicture(const MapData& map, const GlyphFont& font) {
            (y + 1) * kMapPictureScale - 1, MapTileColour(map.At(x, y)));
   // Every outline first, so that no outline crosses a name.
   for (const MapRegion& region : map.regions) Outline(image, region);
-  for (const MapRegion& region : map.regions) Label(image, font, region, mapHeight);
+  for (const MapRegion& region : map.regions) Label(image, font, region);
   LayOutLegend(&image, &font, width, mapHeight);
   return image;
 }
