@@ -88,6 +88,18 @@ struct Node {
   std::uint8_t keys;
 };
 
+// One logic step of the node's figure with its keys held, from its phase and
+// switch, which it takes on.
+void StepFigure(Game::CLevel& level, HeldKeys& keys, Node& node) {
+  level.SetCounter(node.counter);
+  level.SetSwitchState(node.switchState);
+  keys.held = node.keys;
+  level.Tick();
+  node.player.Update(level);
+  node.counter = level.Counter();
+  node.switchState = level.SwitchState();
+}
+
 // Everything of the state that decides the moves to come while nothing is
 // picked up: position, movement state, size, the switch and, near timed
 // tiles, the phase.
@@ -415,14 +427,8 @@ class Search {
   // opened a tile.
   bool Play(Node& node) {
     const int greyKeys = node.player.greyKeys;
-    level_.SetCounter(node.counter);
-    level_.SetSwitchState(node.switchState);
     const Window window(level_, node.player);
-    keys_.held = node.keys;
-    level_.Tick();
-    node.player.Update(level_);
-    node.counter = level_.Counter();
-    node.switchState = level_.SwitchState();
+    StepFigure(level_, keys_, node);
     bool changed = window.Restore(level_);
     if (node.player.greyKeys != greyKeys) {
       std::memcpy(level_.Cells(), pristine_.data(), pristine_.size() * sizeof(int));
@@ -759,14 +765,8 @@ class TrapGraph {
   // the hearts it takes, or kNever for a way on for good.
   std::int32_t Play(Node& node) {
     const int greyKeys = node.player.greyKeys;
-    level_.SetCounter(node.counter);
-    level_.SetSwitchState(node.switchState);
     const Window window(level_, node.player);
-    held_.held = node.keys;
-    level_.Tick();
-    node.player.Update(level_);
-    node.counter = level_.Counter();
-    node.switchState = level_.SwitchState();
+    StepFigure(level_, held_, node);
     std::int32_t carried = -1;
     const int* in = window.saved;
     for (int y = window.y0; y <= window.y1; ++y)
