@@ -6,8 +6,21 @@
 # gold hearts' automatic saves must have left a whole save file.
 #
 #   route_run.sh PELVORA ROUTE_TOOL ASSET_TOOL ROUTE FONT_ART WORK_DIR
+# PELVORA is the optimised game of the release build, the one a player
+# starts (scripts/test.sh builds it before the tests run; the route's tens of
+# thousands of passes take many times longer under the sanitizers, where the
+# unit tests replay the route through the game's logic); without it the test
+# is skipped, and fails in CI.
 set -euo pipefail
 game=$1 route_tool=$2 asset_tool=$3 route=$4 font=$5 work=$6
+if [ ! -x "$game" ]; then
+  if [ "${CI:-}" = true ]; then
+    echo "FAIL: no optimised game at $game (CI must run this test)"
+    exit 1
+  fi
+  echo "SKIP: no optimised game at $game (cmake --build --preset release --target pelvora)"
+  exit 77
+fi
 
 rm -rf "$work"
 app="$work/app"

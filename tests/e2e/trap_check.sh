@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The trap check over the whole kept route of the played map, run by the
 # optimised route tool (the sanitizer build would take many times longer):
-# from every place the route comes to rest, no state the figure can reach
-# before it takes or opens anything may be without a way on.
+# from every place the route comes to rest, every state the figure can reach
+# must have a way on: a heart still there, a key, door or power-up to take or
+# open, or a death, which sends the figure home.
 #
 #   trap_check.sh ROUTE_TOOL MAP ROUTE
 # The optimised tool comes from the release build (scripts/test.sh builds it
