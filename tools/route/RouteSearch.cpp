@@ -9,6 +9,7 @@
 #include <limits>
 #include <unordered_map>
 #include <queue>
+#include <type_traits>
 #include <unordered_set>
 
 #include "game/PlaySession.h"
@@ -638,6 +639,7 @@ class TrapGraph {
 
   // A stretch on its level, with every heart of the map, from its places.
   void Explore(const std::vector<int>& cells, const std::vector<RestPlace>& places, std::size_t limit) {
+    if (keys_.size() > renumberedAt_ + renumberedAt_ / 4) Renumber();
     const Game::CPlayer& inventory = places.front().node.player;
     std::vector<std::int32_t> open;
     if (!keys_.empty()) {
@@ -727,7 +729,8 @@ class TrapGraph {
                                                       phases_.capacity() +
                                                       (own_.capacity() + next_.capacity() + 4 * keys_.size()) *
                                                           sizeof(std::int32_t) +
-                                                      (highest_.capacity() + least_.capacity()) * sizeof(std::int64_t));
+                                                      (high_.capacity() + least_.capacity() + partHighest_.capacity() + partLeast_.capacity()) *
+                                                          sizeof(std::int32_t));
   }
 
   bool CutShort() const { return cutShort_; }
@@ -737,14 +740,14 @@ class TrapGraph {
   std::size_t DeadEnds(std::size_t i, std::size_t step, Game::CPlayer& example) const {
     const std::int32_t root = roots_[i];
     const auto before = static_cast<std::int64_t>(step);
-    if (least_[static_cast<std::size_t>(component_[static_cast<std::size_t>(root)])] >= before) return 0;
+    if (partLeast_[static_cast<std::size_t>(component_[static_cast<std::size_t>(root)])] >= before) return 0;
     std::vector<std::uint8_t> seen(keys_.size(), 0);
     std::vector<std::int32_t> queue{root};
     seen[static_cast<std::size_t>(root)] = 1;
     std::size_t count = 0;
     for (std::size_t q = 0; q < queue.size(); ++q) {
       const std::size_t at = static_cast<std::size_t>(queue[q]);
-      if (highest_[static_cast<std::size_t>(component_[at])] < before && count++ == 0)
+      if (partHighest_[static_cast<std::size_t>(component_[at])] < before && count++ == 0)
         example = FromKey(keys_[at], phases_[at], inventory_).player;
       for (std::size_t e = at * kMovesCount; e < (at + 1) * kMovesCount && next_[e] >= 0; ++e) {
         const std::size_t to = static_cast<std::size_t>(next_[e]);
@@ -786,18 +789,52 @@ class TrapGraph {
     return node.player.dead ? kNever : carried;
   }
 
+  // Numbers the states in the order the last search for the parts met them,
+  // so that the next searches, which mostly take the same ways, walk the
+  // tables nearly in order rather than all over them.
+  void Renumber() {
+    const std::size_t n = keys_.size();
+    std::vector<std::int32_t> to(n);
+    std::int32_t unmet = 0;
+    for (std::size_t v = 0; v < n; ++v) unmet += order_[v] < 0 ? 1 : 0;
+    std::int32_t met = static_cast<std::int32_t>(n) - unmet;
+    for (std::size_t v = 0; v < n; ++v) to[v] = order_[v] >= 0 ? order_[v] : met++;
+    auto permute = [&](auto& table) {
+      std::remove_reference_t<decltype(table)> moved(table.size());
+      for (std::size_t v = 0; v < n; ++v) moved[static_cast<std::size_t>(to[v])] = table[v];
+      table.swap(moved);
+    };
+    permute(keys_);
+    permute(phases_);
+    permute(own_);
+    std::vector<std::int32_t> next(next_.size());
+    for (std::size_t v = 0; v < n; ++v)
+      for (std::size_t e = 0; e < kMovesCount; ++e) {
+        const std::int32_t w = next_[v * kMovesCount + e];
+        next[static_cast<std::size_t>(to[v]) * kMovesCount + e] = w < 0 ? -1 : to[static_cast<std::size_t>(w)];
+      }
+    next_.swap(next);
+    index_.Clear();
+    for (std::size_t v = 0; v < n; ++v) index_.Insert(keys_[v], static_cast<std::int32_t>(v));
+    renumberedAt_ = n;
+  }
+
   // The strongly connected parts of what the places reach (in Tarjan's
   // order, a part comes after every part it leads to), and for each the
   // highest step carried by what it can reach and the least of that over the
-  // parts it can reach.
+  // parts it can reach. Both are gathered on the way: a state takes them from
+  // the finished parts its steps lead to and from the states it calls that
+  // belong to its own part, so the part's first state holds them at the end.
   void Condense() {
     const std::size_t n = keys_.size();
     order_.assign(n, -1);
     low_.assign(n, 0);
     component_.assign(n, -1);
+    high_.resize(n);
+    least_.resize(n);
     std::vector<std::int32_t> stack;
-    highest_.clear();
-    least_.clear();
+    partHighest_.clear();
+    partLeast_.clear();
     struct Frame {
       std::int32_t node;
       std::uint32_t edge;  // the next of its successors
@@ -806,8 +843,15 @@ class TrapGraph {
     std::int32_t counter = 0;
     auto visit = [&](std::size_t v) {
       order_[v] = low_[v] = counter++;
+      high_[v] = own_[v];
+      least_[v] = kNever;
       stack.push_back(static_cast<std::int32_t>(v));
       calls.push_back({static_cast<std::int32_t>(v), 0});
+    };
+    // What a state learns from a finished part it leads to.
+    auto take = [&](std::size_t v, std::int32_t part) {
+      high_[v] = std::max(high_[v], partHighest_[static_cast<std::size_t>(part)]);
+      least_[v] = std::min(least_[v], partLeast_[static_cast<std::size_t>(part)]);
     };
     for (std::int32_t root : roots_) {
       if (order_[static_cast<std::size_t>(root)] >= 0) continue;
@@ -819,34 +863,31 @@ class TrapGraph {
           const std::size_t w = static_cast<std::size_t>(next_[v * kMovesCount + f.edge++]);
           if (order_[w] < 0)
             visit(w);
-          else if (component_[w] < 0)  // on the stack
+          else if (component_[w] < 0)  // on the stack: in a part not finished yet
             low_[v] = std::min(low_[v], order_[w]);
+          else
+            take(v, component_[w]);
           continue;
         }
         calls.pop_back();
-        if (!calls.empty()) {
-          const std::size_t parent = static_cast<std::size_t>(calls.back().node);
-          low_[parent] = std::min(low_[parent], low_[v]);
+        if (low_[v] == order_[v]) {
+          const std::int32_t part = static_cast<std::int32_t>(partHighest_.size());
+          std::size_t bottom = stack.size();
+          do component_[static_cast<std::size_t>(stack[--bottom])] = part;
+          while (static_cast<std::size_t>(stack[bottom]) != v);
+          stack.resize(bottom);
+          partHighest_.push_back(high_[v]);
+          partLeast_.push_back(std::min(least_[v], high_[v]));
         }
-        if (low_[v] != order_[v]) continue;
-        const std::int32_t part = static_cast<std::int32_t>(highest_.size());
-        std::size_t bottom = stack.size();
-        do component_[static_cast<std::size_t>(stack[--bottom])] = part;
-        while (static_cast<std::size_t>(stack[bottom]) != v);
-        std::int64_t highest = -1, least = std::numeric_limits<std::int64_t>::max();
-        for (std::size_t s = bottom; s < stack.size(); ++s) {
-          const std::size_t member = static_cast<std::size_t>(stack[s]);
-          highest = std::max<std::int64_t>(highest, own_[member]);
-          for (std::size_t e = member * kMovesCount; e < (member + 1) * kMovesCount && next_[e] >= 0; ++e) {
-            const std::int32_t other = component_[static_cast<std::size_t>(next_[e])];
-            if (other == part) continue;
-            highest = std::max(highest, highest_[static_cast<std::size_t>(other)]);
-            least = std::min(least, least_[static_cast<std::size_t>(other)]);
-          }
+        if (calls.empty()) continue;
+        const std::size_t parent = static_cast<std::size_t>(calls.back().node);
+        low_[parent] = std::min(low_[parent], low_[v]);
+        if (component_[v] >= 0) {
+          take(parent, component_[v]);
+        } else {
+          high_[parent] = std::max(high_[parent], high_[v]);
+          least_[parent] = std::min(least_[parent], least_[v]);
         }
-        highest_.push_back(highest);
-        least_.push_back(std::min(least, highest));
-        stack.resize(bottom);
       }
     }
   }
@@ -866,7 +907,9 @@ class TrapGraph {
   std::vector<std::int32_t> next_;    // of each state: its successors, -1 after the last
   std::vector<std::int32_t> roots_;   // the places' states
   std::vector<std::int32_t> order_, low_, component_;
-  std::vector<std::int64_t> highest_, least_;  // of each part
+  std::vector<std::int32_t> high_, least_;  // of each state while the parts are found
+  std::vector<std::int32_t> partHighest_, partLeast_;  // of each part
+  std::size_t renumberedAt_ = 0;  // states when last renumbered
   bool cutShort_ = false;
 };
 
