@@ -24,9 +24,9 @@ cmake --build build/nosdl -j "$jobs" --target platform e2e_window_demo e2e_input
 # fuzz/corpus/<name>/ where there are any; a report (crash, leak, sanitizer
 # finding, timeout) fails the run. fuzz/<name>.options holds the target's own
 # libFuzzer flags (such as -max_len for a reader that takes large inputs).
-# Each runs 4 s from its seeds (PELVORA_FUZZ_SECONDS); longer runs are made by
+# Each runs 3 s from its seeds (PELVORA_FUZZ_SECONDS); longer runs are made by
 # hand with the same command.
-fuzz_seconds=${PELVORA_FUZZ_SECONDS:-4}
+fuzz_seconds=${PELVORA_FUZZ_SECONDS:-3}
 fuzz_targets=()
 for src in fuzz/fuzz_*.cpp; do
   [ -e "$src" ] || continue

@@ -832,14 +832,10 @@ class TrapGraph {
     component_.assign(n, -1);
     high_.resize(n);
     least_.resize(n);
-    std::vector<std::int32_t> stack;
+    std::vector<std::int32_t>& stack = stack_;
+    std::vector<Frame>& calls = calls_;
     partHighest_.clear();
     partLeast_.clear();
-    struct Frame {
-      std::int32_t node;
-      std::uint32_t edge;  // the next of its successors
-    };
-    std::vector<Frame> calls;
     std::int32_t counter = 0;
     auto visit = [&](std::size_t v) {
       order_[v] = low_[v] = counter++;
@@ -907,6 +903,14 @@ class TrapGraph {
   std::vector<std::int32_t> next_;    // of each state: its successors, -1 after the last
   std::vector<std::int32_t> roots_;   // the places' states
   std::vector<std::int32_t> order_, low_, component_;
+  // The search for the parts: its stack of states and of calls, kept from one
+  // stretch to the next (the calls go millions deep).
+  struct Frame {
+    std::int32_t node;
+    std::uint32_t edge;  // the next of its successors
+  };
+  std::vector<std::int32_t> stack_;
+  std::vector<Frame> calls_;
   std::vector<std::int32_t> high_, least_;  // of each state while the parts are found
   std::vector<std::int32_t> partHighest_, partLeast_;  // of each part
   std::size_t renumberedAt_ = 0;  // states when last renumbered
