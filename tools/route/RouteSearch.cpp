@@ -1,13 +1,11 @@
 #include "tools/route/RouteSearch.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <limits>
-#include <unordered_map>
 #include <queue>
 #include <type_traits>
 #include <unordered_set>
