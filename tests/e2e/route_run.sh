@@ -13,14 +13,8 @@
 # is skipped, and fails in CI.
 set -euo pipefail
 game=$1 route_tool=$2 asset_tool=$3 route=$4 font=$5 work=$6
-if [ ! -x "$game" ]; then
-  if [ "${CI:-}" = true ]; then
-    echo "FAIL: no optimised game at $game (CI must run this test)"
-    exit 1
-  fi
-  echo "SKIP: no optimised game at $game (cmake --build --preset release --target pelvora)"
-  exit 77
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"  # for skip
+[ -x "$game" ] || skip "no optimised game at $game (cmake --build --preset release --target pelvora)"
 
 rm -rf "$work"
 app="$work/app"

@@ -10,12 +10,6 @@
 # before the tests run); without it the test is skipped, and fails in CI.
 set -euo pipefail
 tool=$1 map=$2 route=$3
-if [ ! -x "$tool" ]; then
-  if [ "${CI:-}" = true ]; then
-    echo "FAIL: no optimised route tool at $tool (CI must run this test)"
-    exit 1
-  fi
-  echo "SKIP: no optimised route tool at $tool (cmake --build --preset release --target pelvora-route)"
-  exit 77
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"  # for skip
+[ -x "$tool" ] || skip "no optimised route tool at $tool (cmake --build --preset release --target pelvora-route)"
 exec "$tool" --traps "$map" "$route"

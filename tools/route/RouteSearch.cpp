@@ -119,6 +119,13 @@ std::uint64_t StateKey(const Game::CPlayer& p, int counter, bool switchState, co
   return k;
 }
 
+// The tile of the figure's cell in a state key: StateKey puts x in the top
+// 11 bits and y in the 10 below them, above 40 bits of the rest.
+std::size_t KeyTile(std::uint64_t key) {
+  const int x = static_cast<int>(key >> 50), y = static_cast<int>((key >> 40) & 0x3FF);
+  return static_cast<std::size_t>(std::clamp(x / 4, 0, kWide - 1) + kWide * std::clamp(y / 2, 0, kHigh - 1));
+}
+
 // State keys to their numbers: open addressing over a power-of-two table
 // that doubles when half full, kept small so that it stays in the caches.
 // Keys use 61 bits, so the all-ones word marks an empty slot.
@@ -664,10 +671,7 @@ class TrapGraph {
             touched[static_cast<size_t>(column + kWide * row)] = 1;
       }
       for (size_t id = 0; id < keys_.size(); ++id) {
-        const std::uint64_t key = keys_[id];
-        const int x = static_cast<int>(key >> 50), y = static_cast<int>((key >> 40) & 0x3FF);
-        const int column = std::clamp(x / 4, 0, kWide - 1), row = std::clamp(y / 2, 0, kHigh - 1);
-        if (touched[static_cast<size_t>(column + kWide * row)] != 0) open.push_back(static_cast<std::int32_t>(id));
+        if (touched[KeyTile(keys_[id])] != 0) open.push_back(static_cast<std::int32_t>(id));
       }
     }
     cells_ = cells;
