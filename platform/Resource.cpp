@@ -3,8 +3,10 @@
 
 #include "platform/Errors.h"
 #include "platform/internal/Faults.h"
+#include "platform/internal/Observers.h"
 
-#include <vector>
+#include <limits>
+#include <map>
 
 namespace {
 
@@ -13,14 +15,21 @@ struct Entry {
   Platform::ResourceKey name;
   const void* data;
   DWORD size;
-  bool live;
   WORD language = 0;
 };
 
+// The registered entries by their registration numbers, which grow with
+// with each registration and are not handed out again; an unregistered entry
+// is removed, so the table holds only what is registered.
+struct Table {
+  std::map<unsigned, Entry> entries;
+  unsigned last = 0;
+};
+
 // Never destroyed: resources stay reachable during process exit.
-std::vector<Entry>& Entries() {
-  static auto* entries = new std::vector<Entry>();
-  return *entries;
+Table& Entries() {
+  static auto* table = new Table();
+  return *table;
 }
 
 char16_t Lower(char16_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<char16_t>(c - 'A' + 'a') : c; }
@@ -36,13 +45,13 @@ bool Matches(const Platform::ResourceKey& key, LPCWSTR wanted) {
 
 bool KnownModule(HMODULE module) { return module == nullptr || module == Platform::ExecutableModule(); }
 
-// HRSRC values are entry numbers + 1, so a removed entry's handle stays
-// invalid (numbers are never handed out again).
+// HRSRC values are registration numbers, so a removed entry's handle stays
+// invalid.
 Entry* FromHandle(HRSRC resource) {
   const auto n = reinterpret_cast<ULONG_PTR>(resource);
-  auto& entries = Entries();
-  if (n == 0 || n > entries.size() || !entries[n - 1].live) return nullptr;
-  return &entries[n - 1];
+  auto& entries = Entries().entries;
+  auto it = n <= std::numeric_limits<unsigned>::max() ? entries.find(static_cast<unsigned>(n)) : entries.end();
+  return it == entries.end() ? nullptr : &it->second;
 }
 
 const BYTE kNoBytes = 0;
@@ -57,22 +66,24 @@ HMODULE ExecutableModule() {
 }
 
 unsigned RegisterResource(const ResourceKey& type, const ResourceKey& name, const void* data, DWORD size) {
-  auto& entries = Entries();
-  entries.push_back(Entry{type, name, data != nullptr ? data : &kNoBytes, data != nullptr ? size : 0, true});
-  return static_cast<unsigned>(entries.size());
+  return RegisterResource(type, name, 0, data, size);
 }
 
 unsigned RegisterResource(const ResourceKey& type, const ResourceKey& name, WORD language, const void* data,
                           DWORD size) {
-  const unsigned registration = RegisterResource(type, name, data, size);
-  Entries()[registration - 1].language = language;
+  Table& table = Entries();
+  // 0 is no handle: after the numbers wrap (4 billion registrations) it is
+  // passed over.
+  if (++table.last == 0) ++table.last;
+  const unsigned registration = table.last;
+  table.entries.emplace(registration,
+                        Entry{type, name, data != nullptr ? data : &kNoBytes, data != nullptr ? size : 0, language});
   return registration;
 }
 
-void UnregisterResource(unsigned registration) {
-  auto& entries = Entries();
-  if (registration > 0 && registration <= entries.size()) entries[registration - 1].live = false;
-}
+void UnregisterResource(unsigned registration) { Entries().entries.erase(registration); }
+
+std::size_t Internal::ResourceTableSize() { return Entries().entries.size(); }
 
 }  // namespace Platform
 
@@ -103,14 +114,14 @@ HRSRC Platform::FindResourceIn(HMODULE module, LPCWSTR name, LPCWSTR type, int l
     SetLastError(module && !KnownModule(module) ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  const auto& entries = Entries();
+  const auto& entries = Entries().entries;
   bool typeKnown = false;
-  for (std::size_t i = entries.size(); i > 0; --i) {
-    const Entry& e = entries[i - 1];
-    if (!e.live || !Matches(e.type, type)) continue;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    const Entry& e = it->second;
+    if (!Matches(e.type, type)) continue;
     typeKnown = true;
     if (Matches(e.name, name) && (language < 0 || e.language == language))
-      return reinterpret_cast<HRSRC>(static_cast<ULONG_PTR>(i));
+      return reinterpret_cast<HRSRC>(static_cast<ULONG_PTR>(it->first));
   }
   SetLastError(typeKnown ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND);
   return nullptr;

@@ -4,6 +4,7 @@
 
 #include "platform/Types.h"
 
+#include <cstddef>
 #include <string>
 
 namespace Platform::Internal {
@@ -20,5 +21,9 @@ void SetFileReadObserver(FileReadObserver observer);
 // Makes GetModuleFileNameW answer this path (Windows form, or a host path,
 // which is answered in drive form); an empty path restores the real one.
 void SetExecutablePath(const std::string& path);
+
+// Entries the executable's resource table holds: what a long run of
+// registrations and unregistrations leaves behind.
+std::size_t ResourceTableSize();
 
 }  // namespace Platform::Internal

@@ -1,6 +1,7 @@
 #include "platform/Resource.h"
 
 #include "platform/Errors.h"
+#include "platform/internal/Observers.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,31 @@ TEST_F(Resources, LaterEntriesHideEarlierAndRemovedOnesGoStale) {
   EXPECT_NE(LoadResource(nullptr, r), nullptr);  // an empty resource still loads
   EXPECT_EQ(SizeofResource(nullptr, r), 0u);
   Platform::UnregisterResource(empty);
+}
+
+// A reader fed from registered bytes registers and unregisters once per
+// input: however long it runs, the table holds only what is registered.
+TEST_F(Resources, RegisteringAndUnregisteringLeavesTheTableItsSize) {
+  const std::size_t before = Platform::Internal::ResourceTableSize();
+  const char bytes[] = "wave";
+  HRSRC first = nullptr;
+  for (int i = 0; i < 100000; ++i) {
+    const unsigned id = Platform::RegisterResource(u"WAVE", 4242, bytes, 4);
+    HRSRC r = FindResourceW(nullptr, MAKEINTRESOURCEW(4242), u"WAVE");
+    ASSERT_EQ(LockResource(LoadResource(nullptr, r)), bytes);
+    if (i == 0) first = r;
+    // A handle of an entry that is gone never names a later one.
+    if (i == 1) {
+      EXPECT_NE(r, first);
+      EXPECT_EQ(LoadResource(nullptr, first), nullptr);
+    }
+    Platform::UnregisterResource(id);
+    ASSERT_LE(Platform::Internal::ResourceTableSize(), before + 1) << "after " << i + 1 << " pairs";
+  }
+  EXPECT_EQ(SizeofResource(nullptr, first), 0u);
+  EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(4242), u"WAVE"), nullptr);
+  // The entries registered before are found as they were.
+  EXPECT_EQ(SizeofResource(nullptr, FindResourceW(nullptr, u"Glyphs", u"WAVE")), 6u);
 }
 
 }  // namespace
