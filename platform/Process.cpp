@@ -24,7 +24,9 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -79,20 +81,48 @@ bool Poll(Child& c, bool block) {
   return true;
 }
 
+// Children whose last handle went while they still ran and for which no
+// thread could be made to wait: each later process call reaps those that
+// have ended.
+std::vector<pid_t>& Unreaped() {
+  static auto* pids = new std::vector<pid_t>();  // never destroyed: handles may close during exit
+  return *pids;
+}
+
+void ReapEnded() {
+  std::erase_if(Unreaped(), [](pid_t pid) {
+    pid_t r;
+    do {
+      r = waitpid(pid, nullptr, WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    return r != 0;
+  });
+}
+
 // The last handle of a child that still runs is gone: nothing will wait for
 // it any more, so a thread of its own does, and the ended child leaves no
-// zombie behind.
+// zombie behind. When no thread can be made (a process or address-space
+// limit), the next process call reaps it once it has ended.
 void ReapWhenEnded(Child& c) {
   if (Poll(c, false)) return;
   const pid_t pid = c.pid;
-  std::thread([pid] {
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  if (!Platform::Faults::Check("ReaperThread")) {
+    try {
+      std::thread([pid] {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+      }).detach();
+      return;
+    } catch (const std::system_error&) {
+      // No thread: a later call reaps the child.
     }
-  }).detach();
+  }
+  Unreaped().push_back(pid);
 }
 
 // Forgets a handle; the child goes to ReapWhenEnded with its last one.
 void ForgetHandle(std::map<std::uintptr_t, ProcessHandle>::iterator it) {
+  ReapEnded();
   std::shared_ptr<Child> child = std::move(it->second.child);
   Processes().handles.erase(it);
   if (child && child.use_count() == 1) ReapWhenEnded(*child);
@@ -175,6 +205,7 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
                     BOOL, DWORD creationFlags, LPVOID, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
                     LPPROCESS_INFORMATION info) {
+  ReapEnded();
   if (auto err = Platform::Faults::Check("CreateProcessW")) return Fail(err, FALSE);
   if (!info || !startupInfo || (!applicationName && !commandLine)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
   std::vector<std::u16string> args = Platform::SplitCommandLine(commandLine ? commandLine : u"");

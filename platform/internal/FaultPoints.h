@@ -45,8 +45,9 @@ inline constexpr std::string_view kFaultPoints[] = {
     "RegQueryValueExW", "RegSetValueExW", "RegistrySave",
     // COM and the shell
     "CoCreateInstance", "CoInitialize", "IPersistFile::Save",
-    // processes and the system
-    "AllocateAndInitializeSid", "CreateProcessW", "GetFileVersionInfoSizeW", "GetFileVersionInfoW",
+    // processes and the system ("ReaperThread" refuses the thread that waits for
+    // a child still running once its last handle is closed, as a process limit would)
+    "AllocateAndInitializeSid", "ReaperThread", "CreateProcessW", "GetFileVersionInfoSizeW", "GetFileVersionInfoW",
     "GetTokenInformation", "OpenProcessToken",
     // icons and regions
     "CreateIconIndirect", "ExtCreateRegion",

@@ -126,23 +126,53 @@ char ProcessState(const std::string& pid) {
   return name == std::string::npos || name + 2 >= stat.size() ? '\0' : stat[name + 2];
 }
 
-TEST_F(ProcessesTest, RunProgramLeavesNoZombieBehind) {
-  // The program is still running when its handles are closed.
-  const std::string script = Script("pid.sh", "echo $$ > \"$1.part\"; mv \"$1.part\" \"$1\"; sleep 0.3");
-  const std::string line = script + " " + Host("pid");
-  ASSERT_TRUE(Win::Helpers::RunProgram(line.c_str(), 1));
-  std::string pid;
-  for (int i = 0; i < 500 && pid.empty(); ++i) {
-    std::istringstream(Slurp("pid")) >> pid;
-    if (pid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_FALSE(pid.empty());
+// Waits until `ready` holds of the state letter of the process (at most
+// 10 s) and answers the letter then.
+template <typename Ready>
+char AwaitProcessState(const std::string& pid, Ready ready) {
   char state = ProcessState(pid);
-  for (int i = 0; i < 1000 && state != '\0'; ++i) {
+  for (int i = 0; i < 1000 && !ready(state); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     state = ProcessState(pid);
   }
+  return state;
+}
+
+class RunProgramTest : public ProcessesTest {
+ protected:
+  // Starts a program that writes its process id and runs on for a while
+  // after its handles are closed; answers that id ("" when none came).
+  std::string StartLingeringProgram() {
+    const std::string script = Script("pid.sh", "echo $$ > \"$1.part\"; mv \"$1.part\" \"$1\"; sleep 0.3");
+    const std::string line = script + " " + Host("pid");
+    EXPECT_TRUE(Win::Helpers::RunProgram(line.c_str(), 1));
+    std::string pid;
+    for (int i = 0; i < 500 && pid.empty(); ++i) {
+      std::istringstream(Slurp("pid")) >> pid;
+      if (pid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return pid;
+  }
+};
+
+TEST_F(RunProgramTest, LeavesNoZombieBehind) {
+  // The program is still running when its handles are closed.
+  const std::string pid = StartLingeringProgram();
+  ASSERT_FALSE(pid.empty());
+  const char state = AwaitProcessState(pid, [](char s) { return s == '\0'; });
   EXPECT_EQ(state, '\0') << "process " << pid << " is still there in state " << state;
+}
+
+// With no thread to wait for it (a process or address-space limit), nothing
+// is thrown out of the call, and the ended program is reaped by a later one.
+TEST_F(RunProgramTest, WithoutAThreadToWaitTheEndedProgramIsReapedLater) {
+  Platform::Faults::Fail("ReaperThread", ERROR_NOT_ENOUGH_MEMORY);
+  const std::string pid = StartLingeringProgram();
+  ASSERT_FALSE(pid.empty());
+  const char ended = AwaitProcessState(pid, [](char s) { return s == 'Z' || s == '\0'; });
+  ASSERT_TRUE(ended == 'Z' || ended == '\0') << "process " << pid << " still runs";
+  EXPECT_TRUE(Win::Helpers::RunAndWait("/bin/sh -c \"exit 0\"", nullptr, 1));
+  EXPECT_EQ(ProcessState(pid), '\0') << "process " << pid << " was not reaped";
 }
 
 TEST_F(ProcessesTest, RunAndWaitHandlesMessagesAndPostsAQuitAgain) {
