@@ -22,6 +22,7 @@
 #include "tools/lib/MapPicture.h"
 #include "tools/lib/MapSource.h"
 #include "tools/lib/TextLines.h"
+#include "platform/Paths.h"
 #include "tools/png/PngFile.h"
 
 namespace {
@@ -50,8 +51,12 @@ std::uint8_t Widen(unsigned value, unsigned bits) {
   return static_cast<std::uint8_t>((value << (8 - bits)) | (value >> (2 * bits - 8)));
 }
 
-bool ReadNative(const char* path, Rgb& out) {
-  Vek::Graphic::Image image(path);
+// `hostPath` means what it means in the shell: the image reader takes the
+// program's Windows paths, in which a path that begins with one separator is
+// joined to the current folder, so an absolute host path is given in drive
+// form.
+bool ReadNative(const std::string& hostPath, Rgb& out) {
+  Vek::Graphic::Image image(Platform::ToWindowsPathA(hostPath).c_str());
   if (image.GetDepth() == 0 || image.GetWidth() == 0 || image.GetHeight() == 0) return false;
   out.width = static_cast<int>(image.GetWidth());
   out.height = static_cast<int>(image.GetHeight());

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The picture converter: a small frame in, a PNG out that decodes to the same
-# pixels; input that is no picture is refused with a non-zero exit.
+# The picture converter: a small frame and a small screenshot in, PNGs out
+# that decode to the same pixels; input that is no picture is refused with a
+# non-zero exit.
 #
 #   png_convert.sh PELVORA_PNG WORK_DIR
 set -euo pipefail
@@ -20,6 +21,26 @@ if command -v convert >/dev/null; then
     exit 1
   fi
 fi
+# A screenshot in the native image format, 2 by 1 pixels of 24 bits (red,
+# green), named by its absolute path from another folder and by a path
+# relative to the current one: each means what it means in the shell.
+printf '\x01\x18\x01\x00\x00\x00\x02\x00\x01\x00\x00\x00\x00\x00\x00\x00\xff\x00\xff\x00' > "$work/shot.igf"
+mkdir -p "$work/elsewhere"
+for named in "$work/shot.igf" ../shot.igf; do
+  rm -f "$work/shot.png"
+  if ! (cd "$work/elsewhere" && "$tool" "$named" "$work/shot.png"); then
+    echo "pelvora-png did not read $named from $work/elsewhere" >&2
+    exit 1
+  fi
+  if command -v convert >/dev/null; then
+    got=$(convert "$work/shot.png" -depth 8 rgb:- | od -An -tx1 | tr -d ' \n')
+    if [ "$got" != "ff000000ff00" ]; then
+      echo "the PNG of $named holds other pixels: $got" >&2
+      exit 1
+    fi
+  fi
+done
+
 printf 'P6\n3 2\n255\n\x00' > "$work/short.ppm"
 printf 'no picture' > "$work/text.ppm"
 for bad in short text missing; do
