@@ -3,12 +3,18 @@
 // messages as a game's loop does. The presents follow the display's refresh,
 // so a frame costs about one refresh however many calls drew it.
 //
+// Frames of a page shown through the window's paint, as the 2D frame shows
+// its windowed page: a plain one beside one whose program also draws into the
+// window's DC while it draws the frame, before or after the page's paint.
+// Either frame reaches the screen once, so both cost about one refresh.
+//
 // Needs a display: xvfb-run -a build/release/benchmarks/bench_sdl_window
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "Common/Grafik/GDIPage.h"
 #include "platform/Start.h"
 #include "platform/Windows.h"
 #include "platform/host/Host.h"
@@ -62,5 +68,61 @@ void BM_WindowFrameOfTextOutCalls(benchmark::State& state) {
   UnregisterClassA("BenchSdlWindow", nullptr);
 }
 BENCHMARK(BM_WindowFrameOfTextOutCalls)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+Vek::Graphic::GDIPage* g_page = nullptr;
+bool g_drawAfterPaint = false;
+
+void DrawIntoWindowDC(HWND hwnd, int frame) {
+  HDC dc = GetDC(hwnd);
+  char line[32];
+  const int n = std::snprintf(line, sizeof line, "frame %d", frame);
+  TextOutA(dc, 8, 8, line, n);
+  ReleaseDC(hwnd, dc);
+}
+
+LRESULT CALLBACK PageProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PAINT) return DefWindowProcA(hwnd, message, wParam, lParam);
+  if (g_page != nullptr) g_page->Display(true, false, nullptr, nullptr, false);
+  else ValidateRect(hwnd, nullptr);
+  if (g_drawAfterPaint) DrawIntoWindowDC(hwnd, 0);
+  return 0;
+}
+
+// Arg 0: the page alone; 1: window-DC drawing while the frame is drawn;
+// 2: window-DC drawing once the paint has copied the page.
+void BM_PageFrameWithWindowDrawing(benchmark::State& state) {
+  if (!Platform::Start("sdl") || std::strcmp(Platform::Host::Current().Name(), "sdl") != 0) {
+    state.SkipWithError("the SDL host did not start (no display?)");
+    return;
+  }
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = PageProcedure;
+  wc.lpszClassName = "BenchSdlPage";
+  RegisterClassA(&wc);
+  RECT outer{0, 0, 640, 300};
+  AdjustWindowRectEx(&outer, WS_CAPTION | WS_SYSMENU, FALSE, 0);
+  HWND window = CreateWindowExA(0, "BenchSdlPage", "bench", WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0,
+                                outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, nullptr, nullptr);
+  Vek::Graphic::GDIPage page;
+  page.Create(window, 640, 300, 16);
+  g_page = &page;
+  const int drawing = static_cast<int>(state.range(0));
+  g_drawAfterPaint = drawing == 2;
+  PumpMessages();
+  int frame = 0;
+  for (auto _ : state) {
+    page.Box(0, 0, 639, 299, page.MapColor(static_cast<unsigned>(frame * 0x010203) & 0xFFFFFF), false);
+    if (drawing == 1) DrawIntoWindowDC(window, frame);
+    InvalidateRect(window, nullptr, FALSE);
+    PumpMessages();
+    ++frame;
+  }
+  g_page = nullptr;
+  g_drawAfterPaint = false;
+  DestroyWindow(window);
+  PumpMessages();
+  UnregisterClassA("BenchSdlPage", nullptr);
+}
+BENCHMARK(BM_PageFrameWithWindowDrawing)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -91,13 +91,13 @@ void WindowSurfaceChanged(HWND window) {
   if (Known(window) && surface->width > 0 && surface->height > 0) surface->unshown = true;
 }
 
-void PresentChangedWindows() {
+void PresentChangedWindows(bool (*waits)(HWND window)) {
   State& s = TheState();
   // Presenting can run code of the host that changes the table: the windows
   // to show are taken first.
   std::vector<HWND> changed;
   for (auto& [window, surface] : s.windows)
-    if (surface.unshown) changed.push_back(window);
+    if (surface.unshown && !(waits && waits(window))) changed.push_back(window);
   for (HWND window : changed) {
     Surface* surface = FindWindowSurface(window);
     if (surface && surface->unshown && Known(window) && surface->width > 0 && surface->height > 0)

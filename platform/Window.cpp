@@ -336,7 +336,7 @@ BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg) {
   // What was drawn since the last pump shows now, once.
-  Platform::Display::PresentChangedWindows();
+  Platform::Windows::PresentAtPump();
   Platform::Host::Current().PumpEvents();
   Platform::Audio::Pump();
   auto& queue = Platform::Windows::ThreadQueue();
@@ -355,6 +355,7 @@ BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
 
 LRESULT DispatchMessageA(const MSG* msg) {
   if (!msg || !msg->hwnd) return 0;
+  if (msg->message == WM_PAINT) return Platform::Windows::DispatchQueuedPaint(*msg);
   return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 

@@ -36,6 +36,7 @@ struct State {
   HCURSOR cursor = nullptr;
   POINT cursorPos{0, 0};
   int cursorCount = 0;
+  int queuedPaints = 0;  // WM_PAINT messages from the queue being dispatched
 };
 
 State& TheState() {
@@ -541,10 +542,30 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
   if (!paint) return FALSE;
   ReleaseDC(hwnd, paint->hdc);
-  // The painted picture shows at once, whatever drew it.
-  Platform::Display::PresentChangedWindows();
+  // The painted picture shows at once, whatever drew it; a paint that the
+  // pump of messages dispatched shows with that pump's next look at the
+  // queue, together with what is drawn after it meanwhile.
+  if (W::TheState().queuedPaints == 0) Platform::Display::PresentChangedWindows();
   return TRUE;
 }
+
+namespace Platform::Windows {
+
+LRESULT DispatchQueuedPaint(const MSG& msg) {
+  ++TheState().queuedPaints;
+  const LRESULT result = SendMessageA(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+  --TheState().queuedPaints;
+  return result;
+}
+
+void PresentAtPump() {
+  Platform::Display::PresentChangedWindows([](HWND window) {
+    const Extra* e = ExtraOf(window);
+    return e != nullptr && e->needsPaint;
+  });
+}
+
+}  // namespace Platform::Windows
 
 namespace {
 // Loaded icons and cursors by module and name (the kind, 'i' or 'c', then

@@ -6,8 +6,10 @@
 // Pictures are 32-bit 0x00RRGGBB pixels, rows top-down without padding. The
 // layer keeps them (tests read them back). A top-level window's changed
 // picture goes to the host once per frame, however many drawing calls made
-// it: at the next pump of messages, or when a paint of the window ends; a
-// full-screen frame goes at once.
+// it: at the next pump of messages (a window whose paint is due waits for
+// the pump after that paint, so what it drew before and during the paint
+// goes at once), when a paint called outside the pump ends, or when
+// UpdateWindow brings it up to date; a full-screen frame goes at once.
 #pragma once
 
 #include "platform/Types.h"
@@ -54,8 +56,8 @@ Surface* FindWindowSurface(HWND window);
 // with the next PresentChangedWindows.
 void WindowSurfaceChanged(HWND window);
 // Gives the host the picture of every top-level window that changed since it
-// last got one (PeekMessageA and EndPaint call it).
-void PresentChangedWindows();
+// last got one, but for those `waits` answers true for (null: none waits).
+void PresentChangedWindows(bool (*waits)(HWND window) = nullptr);
 
 // Told of each picture the host gets: a window's own (fullscreen false) or a
 // full-screen frame. One observer at a time; null for none.

@@ -76,6 +76,15 @@ LRESULT CallWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 // The calling thread's posted messages.
 std::deque<MSG>& ThreadQueue();
 
+// What a pump of messages gives the host (PeekMessageA): the pictures of the
+// windows that changed, but for those whose paint is due; the paint comes
+// first and its picture goes with the next pump (DispatchQueuedPaint), so a
+// frame reaches the host once whatever drew into the window before, during
+// or after its paint.
+void PresentAtPump();
+// DispatchMessageA of a WM_PAINT taken from the queue.
+LRESULT DispatchQueuedPaint(const MSG& msg);
+
 bool EqualNoCase(const std::string& a, const char* b);
 
 }  // namespace Platform::Windows

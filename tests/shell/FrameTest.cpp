@@ -225,6 +225,64 @@ TEST_F(FrameTest, DrawnFramesReachTheWindowThroughItsPaint) {
   EXPECT_LE(frame.lastElapsed, 10.0f);
 }
 
+// A program may draw into its window's DC beside the page: while it draws a
+// frame (after the states drew, before the page is shown), or once the page
+// was copied into the window by the paint. Either way the host gets one
+// picture a frame, and it is the last one drawn.
+namespace WindowDC {
+
+// A white block in the top left corner of the window's picture.
+void DrawMark(HWND hwnd) {
+  HDC dc = GetDC(hwnd);
+  const RECT block{0, 0, 8, 8};
+  FillRect(dc, &block, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  ReleaseDC(hwnd, dc);
+}
+
+WNDPROC framesProcedure = nullptr;
+
+LRESULT CALLBACK MarkAfterPaint(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CallWindowProcA(framesProcedure, hwnd, message, wParam, lParam);
+  if (message == WM_PAINT) DrawMark(hwnd);
+  return result;
+}
+
+// Each picture the host gets, and whether the mark was on it.
+std::vector<bool> presentedMarks;
+
+void RecordPresent(HWND window, bool fullscreen) {
+  if (fullscreen) return;
+  const Display::Surface* surface = Display::FindWindowSurface(window);
+  presentedMarks.push_back(surface != nullptr && !surface->pixels.empty() && surface->pixels[0] == 0xFFFFFFu);
+}
+
+}  // namespace WindowDC
+
+TEST_F(FrameTest, AFrameThatAlsoDrawsIntoTheWindowDCReachesTheHostOnce) {
+  enum class Drawing { None, WhileTheFrameDraws, AfterThePaint };
+  for (Drawing drawing : {Drawing::None, Drawing::WhileTheFrameDraws, Drawing::AfterThePaint}) {
+    SCOPED_TRACE(static_cast<int>(drawing));
+    TestFrame frame;
+    ASSERT_TRUE(frame.Init());
+    HWND hwnd = frame.GetHWND();
+    if (drawing == Drawing::WhileTheFrameDraws) frame.onDisplay = [](TestFrame& f) { WindowDC::DrawMark(f.GetHWND()); };
+    if (drawing == Drawing::AfterThePaint) {
+      WindowDC::framesProcedure = reinterpret_cast<WNDPROC>(
+          SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowDC::MarkAfterPaint)));
+    }
+    frame.RunPass();  // the first frame is drawn and waits for its paint
+    WindowDC::presentedMarks.clear();
+    Display::SetPresentObserver(&WindowDC::RecordPresent);
+    constexpr int kFrames = 5;
+    for (int i = 0; i < kFrames; ++i) frame.RunPass();
+    Display::SetPresentObserver(nullptr);
+    EXPECT_EQ(WindowDC::presentedMarks.size(), static_cast<size_t>(kFrames));
+    // What was drawn after the page's copy shows; what the copy covered does not.
+    const bool shown = drawing == Drawing::AfterThePaint;
+    for (bool mark : WindowDC::presentedMarks) EXPECT_EQ(mark, shown);
+  }
+}
+
 TEST_F(FrameTest, AQueuedShutDownEndsRunWithZeroAndExitRunsTwice) {
   TestFrame frame;
   frame.onStep = [](TestFrame& f) {
