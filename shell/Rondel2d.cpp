@@ -145,7 +145,14 @@ bool Rondel2d::Create2d(int width, int height, int depth, int flags) {
   requestedDepth_ = static_cast<std::uint8_t>(depth);
   if (Rondel::Create(width, height, depth, flags)) {
     handlers_.AddHandler("Rondel2d", this, &Rondel2d::HandlerProc2d);
-    if (CreatePages()) return true;
+    fullscreenStart_ = fullscreen_;
+    const bool made = CreatePages();
+    startModeX_ = settings_.GetVarI("fs_resx");
+    startModeY_ = settings_.GetVarI("fs_resy");
+    // A full-screen start that fell back to the window gets the window's
+    // placement, whose client area is the page, as a failed switch does.
+    if (made && fullscreenStart_ && !fullscreen_) SetWindowPlacement(GetHWND(), &savedPlacement_);
+    if (made) return true;
   }
   // No half-made frame stays behind: the window goes whatever step failed.
   HWND hwnd = GetHWND();
@@ -210,13 +217,19 @@ void Rondel2d::DestroyPages() {
 }
 
 bool Rondel2d::ToggleFullscreen() {
+  if (!fullscreen_) KeepWindowPlacement();
+  return SwitchPages(!fullscreen_);
+}
+
+void Rondel2d::KeepWindowPlacement() {
+  savedPlacement_ = WINDOWPLACEMENT{};
+  savedPlacement_.length = sizeof(WINDOWPLACEMENT);
+  GetWindowPlacement(GetHWND(), &savedPlacement_);
+}
+
+bool Rondel2d::SwitchPages(bool fullscreen) {
   DestroyPages();
-  fullscreen_ = !fullscreen_;
-  if (fullscreen_) {
-    savedPlacement_ = WINDOWPLACEMENT{};
-    savedPlacement_.length = sizeof(WINDOWPLACEMENT);
-    GetWindowPlacement(GetHWND(), &savedPlacement_);
-  }
+  fullscreen_ = fullscreen;
   const bool result = CreatePages();
   if (pageDepth_ <= 8) PaletteToPages();
   if (!fullscreen_) SetWindowPlacement(GetHWND(), &savedPlacement_);
@@ -338,14 +351,27 @@ void Rondel2d::ProcessEvent(const tGlobalEvent& event) {
 
 // The main loop.
 
-int Rondel2d::Run() {
+bool Rondel2d::Start() {
   Shutdown();
   instance_ = GetModuleHandleA(nullptr);
   EventProducer<RondelEvent>::AddListener(static_cast<EventListener<RondelEvent>*>(this));
   if (!Init()) {
     Shutdown();
-    return 1;
+    return false;
   }
+  // The application may settle its full-screen mode once the frame exists
+  // (the game stores 640 by 480 then): a full-screen start shows that mode,
+  // as Alt+Enter would.
+  if (fullscreenStart_ &&
+      (settings_.GetVarI("fs_resx") != startModeX_ || settings_.GetVarI("fs_resy") != startModeY_)) {
+    if (!fullscreen_) KeepWindowPlacement();
+    SwitchPages(true);
+  }
+  return true;
+}
+
+int Rondel2d::Run() {
+  if (!Start()) return 1;
   while (!quitting_) {
     if (!RunPass()) break;
   }

@@ -66,6 +66,9 @@ class Rondel2d : public Rondel, public IGlobalEventListener, public RDGameStateM
   void DrawConsole();
   void CreateConsoleFont();
 
+  // What Run does before its loop: the application's Init with the frame's
+  // events going to the application; false when Init fails.
+  bool Start();
   // One pass of the main loop; false once the loop is to end.
   bool RunPass();
 
@@ -112,8 +115,16 @@ class Rondel2d : public Rondel, public IGlobalEventListener, public RDGameStateM
   void DrawAndPresent();
   void ChangeStateByName(const Vek::string& text);
   void PaletteToPages();
+  // The window's placement, for its return from the full screen.
+  void KeepWindowPlacement();
+  // Makes the pages again, full-screen or windowed; the window (also after a
+  // failed switch to the full screen) takes the kept placement.
+  bool SwitchPages(bool fullscreen);
 
   WPARAM lastMessageParam_ = 0;
   std::uint64_t stepCount_ = 0;
   bool altWasDown_ = false;  // at the last active pass
+  bool fullscreenStart_ = false;  // Create2d was asked to start full-screen
+  int startModeX_ = 0;            // the full-screen mode Create2d tried
+  int startModeY_ = 0;
 };

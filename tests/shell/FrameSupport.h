@@ -30,6 +30,10 @@ class TestFrame : public Rondel2d {
 
   bool Init() override {
     if (!Create2d(width, height, depth, flags)) return false;
+    if (fullscreenWidth != 0) {
+      Settings().SetVarI("fs_resx", fullscreenWidth);
+      Settings().SetVarI("fs_resy", fullscreenHeight);
+    }
     Settings().SetVarF("frametime", 50000.0f);
     return initResult;
   }
@@ -57,6 +61,10 @@ class TestFrame : public Rondel2d {
   int height = 300;
   int depth = 16;
   int flags = Rondel::FlagCaption;
+  // The full-screen mode stored once the frame exists, as the game stores
+  // its own (0: the frame's, the page size).
+  int fullscreenWidth = 0;
+  int fullscreenHeight = 0;
   bool initResult = true;
   unsigned background = 0x203040;
   int exits = 0;

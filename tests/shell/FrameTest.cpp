@@ -402,6 +402,99 @@ TEST_F(FrameTest, AFullScreenStartAt24BitsTriesThirtyTwoBits) {
   EXPECT_EQ(frame.WindowPage()->Height(), 300);
 }
 
+// What a display switch left: the mode shown, the page in use and the
+// window's client area.
+struct Shown {
+  bool fullscreen;
+  Display::Mode mode;
+  int pageWidth;
+  int pageHeight;
+  int clientWidth;
+  int clientHeight;
+  bool caption;
+
+  static Shown Of(TestFrame& frame) {
+    Shown s{frame.IsFullscreen(), Display::FullscreenState().mode, 0, 0, 0, 0, false};
+    if (!Display::FullscreenState().active) s.mode = Display::Mode{0, 0, 0};
+    if (Vek::Graphic::GFXPage* page = frame.GetPage()) {
+      s.pageWidth = page->Width();
+      s.pageHeight = page->Height();
+    }
+    Platform::Windows::ClientSize(frame.GetHWND(), s.clientWidth, s.clientHeight);
+    s.caption = (GetWindowLongA(frame.GetHWND(), GWL_STYLE) & static_cast<LONG>(WS_CAPTION)) != 0;
+    return s;
+  }
+  bool operator==(const Shown& o) const {
+    return fullscreen == o.fullscreen && mode.width == o.mode.width && mode.height == o.mode.height &&
+           mode.depth == o.mode.depth && pageWidth == o.pageWidth && pageHeight == o.pageHeight &&
+           (fullscreen || (clientWidth == o.clientWidth && clientHeight == o.clientHeight)) && caption == o.caption;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& s) {
+  return out << (s.fullscreen ? "full screen " : "window ") << s.mode.width << "x" << s.mode.height << "x"
+             << s.mode.depth << ", page " << s.pageWidth << "x" << s.pageHeight << ", client " << s.clientWidth << "x"
+             << s.clientHeight << (s.caption ? ", caption" : "");
+}
+
+// A frame of the game's making: a 640 by 300 window page, and 640 by 480
+// stored as the full-screen mode once the frame exists.
+void MakeGameLike(TestFrame& frame, bool fullscreenStart) {
+  frame.fullscreenWidth = 640;
+  frame.fullscreenHeight = 480;
+  if (fullscreenStart) frame.flags |= Rondel::FlagFullscreen;
+}
+
+const Shown kWindowOfThePage{false, {0, 0, 0}, 640, 300, 640, 300, true};
+const Shown kAltEnterMode{true, {640, 480, 16}, 640, 480, 0, 0, false};
+
+TEST_F(FrameTest, AFullScreenStartShowsTheModeAltEnterGives) {
+  {
+    TestFrame windowed;
+    MakeGameLike(windowed, false);
+    ASSERT_TRUE(windowed.Start());
+    ASSERT_TRUE(windowed.ToggleFullscreen());
+    EXPECT_EQ(Shown::Of(windowed), kAltEnterMode);
+  }
+  // Whether or not the display offers a mode of the window's size.
+  for (bool offered : {false, true}) {
+    SCOPED_TRACE(offered ? "640x300 offered" : "no 640x300 mode");
+    Display::ResetToDefaults();
+    if (offered) Display::Current().modes.push_back({640, 300, 16});
+    TestFrame frame;
+    MakeGameLike(frame, true);
+    ASSERT_TRUE(frame.Start());
+    EXPECT_EQ(Shown::Of(frame), kAltEnterMode);
+    ASSERT_FALSE(frame.events.empty());
+    EXPECT_EQ(frame.events.back().type, RondelEvent::DisplayChanged);
+    frame.RunPass();
+    EXPECT_EQ(Display::FullscreenState().picture.height, 480);
+    // Alt+Enter leaves it for a window whose client area is the page.
+    ASSERT_TRUE(frame.ToggleFullscreen());
+    EXPECT_EQ(Shown::Of(frame), kWindowOfThePage);
+  }
+}
+
+TEST_F(FrameTest, AFullScreenStartThatFailsShowsThePageUnscaledInAWindow) {
+  Platform::Faults::Fail("IDirectDraw::SetDisplayMode", static_cast<DWORD>(DDERR_INVALIDMODE), Platform::Faults::kAlways);
+  TestFrame frame;
+  MakeGameLike(frame, true);
+  ASSERT_TRUE(frame.Start());
+  EXPECT_EQ(Shown::Of(frame), kWindowOfThePage);
+  frame.RunPass();
+  frame.RunPass();
+  const Display::Surface* surface = Display::FindWindowSurface(frame.GetHWND());
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(surface->width, 640);
+  EXPECT_EQ(surface->height, 300);
+  // Once the display takes the mode, Alt+Enter goes there and back again.
+  Platform::Faults::ClearAll();
+  ASSERT_TRUE(frame.ToggleFullscreen());
+  EXPECT_EQ(Shown::Of(frame), kAltEnterMode);
+  ASSERT_TRUE(frame.ToggleFullscreen());
+  EXPECT_EQ(Shown::Of(frame), kWindowOfThePage);
+}
+
 // Screenshots.
 
 TEST_F(FrameTest, AScreenshotWritesTheNextDrawnFrameWithoutTheConsole) {
