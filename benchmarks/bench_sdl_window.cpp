@@ -33,17 +33,25 @@ void PumpMessages() {
   }
 }
 
-void BM_WindowFrameOfTextOutCalls(benchmark::State& state) {
-  if (!Platform::Start("sdl") || std::strcmp(Platform::Host::Current().Name(), "sdl") != 0) {
-    state.SkipWithError("the SDL host did not start (no display?)");
-    return;
-  }
+bool SdlHostStarted(benchmark::State& state) {
+  if (Platform::Start("sdl") && std::strcmp(Platform::Host::Current().Name(), "sdl") == 0) return true;
+  state.SkipWithError("the SDL host did not start (no display?)");
+  return false;
+}
+
+// A shown window of its own class, of that outer size.
+HWND OpenWindow(const char* className, WNDPROC procedure, DWORD style, int width, int height) {
   WNDCLASSA wc{};
-  wc.lpfnWndProc = Procedure;
-  wc.lpszClassName = "BenchSdlWindow";
+  wc.lpfnWndProc = procedure;
+  wc.lpszClassName = className;
   RegisterClassA(&wc);
-  HWND window = CreateWindowExA(0, "BenchSdlWindow", "bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 300,
-                                nullptr, nullptr, nullptr, nullptr);
+  return CreateWindowExA(0, className, "bench", style | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr,
+                         nullptr);
+}
+
+void BM_WindowFrameOfTextOutCalls(benchmark::State& state) {
+  if (!SdlHostStarted(state)) return;
+  HWND window = OpenWindow("BenchSdlWindow", Procedure, WS_OVERLAPPEDWINDOW, 640, 300);
   HDC dc = GetDC(window);
   SetBkMode(dc, OPAQUE);
   SetTextColor(dc, RGB(255, 255, 255));
@@ -91,18 +99,11 @@ LRESULT CALLBACK PageProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 // Arg 0: the page alone; 1: window-DC drawing while the frame is drawn;
 // 2: window-DC drawing once the paint has copied the page.
 void BM_PageFrameWithWindowDrawing(benchmark::State& state) {
-  if (!Platform::Start("sdl") || std::strcmp(Platform::Host::Current().Name(), "sdl") != 0) {
-    state.SkipWithError("the SDL host did not start (no display?)");
-    return;
-  }
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = PageProcedure;
-  wc.lpszClassName = "BenchSdlPage";
-  RegisterClassA(&wc);
+  if (!SdlHostStarted(state)) return;
   RECT outer{0, 0, 640, 300};
   AdjustWindowRectEx(&outer, WS_CAPTION | WS_SYSMENU, FALSE, 0);
-  HWND window = CreateWindowExA(0, "BenchSdlPage", "bench", WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0,
-                                outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, nullptr, nullptr);
+  HWND window = OpenWindow("BenchSdlPage", PageProcedure, WS_CAPTION | WS_SYSMENU, outer.right - outer.left,
+                           outer.bottom - outer.top);
   Vek::Graphic::GDIPage page;
   page.Create(window, 640, 300, 16);
   g_page = &page;

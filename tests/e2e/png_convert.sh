@@ -7,20 +7,27 @@
 set -euo pipefail
 tool=$1 work=$2
 rm -rf "$work" && mkdir -p "$work"
+# check_png FILE [PIXELS]: FILE is a PNG file, holding PIXELS (8-bit red,
+# green and blue in hexadecimal) where given and ImageMagick can tell.
+check_png() {
+  if [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" != "89504e470d0a1a0a" ]; then
+    echo "$1 is no PNG file" >&2
+    exit 1
+  fi
+  if [ -n "${2:-}" ] && command -v convert >/dev/null; then
+    local got
+    got=$(convert "$1" -depth 8 rgb:- | od -An -tx1 | tr -d ' \n')
+    if [ "$got" != "$2" ]; then
+      echo "$1 holds other pixels: $got" >&2
+      exit 1
+    fi
+  fi
+}
+
 # 3 by 2 pixels: red, green, blue / white, black, grey.
 printf 'P6\n3 2\n255\n\xff\x00\x00\x00\xff\x00\x00\x00\xff\xff\xff\xff\x00\x00\x00\x83\x83\x83' > "$work/in.ppm"
 "$tool" "$work/in.ppm" "$work/out.png"
-if [ "$(head -c 8 "$work/out.png" | od -An -tx1 | tr -d ' \n')" != "89504e470d0a1a0a" ]; then
-  echo "the output is no PNG file" >&2
-  exit 1
-fi
-if command -v convert >/dev/null; then
-  got=$(convert "$work/out.png" -depth 8 rgb:- | od -An -tx1 | tr -d ' \n')
-  if [ "$got" != "ff000000ff000000ffffffff000000838383" ]; then
-    echo "the PNG holds other pixels: $got" >&2
-    exit 1
-  fi
-fi
+check_png "$work/out.png" ff000000ff000000ffffffff000000838383
 # A screenshot in the native image format, 2 by 1 pixels of 24 bits (red,
 # green), named by its absolute path from another folder and by a path
 # relative to the current one: each means what it means in the shell.
@@ -32,13 +39,7 @@ for named in "$work/shot.igf" ../shot.igf; do
     echo "pelvora-png did not read $named from $work/elsewhere" >&2
     exit 1
   fi
-  if command -v convert >/dev/null; then
-    got=$(convert "$work/shot.png" -depth 8 rgb:- | od -An -tx1 | tr -d ' \n')
-    if [ "$got" != "ff000000ff00" ]; then
-      echo "the PNG of $named holds other pixels: $got" >&2
-      exit 1
-    fi
-  fi
+  check_png "$work/shot.png" ff000000ff00
 done
 
 printf 'P6\n3 2\n255\n\x00' > "$work/short.ppm"
@@ -55,10 +56,7 @@ done
 font=$(dirname "$0")/../../assets/font/cp437.txt
 printf 'map\n#h#\nend\nregion hall 0 0 2 0\n' > "$work/map.txt"
 "$tool" --map "$work/map.txt" "$font" "$work/map.png"
-if [ "$(head -c 8 "$work/map.png" | od -An -tx1 | tr -d ' \n')" != "89504e470d0a1a0a" ]; then
-  echo "the map picture is no PNG file" >&2
-  exit 1
-fi
+check_png "$work/map.png"
 printf 'map\n#Q#\nend\n' > "$work/badmap.txt"
 for args in "$work/badmap.txt $font" "$work/map.txt $work/map.txt" "$work/missing.txt $font"; do
   # shellcheck disable=SC2086
