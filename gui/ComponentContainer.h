@@ -62,6 +62,9 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   // Tree.
   virtual void AddComponent(Component* child);
   virtual void RemoveComponent(Component* child);
+  // Takes every child out and destroys none: the references the tree holds
+  // into them are cleared and they are left without a parent, for the
+  // caller to own. Nobody is told. A component's version destroys them.
   virtual void RemoveAllComponents();
   // Deferred: the child is marked removed and destroyed by
   // DeletePendingComponents.
