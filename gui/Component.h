@@ -86,13 +86,16 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
   Component(int x, int y, int width, int height, const Vek::string& caption, std::int32_t id);
   Component(int x, int y, int width, int height, std::int32_t id);
   explicit Component(std::int32_t id = 0);
-  // Destroys the children at once, then the component's own data. The
-  // component is not unlinked from its parent.
+  // A component that its parent still lists is first taken out of the
+  // parent's children, with every reference the tree holds into it; then
+  // its children are destroyed at once, then its own data.
   ~Component() override;
 
   // ---- replaced container operations --------------------------------------
   void AddComponent(Component* child) override;
   void RemoveComponent(Component* child) override;
+  // Unlike the container's, destroys every child at once, after clearing
+  // the references the tree holds into it.
   void RemoveAllComponents() override;
   bool HandleEvent(const ComponentEvent& event) override;
   using ComponentContainer::HandleEvent;

@@ -20,19 +20,51 @@ class Font;
 namespace GUI {
 
 class Component;
+class ComponentContainer;
+
+// Tells whether a container still lives after calls that may have destroyed
+// it: the destruction of a container marks every watch on it as lost. A walk
+// of the tree that calls into components and then comes back to one of them
+// holds a watch on it for that stretch. Watches on one container are meant to
+// end in the reverse order of their start, as nested calls end. A watch may
+// move (into a growing sequence): the moved-from one watches nothing.
+class ContainerWatch {
+ public:
+  explicit ContainerWatch(ComponentContainer* target);  // not null
+  ContainerWatch(ContainerWatch&& other) noexcept;
+  ContainerWatch(const ContainerWatch&) = delete;
+  ContainerWatch& operator=(const ContainerWatch&) = delete;
+  virtual ~ContainerWatch();
+  bool Lives() const { return target_ != nullptr; }
+
+ protected:
+  // Runs once, as the container is destroyed; it must not touch the tree.
+  virtual void Lost() {}
+
+ private:
+  friend class ComponentContainer;
+  // The place in the target's list that points at this watch, for one that
+  // is not the first there; null when it watches nothing.
+  ContainerWatch** Link();
+  ComponentContainer* target_;
+  ContainerWatch* next_;  // the watch on the same container started before this one
+};
 
 class ComponentContainer : public EventProducer<OutputEvent>, public EventListener<OutputEvent> {
  public:
   ComponentContainer();
   ComponentContainer(const ComponentContainer&) = delete;
   ComponentContainer& operator=(const ComponentContainer&) = delete;
-  // Destroys the children (deleted without notices) and what waits for
-  // deletion. Listeners are not told.
+  // Marks the watches on it lost, then destroys the children (deleted
+  // without notices) and what waits for deletion. Listeners are not told.
   ~ComponentContainer() override;
 
   // Tree.
   virtual void AddComponent(Component* child);
   virtual void RemoveComponent(Component* child);
+  // Takes every child out and destroys none: the references the tree holds
+  // into them are cleared and they are left without a parent, for the
+  // caller to own. Nobody is told. A component's version destroys them.
   virtual void RemoveAllComponents();
   // Deferred: the child is marked removed and destroyed by
   // DeletePendingComponents.
@@ -134,11 +166,16 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   Component* moving_ = nullptr;
   Component* dragItem_ = nullptr;
   Component* dragSource_ = nullptr;
+  // The watch on this container started last; only ContainerWatch touches
+  // it. It sits beside the children, which the walks that start watches
+  // read as well.
+  ContainerWatch* watches_ = nullptr;
   std::vector<Component*> children_;
   std::vector<Component*> pendingDeletes_;
 
  private:
   friend class Component;
+  friend class ContainerWatch;
   bool RouteAtTopLevel(const ComponentEvent& event, bool& result);
   // The top level found last, and the generation of the tree it holds for.
   ComponentContainer* topLevel_ = nullptr;
@@ -146,6 +183,20 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   Component* NextFocusable(Component* current, bool backward, bool outermost);
   void ReleaseCaptureHere();
 };
+
+// Walks start and end a watch for every component they visit: the common
+// case, the watch started last ending first, takes no search.
+inline ContainerWatch::ContainerWatch(ComponentContainer* target) : target_(target), next_(target->watches_) {
+  target->watches_ = this;
+}
+
+inline ContainerWatch::~ContainerWatch() {
+  if (!target_) return;
+  if (target_->watches_ == this)
+    target_->watches_ = next_;
+  else if (ContainerWatch** link = Link())
+    *link = next_;
+}
 
 // Coordinate helpers; each walks from the component through its parent
 // components.

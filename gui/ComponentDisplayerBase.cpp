@@ -185,19 +185,34 @@ void ComponentDisplayerBase::DisplayTopLevel(Component* c, int ox, int oy, bool 
   if (!clipEmpty_) DisplayComponent(c);
 }
 
+namespace {
+
+// Ticks the children of a level in order and draws each one that is still
+// there and visible after its tick. The next child is the one after the child
+// just drawn, searched again, so that a list changed meanwhile leaves no stale
+// position behind; the level ends when that child has left it or was
+// destroyed, or when the level itself was.
+template <class Draw>
+void TickAndDrawChildren(ComponentContainer* level, float elapsed, Draw draw) {
+  const ContainerWatch levelLives(level);
+  Component* c = level->GetFirstChild();
+  while (c) {
+    const ContainerWatch lives(c);
+    c->Tick(elapsed);
+    if (!levelLives.Lives() || !lives.Lives() || !level->HasChild(c)) return;
+    if (c->IsVisible()) draw(c);
+    c = levelLives.Lives() && lives.Lives() ? level->GetNextChild(c) : nullptr;
+  }
+}
+
+}  // namespace
+
 void ComponentDisplayerBase::Display() {
   if (children_.empty()) return;
   PushClipState();
   int ox = 0, oy = 0;
   GetClipAndOffset(nullptr, nullptr, nullptr, nullptr, &ox, &oy);
-  Component* c = children_.front();
-  while (c) {
-    c->Tick(elapsed_);
-    if (HasChild(c) && c->IsVisible()) DisplayTopLevel(c, ox, oy, true);
-    // The next child is searched again, so that a list changed while c drew
-    // leaves no stale position behind.
-    c = HasChild(c) ? GetNextChild(c) : nullptr;
-  }
+  TickAndDrawChildren(this, elapsed_, [&](Component* c) { DisplayTopLevel(c, ox, oy, true); });
   PopClipAndOffset();
   SetOffset(ox, oy);
   DeletePendingComponents();
@@ -209,12 +224,19 @@ void ComponentDisplayerBase::DisplayTree(float elapsed, ComponentContainer* root
   PushClipState();
   int ox = 0, oy = 0;
   GetClipAndOffset(nullptr, nullptr, nullptr, nullptr, &ox, &oy);
-  // In plain order, over a copy: a child that left meanwhile is passed over.
+  // In plain order, over the children root had at the start: one that left
+  // or was destroyed meanwhile is passed over.
+  const ContainerWatch rootLives(root);
   const std::vector<Component*> snapshot = root->Children();
-  for (Component* c : snapshot) {
-    if (!root->HasChild(c)) continue;
+  std::vector<ContainerWatch> lives;
+  lives.reserve(snapshot.size());
+  for (Component* c : snapshot) lives.emplace_back(c);
+  for (std::size_t i = 0; i < snapshot.size() && rootLives.Lives(); ++i) {
+    Component* c = snapshot[i];
+    const auto stays = [&] { return rootLives.Lives() && lives[i].Lives() && root->HasChild(c); };
+    if (!stays()) continue;
     c->Tick(elapsed_);
-    if (root->HasChild(c) && c->IsVisible()) DisplayTopLevel(c, ox, oy, false);
+    if (stays() && c->IsVisible()) DisplayTopLevel(c, ox, oy, false);
   }
   PopClipAndOffset();
   SetOffset(ox, oy);
@@ -226,8 +248,9 @@ void ComponentDisplayerBase::DisplayOneComponent(Component* c) {
   PushClipState();
   int ox = 0, oy = 0;
   GetClipAndOffset(nullptr, nullptr, nullptr, nullptr, &ox, &oy);
+  const ContainerWatch lives(c);
   c->Tick(elapsed_);
-  if (!c->IsVisible()) {
+  if (!lives.Lives() || !c->IsVisible()) {
     PopClipAndOffset();
     return;
   }
@@ -261,12 +284,7 @@ void ComponentDisplayerBase::DisplayChildren(Component* c) {
   GetClipAndOffset(&x, &y, &w, &h, &ox, &oy);
   if (w != 0 && h != 0 && !clipEmpty_) {
     const math::tRect<int> clip(x, y, SaturateToInt(std::int64_t{x} + w), SaturateToInt(std::int64_t{y} + h));
-    Component* d = c->GetFirstChild();
-    while (d) {
-      d->Tick(elapsed_);
-      if (c->HasChild(d) && d->IsVisible()) DisplayChild(d, {ox, oy}, clip);
-      d = c->HasChild(d) ? c->GetNextChild(d) : nullptr;
-    }
+    TickAndDrawChildren(c, elapsed_, [&](Component* d) { DisplayChild(d, {ox, oy}, clip); });
   }
   PopClipAndOffset();
   SetOffset(ox, oy);
@@ -307,44 +325,89 @@ void ComponentDisplayerBase::DisplayChild(Component* d, const math::vector2<int>
 namespace {
 
 // A child whose tick changes its parent's number of children is visited
-// again at the same index, but only this many times in one pass; and one
-// level of the walk makes at most this many visits more than one per child
-// it had at the start and per child of a generous allowance for those added
-// during the pass, so a pass ends whatever the ticks do.
+// again at the same index. That counts as a revisit only while the child just
+// visited still stands at the index (a child that took the place of one that
+// left is visited for the first time), and a child is revisited only this many
+// times in one pass. One level of the walk makes at most this many visits more
+// than one per child it had when its walk began and per child of a generous
+// allowance for those added during the pass, so a pass ends whatever the ticks
+// do.
 constexpr int kMaxRevisits = 3;
 constexpr std::size_t kAddedAllowance = 64;
+constexpr std::size_t kNoLevel = static_cast<std::size_t>(-1);
 
-// The walk of one level by index, as the update makes it.
-struct UpdateLevel {
+// The walk of one level by index, as the update makes it. It watches its
+// container: the destruction of the container (by any tick or event handler
+// the walk calls) tells the walk which levels are gone.
+struct UpdateLevel final : ContainerWatch {
+  UpdateLevel(std::size_t& lostFrom, std::size_t depth, Component* c, ComponentContainer* owner)
+      : ContainerWatch(owner), lostFrom(lostFrom), depth(depth), component(c), container(owner) {}
+
+  void Lost() override { lostFrom = std::min(lostFrom, depth); }
+
+  // The child to visit next, or null when the level is done.
+  Component* Next() {
+    const std::vector<Component*>& children = container->Children();
+    if (visits == 0) maxVisits = (children.size() + kAddedAllowance) * (kMaxRevisits + 1);
+    if (index >= children.size() || visits >= maxVisits) return nullptr;
+    ++visits;
+    countBefore = children.size();
+    visiting = children[index];
+    return children[index];
+  }
+  // After the visit of the child at index, which may have left or died.
+  void Visited() {
+    const std::vector<Component*>& children = container->Children();
+    if (children.size() == countBefore) {
+      ++index;
+      revisits = 0;
+    } else if (index < children.size() && children[index] == visiting) {
+      if (++revisits > kMaxRevisits) {
+        ++index;
+        revisits = 0;
+      }
+    } else {
+      revisits = 0;
+    }
+  }
+
+  std::size_t& lostFrom;  // the walk's outermost level whose container was destroyed
+  const std::size_t depth;
   Component* component;  // null for the displayer's own level
   ComponentContainer* container;
   std::size_t index = 0;
   std::size_t countBefore = 0;
+  const Component* visiting = nullptr;  // compared, never read: it may be gone
   int revisits = 0;
   std::size_t visits = 0;
   std::size_t maxVisits = 0;
+};
 
-  UpdateLevel(Component* c, ComponentContainer* owner)
-      : component(c),
-        container(owner),
-        maxVisits((owner->Children().size() + kAddedAllowance) * (kMaxRevisits + 1)) {}
+// The levels of the walk, the outermost first.
+class UpdateWalk {
+ public:
+  void Enter(Component* c, ComponentContainer* owner) { levels_.emplace_back(lostFrom_, levels_.size(), c, owner); }
+  bool Empty() const { return levels_.empty(); }
+  UpdateLevel& Top() { return levels_.back(); }
+  // The innermost level is done: it goes, and its parent level's visit of it
+  // is over.
+  void Leave() {
+    levels_.pop_back();
+    if (!levels_.empty()) levels_.back().Visited();
+  }
+  // Drops every level from the outermost one whose container was destroyed
+  // on; the level outside them goes on. True when any level went.
+  bool DropLost() {
+    if (lostFrom_ == kNoLevel) return false;
+    while (levels_.size() > lostFrom_ + 1) levels_.pop_back();
+    lostFrom_ = kNoLevel;
+    Leave();
+    return true;
+  }
 
-  // The child to visit next, or null when the level is done.
-  Component* Next() {
-    if (index >= container->Children().size() || visits >= maxVisits) return nullptr;
-    ++visits;
-    countBefore = container->Children().size();
-    return container->Children()[index];
-  }
-  // After the visit of the child at index.
-  void Visited() {
-    if (container->Children().size() == countBefore || revisits >= kMaxRevisits) {
-      ++index;
-      revisits = 0;
-    } else {
-      ++revisits;
-    }
-  }
+ private:
+  std::size_t lostFrom_ = kNoLevel;
+  std::vector<UpdateLevel> levels_;
 };
 
 }  // namespace
@@ -362,28 +425,30 @@ void ComponentDisplayerBase::UpdateComponent(Component* c, float elapsed) {
 
 // Each component ticks, then its children are updated by index, then the
 // events queued at it are delivered. The levels are kept on a stack of the
-// walk's own, so the depth of the tree costs no call depth.
+// walk's own, so the depth of the tree costs no call depth. Whatever a tick or
+// a delivery destroys, the walk goes on with the levels that live.
 void ComponentDisplayerBase::UpdateLevels(Component* first, float elapsed) {
-  std::vector<UpdateLevel> stack;
+  UpdateWalk walk;
   if (first) {
+    walk.Enter(first, first);
     first->Tick(elapsed);
-    stack.emplace_back(first, first);
   } else {
-    stack.emplace_back(nullptr, this);
+    walk.Enter(nullptr, this);
   }
-  while (!stack.empty()) {
-    if (Component* child = stack.back().Next()) {
+  walk.DropLost();
+  while (!walk.Empty()) {
+    UpdateLevel& top = walk.Top();
+    if (Component* child = top.Next()) {
+      walk.Enter(child, child);
       child->Tick(elapsed);
-      stack.emplace_back(child, child);
+      walk.DropLost();
       continue;
     }
-    Component* done = stack.back().component;
-    stack.pop_back();
-    if (done) {
+    if (Component* done = top.component) {
       done->EventListener<ComponentEvent>::ProcessQueuedEvents();
-      done->ProcessQueuedComponentEvents();
+      if (top.Lives()) done->ProcessQueuedComponentEvents();
     }
-    if (!stack.empty()) stack.back().Visited();
+    if (!walk.DropLost()) walk.Leave();
   }
 }
 
