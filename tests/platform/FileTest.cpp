@@ -293,7 +293,8 @@ TEST_F(Files, ACopyLeavesWhatLiesBesideItsTarget) {
   const struct {
     const char* what;
     const char* target;  // a link's target; null: a folder
-  } cases[] = {{"a link to another file", "victim"}, {"a link to no file yet", "elsewhere/made"}, {"a folder", nullptr}};
+  } cases[] = {
+      {"a link to another file", "victim"}, {"a link to no file yet", "elsewhere/made"}, {"a folder", nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(folder_.WriteFile("copy.bin", "old"));

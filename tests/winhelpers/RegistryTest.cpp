@@ -221,7 +221,7 @@ TEST_F(RegistryTest, ProgramsCountingAtOnceLoseNoUse) {
   gate.Open(kPrograms);
   std::vector<std::uint32_t> counts;
   std::uint32_t count;
-  while (read(answers[0], &count, sizeof count) == static_cast<ssize_t>(sizeof count)) counts.push_back(count);
+  while (TestPrograms::ReadWithin(answers[0], &count, sizeof count)) counts.push_back(count);
   close(answers[0]);
   for (pid_t p : counting) EXPECT_EQ(programs.Wait(p), 0);
   std::sort(counts.begin(), counts.end());
@@ -229,7 +229,8 @@ TEST_F(RegistryTest, ProgramsCountingAtOnceLoseNoUse) {
   for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<std::uint32_t>(i + 1);
   EXPECT_EQ(counts, expected) << "each increment answers a count of its own";
   Platform::Registry::Reload();
-  EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, "Software\\Counted", "uses"), Vek::string(std::to_string(kPrograms * kEach).c_str()));
+  const std::string total = std::to_string(kPrograms * kEach);
+  EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, "Software\\Counted", "uses"), Vek::string(total.c_str()));
 }
 
 TEST_F(RegistryTest, UninstallEntryIsUpdatedInPlace) {
