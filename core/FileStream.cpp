@@ -5,8 +5,8 @@
 #include "core/WinUtil.h"
 #include "platform/Errors.h"
 #include "platform/File.h"
-#include "platform/FileMove.h"
 #include "platform/FileSystem.h"
+#include "platform/WholeFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -83,13 +83,17 @@ bool FileStream::Open(const Vek::string& name, int mode) {
     lastError_ = GetLastError();
     return false;
   }
+  Attach(file);
+  return true;
+}
+
+void FileStream::Attach(HANDLE file) {
   auto* fresh = new FileStreamImpl(file);
   fresh->AddRef();
   impl_->Release();
   impl_ = fresh;
   open_ = true;
   eof_ = false;
-  return true;
 }
 
 std::u16string FileStream::ToLongPath(const Vek::string& path) {
@@ -226,17 +230,17 @@ int FileStream::WriteBlock(const void* src, std::uint32_t count) {
 }
 
 bool ReplaceFileWhole(const Vek::string& name, const std::function<bool(IIOStream&)>& write) {
-  const Vek::string temporary = name + ".tmp";
+  const std::u16string target = FileStream::ToLongPath(name);
+  const HANDLE file = Platform::CreateWholeFileW(reinterpret_cast<LPCWSTR>(target.c_str()));
+  if (file == INVALID_HANDLE_VALUE) return false;
   FileStream out;
-  if (!out.Open(temporary, 2)) return false;
-  bool written = write(out);
-  written = out.Flush() && written;
+  out.mode_ = 2;
+  out.Attach(file);
+  const bool written = write(out);
+  // The layer closes the handle; the stream and any copy of it let go.
+  out.impl_->handle = INVALID_HANDLE_VALUE;
   out.Close();
-  const std::u16string from = FileStream::ToLongPath(temporary);
-  if (written && MoveFileExW(from.c_str(), FileStream::ToLongPath(name).c_str(), MOVEFILE_REPLACE_EXISTING))
-    return true;
-  DeleteFileW(from.c_str());
-  return false;
+  return Platform::CloseWholeFile(file, written ? TRUE : FALSE) != FALSE;
 }
 
 }  // namespace Vek::IO

@@ -69,17 +69,23 @@ class FileStream : public IIOStream {
   static std::u16string ToLongPath(const Vek::string& path);
 
  private:
+  friend bool ReplaceFileWhole(const Vek::string& name, const std::function<bool(IIOStream&)>& write);
+
   bool HasHandle() const;
+  // The stream takes an open handle (a new implementation object).
+  void Attach(HANDLE file);
 
   std::uint32_t cacheSize_ = 256;
   std::uint32_t lastError_ = 0;
   FileStreamImpl* impl_;
 };
 
-// Writes a file whole or not at all: `write` fills a temporary file beside
-// `name` (the name with ".tmp" added), which is flushed and renamed over
-// `name` only when `write` answered true, and deleted otherwise. A crash at
-// any moment leaves the old file or the new one.
+// Writes a file whole or not at all: `write` fills a new file of a name of its
+// own beside `name` (platform/WholeFile.h), which replaces `name` only when
+// `write` answered true and every write to it went through; else it is
+// removed, and GetLastError tells why (a failed write's error). A crash at
+// any moment leaves the old file or the new one, and programs that replace
+// one file at once each leave it whole.
 bool ReplaceFileWhole(const Vek::string& name, const std::function<bool(IIOStream&)>& write);
 
 }  // namespace Vek::IO

@@ -6,16 +6,21 @@
 #include "platform/Process.h"
 #include "platform/Paths.h"
 #include "platform/Resource.h"
+#include "platform/WholeFile.h"
 #include "platform/WideText.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Observers.h"
+#include "platform/internal/WholeFile.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -30,6 +35,11 @@ struct OpenFile {
   DWORD share = 0;
   dev_t device = 0;
   ino_t inode = 0;
+  // A whole file: where it is written and what it is to replace (host
+  // paths), and the first write that failed.
+  std::string temporary;
+  std::string target;
+  DWORD writeError = 0;
 };
 
 struct FileTable {
@@ -46,6 +56,12 @@ OpenFile* Find(HANDLE handle) {
   auto& files = Table().files;
   auto it = files.find(reinterpret_cast<std::uintptr_t>(handle));
   return it == files.end() ? nullptr : &it->second;
+}
+
+// Closes a file of the table; a whole file that was not kept goes with it.
+void CloseHostFile(const OpenFile& f) {
+  close(f.fd);
+  if (!f.temporary.empty()) unlink(f.temporary.c_str());
 }
 
 template <typename T>
@@ -137,7 +153,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
 
   FileTable& table = Table();
   const std::uintptr_t value = Platform::Internal::NewHandleValue();
-  table.files[value] = OpenFile{fd, read, write, shareMode, opened.st_dev, opened.st_ino};
+  table.files[value] = OpenFile{fd, read, write, shareMode, opened.st_dev, opened.st_ino, {}, {}, 0};
   const bool found = exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
   SetLastError(found ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return reinterpret_cast<HANDLE>(value);
@@ -177,11 +193,17 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
   if (bytesWritten) *bytesWritten = 0;
-  if (auto err = Platform::Faults::Check("WriteFile")) return Fail(err, FALSE);
   OpenFile* f = Find(file);
+  // The first failure stays with the handle: a whole file with a failed
+  // write is never kept, whatever the writes after it do.
+  auto failed = [f](DWORD error) {
+    if (f && f->writeError == 0) f->writeError = error;
+    return Fail(error, FALSE);
+  };
+  if (auto err = Platform::Faults::Check("WriteFile")) return failed(err);
   if (!f) return Fail(ERROR_INVALID_HANDLE, FALSE);
-  if (overlapped || (!buffer && bytesToWrite > 0)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-  if (!f->canWrite) return Fail(ERROR_ACCESS_DENIED, FALSE);
+  if (overlapped || (!buffer && bytesToWrite > 0)) return failed(ERROR_INVALID_PARAMETER);
+  if (!f->canWrite) return failed(ERROR_ACCESS_DENIED);
   DWORD done = 0;
   while (done < bytesToWrite) {
     const ssize_t n = write(f->fd, static_cast<const char*>(buffer) + done, bytesToWrite - done);
@@ -189,7 +211,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
     if (n <= 0) {
       const DWORD err = n < 0 ? PlatformErrorFromErrno(errno) : ERROR_DISK_FULL;
       if (bytesWritten) *bytesWritten = done;
-      return Fail(err, FALSE);
+      return failed(err);
     }
     done += static_cast<DWORD>(n);
   }
@@ -253,7 +275,7 @@ BOOL CloseHandle(HANDLE object) {
     if (Platform::CloseProcessHandle(object) || Platform::CloseEventHandle(object)) return TRUE;
     return Fail(ERROR_INVALID_HANDLE, FALSE);
   }
-  close(it->second.fd);
+  CloseHostFile(it->second);
   files.erase(it);
   return TRUE;
 }
@@ -264,6 +286,143 @@ int HostFileDescriptor(HANDLE file) {
   return f ? f->fd : -1;
 }
 }  // namespace Platform
+
+// ---- Whole files -------------------------------------------------------
+
+namespace {
+
+// A whole file of "save.dat" is ".save.dat.<six letters or digits>.tmp":
+// hidden, and of a length every file system takes (a long name is cut).
+constexpr std::size_t kTagLength = 6;
+constexpr const char* kWholeSuffix = ".tmp";
+constexpr std::size_t kLongestName = 255;
+
+std::string WholeStem(const std::string& targetName) {
+  const std::size_t room = kLongestName - 2 - kTagLength - std::strlen(kWholeSuffix);
+  std::string stem(1, '.');
+  stem.append(targetName, 0, std::min(targetName.size(), room));
+  stem.push_back('.');
+  return stem;
+}
+
+bool IsTagCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Letters and digits no other program is likely to draw at the same moment.
+std::string RandomTag() {
+  static constexpr char kCharacters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  unsigned char bytes[kTagLength];
+  if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    static std::uint64_t counter = 0;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::uint64_t x = (static_cast<std::uint64_t>(now.tv_nsec) << 20) ^ static_cast<std::uint64_t>(getpid()) ^
+                      (++counter * 0x9E3779B97F4A7C15ull);
+    for (unsigned char& b : bytes) {
+      x = (x ^ (x >> 31)) * 0xBF58476D1CE4E5B9ull;
+      b = static_cast<unsigned char>(x >> 56);
+    }
+  }
+  std::string tag;
+  for (unsigned char b : bytes) tag += kCharacters[b % (sizeof kCharacters - 1)];
+  return tag;
+}
+
+}  // namespace
+
+namespace Platform::Internal {
+
+HANDLE CreateWholeFile(const std::string& hostTarget, mode_t mode) {
+  if (auto err = Platform::Faults::Check("CreateFileW")) return Fail(err, INVALID_HANDLE_VALUE);
+  const std::size_t slash = hostTarget.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : hostTarget.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? hostTarget : hostTarget.substr(slash + 1);
+  if (name.empty()) return Fail(ERROR_INVALID_NAME, INVALID_HANDLE_VALUE);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary = folder + WholeStem(name) + RandomTag() + kWholeSuffix;
+    // Made here and now, or not at all: never through a link, never over
+    // anything of that name.
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return Fail(Platform::FileErrorFromErrno(errno, temporary), INVALID_HANDLE_VALUE);
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+      const int err = errno;
+      close(fd);
+      unlink(temporary.c_str());
+      return Fail(PlatformErrorFromErrno(err), INVALID_HANDLE_VALUE);
+    }
+    const std::uintptr_t value = NewHandleValue();
+    Table().files[value] = OpenFile{fd, false, true, FILE_SHARE_READ, st.st_dev, st.st_ino, temporary, hostTarget, 0};
+    SetLastError(ERROR_SUCCESS);
+    return reinterpret_cast<HANDLE>(value);
+  }
+  return Fail(ERROR_FILE_EXISTS, INVALID_HANDLE_VALUE);
+}
+
+DWORD WriteAllBytes(HANDLE file, const void* bytes, std::size_t size) {
+  const auto* at = static_cast<const char*>(bytes);
+  while (size > 0) {
+    const DWORD part = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(file, at, part, &written, nullptr)) return GetLastError();
+    at += written;
+    size -= written;
+  }
+  return 0;
+}
+
+DWORD KeepWholeFile(HANDLE file, bool replace) {
+  auto& files = Table().files;
+  auto it = files.find(reinterpret_cast<std::uintptr_t>(file));
+  if (it == files.end() || it->second.temporary.empty()) return ERROR_INVALID_HANDLE;
+  const OpenFile f = std::move(it->second);
+  files.erase(it);
+  DWORD error = f.writeError;
+  if (!error) error = Platform::Faults::Check("FlushFileBuffers");
+  if (!error && fsync(f.fd) != 0) error = PlatformErrorFromErrno(errno);
+  if (close(f.fd) != 0 && !error) error = PlatformErrorFromErrno(errno);
+  if (!error) error = Platform::Faults::Check("MoveFileExW");
+  if (!error) {
+    // A second name is made only where no file has it; the rename takes the
+    // old file's place in one step.
+    if (replace ? rename(f.temporary.c_str(), f.target.c_str()) != 0 : link(f.temporary.c_str(), f.target.c_str()) != 0)
+      error = errno == EEXIST ? ERROR_FILE_EXISTS : Platform::FileErrorFromErrno(errno, f.target);
+  }
+  if (error || !replace) unlink(f.temporary.c_str());
+  return error;
+}
+
+bool IsWholeFileOf(const std::string& name, const std::string& targetName) {
+  const std::string stem = WholeStem(targetName);
+  const std::size_t suffix = std::strlen(kWholeSuffix);
+  if (name.size() != stem.size() + kTagLength + suffix || name.compare(0, stem.size(), stem) != 0 ||
+      name.compare(name.size() - suffix, suffix, kWholeSuffix) != 0)
+    return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()),
+                     name.end() - static_cast<std::ptrdiff_t>(suffix), IsTagCharacter);
+}
+
+}  // namespace Platform::Internal
+
+HANDLE Platform::CreateWholeFileW(LPCWSTR target) {
+  const HostPath host = ToHostPath(target);
+  if (!host) return Fail(host.error, INVALID_HANDLE_VALUE);
+  return Internal::CreateWholeFile(host.path, 0666);
+}
+
+BOOL Platform::CloseWholeFile(HANDLE file, BOOL keep) {
+  OpenFile* f = Find(file);
+  if (!f || f->temporary.empty()) return Fail(ERROR_INVALID_HANDLE, FALSE);
+  if (keep) {
+    const DWORD error = Internal::KeepWholeFile(file);
+    return error ? Fail(error, FALSE) : TRUE;
+  }
+  const DWORD error = f->writeError;
+  CloseHostFile(*f);
+  Table().files.erase(reinterpret_cast<std::uintptr_t>(file));
+  if (error) SetLastError(error);
+  return FALSE;
+}
 
 DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer) {
   if (auto err = Platform::Faults::Check("GetCurrentDirectoryW")) return Fail(err, DWORD{0});
@@ -300,7 +459,7 @@ void SetExecutablePath(const std::string& path) { ExecutableOverride() = path; }
 
 void ResetFiles() {
   auto& files = Table().files;
-  for (const auto& [handle, f] : files) close(f.fd);
+  for (const auto& [handle, f] : files) CloseHostFile(f);
   files.clear();
   ExecutableOverride().clear();
 }

@@ -3,10 +3,12 @@
 #include "platform/Errors.h"
 #include "platform/FileInfo.h"
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 #include "platform/WideText.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
+#include "platform/internal/WholeFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -211,12 +213,13 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
   }
   const int in = open(from.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return Fail(Platform::FileErrorFromErrno(errno, from.path), FALSE);
-  const std::string temporary = to.path + ".copy~";
-  const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777);
-  if (out < 0) {
-    const int err = errno;
+  // The copy is a whole file beside the target: it takes the target's name
+  // only once it is complete.
+  const HANDLE out = Platform::Internal::CreateWholeFile(to.path, st.st_mode & 0777);
+  if (out == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
     close(in);
-    return Fail(Platform::FileErrorFromErrno(err, to.path), FALSE);
+    return Fail(err, FALSE);
   }
   char buffer[65536];
   DWORD error = 0;
@@ -228,24 +231,14 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
       break;
     }
     if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = write(out, buffer + done, static_cast<size_t>(n - done));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
-        error = w < 0 ? PlatformErrorFromErrno(errno) : ERROR_DISK_FULL;
-        break;
-      }
-      done += w;
-    }
-    if (error) break;
+    if ((error = Platform::Internal::WriteAllBytes(out, buffer, static_cast<size_t>(n)))) break;
   }
   close(in);
-  if (close(out) != 0 && !error) error = PlatformErrorFromErrno(errno);
-  if (!error && rename(temporary.c_str(), to.path.c_str()) != 0) error = PlatformErrorFromErrno(errno);
   if (error) {
-    unlink(temporary.c_str());
+    Platform::CloseWholeFile(out, FALSE);
     return Fail(error, FALSE);
   }
+  if ((error = Platform::Internal::KeepWholeFile(out, !failIfExists))) return Fail(error, FALSE);
   SetLastError(ERROR_SUCCESS);
   return TRUE;
 }

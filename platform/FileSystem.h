@@ -47,8 +47,8 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security);
 // The folder must be empty (ERROR_DIR_NOT_EMPTY).
 BOOL RemoveDirectoryW(LPCWSTR path);
 // Copies the bytes of a file; with failIfExists an existing target fails with
-// ERROR_FILE_EXISTS. The copy is written beside the target and renamed into
-// place, so a failed copy never leaves half a file.
+// ERROR_FILE_EXISTS. The copy is a whole file beside the target
+// (platform/WholeFile.h), so a failed copy never leaves half a file.
 BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists);
 
 // The creation time is the birth time where the file system keeps it, else

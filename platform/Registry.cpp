@@ -1,13 +1,16 @@
 #include "platform/Registry.h"
 
 #include "platform/Errors.h"
+#include "platform/FileSystem.h"
 #include "platform/LittleEndian.h"
 #include "platform/Paths.h"
+#include "platform/WholeFile.h"
 #include "platform/WideText.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
 #include "platform/internal/UpperCase.h"
+#include "platform/internal/WholeFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -34,8 +37,6 @@ using LittleEndian::PutU32;
 constexpr BYTE kMagic[8] = {'P', 'V', 'R', 'E', 'G', 0x1A, 1, 0};
 constexpr std::array<const char*, 3> kRootNames = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
 constexpr const char16_t* kShellFolders = u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-constexpr const char* kTemporarySuffix = ".tmp";
-constexpr const char* kTemporaryTemplate = ".XXXXXX.tmp";  // after "<root>.reg"
 
 struct OpenKey {
   int root = 0;
@@ -60,10 +61,18 @@ struct LoadedRoot {
   }
 };
 
+// A root's lock as this program holds it: taken once, however many changes
+// of this program run inside one another under it.
+struct HeldLock {
+  int fd = -1;
+  int depth = 0;
+};
+
 struct State {
   std::string folder;  // override; empty: the user's data folder
   std::array<LoadedRoot, 3> roots;
   std::map<std::uintptr_t, OpenKey> open;
+  std::array<HeldLock, 3> locks;
 };
 
 // Never destroyed: keys may still be closed during process exit.
@@ -252,30 +261,45 @@ bool SameFile(const struct stat& a, const struct stat& b) {
          a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-// The exclusive lock on a root's file, held for the life of the object: a
-// change reads the file's current state, changes it and renames the new file
-// into place under it. It is an advisory lock (flock) on "<root>.reg.lock",
-// which the system lets go of when the program ends in any way.
+// Takes the exclusive lock on a root's file, or one more hold of it when this
+// program has it already; 0 or the Windows error. A change reads the file's
+// current state, changes it and renames the new file into place under it. It
+// is an advisory lock (flock) on "<root>.reg.lock", which the system lets go
+// of when the program ends in any way; that file is never opened through a
+// link.
+DWORD TakeLock(int root) {
+  HeldLock& held = S().locks[static_cast<size_t>(root)];
+  if (held.depth > 0) {
+    ++held.depth;
+    return 0;
+  }
+  if (!MakeFolders(Folder())) return LastErrno();
+  const int fd = open((RootFile(root) + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return LastErrno();
+  while (flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    const DWORD error = LastErrno();
+    close(fd);
+    return error;
+  }
+  held.fd = fd;
+  held.depth = 1;
+  return 0;
+}
+
+void LetGoOfLock(int root) {
+  HeldLock& held = S().locks[static_cast<size_t>(root)];
+  if (--held.depth > 0) return;
+  close(held.fd);
+  held.fd = -1;
+}
+
+// The root's lock for the life of the object.
 class RootLock {
  public:
-  explicit RootLock(int root) {
-    if (!MakeFolders(Folder())) {
-      error_ = LastErrno();
-      return;
-    }
-    fd_ = open((RootFile(root) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
-      error_ = LastErrno();
-      return;
-    }
-    while (flock(fd_, LOCK_EX) != 0) {
-      if (errno == EINTR) continue;
-      error_ = LastErrno();
-      return;
-    }
-  }
+  explicit RootLock(int root) : root_(root), error_(TakeLock(root)) {}
   ~RootLock() {
-    if (fd_ >= 0) close(fd_);
+    if (error_ == 0) LetGoOfLock(root_);
   }
   RootLock(const RootLock&) = delete;
   RootLock& operator=(const RootLock&) = delete;
@@ -283,8 +307,8 @@ class RootLock {
   DWORD Error() const { return error_; }
 
  private:
-  int fd_ = -1;
-  DWORD error_ = 0;
+  int root_;
+  DWORD error_;
 };
 
 // Reads an open file whole; 0 or the Windows error.
@@ -367,67 +391,49 @@ Key* Load(int root, bool locked, DWORD& error) {
   return loaded.tree.get();
 }
 
-// Removes the temporary files of writes that never ended (a program killed
+// Removes the whole files of writes that never ended (a program killed
 // half-way): under the root's lock no other write is under way.
 void RemoveLeftTemporaries(int root) {
-  const std::string prefix = std::string(kRootNames[static_cast<size_t>(root)]) + ".reg.";
-  const size_t length = prefix.size() + std::strlen(kTemporaryTemplate) - 1;
+  const std::string target = std::string(kRootNames[static_cast<size_t>(root)]) + ".reg";
   DIR* dir = opendir(Folder().c_str());
   if (!dir) return;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.size() == length && name.rfind(prefix, 0) == 0 &&
-        name.compare(name.size() - std::strlen(kTemporarySuffix), std::string::npos, kTemporarySuffix) == 0)
-      unlink((Folder() + "/" + name).c_str());
-  }
+  while (const dirent* entry = readdir(dir))
+    if (Internal::IsWholeFileOf(entry->d_name, target)) unlink((Folder() + "/" + entry->d_name).c_str());
   closedir(dir);
 }
 
-// Writes a root through a temporary file of its own name, flushed and renamed
-// into place; 0 or the Windows error. Call with the root's lock held.
+// Writes a root as a whole file (platform/WholeFile.h); 0 or the Windows
+// error. Call with the root's lock held.
 DWORD Save(int root, const Key& tree) {
   RemoveLeftTemporaries(root);
   const std::vector<BYTE> bytes = Serialize(tree);
-  const std::string target = RootFile(root);
-  std::string temporary = target + kTemporaryTemplate;
-  const int fd = mkostemps(temporary.data(), static_cast<int>(std::strlen(kTemporarySuffix)), O_CLOEXEC);
-  if (fd < 0) return LastErrno();
-  // An armed "RegistrySave" stops the write half-way, as a crash would.
+  const HANDLE file = Internal::CreateWholeFile(RootFile(root), 0600);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  // An armed "RegistrySave" stops the write half-way, as a crash would: the
+  // root file stays as it was.
   const DWORD crash = Faults::Check("RegistrySave");
-  const size_t wanted = crash ? bytes.size() / 2 : bytes.size();
-  size_t done = 0;
-  DWORD error = 0;
-  while (done < wanted) {
-    const ssize_t n = write(fd, bytes.data() + done, wanted - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? LastErrno() : ERROR_DISK_FULL;
-      break;
-    }
-    done += static_cast<size_t>(n);
+  const DWORD error = Internal::WriteAllBytes(file, bytes.data(), crash ? bytes.size() / 2 : bytes.size());
+  if (crash || error) {
+    CloseWholeFile(file, FALSE);
+    return crash ? crash : error;
   }
-  if (crash) {
-    close(fd);
-    return crash;
-  }
-  if (!error && fsync(fd) != 0) error = LastErrno();
-  if (!error && std::rename(temporary.c_str(), target.c_str()) != 0) error = LastErrno();
-  if (error) {
-    close(fd);
-    unlink(temporary.c_str());
-    return error;
+  // Held open, the written file keeps its identity once it is the root's.
+  const int kept = fcntl(HostFileDescriptor(file), F_DUPFD_CLOEXEC, 0);
+  if (const DWORD failed = Internal::KeepWholeFile(file)) {
+    if (kept >= 0) close(kept);
+    return failed;
   }
   // The tree is now the new file (read again next time when its identity
   // cannot be had).
   LoadedRoot& loaded = S().roots[static_cast<size_t>(root)];
   struct stat written;
-  if (fstat(fd, &written) != 0) {
-    close(fd);
+  if (kept < 0 || fstat(kept, &written) != 0) {
+    if (kept >= 0) close(kept);
     loaded.Forget();
     return 0;
   }
   if (loaded.fd >= 0) close(loaded.fd);
-  loaded.fd = fd;
+  loaded.fd = kept;
   loaded.fromFile = true;
   loaded.file = written;
   return 0;
@@ -555,6 +561,19 @@ std::string Folder() {
   const std::string& forced = S().folder;
   if (!forced.empty()) return forced;
   return XdgFolder("XDG_DATA_HOME", "/.local/share") + "/pelvora/registry";
+}
+
+ChangeTogether::ChangeTogether(HKEY key) {
+  OpenKey open;
+  if (!Resolve(key, open)) {
+    error_ = ERROR_INVALID_HANDLE;
+    return;
+  }
+  if ((error_ = TakeLock(open.root)) == 0) root_ = open.root;
+}
+
+ChangeTogether::~ChangeTogether() {
+  if (root_ >= 0) LetGoOfLock(root_);
 }
 
 }  // namespace Platform::Registry

@@ -8,10 +8,10 @@
 // ~/.local/share). Several programs may use the files at once, as they would
 // share the registry on Windows: a root is read on first use and again
 // whenever its file changed since, and every change is made under an advisory
-// lock on the root ("<root>.reg.lock") that spans reading the file's current
-// state, the change and the write. The file is written through a temporary
-// file of a name of its own, flushed and renamed into place, so a program
-// never reads half a file and a crash leaves the previous file whole. A root
+// lock on the root ("<root>.reg.lock", never opened through a link) that
+// spans reading the file's current state, the change and the write. The file
+// is written as a whole file (platform/WholeFile.h), so a program never reads
+// half a file and a crash leaves the previous file whole. A root
 // file that exists but cannot be read (no free file descriptor, no
 // permission, a read error) makes the call fail with that error, and nothing
 // is written over it; a damaged one is set aside as "<root>.reg.damaged" and
@@ -119,6 +119,27 @@ std::vector<BYTE> Serialize(const Key& root);
 // Names of one key that differ only in case (which an older version could
 // store as two) are read as one: sub-keys merged, the first value kept.
 bool Parse(const BYTE* data, size_t size, Key& root);
+
+// Holds the lock of the root that `key` belongs to (a predefined root, or a
+// key opened below one) for the life of the object, so that the calls this
+// program makes meanwhile are one change for the other programs: none of them
+// changes the root in between, and what a call reads is still so when a later
+// one writes (a count read and written back loses no other program's count).
+// Error() tells why the lock could not be had; the calls then take it as
+// they always do.
+class ChangeTogether {
+ public:
+  explicit ChangeTogether(HKEY key);
+  ~ChangeTogether();
+  ChangeTogether(const ChangeTogether&) = delete;
+  ChangeTogether& operator=(const ChangeTogether&) = delete;
+
+  DWORD Error() const { return error_; }
+
+ private:
+  int root_ = -1;
+  DWORD error_ = 0;
+};
 
 // Test seam: the folder the roots are kept in (a host path; the files go
 // straight into it). Forgets every loaded root and closes every open key, so

@@ -6,11 +6,13 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
+#include "platform/WholeFile.h"
 #include "platform/WideText.h"
 #include "platform/host/Host.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
+#include "platform/internal/WholeFile.h"
 #include "platform/testing/Shell.h"
 
 #include <fcntl.h>
@@ -63,39 +65,20 @@ namespace {
 
 thread_local int comInitialised = 0;
 
-// Writes bytes to a host file as a whole: into a temporary file of a unique
-// name beside it, flushed to the disk, then renamed over the old file, so a
+// Writes bytes to a host file as a whole file (platform/WholeFile.h), so a
 // crash leaves the old file or the new one. With `replace` false a file that
 // is there already (or comes meanwhile) is never replaced: ERROR_FILE_EXISTS.
+// The file gets exactly `mode`, whatever the umask.
 DWORD WriteAtomically(const std::string& hostPath, const void* bytes, size_t size, mode_t mode, bool replace) {
-  const size_t slash = hostPath.find_last_of('/');
-  std::string temporary = slash == std::string::npos ? "." + hostPath
-                                                     : hostPath.substr(0, slash + 1) + "." + hostPath.substr(slash + 1);
-  temporary += ".XXXXXX";
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return Platform::FileErrorFromErrno(errno, hostPath);
-  size_t done = 0;
-  DWORD error = 0;
-  while (done < size) {
-    const ssize_t n = write(fd, static_cast<const char*>(bytes) + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? PlatformErrorFromErrno(errno) : ERROR_DISK_FULL;
-      break;
-    }
-    done += static_cast<size_t>(n);
+  const HANDLE file = Platform::Internal::CreateWholeFile(hostPath, mode);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  DWORD error = fchmod(Platform::HostFileDescriptor(file), mode) != 0 ? PlatformErrorFromErrno(errno) : 0;
+  if (!error) error = Platform::Internal::WriteAllBytes(file, bytes, size);
+  if (error) {
+    Platform::CloseWholeFile(file, FALSE);
+    return error;
   }
-  if (!error && fchmod(fd, mode) != 0) error = PlatformErrorFromErrno(errno);
-  if (!error && fsync(fd) != 0) error = PlatformErrorFromErrno(errno);
-  if (close(fd) != 0 && !error) error = PlatformErrorFromErrno(errno);
-  if (!error) {
-    // A hard link is made only where no file of that name exists.
-    if (replace ? std::rename(temporary.c_str(), hostPath.c_str()) != 0
-                : link(temporary.c_str(), hostPath.c_str()) != 0)
-      error = errno == EEXIST ? ERROR_FILE_EXISTS : PlatformErrorFromErrno(errno);
-  }
-  if (error || !replace) unlink(temporary.c_str());
-  return error;
+  return Platform::Internal::KeepWholeFile(file, replace);
 }
 
 // Holds an advisory lock on a folder while links and entries in it change, so

@@ -6,9 +6,8 @@
 // A shell link is saved in a file form of this layer: "PVLINK", 0x1A and a
 // version byte 1, then the target, the arguments, the working folder, the
 // description and the icon file (each a 32-bit count of UTF-16 units and the
-// units) and the 32-bit icon index. It is written to a temporary file of a
-// unique name beside it, flushed and renamed into place, under an advisory
-// lock on the folder. A shell folder that the "Shell Folders" registry key
+// units) and the 32-bit icon index. It is written as a whole file
+// (platform/WholeFile.h), under an advisory lock on the folder. A shell folder that the "Shell Folders" registry key
 // names and that does not exist yet (the program menu of a fresh account) is
 // made when a link is first saved into it. When the link's folder is the
 // desktop or the program menu (or a folder in the menu), a matching

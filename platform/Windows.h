@@ -16,6 +16,7 @@
 #include "platform/WindowManager.h"
 #include "platform/Keyboard.h"
 #include "platform/FileMove.h"
+#include "platform/WholeFile.h"
 #include "platform/CommandLine.h"
 #include "platform/FileSystem.h"
 #include "platform/CodePages.h"

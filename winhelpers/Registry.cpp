@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
+#include "platform/Registry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -194,29 +195,37 @@ bool IsKeyEmpty(HKEY root, const Vek::string& path) {
   return subKeys == 0 && values == 0;
 }
 
+// A count is read and written back as one change of the store (under its
+// lock), so programs counting at once lose no count; each call answers what
+// it leaves stored.
 std::uint32_t IncrementUsageCount(const Vek::string& keyName, const Vek::string& valueName, bool currentUser) {
   const Vek::string path = Vek::string("Software\\") + keyName;
   const HKEY root = RootOf(currentUser);
+  const Platform::Registry::ChangeTogether together(root);
   Vek::string text;
-  std::int64_t count = 1;
+  const std::int64_t stored = ReadString(root, path, valueName, text) ? StoredCount(text) : 0;
+  if (together.Error()) return static_cast<std::uint32_t>(stored);
   // The count stops at its maximum: one more would read back as a negative number.
-  if (ReadString(root, path, valueName, text))
-    count = std::min<std::int64_t>(StoredCount(text) + 1, std::numeric_limits<std::int32_t>::max());
-  WriteString(root, path, valueName.CStr(), Decimal(static_cast<std::int32_t>(count)).CStr());
+  const std::int64_t count = std::min<std::int64_t>(stored + 1, std::numeric_limits<std::int32_t>::max());
+  if (!WriteString(root, path, valueName.CStr(), Decimal(static_cast<std::int32_t>(count)).CStr()))
+    return static_cast<std::uint32_t>(stored);
   return static_cast<std::uint32_t>(count);
 }
 
 bool DecrementUsageCount(const Vek::string& keyName, const Vek::string& valueName, bool currentUser) {
   const Vek::string path = Vek::string("Software\\") + keyName;
   const HKEY root = RootOf(currentUser);
+  const Platform::Registry::ChangeTogether together(root);
   Vek::string text;
   if (!ReadString(root, path, valueName, text)) return true;
+  if (together.Error()) return false;
   const std::int64_t count = StoredCount(text);
   if (count - 1 > 0) {
     WriteString(root, path, valueName.CStr(), Decimal(static_cast<std::int32_t>(count - 1)).CStr());
     return false;
   }
-  DeleteValue(root, path, valueName);
+  // The last use is gone only when its count is.
+  if (!DeleteValue(root, path, valueName)) return false;
   if (IsKeyEmpty(root, path)) DeleteKey(root, path);
   return true;
 }

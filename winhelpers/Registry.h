@@ -43,10 +43,13 @@ bool DeleteValue(HKEY root, const Vek::string& key, const Vek::string& valueName
 bool IsKeyEmpty(HKEY root, const Vek::string& key);
 
 // A decimal count in the value under "Software\<key name>": one more, written
-// back and answered.
+// back in one change of the store, so that programs counting at once lose no
+// count. Answers the count stored afterwards: the old one (0 for none) when
+// the new one could not be written.
 std::uint32_t IncrementUsageCount(const Vek::string& keyName, const Vek::string& valueName, bool currentUser);
-// One less; at 0 the value goes (and the key when it is then empty). True
-// when the last use is gone (also when there was no count).
+// One less, in one change of the store; at 0 the value goes (and the key when
+// it is then empty). True when the last use is gone (also when there was no
+// count); false while a count stays stored.
 bool DecrementUsageCount(const Vek::string& keyName, const Vek::string& valueName, bool currentUser);
 
 // "Uninstall\<entry>" under HKEY_LOCAL_MACHINE

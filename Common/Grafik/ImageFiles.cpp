@@ -25,14 +25,14 @@ bool Image::Load(const char* fileName) {
   return Load(file);
 }
 
+// The image replaces the file whole, or the file stays as it was: a save the
+// disk has no room for (a screenshot among them) is reported as one that
+// could not be made.
 bool Image::Save(const char* fileName, bool withRunList, const Palette* palette) {
-  FileStream file(fileName, 2);
-  if (!file.IsOpen()) {
-    LogToViewer("Fehler: Image.Save Could'nt save %s.", fileName);
-    return false;
-  }
-  const bool saved = WriteNative(file, withRunList, palette);
-  file.Close();
+  const bool saved = Vek::IO::ReplaceFileWhole(Vek::string(fileName ? fileName : ""), [&](IIOStream& file) {
+    return WriteNative(file, withRunList, palette);
+  });
+  if (!saved) LogToViewer("Fehler: Image.Save Could'nt save %s.", fileName ? fileName : "");
   return saved;
 }
 

@@ -2,11 +2,13 @@
 
 #include "platform/Paths.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -51,6 +53,25 @@ bool TempFolder::WriteSparseFile(const std::string& name, std::uint64_t size,
 bool TempFolder::MakeFolder(const std::string& name) const {
   HostPath path = ToHostPath(host_ + "/" + name);
   return path && mkdir(path.path.c_str(), 0755) == 0;
+}
+
+bool TempFolder::MakeSymlink(const std::string& name, const std::string& target) const {
+  HostPath path = ToHostPath(host_ + "/" + name);
+  return path && symlink(target.c_str(), path.path.c_str()) == 0;
+}
+
+std::vector<std::string> TempFolder::Names(const std::string& folder) const {
+  std::vector<std::string> names;
+  HostPath path = ToHostPath(folder.empty() ? host_ : host_ + "/" + folder);
+  DIR* dir = path ? opendir(path.path.c_str()) : nullptr;
+  if (!dir) return names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace Platform::Test

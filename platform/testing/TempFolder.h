@@ -23,6 +23,11 @@ class TempFolder {
   // Writes a file below the folder; false when it cannot be written.
   bool WriteFile(const std::string& name, const std::string& bytes) const;
   bool MakeFolder(const std::string& name) const;
+  // A symbolic link `name` that points at `target` (as written, so a relative
+  // target is relative to the link's folder).
+  bool MakeSymlink(const std::string& name, const std::string& target) const;
+  // The names in the folder (or a folder below it), sorted, without "." and "..".
+  std::vector<std::string> Names(const std::string& folder = "") const;
   // A file of `size` bytes that takes no disk: zeros (a hole) but for the
   // given bytes at their offsets.
   bool WriteSparseFile(const std::string& name, std::uint64_t size,

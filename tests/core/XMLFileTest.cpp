@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using Vek::string;
 using Vek::Strings::XMLElement;
@@ -183,7 +184,7 @@ TEST_F(XMLFiles, SaveWritesThroughATemporaryFile) {
   doc.CreateElement("Registry", "")->CreateChild("Value", "12");
   ASSERT_TRUE(doc.Save(name.c_str(), 2, true));
   EXPECT_EQ(ReadHostFile(temp_.Host() + "/out.xml"), "<Registry>\r\n  <Value>12</Value>\r\n</Registry>\r\n");
-  EXPECT_TRUE(ReadHostFile(temp_.Host() + "/out.xml.tmp").empty());
+  EXPECT_EQ(temp_.Names(), std::vector<std::string>{"out.xml"}) << "nothing is left beside it";
 
   // An empty document leaves the file as it is.
   XML empty;
@@ -195,12 +196,12 @@ TEST_F(XMLFiles, SaveWritesThroughATemporaryFile) {
   Platform::Faults::Fail("MoveFileExW", 5);
   EXPECT_FALSE(doc.Save(name.c_str(), 2, true));
   EXPECT_EQ(ReadHostFile(temp_.Host() + "/out.xml"), "<Registry>\r\n  <Value>12</Value>\r\n</Registry>\r\n");
-  EXPECT_TRUE(ReadHostFile(temp_.Host() + "/out.xml.tmp").empty());
+  EXPECT_EQ(temp_.Names(), std::vector<std::string>{"out.xml"}) << "nothing is left beside it";
   // So does a write that comes up short (a full disk).
   Platform::Faults::Fail("WriteFile", 112);
   EXPECT_FALSE(doc.Save(name.c_str(), 2, true));
   EXPECT_EQ(ReadHostFile(temp_.Host() + "/out.xml"), "<Registry>\r\n  <Value>12</Value>\r\n</Registry>\r\n");
-  EXPECT_TRUE(ReadHostFile(temp_.Host() + "/out.xml.tmp").empty());
+  EXPECT_EQ(temp_.Names(), std::vector<std::string>{"out.xml"}) << "nothing is left beside it";
   ASSERT_TRUE(doc.Save(name.c_str(), 2, true));
   EXPECT_EQ(ReadHostFile(temp_.Host() + "/out.xml"), "<Registry>\r\n  <Value>13</Value>\r\n</Registry>\r\n");
 

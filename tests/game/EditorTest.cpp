@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/testing/Faults.h"
 #include "platform/testing/TempFolder.h"
@@ -161,7 +163,7 @@ TEST_F(EditorTest, AFailedSaveKeepsTheFileBeforeAndSaysSo) {
     edit.Step(false);
     Platform::Faults::ClearAll();
     EXPECT_EQ(Bytes("levels/level1.dat"), before);
-    EXPECT_TRUE(Bytes("levels/level1.dat.tmp").empty()) << "nothing is left beside it";
+    EXPECT_EQ(folder.Names("levels"), std::vector<std::string>{"level1.dat"}) << "nothing is left beside it";
     EXPECT_EQ(edit.Level().Message(), "Level not saved!");
     EXPECT_EQ(edit.Level().MessageTicks(), 100);
   }

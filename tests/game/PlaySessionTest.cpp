@@ -4,8 +4,12 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/EventQueue.h"
+#include "platform/Errors.h"
+#include "platform/testing/Faults.h"
 #include "platform/testing/TempFolder.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -111,7 +115,7 @@ TEST_F(PlaySessionTest, SaveFileBytes) {
   EXPECT_EQ(At(bytes, 14 + 4 * (3 + 400 * 2)), 39);
   const int32_t expected[13] = {123, 36, 1, 0, 0, 0, 1, 2, 17, 3, 2, 3, 1};
   for (int i = 0; i < 13; ++i) EXPECT_EQ(At(bytes, 640014 + 4 * i), expected[i]) << i;
-  EXPECT_TRUE(Bytes("save.dat.tmp").empty());
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"save.dat"}) << "nothing is left beside it";
 
   CPlaySession loaded;
   loaded.Level().SetSwitchState(false);
@@ -212,7 +216,7 @@ TEST_F(PlaySessionTest, ASaveThatFailsKeepsThePreviousSave) {
   s.Player()->standing = true;
   s.Player()->hearts = 5;
   ASSERT_TRUE(s.SaveGame(Path("save.dat")));
-  ASSERT_TRUE(folder.MakeFolder("save.dat.tmp"));  // the temporary file cannot be made
+  Platform::Faults::Fail("CreateFileW", ERROR_ACCESS_DENIED);  // the new file cannot be made
   s.Player()->hearts = 6;
   EXPECT_FALSE(s.SaveGame(Path("save.dat")));
   EXPECT_EQ(At(Bytes("save.dat"), 640046), 5);

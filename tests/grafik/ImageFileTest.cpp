@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Common/Grafik/Image.h"
+#include "platform/Errors.h"
 #include "platform/testing/TempFolder.h"
 #include "tests/core/ViewerLog.h"
 
@@ -111,6 +112,27 @@ TEST(ImageFile, MissingFilesAreReported) {
   };
   EXPECT_EQ(viewer.Lines(), expected);
   EXPECT_EQ(Image(missing.c_str()).GetDepth(), 0u);
+}
+
+// An image is saved whole or not at all: a save the disk has no room for
+// says so and leaves the file it was to replace as it was.
+TEST(ImageFile, AFailedSaveKeepsTheFileBeforeAndSaysSo) {
+  TempFolder folder;
+  TestViewer::ViewerLog viewer;
+  ASSERT_TRUE(viewer.Open());
+  Palette palette(256);
+  const std::string name = folder.Windows("shot.igf");
+  ASSERT_TRUE(Patterned(8).Save(name.c_str(), false, &palette));
+  const std::string before = ReadHostFile(folder.Host() + "/shot.igf");
+  viewer.Clear();
+  // The disk fills after the header: the writer itself does not see it.
+  Platform::Faults::Fail("WriteFile", ERROR_DISK_FULL, Platform::Faults::kAlways, 3);
+  EXPECT_FALSE(Patterned(16).Save(name.c_str(), false, &palette));
+  Platform::Faults::ClearAll();
+  EXPECT_EQ(ReadHostFile(folder.Host() + "/shot.igf"), before);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"shot.igf"});
+  const std::vector<std::string> said = {"Fehler: Image.Save Could'nt save " + name + ".\n"};
+  EXPECT_EQ(viewer.Lines(), said);
 }
 
 TEST(ImageFile, BTNFiles) {

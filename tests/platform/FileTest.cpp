@@ -1,14 +1,19 @@
 #include "platform/File.h"
 
 #include "platform/Errors.h"
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/Resource.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
 #include "platform/testing/Files.h"
+#include "platform/WholeFile.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -225,6 +230,84 @@ TEST_F(Files, FaultInjectionAndReadRecord) {
   EXPECT_EQ(record.Reads()[1].delivered, 0u);
   EXPECT_EQ(record.Reads()[2].asked, 100u);
   EXPECT_EQ(record.Reads()[2].delivered, 7u);
+}
+
+// Two whole files of one target at once are two files: each is written on
+// its own, the last one kept takes the target's place, and one given up or
+// closed leaves the target alone.
+TEST_F(Files, WholeFilesOfOneTargetAreFilesOfTheirOwn) {
+  const std::u16string target = Win("ten.bin");
+  HANDLE first = Platform::CreateWholeFileW(target.c_str());
+  HANDLE second = Platform::CreateWholeFileW(target.c_str());
+  ASSERT_NE(first, INVALID_HANDLE_VALUE);
+  ASSERT_NE(second, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(WriteFile(first, "first", 5, &n, nullptr));
+    ASSERT_TRUE(WriteFile(second, "second", 6, &n, nullptr));
+  }
+  EXPECT_EQ(Contents("ten.bin"), "0123456789") << "nothing shows before it is kept";
+  EXPECT_TRUE(Platform::CloseWholeFile(second, TRUE));
+  EXPECT_EQ(Contents("ten.bin"), "secondsecondsecond");
+  EXPECT_TRUE(Platform::CloseWholeFile(first, TRUE));
+  EXPECT_EQ(Contents("ten.bin"), "firstfirstfirst");
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"ten.bin"});
+
+  HANDLE dropped = Platform::CreateWholeFileW(target.c_str());
+  HANDLE closed = Platform::CreateWholeFileW(target.c_str());
+  ASSERT_TRUE(WriteFile(dropped, "x", 1, &n, nullptr));
+  ASSERT_TRUE(WriteFile(closed, "y", 1, &n, nullptr));
+  EXPECT_FALSE(Platform::CloseWholeFile(dropped, FALSE));
+  EXPECT_TRUE(CloseHandle(closed));
+  EXPECT_FALSE(Platform::CloseWholeFile(closed, TRUE)) << "closed already";
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(Contents("ten.bin"), "firstfirstfirst");
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"ten.bin"});
+
+  // A target in a folder that is not there has no whole file.
+  EXPECT_EQ(Platform::CreateWholeFileW(Win("none/ten.bin").c_str()), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+// A write that failed is remembered: the file is not kept, though the writes
+// after it went through, and the reason is the failed write's.
+TEST_F(Files, AWholeFileWithAFailedWriteIsNotKept) {
+  HANDLE h = Platform::CreateWholeFileW(Win("ten.bin").c_str());
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  Platform::Faults::Fail("WriteFile", ERROR_DISK_FULL);
+  EXPECT_FALSE(WriteFile(h, "lost", 4, &n, nullptr));
+  EXPECT_TRUE(WriteFile(h, "later", 5, &n, nullptr));
+  EXPECT_TRUE(FlushFileBuffers(h));
+  EXPECT_FALSE(Platform::CloseWholeFile(h, TRUE));
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+  EXPECT_EQ(Contents("ten.bin"), "0123456789");
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"ten.bin"});
+}
+
+// A copy goes through a file of its own beside the target: what lies at the
+// name a copy once used is neither followed nor in the way.
+TEST_F(Files, ACopyLeavesWhatLiesBesideItsTarget) {
+  ASSERT_TRUE(folder_.WriteFile("victim", "victim"));
+  ASSERT_TRUE(folder_.MakeFolder("elsewhere"));
+  const struct {
+    const char* what;
+    const char* target;  // a link's target; null: a folder
+  } cases[] = {
+      {"a link to another file", "victim"}, {"a link to no file yet", "elsewhere/made"}, {"a folder", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(folder_.WriteFile("copy.bin", "old"));
+    ASSERT_TRUE(c.target ? folder_.MakeSymlink("copy.bin.copy~", c.target) : folder_.MakeFolder("copy.bin.copy~"));
+    EXPECT_TRUE(CopyFileW(Win("ten.bin").c_str(), Win("copy.bin").c_str(), FALSE));
+    EXPECT_EQ(Contents("copy.bin"), "0123456789");
+    EXPECT_EQ(Contents("victim"), "victim");
+    EXPECT_TRUE(folder_.Names("elsewhere").empty());
+    const std::vector<std::string> names = {"copy.bin", "copy.bin.copy~", "elsewhere", "ten.bin", "victim"};
+    EXPECT_EQ(folder_.Names(), names);
+    const std::string beside = folder_.Host() + "/copy.bin.copy~";
+    ASSERT_EQ(c.target ? unlink(beside.c_str()) : rmdir(beside.c_str()), 0);
+  }
 }
 
 TEST_F(Files, CurrentFolderInDriveForm) {

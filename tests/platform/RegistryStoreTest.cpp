@@ -319,6 +319,25 @@ TEST_F(RegistryStore, ARootThatFailsToReadIsNotSetAsideAsDamaged) {
   EXPECT_TRUE(FilesEndingIn(".damaged").empty());
 }
 
+// The lock file is never opened through a link: a change refuses a link in
+// its place rather than follow it and make the file it points at.
+TEST_F(RegistryStore, ALinkInTheLocksPlaceIsNotFollowed) {
+  ASSERT_EQ(Set(u"kept", u"yes"), ERROR_SUCCESS);
+  const std::string lock = RootFile() + ".lock";
+  const std::string pointed = temp_.Host() + "/made";
+  ASSERT_EQ(unlink(lock.c_str()), 0);
+  ASSERT_EQ(symlink(pointed.c_str(), lock.c_str()), 0);
+  EXPECT_NE(Set(u"during", u"no"), ERROR_SUCCESS);
+  struct stat st;
+  EXPECT_NE(lstat(pointed.c_str(), &st), 0) << "the link was followed";
+  ASSERT_EQ(lstat(lock.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  Platform::Registry::Reload();
+  EXPECT_EQ(Get(u"kept"), u"yes");
+  std::u16string text;
+  EXPECT_EQ(Get(u"during", text), static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND));
+}
+
 TEST_F(RegistryStore, NamesCompareOverTheWholeOfUnicodesCase) {
   const struct {
     const char16_t* made;

@@ -9,6 +9,8 @@
 #include "core/CloneFactory.h"
 #include "core/Environment.h"
 #include "core/EventQueue.h"
+#include "core/FileStream.h"
+#include "tests/core/ViewerLog.h"
 #include "tests/shell/FrameSupport.h"
 #include "platform/testing/Clock.h"
 
@@ -521,6 +523,39 @@ TEST_F(FrameTest, AScreenshotWritesTheNextDrawnFrameWithoutTheConsole) {
   bool overlay = false;
   for (int x = 4; x < 60 && !overlay; ++x) overlay = frame.WindowPage()->GetPixel(x, 8) != blue;
   EXPECT_TRUE(overlay);
+  ShellTest::RemoveLayerFile(file);
+}
+
+// A screenshot the disk has no room for leaves the one before it as it was,
+// and the failed save says so.
+TEST_F(FrameTest, AScreenshotThatCannotBeWrittenKeepsTheOneBefore) {
+  const Vek::string file = Misc::AppFilePath("shot.igf");
+  ShellTest::RemoveLayerFile(file);
+  auto bytes = [&file] {
+    Vek::IO::FileStream in(file, 1);
+    std::string read(in.IsOpen() ? static_cast<size_t>(in.GetSize()) : 0, '\0');
+    read.resize(in.ReadBlock(read.data(), static_cast<std::uint32_t>(read.size())));
+    return read;
+  };
+  TestFrame frame;
+  ASSERT_TRUE(frame.Init());
+  frame.background = 0x0000FF;
+  frame.SaveScreenshot(file.CStr());
+  frame.RunPass();
+  const std::string before = bytes();
+  ASSERT_GT(before.size(), 640u * 300u * 2u);
+
+  TestViewer::ViewerLog viewer;
+  ASSERT_TRUE(viewer.Open());
+  frame.background = 0xFF0000;
+  frame.SaveScreenshot(file.CStr());
+  Platform::Faults::Fail("WriteFile", ERROR_DISK_FULL, Platform::Faults::kAlways);
+  frame.RunPass();
+  Platform::Faults::ClearAll();
+  EXPECT_FALSE(frame.ScreenshotPending());
+  EXPECT_TRUE(bytes() == before) << "the shot before is kept whole";
+  const std::vector<std::string> said = {"Fehler: Image.Save Could'nt save " + std::string(file.CStr()) + ".\n"};
+  EXPECT_EQ(viewer.Lines(), said);
   ShellTest::RemoveLayerFile(file);
 }
 

@@ -1,12 +1,16 @@
 #include "winhelpers/Registry.h"
 
+#include "tests/support/Programs.h"
 #include "tests/winhelpers/Fixture.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -150,6 +154,83 @@ TEST_F(RegistryTest, UsageCounts) {
   EXPECT_EQ(Read(HKEY_CURRENT_USER, "Software\\Uses", "n"), Vek::string("2147483646"));
   Reg::WriteString(HKEY_CURRENT_USER, "Software\\Uses", "n", "-2147483648");
   EXPECT_TRUE(Reg::DecrementUsageCount("Uses", "n", true));
+}
+
+// A count that cannot be written answers what stays stored: the old count,
+// or 0 when none is; a last use that cannot be taken away is not gone.
+TEST_F(RegistryTest, UsageCountsAnswerWhatIsStored) {
+  const struct {
+    const char* what;
+    const char* call;
+    DWORD error;
+    const char* before;  // null: no value
+    std::uint32_t answer;
+  } increments[] = {
+      {"a full disk", "RegSetValueExW", ERROR_DISK_FULL, "3", 3},
+      {"a full disk, no count yet", "RegSetValueExW", ERROR_DISK_FULL, nullptr, 0},
+      {"a folder that cannot be written", "RegCreateKeyExW", ERROR_ACCESS_DENIED, nullptr, 0},
+  };
+  for (const auto& c : increments) {
+    SCOPED_TRACE(c.what);
+    Reg::DeleteKey(HKEY_CURRENT_USER, "Software\\Counted");
+    if (c.before) {
+      ASSERT_TRUE(Reg::WriteString(HKEY_CURRENT_USER, "Software\\Counted", "uses", c.before));
+    }
+    Platform::Faults::Fail(c.call, c.error, Platform::Faults::kAlways);
+    EXPECT_EQ(Reg::IncrementUsageCount("Counted", "uses", true), c.answer);
+    Platform::Faults::ClearAll();
+    Platform::Registry::Reload();
+    Vek::string text;
+    EXPECT_EQ(Reg::ReadString(HKEY_CURRENT_USER, "Software\\Counted", "uses", text), c.before != nullptr);
+    EXPECT_EQ(text, Vek::string(c.before ? c.before : ""));
+  }
+
+  ASSERT_TRUE(Reg::WriteString(HKEY_CURRENT_USER, "Software\\Counted", "uses", "1"));
+  Platform::Faults::Fail("RegDeleteValueW", ERROR_DISK_FULL, Platform::Faults::kAlways);
+  EXPECT_FALSE(Reg::DecrementUsageCount("Counted", "uses", true)) << "the last use is still stored";
+  Platform::Faults::ClearAll();
+  EXPECT_EQ(Read(HKEY_CURRENT_USER, "Software\\Counted", "uses"), Vek::string("1"));
+  EXPECT_TRUE(Reg::DecrementUsageCount("Counted", "uses", true));
+}
+
+// Programs counting one use at once lose no count: each increment is one
+// change of the store, and each answers a count of its own.
+TEST_F(RegistryTest, ProgramsCountingAtOnceLoseNoUse) {
+  constexpr int kPrograms = 8;
+  constexpr int kEach = 20;
+  TestPrograms::Programs programs;
+  TestPrograms::StartGate gate;
+  ASSERT_TRUE(gate.Made());
+  int answers[2];
+  ASSERT_EQ(pipe(answers), 0);
+  std::vector<pid_t> counting;
+  for (int p = 0; p < kPrograms; ++p) {
+    counting.push_back(programs.Start([&] {
+      close(answers[0]);
+      Platform::Registry::Reload();  // a program of its own reads the store afresh
+      gate.Wait();
+      for (int i = 0; i < kEach; ++i) {
+        const std::uint32_t count = Reg::IncrementUsageCount("Counted", "uses", false);
+        if (write(answers[1], &count, sizeof count) != static_cast<ssize_t>(sizeof count)) return 1;
+      }
+      return 0;
+    }));
+    ASSERT_GT(counting.back(), 0);
+  }
+  close(answers[1]);
+  gate.Open(kPrograms);
+  std::vector<std::uint32_t> counts;
+  std::uint32_t count;
+  while (TestPrograms::ReadWithin(answers[0], &count, sizeof count)) counts.push_back(count);
+  close(answers[0]);
+  for (pid_t p : counting) EXPECT_EQ(programs.Wait(p), 0);
+  std::sort(counts.begin(), counts.end());
+  std::vector<std::uint32_t> expected(kPrograms * kEach);
+  for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<std::uint32_t>(i + 1);
+  EXPECT_EQ(counts, expected) << "each increment answers a count of its own";
+  Platform::Registry::Reload();
+  const std::string total = std::to_string(kPrograms * kEach);
+  EXPECT_EQ(Read(HKEY_LOCAL_MACHINE, "Software\\Counted", "uses"), Vek::string(total.c_str()));
 }
 
 TEST_F(RegistryTest, UninstallEntryIsUpdatedInPlace) {
