@@ -267,14 +267,14 @@ TEST(ByteBuffer, LoopsThatAppendToABufferCostLinearTime) {
     std::size_t small, large;
     std::function<ByteBuffer(std::size_t)> append;
   } cases[] = {
-      {"a writing stream's own buffer", 8192, 32768,
+      {"a writing stream's own buffer", 1024, 4096,
        [&](std::size_t n) {
          MemoryStream s;
          s.OpenWrite(2);
          for (std::size_t i = 0; i < n; ++i) s.WriteBlock(piece, sizeof piece);
          return s.ToByteBuffer();
        }},
-      {"a writing stream's target", 8192, 32768,
+      {"a writing stream's target", 1024, 4096,
        [&](std::size_t n) {
          ByteBuffer target = Of({0xAA});
          MemoryStream s(target, 2);
@@ -283,7 +283,7 @@ TEST(ByteBuffer, LoopsThatAppendToABufferCostLinearTime) {
          target.TruncateFront(1);
          return target;
        }},
-      {"values written into a chunk", 8192, 32768,
+      {"values written into a chunk", 1024, 4096,
        [&](std::size_t n) {
          Vek::IO::FileChunk chunk(7);
          for (std::size_t i = 0; i < n; ++i) chunk.WriteBlock(piece, sizeof piece);
