@@ -267,10 +267,10 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
   std::uint32_t textAlignment_ = 15;
   std::uint32_t colors_[kColorCount] = {};
   bool overridden_[kColorCount] = {};
+  bool deleteQueued_ = false;  // in the parent's pending deletes
   // Whether the component and its ancestors are enabled, as last found, and
   // the generation of the tree that answer holds for.
   mutable bool enabled_ = true;
-  bool deleteQueued_ = false;  // in the parent's pending deletes
   mutable std::uint64_t enabledGeneration_ = 0;
   Component* parentComponent_ = nullptr;
   std::size_t index_ = ComponentContainer::kNoIndex;  // place in the parent's children
