@@ -1,5 +1,6 @@
 // Loading a string-table database of 10,000 texts in three languages (from
-// memory and from a file), and 1,000,000 key lookups in a key table.
+// memory and from a file), saving it into memory, 1,000,000 key lookups in a
+// key table, and the writes into a memory stream that a save is made of.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -89,6 +90,38 @@ void BM_DatabaseLoadKeyTableFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes.Size());
 }
 BENCHMARK(BM_DatabaseLoadKeyTableFile)->Unit(benchmark::kMillisecond);
+
+// The key table's database (about 1.5 MB) saved into a memory stream, one
+// text and one key at a time.
+void BM_DatabaseSaveKeyTable(benchmark::State& state) {
+  Vek::Database::Database db;
+  db.SetTable("Texts", TextTable(true));
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    MemoryStream out;
+    out.OpenWrite(2);
+    db.Save(out);
+    bytes = out.GetPosition();
+    benchmark::DoNotOptimize(out.Data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_DatabaseSaveKeyTable)->Unit(benchmark::kMillisecond);
+
+// 65,536 writes of 16 bytes into a memory stream's own buffer.
+void BM_MemoryStreamWrites(benchmark::State& state) {
+  constexpr int kWrites = 65536;
+  const std::uint8_t piece[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  for (auto _ : state) {
+    MemoryStream out;
+    out.OpenWrite(2);
+    for (int i = 0; i < kWrites; ++i) out.WriteBlock(piece, sizeof piece);
+    benchmark::DoNotOptimize(out.Data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWrites * static_cast<int64_t>(sizeof piece));
+}
+BENCHMARK(BM_MemoryStreamWrites)->Unit(benchmark::kMillisecond);
 
 // One iteration: 1,000,000 lookups by key, spread over the 10,000 keys and
 // the three languages.

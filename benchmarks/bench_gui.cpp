@@ -1,9 +1,12 @@
 // Dispatching one mouse event through a user-interface tree of 1,000
 // components: the routing from the root down to the component under the
 // mouse, its default handling and the output event it generates; and trees
-// read from descriptions that are very deep or very wide.
+// read from descriptions that are very deep or very wide, the widest also
+// after smaller ones in the same process.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -180,5 +183,58 @@ void BM_DeepTreeFromXML(benchmark::State& state) { TreeFromXML(state, true); }
 void BM_WideTreeFromXML(benchmark::State& state) { TreeFromXML(state, false); }
 BENCHMARK(BM_DeepTreeFromXML)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WideTreeFromXML)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One component holding `siblings` children read from its description, the
+// children deleted and freed by an update, then the component itself: the
+// work of the growth test of wide trees.
+void LoadAndDestroySiblings(GUIComponentDisplayer& displayer, int siblings) {
+  std::string text = R"(<C Class="Component">)";
+  for (int i = 0; i < siblings; ++i) text += R"(<C Class="Component"/>)";
+  text += "</C>";
+  XML doc;
+  doc.Parse(text.c_str(), static_cast<unsigned>(text.size()));
+  Component* top = displayer.ComponentFromXML(doc.FirstElement());
+  displayer.AddComponent(top);
+  top->DeleteAllComponents(false);
+  displayer.Update(0.0f);
+  displayer.DeleteComponent(top);
+  displayer.DeletePendingComponents();
+}
+
+double SecondsOf(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The 50,000-sibling tree loaded and destroyed first, then again after the
+// trees of 12,500 and 25,000 siblings: what the heap held before must not
+// change its cost. Counters in milliseconds; the time is that of the tree
+// after the others. For the first tree in a fresh process's heap, run it
+// alone (--benchmark_filter=WideTreeFirstAndAfterSmallerOnes). The argument
+// picks the class: 0 the plain component, 1 the GUIComponent that
+// descriptions make in this system.
+void BM_WideTreeFirstAndAfterSmallerOnes(benchmark::State& state) {
+  GUIComponentDisplayer displayer;
+  if (state.range(0) == 0)
+    displayer.RegisterClass("Component", [] { return static_cast<ICloneAble*>(new Component(0)); }, true);
+  else
+    displayer.RegisterClass("Component", &GUIComponent::Create, true);
+  for (auto _ : state) {
+    const double first = SecondsOf([&] { LoadAndDestroySiblings(displayer, 50000); });
+    LoadAndDestroySiblings(displayer, 12500);
+    LoadAndDestroySiblings(displayer, 25000);
+    const double after = SecondsOf([&] { LoadAndDestroySiblings(displayer, 50000); });
+    state.SetIterationTime(after);
+    state.counters["first_ms"] = first * 1e3;
+    state.counters["after_ms"] = after * 1e3;
+  }
+}
+BENCHMARK(BM_WideTreeFirstAndAfterSmallerOnes)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include "core/Debug.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -286,6 +288,21 @@ void ByteBuffer::SetU32At(std::uint32_t offset, std::uint32_t value) {
 
 void ByteBuffer::Reserve(std::uint32_t n) {
   if (n > capacity_) Reallocate(n);
+}
+
+void AppendWithRoomAhead(ByteBuffer& buffer, const void* data, std::uint32_t count) {
+  const auto at = reinterpret_cast<std::uintptr_t>(data);
+  const auto block = reinterpret_cast<std::uintptr_t>(buffer.Data());
+  const bool own = block != 0 && at >= block && at < block + buffer.Capacity();
+  constexpr std::uint64_t kLargest = std::numeric_limits<std::uint32_t>::max();
+  const std::uint64_t need = std::uint64_t{buffer.Size()} + count;
+  // Bytes of the buffer's own block would move with it: the append copies
+  // them first. Beyond any block, the append itself decides.
+  if (data != nullptr && !own && need > buffer.Capacity() && need <= kLargest) {
+    const std::uint64_t doubled = 2 * std::uint64_t{buffer.Capacity()};
+    buffer.Reserve(static_cast<std::uint32_t>(std::min(std::max(need, doubled), kLargest)));
+  }
+  buffer.AppendData(data, count);
 }
 
 void ByteBuffer::Resize(std::uint32_t n) {

@@ -118,3 +118,9 @@ class ByteBuffer {
   std::uint32_t size_ = 0;
   std::uint32_t capacity_ = 0;
 };
+
+// AppendData for code that appends to a buffer in a loop, such as a stream
+// writing into one: a block that must grow becomes at least twice as large,
+// so that n appends cost O(n) in all. The buffer's own operations keep their
+// exact growth.
+void AppendWithRoomAhead(ByteBuffer& buffer, const void* data, std::uint32_t count);

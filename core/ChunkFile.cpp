@@ -91,7 +91,7 @@ std::uint32_t FileChunk::ReadBlock(void* dest, std::uint32_t count) {
 }
 
 int FileChunk::WriteBlock(const void* src, std::uint32_t count) {
-  AppendData(src, count);
+  AppendWithRoomAhead(*this, src, count);
   return static_cast<int>(count);
 }
 

@@ -1,4 +1,5 @@
 // Hexadecimal text to bytes, and packed BCD held in a byte buffer.
+#include <algorithm>
 #include <cstdint>
 
 #include "core/ByteBuffer.h"
@@ -18,6 +19,9 @@ ByteBuffer HexToBytes(const Vek::string& text, unsigned count, bool pad, bool* e
   auto digit = [&](std::uint64_t i) { return i < zeros ? '0' : text[static_cast<unsigned>(i - zeros)]; };
 
   ByteBuffer out;
+  const std::uint64_t digits = std::min(used, total);
+  // The bytes come one at a time: room for all of them is made at once.
+  if (digits / 2 < 0xFFFFFFFFu) out.Reserve(static_cast<std::uint32_t>((digits + 1) / 2));
   for (std::uint64_t i = 0; i < used && i < total; i += 2) {
     const int high = detail::HexDigitValue(static_cast<unsigned char>(digit(i)));
     // A last digit that is missing makes a low nibble of 0xF.

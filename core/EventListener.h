@@ -1,8 +1,9 @@
 // Typed event listener: a queue of events worked off through HandleEvent.
 #pragma once
 
-#include <deque>
 #include <utility>
+
+#include "core/PendingQueue.h"
 
 template <class T>
 class IEventListener {
@@ -31,5 +32,5 @@ class EventListener : public IEventListener<T> {
   }
 
  private:
-  std::deque<T> queue_;
+  PendingQueue<T> queue_;
 };

@@ -114,7 +114,7 @@ std::uint32_t MemoryStream::ReadBlock(void* dest, std::uint32_t count) {
 int MemoryStream::WriteBlock(const void* src, std::uint32_t count) {
   if (mode_ == 2) {
     ByteBuffer& buffer = target_ != nullptr ? *target_ : own_;
-    buffer.AppendData(src, count);
+    AppendWithRoomAhead(buffer, src, count);
     size_ = buffer.Size();
   }
   return static_cast<int>(count);

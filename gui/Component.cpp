@@ -110,14 +110,27 @@ Component::~Component() {
 
 void Component::SetOwner(Component* owner) {
   if (owner == owner_) return;
-  if (owner_) owner_->owned_.erase(this);
+  if (owner_) {
+    (previousOwned_ ? previousOwned_->nextOwned_ : owner_->firstOwned_) = nextOwned_;
+    if (nextOwned_) nextOwned_->previousOwned_ = previousOwned_;
+    nextOwned_ = previousOwned_ = nullptr;
+  }
   owner_ = owner;
-  if (owner_) owner_->owned_.insert(this);
+  if (owner_) {
+    nextOwned_ = owner_->firstOwned_;
+    if (nextOwned_) nextOwned_->previousOwned_ = this;
+    owner_->firstOwned_ = this;
+  }
 }
 
 void Component::UnlinkOwned() {
-  for (Component* c : owned_) c->owner_ = nullptr;
-  owned_.clear();
+  for (Component* c = firstOwned_; c;) {
+    Component* next = c->nextOwned_;
+    c->owner_ = nullptr;
+    c->nextOwned_ = c->previousOwned_ = nullptr;
+    c = next;
+  }
+  firstOwned_ = nullptr;
   SetOwner(nullptr);
 }
 
@@ -176,6 +189,10 @@ void Component::GenerateEvent(std::uint32_t type, std::intptr_t p1, std::intptr_
 // the walk reached it; a child that left meanwhile is passed over. The walk
 // keeps its own stack, so the depth of the tree costs no call depth.
 void Component::RaiseEventInSubtree(std::uint32_t type) {
+  if (children_.empty()) {  // a leaf needs no walk
+    RaiseEvent(type);
+    return;
+  }
   struct Frame {
     Component* component;
     std::vector<Component*> children;

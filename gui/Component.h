@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -271,18 +270,22 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
   std::uint32_t textAlignment_ = 15;
   std::uint32_t colors_[kColorCount] = {};
   bool overridden_[kColorCount] = {};
-  Component* parentComponent_ = nullptr;
-  std::size_t index_ = ComponentContainer::kNoIndex;  // place in the parent's children
+  bool deleteQueued_ = false;  // in the parent's pending deletes
   // Whether the component and its ancestors are enabled, as last found, and
   // the generation of the tree that answer holds for.
   mutable bool enabled_ = true;
   mutable std::uint64_t enabledGeneration_ = 0;
-  bool deleteQueued_ = false;                          // in the parent's pending deletes
+  Component* parentComponent_ = nullptr;
+  std::size_t index_ = ComponentContainer::kNoIndex;  // place in the parent's children
   // The list of components about to be destroyed that holds this one at
   // index_; a component destroyed before its turn empties its entry.
   std::vector<Component*>* waitingIn_ = nullptr;
   Component* owner_ = nullptr;
-  std::unordered_set<Component*> owned_;  // components whose owner this one is
+  // The components whose owner this one is, linked through themselves: the
+  // first of them here, and each one's neighbours in its owner's list.
+  Component* firstOwned_ = nullptr;
+  Component* nextOwned_ = nullptr;
+  Component* previousOwned_ = nullptr;
   Vek::Font* font_ = nullptr;
   std::map<unsigned, TextureEntry> textureSections_;
   std::vector<TextureEntry> indexedSections_;

@@ -5,12 +5,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "core/ComponentEvents.h"
 #include "core/EventListener.h"
 #include "core/EventProducer.h"
+#include "core/PendingQueue.h"
 #include "core/Rect.h"
 
 namespace Vek {
@@ -161,7 +161,7 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   math::tRect<int> clientRect_;
   bool inputDisabled_ = false;
   std::uint32_t lastButtons_ = 0;
-  std::deque<ComponentEvent> eventQueue_;
+  PendingQueue<ComponentEvent> eventQueue_;
   bool destroying_ = false;
   Component* moving_ = nullptr;
   Component* dragItem_ = nullptr;

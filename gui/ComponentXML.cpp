@@ -24,7 +24,19 @@ constexpr const char* kColorNames[] = {
     "Color.NCArea",        "Color.ThinBorder",          "Color.Cursor",
     "Color.HotlightText",
 };
-static_assert(sizeof(kColorNames) / sizeof(kColorNames[0]) == 34);
+constexpr int kNamedColors = sizeof(kColorNames) / sizeof(kColorNames[0]);
+static_assert(kNamedColors == 34);
+
+// The names as strings, made once: most are too long to be held without a
+// heap block, and every component read from XML looks all of them up.
+const Vek::string* ColorAttributeNames() {
+  static const auto* names = [] {
+    auto* made = new Vek::string[kNamedColors];
+    for (int i = 0; i < kNamedColors; ++i) made[i] = kColorNames[i];
+    return made;
+  }();
+  return names;
+}
 
 bool IsDigitOf(char c, bool hex) {
   if (c >= '0' && c <= '9') return true;
@@ -127,7 +139,8 @@ void Component::LoadFromXML(XMLElement* e, Vek::IEnvironment*) {
   }
   SetSize(width_, height_);
 
-  for (int i = 0; i < 34; ++i) ReadColorAttribute(i, kColorNames[i], e);
+  const Vek::string* colorNames = ColorAttributeNames();
+  for (int i = 0; i < kNamedColors; ++i) ReadColorAttribute(i, colorNames[i], e);
 }
 
 void Component::SaveToXML(XMLElement* e) {

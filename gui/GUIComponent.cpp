@@ -118,7 +118,7 @@ void GUIComponent::CopySkinPiece(ContextDescriptor& to, const ContextDescriptor&
 }
 
 GUIComponent::GUIComponent(const GUIComponent& other) : GUI::Component(other), background_(other.background_) {
-  for (int i = 0; i < kSkinPieceCount; ++i) CopySkinPiece(skinPieces_[i], other.skinPieces_[i]);
+  for (int i = 0; i < kSkinPieceCount; ++i) TakeSkinPiece(i, other.GetSkinPiece(i));
   ClassName = "Component";
 }
 
@@ -128,7 +128,7 @@ void GUIComponent::TakeLook() {
   ClassName = "GUI.Component";
   GUIComponentDisplayer* displayer = GUIComponentDisplayer::Instance();
   SetFont(displayer->GetDefaultFont());
-  for (int i = 0; i < kSkinPieceCount; ++i) CopySkinPiece(skinPieces_[i], displayer->GetSkinPiece(i));
+  for (int i = 0; i < kSkinPieceCount; ++i) TakeSkinPiece(i, displayer->GetSkinPiece(i));
   for (int i = 0; i < GUI::kColorCount; ++i) {
     const bool overridden = IsColorOverridden(i);
     SetColor(i, displayer->GetColor(i), !overridden);
@@ -146,18 +146,26 @@ ICloneAble* GUIComponent::Create() {
 ICloneAble* GUIComponent::Clone() { return new GUIComponent(*this); }
 
 void GUIComponent::SetSkinPiece(int index, const ContextDescriptor& piece) {
-  if (index >= 0 && index < kSkinPieceCount) CopySkinPiece(skinPieces_[index], piece);
+  if (index >= 0 && index < kSkinPieceCount) TakeSkinPiece(index, piece);
+}
+
+void GUIComponent::TakeSkinPiece(int index, const ContextDescriptor& piece) {
+  if (!skinPieces_) {
+    if (piece.BitsPerPixel() == 0) return;  // an empty piece over an empty one
+    skinPieces_ = std::make_unique<ContextDescriptor[]>(kSkinPieceCount);
+  }
+  CopySkinPiece(skinPieces_[index], piece);
 }
 
 const ContextDescriptor& GUIComponent::GetSkinPiece(int index) const {
   static const ContextDescriptor none;
-  return index >= 0 && index < kSkinPieceCount ? skinPieces_[index] : none;
+  return skinPieces_ && index >= 0 && index < kSkinPieceCount ? skinPieces_[index] : none;
 }
 
 std::uint32_t GUIComponent::SystemColor(int index) { return GUIComponentDisplayer::Instance()->GetColor(index); }
 
 bool GUIComponent::PieceHasPixels(int index) const {
-  return index >= 0 && index < kSkinPieceCount && skinPieces_[index].BitsPerPixel() != 0;
+  return GetSkinPiece(index).BitsPerPixel() != 0;
 }
 
 // ---- frame sizes ------------------------------------------------------------------
@@ -166,7 +174,7 @@ int GUIComponent::EdgeSize(int piece, bool across) {
   if (piece < 0 || piece >= kSkinPieceCount) return 0;
   const std::uint32_t edge = GetEdge();
   if (PieceHasPixels(piece) && (edge & (GUI::CEDGE_1 | GUI::CEDGE_2 | GUI::CEDGE_4)))
-    return across ? skinPieces_[piece].Width() : skinPieces_[piece].Height();
+    return across ? GetSkinPiece(piece).Width() : GetSkinPiece(piece).Height();
   if (piece == 16) return 0;
   const int place = piece % kSecondSet;
   // The top and bottom edges add no width, the left and right no height.
@@ -240,7 +248,7 @@ void GUIComponent::DrawEdge(GFXPage* page, int edge, const math::tRect<int>& rec
     else if (edge & GUI::CEDGE_1)
       set = kSecondSet;
     if (set < 0) return;
-    ContextDescriptor* p = skinPieces_ + set;
+    ContextDescriptor* p = skinPieces_.get() + set;  // skinned: the set exists
     auto put = [&](int place, int x, int y) {
       ContextDescriptor& piece = p[place];
       if (piece.BitsPerPixel() != 0) piece.CopyArea(0, 0, piece.Width(), piece.Height(), x, y, &target);

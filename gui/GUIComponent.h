@@ -5,6 +5,8 @@
 // create it under the class name "Component".
 #pragma once
 
+#include <memory>
+
 #include "Common/Grafik/ContextDescriptor.h"
 #include "gui/Component.h"
 
@@ -60,7 +62,12 @@ class GUIComponent : public GUI::Component {
   void TakeLook();
   bool PieceHasPixels(int index) const;
   int EdgeSize(int piece, bool across);
+  // Copies a piece into the component's own set, which is made when the
+  // first piece with pixels arrives.
+  void TakeSkinPiece(int index, const Vek::Graphic::ContextDescriptor& piece);
 
   Vek::Graphic::Image* background_ = nullptr;
-  Vek::Graphic::ContextDescriptor skinPieces_[kSkinPieceCount];
+  // The component's own copies of the 17 pieces, or null while none has
+  // pixels: most components are never skinned, and a set is large.
+  std::unique_ptr<Vek::Graphic::ContextDescriptor[]> skinPieces_;
 };

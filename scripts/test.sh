@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test.
+# UndefinedBehaviorSanitizer, and runs every test; the growth tests also run
+# in the optimised build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -11,6 +12,9 @@ cmake --build --preset asan -j "$jobs"
 # build warning-free as well: the optimiser warns about things others do not.
 cmake --preset release
 cmake --build --preset release -j "$jobs"
+# It also holds the growth tests (tests/support/Growth.h users) in one
+# program: the player's allocator and the optimiser change what grows how.
+ctest --preset release
 
 # The variant without the SDL host must configure, and the code that differs
 # in it (the layer and the end-to-end programs) must build warning-free.

@@ -1,9 +1,14 @@
 #include "core/ByteBuffer.h"
 
+#include "core/ChunkFile.h"
+#include "core/Conversion.h"
+#include "core/MemoryStream.h"
 #include "tests/core/ViewerLog.h"
+#include "tests/support/Growth.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -249,4 +254,54 @@ TEST(ByteBuffer, OutOfRangeLogLines) {
   EXPECT_EQ(viewer.Lines(), expected);
   EXPECT_EQ(b.U16At(0), 0x1234);
   EXPECT_EQ(viewer.Lines().size(), expected.size());
+}
+
+// The buffer itself grows by exactly what each append needs; the code that
+// appends to one in a loop must not pay a copy of everything so far for each
+// piece.
+TEST(ByteBuffer, LoopsThatAppendToABufferCostLinearTime) {
+  const std::uint8_t piece[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  // Each answers the bytes that n appends left behind.
+  const struct {
+    const char* name;
+    std::size_t small, large;
+    std::function<ByteBuffer(std::size_t)> append;
+  } cases[] = {
+      {"a writing stream's own buffer", 1024, 4096,
+       [&](std::size_t n) {
+         MemoryStream s;
+         s.OpenWrite(2);
+         for (std::size_t i = 0; i < n; ++i) s.WriteBlock(piece, sizeof piece);
+         return s.ToByteBuffer();
+       }},
+      {"a writing stream's target", 1024, 4096,
+       [&](std::size_t n) {
+         ByteBuffer target = Of({0xAA});
+         MemoryStream s(target, 2);
+         for (std::size_t i = 0; i < n; ++i) s.WriteBlock(piece, sizeof piece);
+         EXPECT_EQ(s.GetPosition(), static_cast<std::int64_t>(target.Size()));
+         target.TruncateFront(1);
+         return target;
+       }},
+      {"values written into a chunk", 1024, 4096,
+       [&](std::size_t n) {
+         Vek::IO::FileChunk chunk(7);
+         for (std::size_t i = 0; i < n; ++i) chunk.WriteBlock(piece, sizeof piece);
+         return ByteBuffer(chunk);
+       }},
+      {"hex text read byte by byte", 1024, 4096,
+       [](std::size_t n) {
+         Vek::string text;
+         for (std::size_t i = 0; i < n; ++i) text += "0102030405060708090A0B0C0D0E0F10";
+         return Vek::Conversion::HexToBytes(text, text.Length(), false);
+       }},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    const ByteBuffer sample = test.append(3);
+    ASSERT_EQ(sample.Size(), 48u);
+    EXPECT_EQ(Bytes(sample.SubBuffer(32)), Bytes(ByteBuffer(piece, sizeof piece)));
+    const auto work = [&](std::size_t n) { EXPECT_EQ(test.append(n).Size(), 16 * n); };
+    EXPECT_LT(TestGrowth::CostRatio(work, test.small, test.large), TestGrowth::kLinearBoundForFourTimes);
+  }
 }

@@ -42,6 +42,29 @@ TEST(EventListener, EventsQueuedWhileHandlingAreReachedInTheSameCall) {
   EXPECT_EQ(r.seen, (std::vector<int>{1, 2, 10}));
 }
 
+// Each event handled queues the one after the next and ends the call, so the
+// queue never runs empty while it is worked off from the front for a long
+// time.
+TEST(EventListener, AQueueThatNeverRunsEmptyKeepsItsOrder) {
+  class Relay : public EventListener<int> {
+   public:
+    std::vector<int> seen;
+    bool HandleEvent(const int& e) override {
+      seen.push_back(e);
+      QueueEvent(e + 2);
+      return true;
+    }
+  } relay;
+  relay.QueueEvent(1);
+  relay.QueueEvent(2);
+  std::vector<int> expected;
+  for (int i = 1; i <= 1000; ++i) {
+    relay.ProcessQueuedEvents();
+    expected.push_back(i);
+  }
+  EXPECT_EQ(relay.seen, expected);
+}
+
 TEST(EventListener, CopyKeepsTheQueuedEvents) {
   Recorder r;
   r.QueueEvent(4);

@@ -96,6 +96,11 @@ TEST(MemoryStream, WritesAppendToTheTarget) {
   EXPECT_EQ(s.ReadBlock(&c, 1), 0u);
   s.Close();
   EXPECT_EQ(target.Size(), 6u);
+  // The target's own bytes written into it, more than the room it has left:
+  // they are read before the block moves.
+  MemoryStream again(target, 2);
+  EXPECT_EQ(again.WriteBlock(target.Data(), target.Size()), 6);
+  EXPECT_EQ(target.ToString(), "\xAA" "abcde" "\xAA" "abcde");
 }
 
 TEST(MemoryStream, OwnBufferTakesWritesAndCanBeReopened) {

@@ -249,6 +249,27 @@ TEST(Component, OwnerChainsAreBoundedAndClearedWhenTheOwnerDies) {
   EXPECT_FALSE(owned.IsDescendantOf(&a));
 }
 
+TEST(Component, OwnedComponentsThatDieOrChangeOwnerFirstAreLeftAlone) {
+  auto owner = std::make_unique<Component>(1);
+  auto other = std::make_unique<Component>(2);
+  auto first = std::make_unique<Component>(3);
+  auto middle = std::make_unique<Component>(4);
+  auto last = std::make_unique<Component>(5);
+  for (Component* c : {first.get(), middle.get(), last.get()}) c->SetOwner(owner.get());
+  middle.reset();
+  first->SetOwner(other.get());
+  last->SetOwner(last.get());  // owns itself now
+  last->SetOwner(owner.get());
+  owner.reset();  // the sanitizers see a touch of the dead one or the moved one
+  EXPECT_EQ(last->GetOwner(), nullptr);
+  EXPECT_EQ(first->GetOwner(), other.get());
+  other.reset();
+  EXPECT_EQ(first->GetOwner(), nullptr);
+  Component self(6);
+  self.SetOwner(&self);
+  EXPECT_EQ(self.GetOwner(), &self);
+}
+
 TEST(Component, FirstContainerBecomesTheOwnerAndStaysIt) {
   ComponentContainer root;
   Component* first = new Component(1);
