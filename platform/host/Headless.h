@@ -29,7 +29,7 @@ class Headless final : public WithoutDisplay {
   void PumpEvents() override;
   // True while scripted events remain.
   bool WaitForEvents() override;
-  // Answers from the test script (platform/testing/Shell.h).
+  // Answers from the script (platform/internal/HeadlessScript.h), else cancel.
   bool BrowseForFolder(HWND owner, const std::u16string& title, unsigned flags, std::u16string& folder) override;
   // Answers from the script (platform/internal/HeadlessScript.h), else OK.
   int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned type) override;
