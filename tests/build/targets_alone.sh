@@ -4,24 +4,19 @@
 # in the folder of the targets that use it, so a file made for one target and
 # used by another is there in time only when the user depends on the target
 # that makes it; otherwise the first build stops with "No rule to make
-# target". Make's touch mode (-t) walks the real rules and marks each output
-# made instead of running its commands, so each target takes a fraction of a
-# second; the files a target's walk made are removed before the next one.
+# target". In make's touch mode each target takes a fraction of a second; the
+# files a target's walk made are removed before the next one.
 #
 # usage: targets_alone.sh SOURCE_DIR WORK_DIR CXX_COMPILER WITH_SDL
 set -euo pipefail
 source_dir=$1 work=$2 cxx=$3 sdl=$4
 
+source "$(dirname "$0")/fresh_tree.sh"
 rm -rf "$work"
 mkdir -p "$work"
 tree="$work/tree"
 # The benchmarks are configured too: some embed the game's resources.
-if ! cmake -S "$source_dir" -B "$tree" -G "Unix Makefiles" -DCMAKE_CXX_COMPILER="$cxx" \
-    -DPELVORA_WITH_SDL="$sdl" -DPELVORA_BUILD_BENCHMARKS=ON >"$work/configure.log" 2>&1; then
-  cat "$work/configure.log"
-  echo "FAIL: the fresh tree did not configure"
-  exit 1
-fi
+fresh_tree "$source_dir" "$tree" "$cxx" "$sdl" -DPELVORA_BUILD_BENCHMARKS=ON
 cd "$tree"
 find . -type f | sort >"$work/configured.txt"
 
