@@ -9,15 +9,12 @@ set -euo pipefail
 source_dir=$1 work=$2 cxx=$3 sdl=$4
 
 source "$(dirname "$0")/fresh_tree.sh"
-rm -rf "$work"
-mkdir -p "$work"
-tree="$work/tree"
 # The targets of the script's build line: the words after --target up to
 # the next option.
 read -r -a targets < <(sed -n 's/^cmake --build .*--target \(\([^-][^ ]* *\)*\).*/\1/p' "$source_dir/scripts/play.sh")
 [ "${#targets[@]}" -gt 0 ] || { echo "FAIL: no targets found in scripts/play.sh"; exit 1; }
 
-fresh_tree "$source_dir" "$tree" "$cxx" "$sdl" -DPELVORA_BUILD_TESTS=OFF -DPELVORA_BUILD_BENCHMARKS=ON
+fresh_tree "$source_dir" "$work" "$cxx" "$sdl" -DPELVORA_BUILD_TESTS=OFF -DPELVORA_BUILD_BENCHMARKS=ON
 if ! make -C "$tree" -t "${targets[@]}" >"$work/make.log" 2>&1; then
   tail -n 5 "$work/make.log"
   echo "FAIL: ${targets[*]} did not build in a fresh tree"

@@ -12,11 +12,8 @@ set -euo pipefail
 source_dir=$1 work=$2 cxx=$3 sdl=$4
 
 source "$(dirname "$0")/fresh_tree.sh"
-rm -rf "$work"
-mkdir -p "$work"
-tree="$work/tree"
 # The benchmarks are configured too: some embed the game's resources.
-fresh_tree "$source_dir" "$tree" "$cxx" "$sdl" -DPELVORA_BUILD_BENCHMARKS=ON
+fresh_tree "$source_dir" "$work" "$cxx" "$sdl" -DPELVORA_BUILD_BENCHMARKS=ON
 cd "$tree"
 find . -type f | sort >"$work/configured.txt"
 
