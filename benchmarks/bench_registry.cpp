@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/Registry.h"
 #include "platform/Start.h"
+#include "platform/testing/Registry.h"
 #include "platform/testing/TempFolder.h"
 
 #include <fstream>

@@ -1,5 +1,11 @@
 include(CMakePackageConfigHelpers)
 
+# Everything `cmake --install` copies, as one target for a build that makes
+# only some of the tree (scripts/play.sh): the game, its sound file and the
+# libraries with their package.
+add_custom_target(pelvora_product)
+add_dependencies(pelvora_product pelvora pelvora_jump_wav ${PELVORA_ALL_LIBRARIES})
+
 install(TARGETS ${PELVORA_ALL_LIBRARIES}
   EXPORT PelvoraTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -1,4 +1,5 @@
 #include "core/Timer.h"
+#include "core/internal/Timer.h"
 
 #include <cstdint>
 
@@ -139,4 +140,4 @@ double PerformanceTimer(int command) {
   return s.counterAvailable ? CounterCommand(s, command) : FallbackCommand(s, command);
 }
 
-void PerformanceTimerResetForTest() { State() = TimerState(); }
+void ResetPerformanceTimer() { State() = TimerState(); }

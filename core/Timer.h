@@ -22,7 +22,3 @@ enum : int {
 // where there is none. The first call pins the calling thread to the lowest
 // processor of the system. One state for the whole process; main thread only.
 double PerformanceTimer(int command);
-
-// Tests only: puts the timer back to its state at program start
-// (uninitialised, all readings 0).
-void PerformanceTimerResetForTest();

@@ -1,21 +1,10 @@
 #include "platform/DesktopSettings.h"
-#include "platform/testing/DesktopSettings.h"
+#include "platform/internal/DesktopSettings.h"
 
 #include <array>
 
 namespace Platform::Windows {
 namespace {
-
-struct Settings {
-  bool swapped = false;
-  int keyboardDelay = 1;
-  int keyboardSpeed = 31;
-};
-
-Settings& TheSettings() {
-  static Settings settings;
-  return settings;
-}
 
 // Scan codes 0x01 to 0x58 of the German layout.
 constexpr std::array<BYTE, 0x59> kScanToVk = {
@@ -29,21 +18,17 @@ constexpr std::array<BYTE, 0x59> kScanToVk = {
 
 }  // namespace
 
-bool MouseButtonsSwapped() { return TheSettings().swapped; }
+bool MouseButtonsSwapped() { return Internal::TheDesktopSettings().swapped; }
 
 }  // namespace Platform::Windows
 
-namespace Platform::Test {
-void SetMouseButtonsSwapped(bool swapped) { Platform::Windows::TheSettings().swapped = swapped; }
-void SetKeyboardRepeat(int delay, int speed) {
-  Platform::Windows::TheSettings().keyboardDelay = delay;
-  Platform::Windows::TheSettings().keyboardSpeed = speed;
+Platform::Internal::DesktopSettings& Platform::Internal::TheDesktopSettings() {
+  static DesktopSettings settings;
+  return settings;
 }
-void ResetDesktopSettings() { Platform::Windows::TheSettings() = {}; }
-}  // namespace Platform::Test
 
 BOOL SystemParametersInfoA(UINT action, UINT, PVOID value, UINT) {
-  const auto& s = Platform::Windows::TheSettings();
+  const auto& s = Platform::Internal::TheDesktopSettings();
   if (!value) return FALSE;
   switch (action) {
     case SPI_GETKEYBOARDDELAY: *static_cast<int*>(value) = s.keyboardDelay; return TRUE;

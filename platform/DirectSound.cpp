@@ -3,6 +3,7 @@
 #include "platform/AudioOutput.h"
 #include "platform/Errors.h"
 #include "platform/Event.h"
+#include "platform/internal/DirectSoundObjects.h"
 #include "platform/internal/SoundMixer.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Modules.h"
@@ -748,9 +749,7 @@ void RegisterDirectSoundModule() {
   RegisterModule("dsound.dll", {{"DirectSoundCreate", Export(&DirectSoundCreate)}});
 }
 
-}  // namespace Platform::Internal
+int LiveDirectSoundDevices() { return liveDevices; }
+int LiveDirectSoundBuffers() { return liveBuffers; }
 
-namespace Platform::DirectSoundTest {
-int LiveDevices() { return liveDevices; }
-int LiveBuffers() { return liveBuffers; }
-}  // namespace Platform::DirectSoundTest
+}  // namespace Platform::Internal

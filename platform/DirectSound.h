@@ -216,9 +216,3 @@ using LPDIRECTSOUNDNOTIFY = IDirectSoundNotify*;
 // are silent and refuse to play.
 HRESULT DirectSoundCreate(const GUID* device, IDirectSound** directSound, IUnknown* outer);
 using LPDIRECTSOUNDCREATE = HRESULT (*)(const GUID*, IDirectSound**, IUnknown*);
-
-namespace Platform::DirectSoundTest {
-// Number of device and buffer objects alive.
-int LiveDevices();
-int LiveBuffers();
-}  // namespace Platform::DirectSoundTest

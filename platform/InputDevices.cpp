@@ -2,8 +2,8 @@
 
 #include "platform/DesktopSettings.h"
 #include "platform/host/Headless.h"
+#include "platform/internal/DesktopSettings.h"
 #include "platform/internal/Reset.h"
-#include "platform/testing/DesktopSettings.h"
 
 #include <algorithm>
 
@@ -105,6 +105,6 @@ DeviceInfo StandardJoystick(const std::string& name, int axes, int buttons, int 
 namespace Platform::Internal {
 void ResetInput() {
   Platform::Host::ResetHeadlessInput();
-  Platform::Test::ResetDesktopSettings();
+  TheDesktopSettings() = {};
 }
 }  // namespace Platform::Internal

@@ -1,27 +1,53 @@
 // The machine's input devices as the layer sees them: the current host's
 // attached devices with their controls, their current states and the force
-// a device is asked to play (platform/host/Host.h). DirectInput and the
-// joystick functions read them here.
+// a device is asked to play (the host reports them, platform/host/Host.h).
+// DirectInput and the joystick functions read them here.
 //
 // The headless host holds a standard keyboard and mouse, which its scripted
 // key and mouse events move, and the devices that tests add, change and
 // remove.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/Types.h"
-#include "platform/host/Host.h"
 
 namespace Platform::Input {
 
-using DeviceType = Host::InputDeviceType;
-using ControlKind = Host::InputControlKind;
-using Axis = Host::InputAxis;
-using ControlInfo = Host::InputControl;
-using DeviceInfo = Host::InputDeviceInfo;
-using DeviceState = Host::InputDeviceState;
+// The host's number of a device, stable while it is attached.
+using DeviceId = std::uint32_t;
+
+enum class DeviceType { Keyboard, Mouse, Joystick };
+enum class ControlKind { AbsoluteAxis, RelativeAxis, Button, Pov };
+enum class Axis { None, X, Y, Z, RX, RY, RZ, Slider };
+
+struct ControlInfo {
+  std::string name;
+  ControlKind kind = ControlKind::Button;
+  Axis axis = Axis::None;
+  int key = 0;                 // keyboard keys: the key number (scan code, 0x80 added for E0 keys)
+  LONG low = 0;                // absolute axes: the range the values come in
+  LONG high = 65535;
+  bool forceFeedback = false;  // an axis that plays forces
+};
+
+struct DeviceInfo {
+  DeviceId id = 0;
+  DeviceType type = DeviceType::Joystick;
+  std::string name;
+  bool forceFeedback = false;  // it can play a constant force (rumble)
+  std::vector<ControlInfo> controls;
+};
+
+// One value per control: absolute axes in their range, relative axes the
+// motion since the previous read, buttons 0 or 1, hats hundredths of a
+// degree clockwise from up or -1 when centred.
+using DeviceState = std::vector<LONG>;
+
+// The strongest constant force a device is asked to play.
+inline constexpr LONG kFullForce = 10000;
 
 // The current host's devices.
 std::vector<DeviceInfo> Devices();

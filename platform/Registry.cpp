@@ -8,6 +8,7 @@
 #include "platform/WideText.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
+#include "platform/internal/RegistryFolder.h"
 #include "platform/internal/Reset.h"
 #include "platform/internal/UpperCase.h"
 #include "platform/internal/WholeFile.h"
@@ -29,6 +30,10 @@
 extern char** environ;
 
 namespace Platform::Registry {
+
+// The folder the roots are kept in (host path).
+std::string Folder();
+
 namespace {
 
 using LittleEndian::PutText;
@@ -552,11 +557,6 @@ bool Parse(const BYTE* data, size_t size, Key& root) {
   return true;
 }
 
-void SetFolder(const std::string& hostFolder) {
-  S().folder = hostFolder;
-  Reload();
-}
-
 std::string Folder() {
   const std::string& forced = S().folder;
   if (!forced.empty()) return forced;
@@ -578,17 +578,22 @@ ChangeTogether::~ChangeTogether() {
 
 }  // namespace Platform::Registry
 
-void Platform::Internal::ResetRegistry() { Registry::SetFolder(""); }
+namespace Platform::Internal {
 
-namespace Platform::Registry {
+void SetRegistryFolder(const std::string& hostFolder) {
+  Registry::S().folder = hostFolder;
+  ReloadRegistry();
+}
 
-void Reload() {
-  State& s = S();
+void ReloadRegistry() {
+  Registry::State& s = Registry::S();
   for (auto& r : s.roots) r.Forget();
   s.open.clear();
 }
 
-}  // namespace Platform::Registry
+void ResetRegistry() { SetRegistryFolder(""); }
+
+}  // namespace Platform::Internal
 
 using namespace Platform::Registry;
 

@@ -141,14 +141,4 @@ class ChangeTogether {
   DWORD error_ = 0;
 };
 
-// Test seam: the folder the roots are kept in (a host path; the files go
-// straight into it). Forgets every loaded root and closes every open key, so
-// the next use reads the files again as a new process would. An empty path
-// goes back to the user's data folder.
-void SetFolder(const std::string& hostFolder);
-// The folder in use (host path).
-std::string Folder();
-// Forgets the loaded roots and open keys (the files stay).
-void Reload();
-
 }  // namespace Platform::Registry

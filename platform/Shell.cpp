@@ -11,9 +11,9 @@
 #include "platform/host/Host.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
+#include "platform/internal/Observers.h"
 #include "platform/internal/Reset.h"
 #include "platform/internal/WholeFile.h"
-#include "platform/testing/Shell.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,9 +23,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <fstream>
-#include <optional>
 #include <sstream>
 
 namespace Platform::ShellLinks {
@@ -370,10 +368,7 @@ class ShellLink final : public IShellLinkW {
   Persist persist_{*this};
 };
 
-std::deque<std::optional<std::u16string>>& FolderScript() {
-  static auto* script = new std::deque<std::optional<std::u16string>>();
-  return *script;
-}
+Platform::Internal::FolderDialogObserver folderDialogObserver = nullptr;
 
 }  // namespace
 
@@ -430,8 +425,8 @@ struct ITEMIDLIST {
 PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info) {
   if (!info) return nullptr;
   const std::u16string title = info->lpszTitle ? info->lpszTitle : u"";
-  Platform::Test::FolderRequests().push_back(
-      {info->hwndOwner, title, info->ulFlags, info->pidlRoot != nullptr, info->lpfn != nullptr});
+  if (folderDialogObserver)
+    folderDialogObserver(info->hwndOwner, title, info->ulFlags, info->pidlRoot != nullptr, info->lpfn != nullptr);
   std::u16string folder;
   if (!Platform::Host::Current().BrowseForFolder(info->hwndOwner, title, info->ulFlags, folder)) return nullptr;
   if (folder.size() >= 0xFFFF) return nullptr;
@@ -457,34 +452,6 @@ BOOL SHGetPathFromIDListEx(PCIDLIST_ABSOLUTE item, LPWSTR path, DWORD size, int)
   return TRUE;
 }
 
-namespace Platform::Test {
+void Platform::Internal::SetFolderDialogObserver(FolderDialogObserver observer) { folderDialogObserver = observer; }
 
-void ScriptFolderChoice(const std::u16string& folder) { FolderScript().emplace_back(folder); }
-void ScriptFolderCancel() { FolderScript().emplace_back(std::nullopt); }
-
-std::vector<FolderRequest>& FolderRequests() {
-  static auto* requests = new std::vector<FolderRequest>();
-  return *requests;
-}
-
-bool TakeFolderChoice(std::u16string& folder) {
-  auto& script = FolderScript();
-  if (script.empty()) return false;
-  std::optional<std::u16string> next = std::move(script.front());
-  script.pop_front();
-  if (!next) return false;
-  folder = *next;
-  return true;
-}
-
-void ClearFolderScript() {
-  FolderScript().clear();
-  FolderRequests().clear();
-}
-
-}  // namespace Platform::Test
-
-void Platform::Internal::ResetShell() {
-  Test::ClearFolderScript();
-  comInitialised = 0;
-}
+void Platform::Internal::ResetShell() { comInitialised = 0; }

@@ -204,11 +204,9 @@ SystemFacts& Facts() {
   return *facts;
 }
 
-void ResetFacts() { Facts() = Default(); }
-
 }  // namespace Platform::System
 
-void Platform::Internal::ResetSystemFacts() { System::ResetFacts(); }
+void Platform::Internal::ResetSystemFacts() { System::Facts() = System::Default(); }
 
 namespace Platform::System {
 

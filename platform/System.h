@@ -131,10 +131,10 @@ struct SystemFacts {
   std::vector<Group> groups;
 };
 
-// The facts in force; the start values are Default().
+// The facts in force; the start values are Default(), which the layer's
+// reset brings back.
 SystemFacts& Facts();
 SystemFacts Default();
-void ResetFacts();
 
 // The Administrators group (S-1-5-32-544) as a token group.
 Group Administrators(DWORD attributes);

@@ -55,17 +55,27 @@ set(PELVORA_JUMP_WAV "${PELVORA_APP_FOLDER}/jump.wav")
 pelvora_asset(wave "${asset_src}/sounds/jump.txt" "${PELVORA_JUMP_WAV}")
 add_custom_target(pelvora_jump_wav ALL DEPENDS "${PELVORA_JUMP_WAV}")
 
+# The game's resources, made by one target. Targets in other folders that
+# embed them depend on it: Unix Makefiles know the rule of a generated file
+# only in the folders of the targets that use it, so without the dependency a
+# first build of such a target finds no rule for the files.
+set(pelvora_game_resource_list
+  110 WAVE "${PELVORA_ASSET_OUT}/font.igf"
+  105 WAVE "${PELVORA_ASSET_OUT}/death.wav"
+  106 WAVE "${PELVORA_ASSET_OUT}/pickup.wav"
+  107 WAVE "${PELVORA_ASSET_OUT}/menu.wav"
+  108 WAVE "${PELVORA_ASSET_OUT}/thud.wav"
+  109 WAVE "${PELVORA_ASSET_OUT}/level.dat"
+  101 14 "${PELVORA_ASSET_OUT}/icon_group.bin"
+  1 3 "${PELVORA_ASSET_OUT}/icon_image.bin")
+set(pelvora_game_resource_files ${pelvora_game_resource_list})
+list(FILTER pelvora_game_resource_files INCLUDE REGEX "^${PELVORA_ASSET_OUT}/")
+add_custom_target(pelvora_game_assets DEPENDS ${pelvora_game_resource_files})
+
 # pelvora_game_resources(<target>): the game's resources in an executable.
 function(pelvora_game_resources target)
-  pelvora_add_resources(${target} RESOURCES
-    110 WAVE "${PELVORA_ASSET_OUT}/font.igf"
-    105 WAVE "${PELVORA_ASSET_OUT}/death.wav"
-    106 WAVE "${PELVORA_ASSET_OUT}/pickup.wav"
-    107 WAVE "${PELVORA_ASSET_OUT}/menu.wav"
-    108 WAVE "${PELVORA_ASSET_OUT}/thud.wav"
-    109 WAVE "${PELVORA_ASSET_OUT}/level.dat"
-    101 14 "${PELVORA_ASSET_OUT}/icon_group.bin"
-    1 3 "${PELVORA_ASSET_OUT}/icon_image.bin")
+  pelvora_add_resources(${target} RESOURCES ${pelvora_game_resource_list})
+  add_dependencies(${target} pelvora_game_assets)
 endfunction()
 
 # The automated player: a route search over the game's own rules, and the

@@ -1,4 +1,5 @@
 #include "Common/Grafik/PixelMemory.h"
+#include "Common/Grafik/internal/PixelMemory.h"
 
 #include <cstring>
 #include <new>
@@ -6,18 +7,7 @@
 namespace Vek::Graphic {
 
 namespace {
-int g_failCountdown = -1;
-
-// Counts down to the failure tests asked for; true when this one fails.
-bool InjectedFailure() {
-  if (g_failCountdown < 0) return false;
-  if (g_failCountdown == 0) {
-    g_failCountdown = -1;
-    return true;
-  }
-  --g_failCountdown;
-  return false;
-}
+Internal::PixelAllocationCheck g_check = nullptr;
 
 // Each buffer carries its size in front of it, so that large ones can be
 // kept when freed: converting an image to another depth frees one picture
@@ -40,7 +30,7 @@ size_t SizeOf(const uint8_t* pixels) {
 }
 
 uint8_t* NewBlock(size_t count) {
-  if (InjectedFailure()) return nullptr;
+  if (g_check != nullptr && !g_check()) return nullptr;
   if (count == 0) count = 1;
   // A kept block serves a request it is not much larger than.
   for (Kept& k : g_kept) {
@@ -89,6 +79,6 @@ void FreePixels(uint8_t* pixels) {
   delete[] block;
 }
 
-void FailPixelAllocationAfter(int successes) { g_failCountdown = successes < 0 ? -1 : successes; }
+void Internal::SetPixelAllocationCheck(PixelAllocationCheck check) { g_check = check; }
 
 }  // namespace Vek::Graphic

@@ -13,8 +13,4 @@ uint8_t* AllocatePixels(size_t count);
 uint8_t* AllocatePixelsForOverwrite(size_t count);
 void FreePixels(uint8_t* pixels);
 
-// For tests: after `successes` more allocations the next one fails (once).
-// A negative number switches the failure off.
-void FailPixelAllocationAfter(int successes);
-
 }  // namespace Vek::Graphic

@@ -6,7 +6,6 @@
 #include "platform/WindowManager.h"
 #include "platform/internal/HeadlessScript.h"
 #include "platform/internal/RealMachine.h"
-#include "platform/testing/Shell.h"
 
 #include <algorithm>
 #include <deque>
@@ -26,6 +25,7 @@ struct Script {
   unsigned long passes = 0;
   std::vector<Scripted> events;  // in the order they were scripted
   std::deque<int> messageBoxAnswers;  // the next message box's answer first
+  std::deque<std::optional<std::u16string>> folderAnswers;  // likewise; nullopt cancels
 };
 
 Script& TheScript() {
@@ -41,7 +41,13 @@ HeadlessClock& TheHeadlessClock() {
 }
 
 bool Headless::BrowseForFolder(HWND, const std::u16string&, unsigned, std::u16string& folder) {
-  return Test::TakeFolderChoice(folder);
+  auto& answers = TheScript().folderAnswers;
+  if (answers.empty()) return false;
+  std::optional<std::u16string> answer = std::move(answers.front());
+  answers.pop_front();
+  if (!answer) return false;
+  folder = std::move(*answer);
+  return true;
 }
 
 void Headless::PumpEvents() {
@@ -199,11 +205,18 @@ std::size_t ScriptedEvents() { return Host::TheScript().events.size(); }
 void ClearScript() {
   Host::TheScript().events.clear();
   Host::TheScript().messageBoxAnswers.clear();
+  ClearFolderAnswers();
 }
 
 void ScriptMessageBoxAnswer(int answer) { Host::TheScript().messageBoxAnswers.push_back(answer); }
 
 std::size_t ScriptedMessageBoxAnswers() { return Host::TheScript().messageBoxAnswers.size(); }
+
+void ScriptFolderAnswer(std::optional<std::u16string> folder) {
+  Host::TheScript().folderAnswers.push_back(std::move(folder));
+}
+
+void ClearFolderAnswers() { Host::TheScript().folderAnswers.clear(); }
 
 void ResetHeadlessClock() { Host::TheHeadlessClock() = Host::HeadlessClock(); }
 

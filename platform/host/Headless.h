@@ -15,6 +15,7 @@
 #include "platform/internal/RealMachine.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,12 @@ class Headless final : public WithoutDisplay {
   void PumpEvents() override;
   // True while scripted events remain.
   bool WaitForEvents() override;
-  // Answers from the test script (platform/testing/Shell.h).
+  // Answers from the script (platform/internal/HeadlessScript.h), else cancel.
   bool BrowseForFolder(HWND owner, const std::u16string& title, unsigned flags, std::u16string& folder) override;
   // Answers from the script (platform/internal/HeadlessScript.h), else OK.
   int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned type) override;
 
-  // The device table of platform/testing/InputDevices.h's test functions.
+  // The device table (HeadlessDevices below).
   std::vector<InputDeviceInfo> InputDevices() override;
   bool InputDeviceAttached(DeviceId id) override;
   bool ReadInputDevice(DeviceId id, InputDeviceState& state) override;
@@ -68,6 +69,26 @@ struct HeadlessAudio {
   std::vector<std::int16_t> samples;
 };
 HeadlessAudio& TheHeadlessAudio();
+
+// The headless host's input devices, for the test control: a standard
+// keyboard and mouse from the start, and the devices tests add.
+struct HeadlessDevice {
+  InputDeviceInfo info;
+  InputDeviceState state;
+  LONG force = 0;  // the last force it was asked to play
+};
+struct HeadlessDevices {
+  std::map<DeviceId, HeadlessDevice> devices;
+  DeviceId next = 1;
+  unsigned reads = 0;  // states read since the reset
+
+  // Adds a device with every control at rest; answers its new number.
+  DeviceId Add(InputDeviceInfo info);
+  HeadlessDevice* Find(DeviceId id);
+  // Removes every device and forgets the reads.
+  void Clear();
+};
+HeadlessDevices& TheHeadlessDevices();
 
 // What a scripted event does to the headless devices: a key moves the key of
 // every keyboard, a mouse move the X and Y of every mouse (by the way from

@@ -1,11 +1,10 @@
 // The headless host's input devices: a table that starts with a standard
 // keyboard and mouse, which scripted events move, and takes the devices tests
-// add (platform/testing/InputDevices.h).
+// add.
 #include "platform/host/Headless.h"
 
 #include "platform/InputDevices.h"
 #include "platform/WindowManager.h"
-#include "platform/testing/InputDevices.h"
 
 #include <algorithm>
 #include <map>
@@ -15,55 +14,16 @@ namespace {
 
 constexpr LONG kWheelStep = 120;
 
-struct Entry {
-  InputDeviceInfo info;
-  InputDeviceState state;
-  LONG force = 0;
-};
-
-struct Table {
-  std::map<DeviceId, Entry> devices;
-  DeviceId next = 1;
-  unsigned reads = 0;
-
-  DeviceId Add(InputDeviceInfo info) {
-    info.id = next++;
-    Entry e;
-    for (const InputControl& c : info.controls)
-      e.state.push_back(c.kind == InputControlKind::Pov            ? -1
-                        : c.kind == InputControlKind::AbsoluteAxis ? c.low + (c.high - c.low) / 2
-                                                                   : 0);
-    e.info = std::move(info);
-    const DeviceId id = e.info.id;
-    devices[id] = std::move(e);
-    return id;
-  }
-
-  Entry* Find(DeviceId id) {
-    auto it = devices.find(id);
-    return it == devices.end() ? nullptr : &it->second;
-  }
-
-  void AddStandardDevices() {
-    Add(Platform::Input::StandardKeyboard());
-    Add(Platform::Input::StandardMouse());
-  }
-};
-
-Table& TheTable() {
-  static Table* table = [] {
-    auto* t = new Table();  // never destroyed: devices may be read during exit
-    t->AddStandardDevices();
-    return t;
-  }();
-  return *table;
+void AddStandardDevices(HeadlessDevices& table) {
+  table.Add(Platform::Input::StandardKeyboard());
+  table.Add(Platform::Input::StandardMouse());
 }
 
 // Applies `change` to the control of each device of `type` that `pick`
 // chooses (pick answers the control's index, or the control count for none).
 template <class Pick, class Change>
 void EachDevice(InputDeviceType type, Pick pick, Change change) {
-  for (auto& [id, e] : TheTable().devices) {
+  for (auto& [id, e] : TheHeadlessDevices().devices) {
     if (e.info.type != type) continue;
     const size_t i = pick(e.info.controls);
     if (i < e.state.size()) change(e.state[i]);
@@ -101,6 +61,38 @@ void MoveMice(const HostEvent& event) {
 
 }  // namespace
 
+DeviceId HeadlessDevices::Add(InputDeviceInfo info) {
+  info.id = next++;
+  HeadlessDevice e;
+  for (const InputControl& c : info.controls)
+    e.state.push_back(c.kind == InputControlKind::Pov            ? -1
+                      : c.kind == InputControlKind::AbsoluteAxis ? c.low + (c.high - c.low) / 2
+                                                                 : 0);
+  e.info = std::move(info);
+  const DeviceId id = e.info.id;
+  devices[id] = std::move(e);
+  return id;
+}
+
+HeadlessDevice* HeadlessDevices::Find(DeviceId id) {
+  auto it = devices.find(id);
+  return it == devices.end() ? nullptr : &it->second;
+}
+
+void HeadlessDevices::Clear() {
+  devices.clear();
+  reads = 0;
+}
+
+HeadlessDevices& TheHeadlessDevices() {
+  static HeadlessDevices* table = [] {
+    auto* t = new HeadlessDevices();  // never destroyed: devices may be read during exit
+    AddStandardDevices(*t);
+    return t;
+  }();
+  return *table;
+}
+
 void MoveHeadlessDevices(const HostEvent& event) {
   switch (event.kind) {
     case HostEvent::Kind::Key: {
@@ -135,24 +127,24 @@ void MoveHeadlessDevices(const HostEvent& event) {
 }
 
 void ResetHeadlessInput() {
-  Test::ResetInputDevices();
-  TheTable().AddStandardDevices();
+  TheHeadlessDevices().Clear();
+  AddStandardDevices(TheHeadlessDevices());
 }
 
 std::vector<InputDeviceInfo> Headless::InputDevices() {
   std::vector<InputDeviceInfo> list;
-  for (const auto& [id, e] : TheTable().devices) list.push_back(e.info);
+  for (const auto& [id, e] : TheHeadlessDevices().devices) list.push_back(e.info);
   std::stable_sort(list.begin(), list.end(),
                    [](const InputDeviceInfo& a, const InputDeviceInfo& b) { return a.type < b.type; });
   return list;
 }
 
-bool Headless::InputDeviceAttached(DeviceId id) { return TheTable().Find(id) != nullptr; }
+bool Headless::InputDeviceAttached(DeviceId id) { return TheHeadlessDevices().Find(id) != nullptr; }
 
 bool Headless::ReadInputDevice(DeviceId id, InputDeviceState& state) {
-  Entry* e = TheTable().Find(id);
+  HeadlessDevice* e = TheHeadlessDevices().Find(id);
   if (!e) return false;
-  ++TheTable().reads;
+  ++TheHeadlessDevices().reads;
   state = e->state;
   // Relative motion is reported once.
   for (size_t i = 0; i < e->info.controls.size(); ++i)
@@ -161,44 +153,10 @@ bool Headless::ReadInputDevice(DeviceId id, InputDeviceState& state) {
 }
 
 bool Headless::PlayForce(DeviceId id, LONG magnitude) {
-  Entry* e = TheTable().Find(id);
+  HeadlessDevice* e = TheHeadlessDevices().Find(id);
   if (!e || !e->info.forceFeedback) return false;
   e->force = magnitude;
   return true;
 }
 
 }  // namespace Platform::Host
-
-namespace Platform::Test {
-
-using Host::TheTable;
-
-unsigned AddInputDevice(const Platform::Input::DeviceInfo& device) { return TheTable().Add(device); }
-
-void RemoveInputDevice(unsigned id) { TheTable().devices.erase(id); }
-
-void SetInputControl(unsigned id, size_t control, LONG value) {
-  Host::Entry* e = TheTable().Find(id);
-  if (e && control < e->state.size()) e->state[control] = value;
-}
-
-void SetInputKey(unsigned id, int key, bool down) {
-  Host::Entry* e = TheTable().Find(id);
-  if (!e) return;
-  for (size_t i = 0; i < e->info.controls.size(); ++i)
-    if (e->info.controls[i].key == key) e->state[i] = down ? 1 : 0;
-}
-
-LONG InputForce(unsigned id) {
-  const Host::Entry* e = TheTable().Find(id);
-  return e ? e->force : 0;
-}
-
-unsigned InputReads() { return TheTable().reads; }
-
-void ResetInputDevices() {
-  TheTable().devices.clear();
-  TheTable().reads = 0;
-}
-
-}  // namespace Platform::Test

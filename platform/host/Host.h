@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/InputDevices.h"
 #include "platform/Types.h"
 
 namespace Platform::Host {
@@ -62,41 +63,17 @@ struct WindowInfo {
   bool minimised = false;
 };
 
-// Input devices (keyboard, mouse, joysticks) as the machine knows them: a
-// list of attached devices with their controls, the state of each control
-// when the layer polls, and the force a device is asked to play. Devices
-// that come and go show in the list the next time the layer asks.
-using DeviceId = std::uint32_t;
-
-enum class InputDeviceType { Keyboard, Mouse, Joystick };
-enum class InputControlKind { AbsoluteAxis, RelativeAxis, Button, Pov };
-enum class InputAxis { None, X, Y, Z, RX, RY, RZ, Slider };
-
-struct InputControl {
-  std::string name;
-  InputControlKind kind = InputControlKind::Button;
-  InputAxis axis = InputAxis::None;
-  int key = 0;                 // keyboard keys: the key number (scan code, 0x80 added for E0 keys)
-  LONG low = 0;                // absolute axes: the range the values come in
-  LONG high = 65535;
-  bool forceFeedback = false;  // an axis that plays forces
-};
-
-struct InputDeviceInfo {
-  DeviceId id = 0;  // the host's number of the device, stable while it is attached
-  InputDeviceType type = InputDeviceType::Joystick;
-  std::string name;
-  bool forceFeedback = false;  // it can play a constant force (rumble)
-  std::vector<InputControl> controls;
-};
-
-// One value per control: absolute axes in their range, relative axes the
-// motion since the previous read, buttons 0 or 1, hats hundredths of a
-// degree clockwise from up or -1 when centred.
-using InputDeviceState = std::vector<LONG>;
-
-// The strongest constant force a device is asked to play.
-inline constexpr LONG kFullForce = 10000;
+// Input devices (keyboard, mouse, joysticks) as the machine knows them
+// (platform/InputDevices.h): devices that come and go show in the list the
+// next time the layer asks.
+using DeviceId = Input::DeviceId;
+using InputDeviceType = Input::DeviceType;
+using InputControlKind = Input::ControlKind;
+using InputAxis = Input::Axis;
+using InputControl = Input::ControlInfo;
+using InputDeviceInfo = Input::DeviceInfo;
+using InputDeviceState = Input::DeviceState;
+using Input::kFullForce;
 
 // The format of the audio output queue: interleaved signed samples.
 struct AudioFormat {

@@ -10,8 +10,13 @@
 #include "platform/internal/RealMachine.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,6 +28,60 @@ namespace {
 
 // Logs what SDL says about a call that failed.
 void LogSdlError(const char* call) { Internal::Log(std::string("SDL: ") + call + " failed: " + SDL_GetError()); }
+
+// The sound library under SDL's audio (ALSA) writes what goes wrong to the
+// terminal: eight lines at every start on a machine without a sound card. Its
+// lines go to the layer's log instead. The library also speaks from SDL's
+// audio thread, so they wait here until the main thread logs them.
+struct SoundLibraryLines {
+  std::mutex lock;
+  std::vector<std::string> waiting;
+};
+
+SoundLibraryLines& TheSoundLibraryLines() {
+  static auto* lines = new SoundLibraryLines();  // never destroyed: the audio thread may speak during exit
+  return *lines;
+}
+
+// The library's error handler: its file, line and function, then printf-style
+// text, and an error number when there is one.
+void KeepSoundLibraryLine(const char* file, int line, const char* function, int error, const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format ? format : "", args);
+  va_end(args);
+  std::string kept = std::string("ALSA: ") + (file ? file : "?") + ":" + std::to_string(line) + ":(" +
+                     (function ? function : "?") + ") " + text;
+  if (error != 0) kept += std::string(": ") + std::strerror(error < 0 ? -error : error);
+  SoundLibraryLines& lines = TheSoundLibraryLines();
+  std::lock_guard<std::mutex> hold(lines.lock);
+  lines.waiting.push_back(std::move(kept));
+}
+
+// Sets the handler, once, before SDL's audio first opens the library. The
+// library stays loaded, so the handler stays in force when SDL loads it too.
+void RouteSoundLibraryLines() {
+  static const bool routed = [] {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* library = dlopen("libasound.so.2", RTLD_NOW);
+    if (!library) return false;
+    auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(library, "snd_lib_error_set_handler"));
+    return setHandler && setHandler(&KeepSoundLibraryLine) == 0;
+  }();
+  (void)routed;
+}
+
+// The lines the library said since the last call, into the layer's log.
+void LogSoundLibraryLines() {
+  SoundLibraryLines& lines = TheSoundLibraryLines();
+  std::vector<std::string> said;
+  {
+    std::lock_guard<std::mutex> hold(lines.lock);
+    said.swap(lines.waiting);
+  }
+  for (const std::string& line : said) Internal::Log(line);
+}
 
 // One top-level window: what the layer told of it and, once it has a
 // picture, the SDL window that shows it.
@@ -203,29 +262,13 @@ class SdlHost final : public RealMachine {
   // thread (no callback), kept about kAudioLead deep.
   bool OpenAudio(const AudioFormat& format, std::string& why) override {
     if (audio_ != 0) return true;
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      why = SDL_GetError();
-      LogSdlError("SDL_InitSubSystem(SDL_INIT_AUDIO)");
-      return false;
-    }
-    SDL_AudioSpec want{};
-    want.freq = format.samplesPerSecond;
-    want.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-    want.channels = static_cast<Uint8>(format.channels);
-    want.samples = 512;
-    want.callback = nullptr;
-    SDL_AudioSpec have{};
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (audio_ == 0) {
-      why = SDL_GetError();
-      LogSdlError("SDL_OpenAudioDevice");
-      return false;
-    }
-    audioBytesPerSecond_ = static_cast<std::size_t>(format.samplesPerSecond) * format.channels * (format.bitsPerSample / 8);
-    SDL_PauseAudioDevice(audio_, 0);
-    return true;
+    RouteSoundLibraryLines();
+    const bool opened = Open(format, why);
+    LogSoundLibraryLines();
+    return opened;
   }
   void QueueAudio(const void* samples, std::size_t bytes) override {
+    LogSoundLibraryLines();
     if (audio_ == 0 || bytes == 0) return;
     if (SDL_QueueAudio(audio_, samples, static_cast<Uint32>(bytes)) != 0) LogSdlError("SDL_QueueAudio");
   }
@@ -241,6 +284,7 @@ class SdlHost final : public RealMachine {
     if (audio_ == 0) return;
     SDL_CloseAudioDevice(audio_);
     audio_ = 0;
+    LogSoundLibraryLines();
   }
 
   int ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned type) override {
@@ -284,6 +328,31 @@ class SdlHost final : public RealMachine {
   }
 
  private:
+  // Starts SDL's audio and opens its default device.
+  bool Open(const AudioFormat& format, std::string& why) {
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      why = SDL_GetError();
+      LogSdlError("SDL_InitSubSystem(SDL_INIT_AUDIO)");
+      return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = format.samplesPerSecond;
+    want.format = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    want.channels = static_cast<Uint8>(format.channels);
+    want.samples = 512;
+    want.callback = nullptr;
+    SDL_AudioSpec have{};
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio_ == 0) {
+      why = SDL_GetError();
+      LogSdlError("SDL_OpenAudioDevice");
+      return false;
+    }
+    audioBytesPerSecond_ = static_cast<std::size_t>(format.samplesPerSecond) * format.channels * (format.bitsPerSample / 8);
+    SDL_PauseAudioDevice(audio_, 0);
+    return true;
+  }
+
   SdlInput input_;
   SDL_AudioDeviceID audio_ = 0;
   std::size_t audioBytesPerSecond_ = 0;

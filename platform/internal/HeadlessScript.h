@@ -3,12 +3,14 @@
 //
 // Its input is events that the machine would report, each due at a pass of
 // the message pump (a PeekMessageA call is one pass), and the answers of the
-// message boxes to come.
+// message boxes and folder dialogs to come.
 #pragma once
 
 #include "platform/host/HostEvents.h"
 
 #include <cstddef>
+#include <optional>
+#include <string>
 
 namespace Platform::Internal {
 
@@ -27,6 +29,13 @@ void ClearScript();
 void ScriptMessageBoxAnswer(int answer);
 // The scripted answers not yet given.
 std::size_t ScriptedMessageBoxAnswers();
+
+// The next folder dialog chooses `folder` (Windows form), or is cancelled
+// (nullopt); answers are given in the order they were scripted, and once
+// none remain a dialog is cancelled.
+void ScriptFolderAnswer(std::optional<std::u16string> folder);
+// Forgets the folder answers not yet given.
+void ClearFolderAnswers();
 
 // The virtual clock back to its start (see HeadlessClock in host/Headless.h).
 void ResetHeadlessClock();

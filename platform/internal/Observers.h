@@ -18,6 +18,12 @@ void SetMessageBoxObserver(MessageBoxObserver observer);
 using FileReadObserver = void (*)(DWORD asked, DWORD delivered);
 void SetFileReadObserver(FileReadObserver observer);
 
+// Sees every folder dialog SHBrowseForFolderW shows: its title and BIF_
+// flags, and whether a root folder and a callback were given.
+using FolderDialogObserver = void (*)(HWND owner, const std::u16string& title, UINT flags, bool hadRoot,
+                                      bool hadCallback);
+void SetFolderDialogObserver(FolderDialogObserver observer);
+
 // Makes GetModuleFileNameW answer this path (Windows form, or a host path,
 // which is answered in drive form); an empty path restores the real one.
 void SetExecutablePath(const std::string& path);

@@ -2,7 +2,8 @@
 // after every test): windows and classes, the window manager's state, keys,
 // GDI objects, the display, open files, modules, faults, the headless host's
 // script and clock, the log. What platform_testing keeps of its own (the
-// message-box record) is emptied by Platform::Test::ResetLayer. Handle values are not rewound.
+// records of the message boxes and folder dialogs) is emptied by
+// Platform::Test::ResetLayer. Handle values are not rewound.
 #pragma once
 
 namespace Platform::Internal {
@@ -20,7 +21,7 @@ void ResetFiles();          // File.cpp: open files are closed, the executable p
 void ResetFileSearches();   // FileSystem.cpp: open searches are closed
 void ResetProcesses();      // Process.cpp: process, thread and token handles are closed (programs run on)
 void ResetRegistry();       // Registry.cpp: loaded roots and open keys forgotten, the user's data folder again
-void ResetShell();          // Shell.cpp: COM uninitialised, the folder dialog's script and requests cleared
+void ResetShell();          // Shell.cpp: COM uninitialised
 void ResetSystemFacts();    // System.cpp: the facts the system queries answer go back to their defaults
 void ResetIconsAndRegions();  // GdiIcons.cpp: icons and regions
 void ResetInput();          // InputDevices.cpp, DesktopSettings.cpp: the headless devices, the default desktop

@@ -1,6 +1,5 @@
 // Test control of the desktop settings the layer answers
 // (platform/DesktopSettings.h): the mouse-button swap and the key repeat.
-// Defined beside the settings, in the layer.
 #pragma once
 
 namespace Platform::Test {

@@ -1,6 +1,5 @@
 // Test control of the headless host's input devices (platform/InputDevices.h):
 // devices added, changed and removed, the forces they were asked to play.
-// Defined beside the device table, in the layer's headless host.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,5 @@
 // Test control of the folder dialog (platform/Shell.h): the answers the
-// headless host gives it and what it was asked. Defined beside the dialog,
-// in the layer, whose headless host takes the scripted answers.
+// headless host gives it and what it was asked.
 #pragma once
 
 #include <string>
@@ -22,9 +21,9 @@ struct FolderRequest {
   bool hadRoot = false;
   bool hadCallback = false;
 };
+// Emptied by the layer's reset.
 std::vector<FolderRequest>& FolderRequests();
-// The next scripted answer (false: cancel), for the headless host.
-bool TakeFolderChoice(std::u16string& folder);
+// Forgets the answers not yet given and the requests.
 void ClearFolderScript();
 
 }  // namespace Platform::Test

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Core.h"
+#include "core/internal/Timer.h"
 #include "platform/Windows.h"
 #include "platform/testing/Clock.h"
 
@@ -13,7 +14,7 @@ class TimerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     VirtualClock::Reset();
-    PerformanceTimerResetForTest();
+    ResetPerformanceTimer();
   }
   static void Wait(std::uint64_t ms) { VirtualClock::AdvanceMilliseconds(ms); }
 };

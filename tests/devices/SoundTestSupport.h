@@ -24,6 +24,7 @@
 #include "platform/testing/Audio.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/Clock.h"
+#include "platform/testing/DirectSound.h"
 #include "tests/core/ViewerLog.h"
 
 namespace SoundTest {

@@ -4,7 +4,10 @@
 // the sound's samples in that file. Exit code 0 when they are there.
 // With the argument "silent" the program expects no audio device at all (an
 // audio driver that does not exist): the service starts, has no device and
-// refuses to play.
+// refuses to play. With "no-card" it expects the same of a sound library that
+// finds no sound card, and what the library said about it in the layer's log
+// (lines "ALSA: ..."), where the test sees that none of it reached the
+// terminal.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,17 +16,24 @@
 #include <vector>
 
 #include "devices/DXSound.h"
+#include "platform/Log.h"
 #include "platform/host/Host.h"
 #include "platform/Windows.h"
 
 int main(int argc, char** argv) {
   if (!Platform::Start()) return 1;
-  if (argc > 1 && std::string(argv[1]) == "silent") {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "silent" || mode == "no-card") {
     DXSound sound;
     const bool started = sound.Initialize(nullptr, 16);
     const bool silent = started && !sound.IsInitialized() && !sound.Play(1, 0);
     std::printf("set-up %s, %s\n", started ? "done" : "failed", silent ? "silent" : "not silent");
-    return silent ? 0 : 1;
+    if (mode == "silent") return silent ? 0 : 1;
+    int logged = 0;
+    for (const std::string& line : Platform::LoggedLines())
+      if (line.rfind("ALSA: ", 0) == 0) ++logged;
+    std::printf("%d lines of the sound library logged\n", logged);
+    return silent && logged > 0 ? 0 : 1;
   }
   const char* file = std::getenv("SDL_DISKAUDIOFILE");
   if (!file) {

@@ -15,6 +15,7 @@
 #include "platform/Module.h"
 #include "platform/Paths.h"
 #include "platform/System.h"
+#include "platform/testing/System.h"
 #include "tests/core/ViewerLog.h"
 #include "tests/winhelpers/Fixture.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Common/Grafik/Image.h"
-#include "Common/Grafik/PixelMemory.h"
+#include "tests/grafik/PixelAllocationFaults.h"
 #include "tests/grafik/RasterTestSupport.h"
 
 using RasterTest::BufferPage;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Common/Grafik/Image.h"
+#include "tests/grafik/PixelAllocationFaults.h"
 
 using Vek::Graphic::FailPixelAllocationAfter;
 using Vek::Graphic::ImageData;

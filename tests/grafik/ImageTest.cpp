@@ -7,6 +7,7 @@
 #include "Common/Grafik/Image.h"
 #include "core/ByteBuffer.h"
 #include "core/MemoryStream.h"
+#include "tests/grafik/PixelAllocationFaults.h"
 
 using Vek::Graphic::FailPixelAllocationAfter;
 using Vek::Graphic::Image;

@@ -1,5 +1,8 @@
-# Installs the build into a fresh prefix, then configures, builds and runs a
-# small outside project that finds it with find_package(Pelvora).
+# Installs the build into a fresh prefix, checks that the product holds no
+# test control, then configures, builds and runs a small outside project that
+# finds it with find_package(Pelvora) and compiles every installed header
+# alone.
+cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}"
@@ -7,31 +10,73 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${pr
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "install failed: ${rc}")
 endif()
-# The installed headers hold the product only: no test control of the layer.
+
+# The names of test control (platform_testing and the seams tests use):
+# namespaces such as Platform::Test and Platform::DirectSoundTest, functions
+# "...ForTest", and the seams that moved out of the product. None may be
+# declared in an installed header or defined in an installed library (the
+# symbol tables show the qualified names of the seams).
+set(test_control
+  "[A-Za-z]*Test::"
+  "namespace +([A-Za-z_]+::)*[A-Za-z]*Test( |{|$)"
+  "ForTests?([^A-Za-z]|$)"
+  "VirtualClock"
+  "FailPixelAllocation"
+  "ResetFacts"
+  "Registry::(SetFolder|Reload)")
+list(JOIN test_control "|" test_control)
+
 file(GLOB_RECURSE headers "${prefix}/include/*.h")
 if(NOT headers)
   message(FATAL_ERROR "no headers were installed")
 endif()
-set(with_test_control "")
+set(found "")
 foreach(header IN LISTS headers)
-  file(STRINGS "${header}" lines REGEX "Platform::Test|namespace +Test([^A-Za-z0-9_]|$)")
-  if(lines)
-    file(RELATIVE_PATH name "${prefix}/include" "${header}")
-    list(APPEND with_test_control "${name}")
-  endif()
+  file(STRINGS "${header}" lines REGEX "${test_control}")
+  file(RELATIVE_PATH name "${prefix}/include" "${header}")
+  foreach(line IN LISTS lines)
+    list(APPEND found "${name}: ${line}")
+  endforeach()
 endforeach()
-if(with_test_control)
-  list(JOIN with_test_control ", " names)
-  message(FATAL_ERROR "installed headers with test control: ${names}")
+
+# The libraries and the game, through their symbol tables.
+file(GLOB binaries "${prefix}/lib/*.a" "${prefix}/bin/pelvora")
+list(LENGTH binaries count)
+if(count LESS 2)
+  message(FATAL_ERROR "the libraries or the game were not installed: ${binaries}")
 endif()
+foreach(binary IN LISTS binaries)
+  # grep picks the lines: CMake's own expressions take long over a symbol table.
+  execute_process(COMMAND "${NM}" -C --defined-only "${binary}"
+    COMMAND grep -E "${test_control}"
+    RESULTS_VARIABLE rcs OUTPUT_VARIABLE lines ERROR_VARIABLE errors)
+  list(GET rcs 0 rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${NM} could not read ${binary}: ${errors}")
+  endif()
+  string(REGEX REPLACE "(^|\n)[0-9a-f]+ ([A-Za-z] )" "\\1\\2" lines "${lines}")
+  string(REPLACE "\n" ";" lines "${lines}")
+  list(REMOVE_DUPLICATES lines)
+  list(REMOVE_ITEM lines "")
+  get_filename_component(name "${binary}" NAME)
+  foreach(line IN LISTS lines)
+    list(APPEND found "${name}: ${line}")
+  endforeach()
+endforeach()
+if(found)
+  list(JOIN found "\n  " found)
+  message(FATAL_ERROR "test control in the installed product:\n  ${found}")
+endif()
+
+cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
 execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}/tests/install/consumer" -B "${WORK_DIR}/build"
     -G "${GENERATOR}" "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
-    "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}"
+    "-DPELVORA_COMPILE_FLAGS=${CXX_FLAGS}" "-DPELVORA_LINK_FLAGS=${LINKER_FLAGS}"
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "configuring the outside project failed: ${rc}")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK_DIR}/build" RESULT_VARIABLE rc)
+execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK_DIR}/build" --parallel ${cores} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "building the outside project failed: ${rc}")
 endif()

@@ -6,6 +6,7 @@
 #include "platform/Time.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/Clock.h"
+#include "platform/testing/DirectSound.h"
 
 #include <gtest/gtest.h>
 

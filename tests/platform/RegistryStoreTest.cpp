@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 
 #include "platform/Errors.h"
+#include "platform/testing/Registry.h"
 #include "platform/testing/TempFolder.h"
 
 #include <gtest/gtest.h>

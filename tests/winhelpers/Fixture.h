@@ -7,6 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/File.h"
 #include "platform/Registry.h"
+#include "platform/testing/Registry.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/Faults.h"
 

@@ -2,6 +2,7 @@
 
 #include "platform/Resource.h"
 #include "platform/System.h"
+#include "platform/testing/System.h"
 #include "tests/winhelpers/Fixture.h"
 #include "winhelpers/Registry.h"
 

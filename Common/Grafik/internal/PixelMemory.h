@@ -1,0 +1,12 @@
+// A check that every pixel allocation passes first, for tests of the failure
+// paths (not installed).
+#pragma once
+
+namespace Vek::Graphic::Internal {
+
+// Answers false when the allocation asked for now is to fail.
+using PixelAllocationCheck = bool (*)();
+// The check in force; null (the start) lets every allocation through.
+void SetPixelAllocationCheck(PixelAllocationCheck check);
+
+}  // namespace Vek::Graphic::Internal
