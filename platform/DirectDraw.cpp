@@ -450,8 +450,8 @@ void Surface::Show() const {
     default: break;
   }
   std::uint32_t* frame = Display::FullscreenFrame(width_, height_);
-  // Indices go two at a time through a table of pairs, kept while the
-  // palette stays the same.
+  // Indices go through a table of pixel pairs, kept while the palette stays
+  // the same.
   static Pixels::IndexedPairs pairs;
   if (layout == Pixels::Layout::Indexed8) pairs.Use(colours);
   for (int y = 0; y < height_; ++y) {
