@@ -159,13 +159,18 @@ TEST_F(Gdi, StretchedRowsOfEachDepthShowTheSourcePixels) {
   for (int bits : {8, 16, 24, 32}) {
     DibDC src(3, 2, bits, bits == 8 ? table : std::vector<RGBQUAD>{});
     for (int i = 0; i < src.pitch * 2; ++i) src.Row(0)[i] = static_cast<std::uint8_t>(bits == 8 ? i % 5 : i * 37 + 11);
+    auto colour = [&](int x, int y) {
+      const COLORREF c = GetPixel(src.dc, x, y);
+      return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    };
     for (const auto& b : blits) {
       DibDC dst(6, 5, 32);
-      dst.Fill32(0xABCDEF);
+      for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x) dst.Set32(x, y, 0xABCDEF);
       ASSERT_TRUE(StretchBlt(dst.dc, b.x, 0, b.w, 5, src.dc, b.sx, 0, b.sw, 2, SRCCOPY));
       for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x)
-          EXPECT_EQ(dst.At32(x, y), b.columns[x] < 0 ? 0xABCDEFu : src.Colour(b.columns[x], rows[y]))
+          EXPECT_EQ(dst.At32(x, y), b.columns[x] < 0 ? 0xABCDEFu : colour(b.columns[x], rows[y]))
               << bits << " bits, source x " << b.sx << ": " << x << "," << y;
     }
   }
