@@ -12,11 +12,16 @@ const uint32_t CTextScreen::Colours[16] = {
     0xFF838383, 0xFF0000FF, 0xFF00FF00, 0xFF00FFFF, 0xFFFF0000, 0xFFFF00FF, 0xFFFFFF00, 0xFFFFFFFF,
 };
 
+CTextScreen::GlyphCache::GlyphCache() {
+  entries_.reserve(Keys);
+  entries_.emplace_back();
+}
+
 Vek::Graphic::Image* CTextScreen::GlyphCache::Add(uint32_t key, std::unique_ptr<Vek::Graphic::Image> image) {
+  if (image == nullptr) return nullptr;
   key &= 0xFFFF;
   Entry* entry = &entries_[slots_[key]];
   if (entry->key != key) {
-    if (image == nullptr) return nullptr;
     if (entries_[0].key == NoKey) {
       entry = &entries_[0];
       slots_[key] = 0;
@@ -26,8 +31,8 @@ Vek::Graphic::Image* CTextScreen::GlyphCache::Add(uint32_t key, std::unique_ptr<
     }
     entry->key = key;
   }
-  entry->image = std::move(image);
-  return entry->image.get();
+  entry->image = std::move(*image);
+  return &entry->image;
 }
 
 void CTextScreen::GlyphCache::Clear() {

@@ -27,20 +27,23 @@ class CTextScreen {
   // Coloured glyphs by key ((foreground * 16 + background) << 8 | glyph).
   // Created on first use; entries are only added, never refreshed. A lookup
   // is two loads: the key's slot names an entry, which is the key's when it
-  // holds that key. The slots are two bytes each and the entries lie side by
-  // side, so the lookups of a busy screen stay in the processor's caches.
+  // holds that key. The slots are two bytes each and the entries, each with
+  // its image, lie side by side, so the lookups of a busy screen stay in the
+  // processor's caches and a cached cell's pixels are one step further.
   class GlyphCache {
    public:
     static GlyphCache& Instance() {
       static GlyphCache cache;
       return cache;
     }
+    GlyphCache();
     static uint32_t Key(uint8_t glyph, uint8_t foreground, uint8_t background) {
       return static_cast<uint32_t>((foreground & 15) * 16 + (background & 15)) << 8 | glyph;
     }
-    Vek::Graphic::Image* Find(uint32_t key) const {
-      const Entry& entry = entries_[slots_[key & 0xFFFF]];
-      return entry.key == (key & 0xFFFF) ? entry.image.get() : nullptr;
+    // The image of the key, which stays where it is until Clear.
+    Vek::Graphic::Image* Find(uint32_t key) {
+      Entry& entry = entries_[slots_[key & 0xFFFF]];
+      return entry.key == (key & 0xFFFF) ? &entry.image : nullptr;
     }
     Vek::Graphic::Image* Add(uint32_t key, std::unique_ptr<Vek::Graphic::Image> image);
     unsigned Size() const { return entries_[0].key == NoKey ? 0 : static_cast<unsigned>(entries_.size()); }
@@ -49,15 +52,17 @@ class CTextScreen {
 
    private:
     static constexpr uint32_t NoKey = 0x10000;
+    static constexpr size_t Keys = 0x10000;
     struct Entry {
       uint32_t key = NoKey;
-      std::unique_ptr<Vek::Graphic::Image> image;
+      Vek::Graphic::Image image{0, 0, 8};
     };
     // Every slot names an entry, and the first entry is always there (empty
     // until the first key takes it), so a lookup needs no other test; the
-    // 65,536 keys fit in the slots' 16 bits.
-    uint16_t slots_[65536] = {};
-    std::vector<Entry> entries_ = std::vector<Entry>(1);
+    // 65,536 keys fit in the slots' 16 bits. The entries' room is taken for
+    // every key at the start, so an entry never moves.
+    uint16_t slots_[Keys] = {};
+    std::vector<Entry> entries_;
   };
 
   static CTextScreen& Instance() {

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "Common/Grafik/PixelMemory.h"
 #include "Common/Grafik/PixelPacking.h"
@@ -241,6 +242,8 @@ Image::Image(IIOStream& stream) { Load(stream); }
 
 Image::Image(const Image& image) { *this = image; }
 
+Image::Image(Image&& image) noexcept { *this = std::move(image); }
+
 Image::Image(const Image* image) {
   assert(image != nullptr);
   *this = *image;
@@ -278,6 +281,20 @@ Image& Image::operator=(const Image& image) {
   if (this == &image) return *this;
   if (!Create(image.width_, image.height_, image.depth_, image.userValue_, image.transparentColour_)) return *this;
   CopyBuffersFrom(image);
+  return *this;
+}
+
+Image& Image::operator=(Image&& image) noexcept {
+  if (this == &image) return *this;
+  FreeBuffers();
+  depth_ = std::exchange(image.depth_, 0);
+  runList_ = std::exchange(image.runList_, nullptr);
+  pixels_ = std::exchange(image.pixels_, nullptr);
+  width_ = std::exchange(image.width_, 0);
+  height_ = std::exchange(image.height_, 0);
+  runListSize_ = std::exchange(image.runListSize_, 0);
+  userValue_ = std::exchange(image.userValue_, 0);
+  transparentColour_ = std::exchange(image.transparentColour_, 0);
   return *this;
 }
 

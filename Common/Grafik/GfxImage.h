@@ -19,9 +19,13 @@ class Image {
   explicit Image(const char* fileName);
   explicit Image(IIOStream& stream);
   Image(const Image& image);
+  // Takes the other image's pixels and run list; it is left empty, as after
+  // Release.
+  Image(Image&& image) noexcept;
   explicit Image(const Image* image);
   explicit Image(const ImageData& data);
   Image& operator=(const Image& image);
+  Image& operator=(Image&& image) noexcept;
   ~Image();
 
   // Frees pixels and run list; every field becomes 0.

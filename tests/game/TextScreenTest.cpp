@@ -52,6 +52,27 @@ TEST(TextScreen, OneCacheEntryPerGlyphAndColourPair) {
   EXPECT_EQ(CTextScreen::GlyphCache::Key(0x41, 0xC, 0x3), 0xC341u);
 }
 
+TEST(TextScreen, ACachedGlyphStaysWhereItIsWhileEveryOtherKeyIsAdded) {
+  ScreenPage screen(16);
+  auto& cache = CTextScreen::GlyphCache::Instance();
+  Game::Screen().PutChar(0, 0, 'A', 15, 0);
+  Vek::Graphic::Image* first = cache.Find(CTextScreen::GlyphCache::Key('A', 15, 0));
+  ASSERT_NE(first, nullptr);
+  for (int fore = 0; fore < 16; ++fore)
+    for (int back = 0; back < 16; ++back)
+      for (int glyph = 0; glyph < 256; ++glyph)
+        Game::Screen().PutChar(glyph % 80, glyph / 80, static_cast<uint8_t>(glyph), static_cast<uint8_t>(fore),
+                               static_cast<uint8_t>(back));
+  EXPECT_EQ(cache.Size(), 65536u);
+  EXPECT_EQ(cache.Find(CTextScreen::GlyphCache::Key('A', 15, 0)), first);
+  const Vek::Graphic::Image& font = Game::Screen().Font();
+  for (unsigned y = 0; y < 12; ++y)
+    for (unsigned x = 0; x < 8; ++x)
+      ASSERT_EQ(first->GetPixel(x, y), font.GetPixel(('A' & 63) * 8 + x, ('A' >> 6) * 12 + y)) << x << "," << y;
+  Game::Screen().PutChar(79, 24, 255, 15, 15);
+  EXPECT_EQ(screen.CellColour(79, 24), 15);
+}
+
 TEST(TextScreen, FillAreaAndPrintString) {
   ScreenPage screen(16);
   Game::Screen().FillArea(0, 0, 80, 25, 219, 4, 0);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "Common/Grafik/Image.h"
@@ -328,6 +329,31 @@ TEST(Image, CopiesAreDeep) {
   source.Release();
   EXPECT_TRUE(IsEmpty(source));
   EXPECT_EQ(source.GetUserValue(), 0);
+}
+
+TEST(Image, AMoveTakesTheBuffersAndLeavesTheSourceEmpty) {
+  Image source(4, 2, 8, 3, 5);
+  source.PutPixel(3, 1, 6);
+  ASSERT_GT(source.Compress(true), 0u);
+  const uint8_t* pixels = source.GetData();
+  const uint8_t* runList = source.CompressList();
+  Image moved(std::move(source));
+  EXPECT_EQ(moved.GetData(), pixels);
+  EXPECT_EQ(moved.CompressList(), runList);
+  EXPECT_EQ(moved.GetPixel(3, 1), 6u);
+  EXPECT_EQ(moved.GetUserValue(), 3);
+  EXPECT_EQ(moved.GetTransparentColor(), 5u);
+  EXPECT_TRUE(IsEmpty(source));
+  EXPECT_EQ(source.CompressList(), nullptr);
+
+  Image assigned(3, 3, 32);
+  assigned = std::move(moved);
+  EXPECT_EQ(assigned.GetData(), pixels);
+  EXPECT_EQ(assigned.GetDepth(), 8u);
+  EXPECT_TRUE(IsEmpty(moved));
+  Image& same = assigned;
+  assigned = std::move(same);
+  EXPECT_EQ(assigned.GetPixel(3, 1), 6u);
 }
 
 TEST(Image, SaveAtAndLoadAtRoundTrip) {
