@@ -51,9 +51,9 @@ CPlaySession::~CPlaySession() {
 }
 
 void CPlaySession::CountTotals() {
-  totalHearts = level_.Count(2);
-  totalGoldHearts = level_.Count(39);
-  totalGreyKeys_ = level_.Count(36);
+  totalHearts = level_.Count(Tile::Heart);
+  totalGoldHearts = level_.Count(Tile::GoldHeart);
+  totalGreyKeys_ = level_.Count(Tile::GreyKey);
 }
 
 bool CPlaySession::ReadLevel(IIOStream& stream, const char* what) {
@@ -111,10 +111,7 @@ void CPlaySession::Step() {
     int count = 0;
     const int cx = player_->x / 4, cy = player_->y / 2;
     for (int i = cx - 20; i <= cx + 20; ++i)
-      for (int j = cy - 12; j <= cy + 12; ++j) {
-        const int code = level_.Field(i, j);
-        count += code == 2 || code == 39 ? 1 : 0;
-      }
+      for (int j = cy - 12; j <= cy + 12; ++j) count += Tile::IsHeart(level_.Field(i, j)) ? 1 : 0;
     heartsNearby = count;
   }
 }
