@@ -51,17 +51,21 @@ constexpr int LowestBit(KeyField field) {
 inline constexpr int kStateKeyBits = LowestBit(KeyField::X) + kKeyFieldBits[0];
 static_assert(kStateKeyBits < 64, "the all-ones word is no key");
 
+// The field's bits at the bottom of a word, and how far up the key they lie.
+template <KeyField F>
+inline constexpr std::uint64_t kFieldMask = (std::uint64_t{1} << kKeyFieldBits[static_cast<int>(F)]) - 1;
+template <KeyField F>
+inline constexpr int kFieldShift = LowestBit(F);
+
 // The value's low bits in the field's place.
 template <KeyField F>
 constexpr std::uint64_t Put(int value) {
-  constexpr std::uint64_t mask = (std::uint64_t{1} << kKeyFieldBits[static_cast<int>(F)]) - 1;
-  return (static_cast<std::uint64_t>(value) & mask) << LowestBit(F);
+  return (static_cast<std::uint64_t>(value) & kFieldMask<F>) << kFieldShift<F>;
 }
 
 template <KeyField F>
 constexpr int Get(std::uint64_t key) {
-  constexpr std::uint64_t mask = (std::uint64_t{1} << kKeyFieldBits[static_cast<int>(F)]) - 1;
-  return static_cast<int>((key >> LowestBit(F)) & mask);
+  return static_cast<int>((key >> kFieldShift<F>) & kFieldMask<F>);
 }
 
 inline std::uint64_t StateKey(const Game::CPlayer& p, int counter, bool switchState,
