@@ -11,7 +11,6 @@
 namespace Game {
 
 namespace {
-constexpr int kCodes = 44;
 constexpr int kFullScreenBand = 90;
 }  // namespace
 
@@ -60,8 +59,8 @@ void CEditSession::Step(bool fullScreen) {
   if (keys.KeyPressed(Key::Up) && scrollY > 0) scrollY -= 2;
   if (keys.KeyPressed(Key::Down) && scrollY < level_.Height() * 2 - 24) scrollY += 2;
   if (keys.ReleasedKeyPressed(Key::F2)) Save();
-  if (keys.ReleasedKeyPressed(Key::PadPlus)) brush = (brush + 1) % kCodes;
-  if (keys.ReleasedKeyPressed(Key::PadMinus)) brush = (brush + kCodes - 1) % kCodes;
+  if (keys.ReleasedKeyPressed(Key::PadPlus)) brush = (brush + 1) % Tile::BrushCount;
+  if (keys.ReleasedKeyPressed(Key::PadMinus)) brush = (brush + Tile::BrushCount - 1) % Tile::BrushCount;
   if (keys.ReleasedKeyPressed(Key::Escape)) QueueChangeState("GSMenu");
 }
 

@@ -29,7 +29,7 @@ class CEditSession {
   CLevel& Level() { return level_; }
   int scrollX = 0;
   int scrollY = 0;
-  int brush = 1;
+  int brush = Tile::Wall;
   int mouseX = 0;
   int mouseY = 0;
   int levelNumber = 1;

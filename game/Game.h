@@ -6,6 +6,7 @@
 #include "game/TextScreen.h"
 #include "game/GameData.h"
 #include "game/TileLayer2D.h"
+#include "game/TileCodes.h"
 #include "game/Level.h"
 #include "game/GameObject.h"
 #include "game/Player.h"

@@ -73,25 +73,16 @@ void Ladder(int x, int y, uint8_t background) {
 
 void TimedBlock(int x, int y, uint8_t digit, bool open) { Block(x, y, open ? Cell{digit, 7, 0} : Cell{177, 7, 0}); }
 
-bool Between(int phase, int from, int to) { return phase >= from && phase < to; }
+// A timed tile's digit, 1 to 4 after the first of its kind.
+uint8_t TimedDigit(int code, int first) { return static_cast<uint8_t>('1' + code - first); }
 
 }  // namespace
 
-bool TimedBlockClosed(int code, int phase) {
-  switch (code) {
-    case 24: return phase >= 32;
-    case 25: return phase < 16 || phase >= 48;
-    case 26: return phase < 32;
-    case 27: return Between(phase, 16, 48);
-    default: return false;
-  }
-}
-
 CLevel::CLevel() {
-  SetDefault(0);
+  SetDefault(Tile::Empty);
   Init(MapWidth, MapHeight);
-  for (int i = 0; i < 20; ++i) SetField(i, i, 1);
-  SetField(7, 4, 2);
+  for (int i = 0; i < 20; ++i) SetField(i, i, Tile::Wall);
+  SetField(7, 4, Tile::Heart);
 }
 
 CLevel::~CLevel() = default;
@@ -127,19 +118,19 @@ void CLevel::DrawTile(int code, int x, int y) {
   const int phase = Phase();
   const bool firstFrame = counter_ % 8 < 4;
   switch (code) {
-    case 0: Block(x, y, {219, 3, 0}); break;
-    case 1: Block(x, y, {219, 4, 0}); break;
-    case 2: Heart(x, y, firstFrame, 12, 4); break;
-    case 3: Ladder(x, y, 3); break;
-    case 4: Ladder(x, y, 4); break;
-    case 5:
+    case Tile::Empty: Block(x, y, {219, 3, 0}); break;
+    case Tile::Wall: Block(x, y, {219, 4, 0}); break;
+    case Tile::Heart: Heart(x, y, firstFrame, 12, 4); break;
+    case Tile::Ladder: Ladder(x, y, 3); break;
+    case Tile::WallLadder: Ladder(x, y, 4); break;
+    case Tile::Spikes:
       Row(x, y, {{94, 7, 3}, {0, 0, 0}, {94, 12, 3}, {0, 0, 0}});
       Row(x, y + 1, {{179, 7, 3}, {179, 12, 3}, {179, 7, 3}, {179, 7, 3}});
       break;
-    case 6: Conveyor(x, y, 62, !firstFrame); break;
-    case 7: Conveyor(x, y, 60, !firstFrame); break;
-    case 8: Frame(x, y, 2, switchState_ ? 4 : 3, true); break;
-    case 9:
+    case Tile::ConveyorRight: Conveyor(x, y, 62, !firstFrame); break;
+    case Tile::ConveyorLeft: Conveyor(x, y, 60, !firstFrame); break;
+    case Tile::SwitchDoorA: Frame(x, y, 2, switchState_ ? 4 : 3, true); break;
+    case Tile::Switch:
       if (switchState_) {
         Row(x, y, {{201, 15, 4}, {205, 2, 4}, {205, 2, 4}, {187, 2, 4}});
         Row(x, y + 1, {{200, 2, 4}, {205, 2, 4}, {205, 2, 4}, {188, 2, 4}});
@@ -148,45 +139,49 @@ void CLevel::DrawTile(int code, int x, int y) {
         Row(x, y + 1, {{192, 2, 4}, {196, 2, 4}, {196, 2, 4}, {217, 2, 4}});
       }
       break;
-    case 10: Frame(x, y, 2, switchState_ ? 3 : 4, true); break;
-    case 11: Row4(x, y, {205, 1, 4}); break;
-    case 12: Row4(x, y, {196, 15, 3}); break;
-    case 13: KeyTile(x, y, 4); break;
-    case 14: KeyTile(x, y, 2); break;
-    case 15: KeyTile(x, y, 1); break;
-    case 16: Frame(x, y, 4, 0, true); break;
-    case 17: Frame(x, y, 2, 0, true); break;
-    case 18: Frame(x, y, 1, 0, true); break;
-    case 19: Block(x, y, {177, 6, 0}); break;
-    case 20: Block(x, y, {177, 2, 0}); break;
-    case 21: Block(x, y, {176, 8, 0}); break;
-    case 22: {
+    case Tile::SwitchDoorB: Frame(x, y, 2, switchState_ ? 3 : 4, true); break;
+    case Tile::OneWayPlatform: Row4(x, y, {205, 1, 4}); break;
+    case Tile::Rope: Row4(x, y, {196, 15, 3}); break;
+    case Tile::RedKey: KeyTile(x, y, 4); break;
+    case Tile::GreenKey: KeyTile(x, y, 2); break;
+    case Tile::BlueKey: KeyTile(x, y, 1); break;
+    case Tile::RedDoor: Frame(x, y, 4, 0, true); break;
+    case Tile::GreenDoor: Frame(x, y, 2, 0, true); break;
+    case Tile::BlueDoor: Frame(x, y, 1, 0, true); break;
+    case Tile::CrumblingWall: Block(x, y, {177, 6, 0}); break;
+    case Tile::GreenWall: Block(x, y, {177, 2, 0}); break;
+    case Tile::BackWall: Block(x, y, {176, 8, 0}); break;
+    case Tile::VerticalPipe: {
       const Cell row[4] = {{179, 6, 0}, {177, 6, 0}, {177, 6, 0}, {179, 6, 0}};
       Row(x, y, row);
       Row(x, y + 1, row);
       break;
     }
-    case 23: Block(x, y, {8, 3, 11}); break;
-    case 24: TimedBlock(x, y, '1', !TimedBlockClosed(24, phase)); break;
-    case 25: TimedBlock(x, y, '2', !TimedBlockClosed(25, phase)); break;
-    case 26: TimedBlock(x, y, '3', !TimedBlockClosed(26, phase)); break;
-    case 27: TimedBlock(x, y, '4', !TimedBlockClosed(27, phase)); break;
-    case 28: Block(x, y, {31, 9, 4}); break;
-    case 29: Block(x, y, {30, 9, 4}); break;
-    case 30: Row4(x, y, phase < 32 ? Cell{'1', 8, 0} : Cell{205, 2, 4}); break;
-    case 31: Row4(x, y, phase < 16 || phase >= 48 ? Cell{205, 2, 4} : Cell{'2', 8, 0}); break;
-    case 32: Row4(x, y, phase < 32 ? Cell{205, 2, 4} : Cell{'3', 8, 0}); break;
-    case 33: Row4(x, y, phase < 16 || phase >= 48 ? Cell{'4', 8, 0} : Cell{205, 2, 4}); break;
-    case 34:
+    case Tile::UpliftField: Block(x, y, {8, 3, 11}); break;
+    case Tile::TimedBlock1:
+    case Tile::TimedBlock2:
+    case Tile::TimedBlock3:
+    case Tile::TimedBlock4:
+      TimedBlock(x, y, TimedDigit(code, Tile::TimedBlock1), !Tile::BlockClosed(code, phase));
+      break;
+    case Tile::Shrinker: Block(x, y, {31, 9, 4}); break;
+    case Tile::Grower: Block(x, y, {30, 9, 4}); break;
+    case Tile::TimedPlatform1:
+    case Tile::TimedPlatform2:
+    case Tile::TimedPlatform3:
+    case Tile::TimedPlatform4:
+      Row4(x, y, Tile::TimedSolid(code, phase) ? Cell{205, 2, 4} : Cell{TimedDigit(code, Tile::TimedPlatform1), 8, 0});
+      break;
+    case Tile::PipePowerUp:
       Row(x, y, {{0, 0, 0}, {79, 14, 3}, {0, 0, 0}, {0, 0, 0}});
       Row(x, y + 1, {{201, 14, 3}, {202, 14, 3}, {187, 14, 3}, {0, 0, 0}});
       break;
-    case 35: Row4(x, y, {30, 0, 11}); break;
-    case 36: KeyTile(x, y, 8); break;
-    case 37: Frame(x, y, 8, 0, true); break;
-    case 38: Block(x, y, {196, 6, 0}); break;
-    case 39: Heart(x, y, firstFrame, 14, 6); break;
-    case 40:
+    case Tile::AntiGravityPowerUp: Row4(x, y, {30, 0, 11}); break;
+    case Tile::GreyKey: KeyTile(x, y, 8); break;
+    case Tile::GreyDoor: Frame(x, y, 8, 0, true); break;
+    case Tile::HorizontalPipe: Block(x, y, {196, 6, 0}); break;
+    case Tile::GoldHeart: Heart(x, y, firstFrame, 14, 6); break;
+    case Tile::HeartRadar:
       Row(x, y, {{219, 8, 0}, {220, 0, 3}, {220, 0, 3}, {219, 8, 0}});
       Row(x, y + 1, {{223, 0, 3}, {219, 0, 0}, {219, 0, 0}, {223, 0, 3}});
       break;
@@ -198,86 +193,81 @@ void CLevel::Effect(CGameObject* object, int tileX, int tileY, int& code, int dx
   auto* player = dynamic_cast<CPlayer*>(object);
   if (player == nullptr) return;
   auto take = [&] {
-    SetField(tileX, tileY, 0);
-    code = 0;
+    SetField(tileX, tileY, Tile::Empty);
+    code = Tile::Empty;
     PlaySound(SoundId().pickup);
   };
+  if (Tile::IsDeadly(code)) player->dead = true;
   switch (code) {
-    case 2:
+    case Tile::Heart:
       ++player->hearts;
       take();
       break;
-    case 4:
-      break;
-    case 5: player->dead = true; break;
-    case 9: switchState_ = !switchState_; break;
-    case 13:
+    case Tile::Switch: switchState_ = !switchState_; break;
+    case Tile::RedKey:
       player->redKey = true;
       take();
       SetMessage("Red Key collected!");
       break;
-    case 14:
+    case Tile::GreenKey:
       player->greenKey = true;
       take();
       SetMessage("Green Key collected!");
       break;
-    case 15:
+    case Tile::BlueKey:
       player->blueKey = true;
       take();
       SetMessage("Blue Key collected!");
       break;
-    case 16:
-      if (player->redKey) take();
+    // The key stays with the player.
+    case Tile::RedDoor:
+    case Tile::GreenDoor:
+    case Tile::BlueDoor:
+      if (player->KeysOf(Tile::Of(code).openedBy) > 0) take();
       break;
-    case 17:
-      if (player->greenKey) take();
-      break;
-    case 18:
-      if (player->blueKey) take();
-      break;
-    case 19:
+    case Tile::CrumblingWall:
       if (dx != 0) take();
       break;
-    case 28:
+    case Tile::Shrinker:
       if (player->height == 4) player->height = 2;
       break;
-    case 29:
+    case Tile::Grower:
       if (player->height == 2) {
         player->height = 4;
         player->y -= 2;
       }
       break;
-    case 34:
+    case Tile::PipePowerUp:
       take();
       player->pipesEnabled = true;
       SetMessage("Pipes are enabled!");
       break;
-    case 35:
+    case Tile::AntiGravityPowerUp:
       take();
       player->antiGravity = true;
       SetMessage("Anti-Gravity uplift enabled!");
       break;
-    case 36:
+    case Tile::GreyKey:
       take();
       ++player->greyKeys;
       SetMessage(Misc::FormatToBuffer("You now have %d grey keys!", player->greyKeys));
       break;
-    case 37:
+    case Tile::GreyDoor:
       if (player->greyKeys > 0) {
         --player->greyKeys;
-        for (int j = tileY - 1; Field(tileX, j) == 37; --j) SetField(tileX, j, 0);
-        for (int j = tileY + 1; Field(tileX, j) == 37; ++j) SetField(tileX, j, 0);
+        for (int j = tileY - 1; Field(tileX, j) == Tile::GreyDoor; --j) SetField(tileX, j, Tile::Empty);
+        for (int j = tileY + 1; Field(tileX, j) == Tile::GreyDoor; ++j) SetField(tileX, j, Tile::Empty);
         take();
         SetMessage(Misc::FormatToBuffer("You have %d grey keys left!", player->greyKeys));
       }
       break;
-    case 39:
+    case Tile::GoldHeart:
       take();
       ++player->goldHearts;
       player->saveRequest = true;
       SetMessage("Gold Heart collected!");
       break;
-    case 40:
+    case Tile::HeartRadar:
       take();
       player->radar = true;
       SetMessage("Heart Radar activated!");
@@ -287,41 +277,22 @@ void CLevel::Effect(CGameObject* object, int tileX, int tileY, int& code, int dx
 }
 
 bool CLevel::Passable(const CGameObject* object, int code, int y, int dy) const {
-  const int phase = Phase();
+  const Tile::Info& tile = Tile::Of(code);
   const bool downIntoTop = dy == 1 && y % 2 == 0;
-  switch (code) {
-    case 0:
-    case 2:
-    case 3:
-    case 5:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-    case 21:
-    case 23:
-    case 34:
-    case 35:
-    case 36:
-    case 39:
-    case 40: return true;
-    case 4: {
+  switch (tile.passage) {
+    case Tile::Passage::Open: return true;
+    case Tile::Passage::Solid: return false;
+    case Tile::Passage::WhileClimbing: {
       const auto* player = dynamic_cast<const CPlayer*>(object);
       return player != nullptr && player->climbing;
     }
-    case 8: return !switchState_;
-    case 10: return switchState_;
-    case 11: return !downIntoTop;
-    case 24:
-    case 25:
-    case 26:
-    case 27: return !TimedBlockClosed(code, phase);
-    case 30: return !(downIntoTop && phase >= 32);
-    case 31: return !(downIntoTop && (phase < 16 || phase >= 48));
-    case 32: return !(downIntoTop && phase < 32);
-    case 33: return !(downIntoTop && Between(phase, 16, 48));
-    default: return false;
+    case Tile::Passage::SwitchOff: return !switchState_;
+    case Tile::Passage::SwitchOn: return switchState_;
+    case Tile::Passage::OneWay: return !downIntoTop;
+    case Tile::Passage::TimedBlock: return !Tile::Within(tile.timed, Phase());
+    case Tile::Passage::TimedPlatform: return !(downIntoTop && Tile::Within(tile.timed, Phase()));
   }
+  return false;
 }
 
 bool CLevel::CanMove(CGameObject* object, int x, int y, int width, int height, int dx, int dy) {
@@ -337,14 +308,11 @@ bool CLevel::CanMove(CGameObject* object, int x, int y, int width, int height, i
       int code = Field(tx, ty);
       if (isPlayer) {
         // A ladder in a wall lets a climbing player through at once.
-        if (code == 4) {
+        if (code == Tile::WallLadder) {
           const auto* player = dynamic_cast<const CPlayer*>(object);
           if (player != nullptr && player->climbing) continue;
         }
-        const int before = code;
         Effect(object, tx, ty, code, dx);
-        // Doors that stayed shut refuse at once.
-        if (code == before && before >= 16 && before <= 18) return false;
       }
       if (!Passable(object, code, y, dy)) return false;
     }
@@ -354,7 +322,7 @@ bool CLevel::CanMove(CGameObject* object, int x, int y, int width, int height, i
 bool CLevel::Read(IIOStream& stream, const char* what) {
   auto refuse = [&](const char* why) {
     LogErrorToViewer("Level %s refused: %s\n", what, why);
-    Fill(0);
+    Fill(Tile::Empty);
     return false;
   };
   if (CellCount() != static_cast<size_t>(MapWidth) * MapHeight) Init(MapWidth, MapHeight);

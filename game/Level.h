@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/TileCodes.h"
 #include "game/TileLayer2D.h"
 
 class IIOStream;
@@ -19,9 +20,6 @@ class CLevel : public Vek::Gamebase::TileLayer2D<int> {
   static constexpr int MapWidth = 400;
   static constexpr int MapHeight = 400;
   static constexpr uint32_t CellBytes = MapWidth * MapHeight * 4;
-  // The highest code with a look and a rule; the editor's brush also
-  // paints 41 to 43.
-  static constexpr int HighestCode = 40;
   static constexpr int MessageSteps = 100;
 
   // The placeholder map: a diagonal of 20 walls from tile (0, 0) and one
@@ -67,8 +65,5 @@ class CLevel : public Vek::Gamebase::TileLayer2D<int> {
   std::string message_;
   int messageTicks_ = 0;
 };
-
-// Timed blocks (24 to 27) closed at the phase.
-bool TimedBlockClosed(int code, int phase);
 
 }  // namespace Game

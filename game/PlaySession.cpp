@@ -21,6 +21,48 @@ constexpr int kPlayedMapResource = 109;
 
 }  // namespace
 
+SaveRecord SaveRecord::Of(const CPlayer& p) {
+  return {.x = p.x,
+          .y = p.y,
+          .antiGravity = p.antiGravity,
+          .pipesEnabled = p.pipesEnabled,
+          .redKey = p.redKey,
+          .greenKey = p.greenKey,
+          .blueKey = p.blueKey,
+          .greyKeys = p.greyKeys,
+          .hearts = p.hearts,
+          .width = p.width,
+          .height = p.height,
+          .goldHearts = p.goldHearts,
+          .radar = p.radar};
+}
+
+void SaveRecord::ApplyTo(CPlayer& p) const {
+  p.x = x;
+  p.y = y;
+  p.antiGravity = antiGravity != 0;
+  p.pipesEnabled = pipesEnabled != 0;
+  p.redKey = redKey != 0;
+  p.greenKey = greenKey != 0;
+  p.blueKey = blueKey != 0;
+  p.greyKeys = greyKeys;
+  p.hearts = hearts;
+  p.width = width;
+  p.height = height;
+  p.goldHearts = goldHearts;
+  p.radar = radar != 0;
+}
+
+bool SaveRecord::InRange(int mostHearts, int mostGoldHearts, int mostGreyKeys) const {
+  auto flag = [](int32_t value) { return value == 0 || value == 1; };
+  auto within = [](int32_t value, int32_t highest) { return value >= 0 && value <= highest; };
+  // The size first: the position's ranges are reckoned from it.
+  return width == 3 && (height == 2 || height == 4) && within(x, CLevel::MapWidth * 4 - width) &&
+         within(y, CLevel::MapHeight * 2 - height) && flag(antiGravity) && flag(pipesEnabled) && flag(redKey) &&
+         flag(greenKey) && flag(blueKey) && within(greyKeys, mostGreyKeys) && within(hearts, mostHearts) &&
+         within(goldHearts, mostGoldHearts) && flag(radar);
+}
+
 CPlaySession::CPlaySession() {
   player_ = new CPlayer();
   player_->x = StartX;
@@ -51,9 +93,9 @@ CPlaySession::~CPlaySession() {
 }
 
 void CPlaySession::CountTotals() {
-  totalHearts = level_.Count(2);
-  totalGoldHearts = level_.Count(39);
-  totalGreyKeys_ = level_.Count(36);
+  totalHearts = level_.Count(Tile::Heart);
+  totalGoldHearts = level_.Count(Tile::GoldHeart);
+  totalGreyKeys_ = level_.Count(Tile::GreyKey);
 }
 
 bool CPlaySession::ReadLevel(IIOStream& stream, const char* what) {
@@ -111,10 +153,7 @@ void CPlaySession::Step() {
     int count = 0;
     const int cx = player_->x / 4, cy = player_->y / 2;
     for (int i = cx - 20; i <= cx + 20; ++i)
-      for (int j = cy - 12; j <= cy + 12; ++j) {
-        const int code = level_.Field(i, j);
-        count += code == 2 || code == 39 ? 1 : 0;
-      }
+      for (int j = cy - 12; j <= cy + 12; ++j) count += Tile::IsHeart(level_.Field(i, j)) ? 1 : 0;
     heartsNearby = count;
   }
 }
@@ -140,11 +179,8 @@ std::string CPlaySession::SavePath() { return Misc::AppFilePath("save.dat").CStr
 bool CPlaySession::SaveGame(const std::string& path) {
   if (player_ == nullptr || !player_->standing) return false;
   return Vek::IO::ReplaceFileWhole(Vek::string(path.c_str()), [this](IIOStream& file) {
-    const CPlayer& p = *player_;
-    const int32_t values[13] = {p.x,       p.y,          p.antiGravity, p.pipesEnabled, p.redKey,
-                                p.greenKey, p.blueKey,    p.greyKeys,    p.hearts,       p.width,
-                                p.height,  p.goldHearts, p.radar};
-    return level_.Write(file) && file.WriteBlock(values, sizeof values) == static_cast<int>(sizeof values);
+    const SaveRecord record = SaveRecord::Of(*player_);
+    return level_.Write(file) && file.WriteBlock(&record, sizeof record) == static_cast<int>(sizeof record);
   });
 }
 
@@ -155,37 +191,17 @@ bool CPlaySession::ReadSave(IIOStream& file, const std::string& path) {
   };
   uint32_t length = 0;
   if (file.ReadBlock(&length, 4) != 4) return refuse("it is shorter than a saved game");
-  if (file.GetSize() < uint64_t{4} + length + CLevel::CellBytes + 13 * 4) return refuse("it is shorter than a saved game");
+  if (file.GetSize() < uint64_t{4} + length + CLevel::CellBytes + sizeof(SaveRecord))
+    return refuse("it is shorter than a saved game");
   file.SetPosition(0, 0);
   CLevel level(level_);
   if (!level.Read(file, path.c_str())) return false;
-  int32_t v[13] = {};
-  if (file.ReadBlock(v, sizeof v) != sizeof v) return refuse("it is shorter than a saved game");
-  auto flag = [](int32_t value) { return value == 0 || value == 1; };
-  auto within = [](int32_t value, int32_t highest) { return value >= 0 && value <= highest; };
-  // The player's body lies on the map, and no count exceeds what the map
-  // this game began with holds.
-  const bool size = v[9] == 3 && (v[10] == 2 || v[10] == 4);
-  const bool inRange = size && within(v[0], CLevel::MapWidth * 4 - v[9]) && within(v[1], CLevel::MapHeight * 2 - v[10]) &&
-                       flag(v[2]) && flag(v[3]) && flag(v[4]) && flag(v[5]) && flag(v[6]) &&
-                       within(v[7], totalGreyKeys_) && within(v[8], totalHearts) && within(v[11], totalGoldHearts) &&
-                       flag(v[12]);
-  if (!inRange) return refuse("it holds values outside their ranges");
+  SaveRecord record;
+  if (file.ReadBlock(&record, sizeof record) != sizeof record) return refuse("it is shorter than a saved game");
+  if (!record.InRange(totalHearts, totalGoldHearts, totalGreyKeys_))
+    return refuse("it holds values outside their ranges");
   level_ = level;
-  CPlayer& p = *player_;
-  p.x = v[0];
-  p.y = v[1];
-  p.antiGravity = v[2] != 0;
-  p.pipesEnabled = v[3] != 0;
-  p.redKey = v[4] != 0;
-  p.greenKey = v[5] != 0;
-  p.blueKey = v[6] != 0;
-  p.greyKeys = v[7];
-  p.hearts = v[8];
-  p.width = v[9];
-  p.height = v[10];
-  p.goldHearts = v[11];
-  p.radar = v[12] != 0;
+  record.ApplyTo(*player_);
   return true;
 }
 

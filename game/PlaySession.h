@@ -11,10 +11,31 @@
 
 namespace Game {
 
+// The player's part of the save file, after the level: 32-bit values in the
+// order of the fields, flags as 0 or 1.
+struct SaveRecord {
+  int32_t x = 0, y = 0;  // cells of the top left corner; the body lies on the map
+  int32_t antiGravity = 0;
+  int32_t pipesEnabled = 0;
+  int32_t redKey = 0, greenKey = 0, blueKey = 0;
+  int32_t greyKeys = 0;  // up to the grey keys of the map the game began with
+  int32_t hearts = 0;    // up to the map's hearts
+  int32_t width = 0;     // 3
+  int32_t height = 0;    // 4, or 2 when small
+  int32_t goldHearts = 0;  // up to the map's gold hearts
+  int32_t radar = 0;
+
+  static SaveRecord Of(const CPlayer& player);
+  void ApplyTo(CPlayer& player) const;
+  // Every field within its range, the counts up to the most the game's map holds.
+  bool InRange(int mostHearts, int mostGoldHearts, int mostGreyKeys) const;
+};
+static_assert(sizeof(SaveRecord) == 13 * sizeof(int32_t), "thirteen values without fill");
+
 class CPlaySession {
  public:
-  // Save file: a level file followed by 13 32-bit values.
-  static constexpr uint32_t SaveFileSize = 4 + 10 + CLevel::CellBytes + 13 * 4;
+  // Save file: a level file followed by the save record.
+  static constexpr uint32_t SaveFileSize = 4 + 10 + CLevel::CellBytes + sizeof(SaveRecord);
   static constexpr int StartX = 20;
   static constexpr int StartY = 4;
 

@@ -8,11 +8,7 @@ namespace Game {
 
 namespace {
 
-bool IsLadder(int code) { return code == 3 || code == 4; }
-constexpr int kPipe = 22;
-constexpr int kHorizontalPipe = 38;
-constexpr int kRope = 12;
-constexpr int kUplift = 23;
+bool IsLadder(int code) { return code == Tile::Ladder || code == Tile::WallLadder; }
 
 // Fixed places of the digit keys 1 to 9.
 constexpr int kPlaces[9][2] = {{220, 10},  {400, 116}, {828, 356}, {996, 382}, {528, 290},
@@ -48,15 +44,15 @@ void CPlayer::SearchPipeTarget(CLevel& level, int c, int direction) {
   const int row = y / 2;
   const int stop = direction < 0 ? 0 : CLevel::MapWidth - 1;
   auto atStop = [&] { return c == stop; };
-  while (level.Field(c, row) == kHorizontalPipe) {
+  while (level.Field(c, row) == Tile::HorizontalPipe) {
     if (atStop()) return;
     c += direction;
   }
-  while (level.Field(c, row) != kHorizontalPipe) {
+  while (level.Field(c, row) != Tile::HorizontalPipe) {
     if (atStop()) return;
     c += direction;
   }
-  while (level.Field(c, row) == kHorizontalPipe) {
+  while (level.Field(c, row) == Tile::HorizontalPipe) {
     if (atStop()) {
       pipeTargetColumn = c;
       return;
@@ -71,10 +67,10 @@ void CPlayer::PipeTravel(CLevel& level) {
   if (pipeDown) {
     y += 2;
     if (!pipeLeaving) {
-      if (level.Field(column, (y + height) / 2) == kPipe) return;
+      if (level.Field(column, (y + height) / 2) == Tile::VerticalPipe) return;
       if ((y + 1) / 2 >= pipeStartRow + 3) pipeLeaving = true;
-    } else if (level.Field(column, (y - 1) / 2) == kPipe && level.Field(column, y / 2) != kPipe &&
-               (y - 1) / 2 > pipeStartRow + 1) {
+    } else if (level.Field(column, (y - 1) / 2) == Tile::VerticalPipe &&
+               level.Field(column, y / 2) != Tile::VerticalPipe && (y - 1) / 2 > pipeStartRow + 1) {
       pipeDown = false;
       return;
     }
@@ -86,10 +82,10 @@ void CPlayer::PipeTravel(CLevel& level) {
   } else if (pipeUp) {
     y -= 2;
     if (!pipeLeaving) {
-      if (level.Field(column, (y + height - 1) / 2) == kPipe) return;
+      if (level.Field(column, (y + height - 1) / 2) == Tile::VerticalPipe) return;
       if ((y - 1) / 2 < pipeStartRow - 2) pipeLeaving = true;
-    } else if (level.Field(column, (y + height) / 2) == kPipe && level.Field(column, (y + height - 1) / 2) != kPipe &&
-               (y - 1) / 2 < pipeStartRow - 4) {
+    } else if (level.Field(column, (y + height) / 2) == Tile::VerticalPipe &&
+               level.Field(column, (y + height - 1) / 2) != Tile::VerticalPipe && (y - 1) / 2 < pipeStartRow - 4) {
       pipeUp = false;
       return;
     }
@@ -121,7 +117,7 @@ void CPlayer::PipeTravel(CLevel& level) {
 void CPlayer::Up(CLevel& level) {
   const int column = x / 4;
   if (!climbing) {
-    if (CanEnterPipe() && Aligned() && level.Field(column, (y - 1) / 2) == kPipe) {
+    if (CanEnterPipe() && Aligned() && level.Field(column, (y - 1) / 2) == Tile::VerticalPipe) {
       pipeUp = true;
       pipeLeaving = false;
       pipeStartRow = (y - 1) / 2;
@@ -133,7 +129,8 @@ void CPlayer::Up(CLevel& level) {
     }
   } else if (y % 2 != 0) {
     Step(level, 0, -1);
-    if (!IsLadder(level.Field(column, (y + height - 1) / 2)) || level.Field(column, (y + height) / 2) == 4)
+    if (!IsLadder(level.Field(column, (y + height - 1) / 2)) ||
+        level.Field(column, (y + height) / 2) == Tile::WallLadder)
       climbing = false;
   } else if (IsLadder(level.Field(column, (y + height - 1) / 2))) {
     jumping = false;
@@ -144,7 +141,7 @@ void CPlayer::Up(CLevel& level) {
 void CPlayer::Down(CLevel& level) {
   const int column = x / 4;
   if (!climbing) {
-    if (CanEnterPipe() && Aligned() && level.Field(column, (y + height) / 2) == kPipe) {
+    if (CanEnterPipe() && Aligned() && level.Field(column, (y + height) / 2) == Tile::VerticalPipe) {
       pipeDown = true;
       pipeLeaving = false;
       pipeStartRow = (y + height) / 2;
@@ -158,7 +155,7 @@ void CPlayer::Down(CLevel& level) {
     }
   } else if (y % 2 != 0) {
     Step(level, 0, 1);
-    if (level.Field(column, (y + height) / 2) != 3) climbing = false;
+    if (level.Field(column, (y + height) / 2) != Tile::Ladder) climbing = false;
   } else {
     Step(level, 0, 1);
   }
@@ -169,7 +166,7 @@ void CPlayer::Sideways(CLevel& level) {
   bool moved = false, tried = false;
   auto pipeRun = [&](int c) {
     for (int r = y / 2; r <= (y + height - 1) / 2; ++r)
-      if (level.Field(c, r) != kHorizontalPipe) return false;
+      if (level.Field(c, r) != Tile::HorizontalPipe) return false;
     return true;
   };
   if (keys.KeyPressed(Key::Left)) {
@@ -193,7 +190,7 @@ void CPlayer::Sideways(CLevel& level) {
     }
   }
   if (tried && moved && onRope)
-    onRope = level.Field(x / 4, y / 2) == kRope && level.Field((x + 2) / 4, y / 2) == kRope;
+    onRope = level.Field(x / 4, y / 2) == Tile::Rope && level.Field((x + 2) / 4, y / 2) == Tile::Rope;
 }
 
 void CPlayer::Update(CLevel& level) {
@@ -242,15 +239,16 @@ void CPlayer::Update(CLevel& level) {
   if (standing) {
     for (int c = x / 4; c <= (x + 2) / 4; ++c) {
       const int code = level.Field(c, (y + height) / 2);
-      if (code == 6 || code == 7) {
-        Step(level, code == 6 ? 1 : -1, 0);
+      if (code == Tile::ConveyorRight || code == Tile::ConveyorLeft) {
+        Step(level, code == Tile::ConveyorRight ? 1 : -1, 0);
         break;
       }
     }
   }
   if (antiGravity) {
     bool field = true;
-    for (int c = x / 4; c <= (x + 2) / 4; ++c) field = field && level.Field(c, (y + height - 1) / 2) == kUplift;
+    for (int c = x / 4; c <= (x + 2) / 4; ++c)
+      field = field && level.Field(c, (y + height - 1) / 2) == Tile::UpliftField;
     if (field) {
       uplift = true;
       jumping = false;
@@ -262,8 +260,8 @@ void CPlayer::Update(CLevel& level) {
   const int phase = level.Phase();
   for (int c = x / 4; c <= (x + width - 1) / 4 && !dead; ++c)
     for (int r = y / 2; r <= (y + height - 1) / 2; ++r)
-      if (TimedBlockClosed(level.Field(c, r), phase)) dead = true;
-  if (standing && !onRope && level.Field(x / 4, y / 2) == kRope && level.Field((x + 2) / 4, y / 2) == kRope)
+      if (Tile::BlockClosed(level.Field(c, r), phase)) dead = true;
+  if (standing && !onRope && level.Field(x / 4, y / 2) == Tile::Rope && level.Field((x + 2) / 4, y / 2) == Tile::Rope)
     onRope = true;
 }
 

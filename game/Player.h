@@ -2,6 +2,7 @@
 #pragma once
 
 #include "game/GameObject.h"
+#include "game/TileCodes.h"
 
 namespace Game {
 
@@ -19,6 +20,17 @@ class CPlayer : public CGameObject {
   bool Step(CLevel& level, int dx, int dy) { return Move(level, dx, dy, width, height); }
   bool InPipe() const { return pipeDown || pipeUp || pipeLeft || pipeRight; }
   bool ArmsUp() const { return onRope || jumping || uplift || (!standing && !climbing); }
+  // The keys held of a key tile's kind: 0 or 1 of a coloured key, the count
+  // of grey keys; 0 for any other tile.
+  int KeysOf(int keyTile) const {
+    switch (keyTile) {
+      case Tile::RedKey: return redKey ? 1 : 0;
+      case Tile::GreenKey: return greenKey ? 1 : 0;
+      case Tile::BlueKey: return blueKey ? 1 : 0;
+      case Tile::GreyKey: return greyKeys;
+      default: return 0;
+    }
+  }
 
   bool jumping = false;
   bool standing = false;

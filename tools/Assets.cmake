@@ -77,14 +77,3 @@ function(pelvora_game_resources target)
   pelvora_add_resources(${target} RESOURCES ${pelvora_game_resource_list})
   add_dependencies(${target} pelvora_game_assets)
 endfunction()
-
-# The automated player: a route search over the game's own rules, and the
-# tool that writes the route it finds.
-add_library(maproute STATIC ${PROJECT_SOURCE_DIR}/tools/route/RouteSearch.cpp)
-target_include_directories(maproute PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(maproute PUBLIC game assettools)
-pelvora_warnings(maproute)
-
-add_executable(pelvora-route ${PROJECT_SOURCE_DIR}/tools/route/main.cpp)
-target_link_libraries(pelvora-route PRIVATE maproute)
-pelvora_warnings(pelvora-route)

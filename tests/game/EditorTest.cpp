@@ -12,6 +12,7 @@
 
 using Game::CEditSession;
 namespace Key = Game::Key;
+namespace Tile = Game::Tile;
 
 namespace {
 
@@ -30,9 +31,9 @@ class EditorTest : public GameTest::GameFixture {
 
 TEST_F(EditorTest, WithoutALevelFileThePlaceholderMapShows) {
   CEditSession edit(folder.Windows("levels/level1.dat"));
-  EXPECT_EQ(edit.Level().Count(1), 20);
-  EXPECT_EQ(edit.Level().Field(7, 4), 2);
-  EXPECT_EQ(edit.brush, 1);
+  EXPECT_EQ(edit.Level().Count(Tile::Wall), 20);
+  EXPECT_EQ(edit.Level().Field(7, 4), Tile::Heart);
+  EXPECT_EQ(edit.brush, Tile::Wall);
 }
 
 TEST_F(EditorTest, PaintPickAndCycleTheBrush) {
@@ -41,26 +42,26 @@ TEST_F(EditorTest, PaintPickAndCycleTheBrush) {
   keys.mouseX = 9 * 8 + 3;
   keys.mouseY = 5 * 12 + 11;
   edit.Step(false);
-  EXPECT_EQ(edit.Level().Field(2, 2), 1);
+  EXPECT_EQ(edit.Level().Field(2, 2), Tile::Wall);
   EXPECT_EQ(edit.mouseX, 9);
   EXPECT_EQ(edit.mouseY, 5);
   keys.buttons = 2;
   keys.mouseY = 9 * 12;  // tile (2, 4)
-  edit.Level().SetField(2, 4, 37);
+  edit.Level().SetField(2, 4, Tile::GreyDoor);
   edit.Step(false);
-  EXPECT_EQ(edit.brush, 37);
+  EXPECT_EQ(edit.brush, Tile::GreyDoor);
   keys.buttons = 3;
   keys.mouseY = 5 * 12;
   edit.Step(false);
-  EXPECT_EQ(edit.brush, 37) << "painted first, then picked";
+  EXPECT_EQ(edit.brush, Tile::GreyDoor) << "painted first, then picked";
   keys.buttons = 0;
-  edit.brush = 0;
+  edit.brush = Tile::Empty;
   keys.pressed = {Key::PadMinus};
   edit.Step(false);
-  EXPECT_EQ(edit.brush, 43);
+  EXPECT_EQ(edit.brush, Tile::BrushCount - 1);
   keys.pressed = {Key::PadPlus};
   edit.Step(false);
-  EXPECT_EQ(edit.brush, 0);
+  EXPECT_EQ(edit.brush, Tile::Empty);
 }
 
 TEST_F(EditorTest, FullScreenMapsTheMouseIntoTheTextScreen) {
@@ -72,10 +73,10 @@ TEST_F(EditorTest, FullScreenMapsTheMouseIntoTheTextScreen) {
   EXPECT_EQ(edit.mouseY, 2);
   keys.mouseY = 10;  // in the top band
   keys.buttons = 1;
-  edit.Level().SetField(0, 0, 21);
+  edit.Level().SetField(0, 0, Tile::BackWall);
   edit.Step(true);
   EXPECT_LT(edit.mouseY, 0);
-  EXPECT_EQ(edit.Level().Field(0, 0), 21);
+  EXPECT_EQ(edit.Level().Field(0, 0), Tile::BackWall);
 }
 
 TEST_F(EditorTest, ScrollingStopsAtTheEdges) {
@@ -94,7 +95,7 @@ TEST_F(EditorTest, F2WritesTheLevelFileAndANewEditorReadsIt) {
   const std::string path = folder.Windows("levels/level1.dat");
   {
     CEditSession edit(path);
-    edit.Level().SetField(10, 10, 40);
+    edit.Level().SetField(10, 10, Tile::HeartRadar);
     keys.pressed = {Key::F2};
     edit.Step(false);
   }
@@ -102,17 +103,17 @@ TEST_F(EditorTest, F2WritesTheLevelFileAndANewEditorReadsIt) {
   ASSERT_EQ(bytes.size(), 640014u);
   EXPECT_EQ(bytes.substr(0, 14), std::string("\x0a\0\0\0Level Name", 14));
   CEditSession again(path);
-  EXPECT_EQ(again.Level().Field(10, 10), 40);
+  EXPECT_EQ(again.Level().Field(10, 10), Tile::HeartRadar);
 }
 
 TEST_F(EditorTest, F2MakesAMissingLevelsFolder) {
   CEditSession edit(folder.Windows("levels\\level1.dat"));
-  edit.Level().SetField(3, 3, 12);
+  edit.Level().SetField(3, 3, Tile::Rope);
   keys.pressed = {Key::F2};
   edit.Step(false);
   EXPECT_EQ(Bytes("levels/level1.dat").size(), 640014u);
   EXPECT_EQ(edit.Level().MessageTicks(), 0) << "a save that worked shows nothing";
-  EXPECT_EQ(CEditSession(folder.Windows("levels/level1.dat")).Level().Field(3, 3), 12);
+  EXPECT_EQ(CEditSession(folder.Windows("levels/level1.dat")).Level().Field(3, 3), Tile::Rope);
 }
 
 TEST_F(EditorTest, APaintedMapWithCodesWithoutALookSurvivesF2) {
@@ -120,9 +121,10 @@ TEST_F(EditorTest, APaintedMapWithCodesWithoutALookSurvivesF2) {
   {
     CEditSession edit(path);
     keys.buttons = 1;
-    for (int code : {41, 42, 43}) {
+    // The brush's codes after the last with a name.
+    for (int code : {Tile::Count, Tile::Count + 1, Tile::Count + 2}) {
       edit.brush = code;
-      keys.mouseX = (code - 41) * 4 * 8;  // tiles (0, 0), (1, 0), (2, 0)
+      keys.mouseX = (code - Tile::Count) * 4 * 8;  // tiles (0, 0), (1, 0), (2, 0)
       edit.Step(false);
     }
     keys.buttons = 0;
@@ -130,10 +132,10 @@ TEST_F(EditorTest, APaintedMapWithCodesWithoutALookSurvivesF2) {
     edit.Step(false);
   }
   CEditSession again(path);
-  EXPECT_EQ(again.Level().Field(0, 0), 41);
-  EXPECT_EQ(again.Level().Field(1, 0), 42);
-  EXPECT_EQ(again.Level().Field(2, 0), 43);
-  EXPECT_EQ(again.Level().Field(7, 4), 2) << "the rest of the map is the one saved";
+  EXPECT_EQ(again.Level().Field(0, 0), Tile::Count);
+  EXPECT_EQ(again.Level().Field(1, 0), Tile::Count + 1);
+  EXPECT_EQ(again.Level().Field(2, 0), Tile::Count + 2);
+  EXPECT_EQ(again.Level().Field(7, 4), Tile::Heart) << "the rest of the map is the one saved";
 }
 
 TEST_F(EditorTest, AFailedSaveKeepsTheFileBeforeAndSaysSo) {
@@ -148,7 +150,7 @@ TEST_F(EditorTest, AFailedSaveKeepsTheFileBeforeAndSaysSo) {
   const std::string path = folder.Windows("levels/level1.dat");
   {
     CEditSession first(path);
-    first.Level().SetField(5, 5, 39);
+    first.Level().SetField(5, 5, Tile::GoldHeart);
     keys.pressed = {Key::F2};
     first.Step(false);
   }
@@ -157,7 +159,7 @@ TEST_F(EditorTest, AFailedSaveKeepsTheFileBeforeAndSaysSo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.call);
     CEditSession edit(path);
-    edit.Level().Fill(1);
+    edit.Level().Fill(Tile::Wall);
     Platform::Faults::Fail(c.call, ERROR_ACCESS_DENIED, 1, c.skip);
     keys.pressed = {Key::F2};
     edit.Step(false);
@@ -198,25 +200,25 @@ TEST_F(EditorTest, ClicksOutsideTheTextScreenPaintAndPickNothing) {
     SCOPED_TRACE(testing::Message() << c.mouseX << "," << c.mouseY << (c.fullScreen ? " full" : " window"));
     CEditSession edit(folder.Windows("level.dat"));
     edit.scrollY = c.scrollY;
-    edit.Level().Fill(21);
-    edit.brush = 1;
+    edit.Level().Fill(Tile::BackWall);
+    edit.brush = Tile::Wall;
     keys.mouseX = c.mouseX;
     keys.mouseY = c.mouseY;
     keys.buttons = 1;
     edit.Step(c.fullScreen);
-    EXPECT_EQ(edit.Level().Count(21), 400 * 400) << "nothing painted";
+    EXPECT_EQ(edit.Level().Count(Tile::BackWall), 400 * 400) << "nothing painted";
     keys.buttons = 2;
     edit.Step(c.fullScreen);
-    EXPECT_EQ(edit.brush, 1) << "nothing picked";
+    EXPECT_EQ(edit.brush, Tile::Wall) << "nothing picked";
   }
   // Just inside, the click paints.
   CEditSession edit(folder.Windows("level.dat"));
-  edit.Level().Fill(21);
+  edit.Level().Fill(Tile::BackWall);
   keys.mouseX = 8;
   keys.mouseY = 90;
   keys.buttons = 1;
   edit.Step(true);
-  EXPECT_EQ(edit.Level().Field(0, 0), 1);
+  EXPECT_EQ(edit.Level().Field(0, 0), Tile::Wall);
 }
 
 TEST_F(EditorTest, PositionTextAndEscape) {

@@ -49,7 +49,7 @@ class GameFixture : public ::testing::Test {
     Game::SetKeys(&keys);
     Game::SetSounds(&sounds);
     Game::SoundId() = {kPickup, kMenu, 0, kDeath};
-    level.Fill(0);
+    level.Fill(Game::Tile::Empty);
   }
   ~GameFixture() override {
     Game::SetKeys(nullptr);
@@ -58,7 +58,7 @@ class GameFixture : public ::testing::Test {
     Game::Screen().SetPage(nullptr);
   }
   // A floor of walls along a tile row.
-  void Floor(int row, int code = 1) {
+  void Floor(int row, int code = Game::Tile::Wall) {
     for (int i = 0; i < Game::CLevel::MapWidth; ++i) level.SetField(i, row, code);
   }
 

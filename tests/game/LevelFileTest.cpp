@@ -12,6 +12,7 @@
 #include "tests/grafik/RasterTestSupport.h"
 
 using Game::CLevel;
+namespace Tile = Game::Tile;
 
 namespace {
 
@@ -35,15 +36,15 @@ bool Read(CLevel& level, const std::string& bytes) {
 TEST(LevelFile, PlaceholderMap) {
   CLevel level;
   EXPECT_EQ(level.Width(), 400);
-  EXPECT_EQ(level.Count(1), 20);
-  for (int i = 0; i < 20; ++i) EXPECT_EQ(level.Field(i, i), 1);
-  EXPECT_EQ(level.Field(7, 4), 2);
-  EXPECT_EQ(level.Count(2), 1);
+  EXPECT_EQ(level.Count(Tile::Wall), 20);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(level.Field(i, i), Tile::Wall);
+  EXPECT_EQ(level.Field(7, 4), Tile::Heart);
+  EXPECT_EQ(level.Count(Tile::Heart), 1);
 }
 
 TEST(LevelFile, WritesTheNameAndTheCellsInMemoryOrder) {
   CLevel level;
-  level.SetField(5, 1, 39);
+  level.SetField(5, 1, Tile::GoldHeart);
   ByteBuffer buffer;
   MemoryStream out(buffer, 2);
   ASSERT_TRUE(level.Write(out));
@@ -51,7 +52,7 @@ TEST(LevelFile, WritesTheNameAndTheCellsInMemoryOrder) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.Data()), 14), std::string("\x0a\0\0\0Level Name", 14));
   int32_t code = 0;
   std::memcpy(&code, buffer.Data() + 14 + 4 * (5 + 400 * 1), 4);
-  EXPECT_EQ(code, 39);
+  EXPECT_EQ(code, Tile::GoldHeart);
 
   CLevel back;
   MemoryStream in(buffer, 1);
@@ -61,22 +62,22 @@ TEST(LevelFile, WritesTheNameAndTheCellsInMemoryOrder) {
 
 TEST(LevelFile, ALongerNameIsSkipped) {
   CLevel level;
-  EXPECT_TRUE(Read(level, LevelBytes(std::string(300, 'x'), 21)));
-  EXPECT_EQ(level.Count(21), 400 * 400);
+  EXPECT_TRUE(Read(level, LevelBytes(std::string(300, 'x'), Tile::BackWall)));
+  EXPECT_EQ(level.Count(Tile::BackWall), 400 * 400);
 }
 
 TEST(LevelFile, OnlyAFileShorterThanTheFormatIsRefusedWithALogLine) {
   struct Case {
     std::string bytes;
   };
-  const Case cases[] = {{LevelBytes("Level Name", 3, CLevel::CellBytes - 1)},
-                        {LevelBytes("Level Name", 3).substr(0, 9)},
+  const Case cases[] = {{LevelBytes("Level Name", Tile::Ladder, CLevel::CellBytes - 1)},
+                        {LevelBytes("Level Name", Tile::Ladder).substr(0, 9)},
                         {std::string("\x01\0", 2)}};
   for (const Case& c : cases) {
     RasterTest::LogLines log;
     CLevel level;
     EXPECT_FALSE(Read(level, c.bytes));
-    EXPECT_EQ(level.Count(0), 400 * 400) << "the level stays empty";
+    EXPECT_EQ(level.Count(Tile::Empty), 400 * 400) << "the level stays empty";
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_NE(log.Lines()[0].find("Level test refused"), std::string::npos) << log.Lines()[0];
   }
@@ -99,8 +100,8 @@ TEST(LevelFile, TheShippedMapReads) {
   ASSERT_EQ(map.GetSize(), 640014u);
   CLevel level;
   EXPECT_TRUE(level.Read(map, "resource 109"));
-  EXPECT_GT(level.Count(2), 0);
-  EXPECT_GT(level.Count(39), 0);
+  EXPECT_GT(level.Count(Tile::Heart), 0);
+  EXPECT_GT(level.Count(Tile::GoldHeart), 0);
 }
 
 TEST(LevelFile, TickWrapsAndMessagesExpire) {
@@ -117,10 +118,11 @@ TEST(LevelFile, TickWrapsAndMessagesExpire) {
 TEST(LevelFile, CodesWithoutALookShowTheBackground) {
   GameTest::ScreenPage screen(16);
   CLevel level;
-  level.Fill(0);
-  const int codes[] = {41, 42, 43, -1, 44, INT32_MIN};
+  level.Fill(Tile::Empty);
+  // The brush's codes after the last with a name, and codes beyond any.
+  const int codes[] = {Tile::Count, Tile::Count + 1, Tile::Count + 2, -1, Tile::BrushCount, INT32_MIN};
   for (int i = 0; i < 6; ++i) level.SetField(i, 0, codes[i]);
-  level.SetField(6, 0, 1);
+  level.SetField(6, 0, Tile::Wall);
   level.Display(0, 0);
   for (int i = 0; i < 6; ++i)
     for (int cell = 0; cell < 8; ++cell)

@@ -14,6 +14,7 @@
 #include "tests/game/GameTestSupport.h"
 
 using Game::CPlaySession;
+namespace Tile = Game::Tile;
 
 namespace {
 
@@ -57,8 +58,8 @@ class PlaySessionTest : public GameTest::GameFixture {
   }
   // A session on an empty map with a floor under the start.
   void Flatten(CPlaySession& s) {
-    s.Level().Fill(0);
-    for (int i = 0; i < 400; ++i) s.Level().SetField(i, 20, 1);
+    s.Level().Fill(Tile::Empty);
+    for (int i = 0; i < 400; ++i) s.Level().SetField(i, 20, Tile::Wall);
   }
 
   Platform::Test::TempFolder folder;
@@ -71,8 +72,8 @@ TEST_F(PlaySessionTest, NewGameFromThePlayedMap) {
   Game::CLevel shipped;
   MemoryStream map = Win::Helpers::ResourceToStream(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(109), "WAVE");
   ASSERT_TRUE(shipped.Read(map, "map"));
-  EXPECT_EQ(s.totalHearts, shipped.Count(2));
-  EXPECT_EQ(s.totalGoldHearts, shipped.Count(39));
+  EXPECT_EQ(s.totalHearts, shipped.Count(Tile::Heart));
+  EXPECT_EQ(s.totalGoldHearts, shipped.Count(Tile::GoldHeart));
   ASSERT_NE(s.Player(), nullptr);
   EXPECT_EQ(s.Player()->x, 20);
   EXPECT_EQ(s.Player()->y, 4);
@@ -96,7 +97,7 @@ TEST_F(PlaySessionTest, StatusRowOfANewGame) {
 TEST_F(PlaySessionTest, SaveFileBytes) {
   CPlaySession s;
   Flatten(s);
-  s.Level().SetField(3, 2, 39);
+  s.Level().SetField(3, 2, Tile::GoldHeart);
   Game::CPlayer& p = *s.Player();
   p.standing = true;
   p.x = 123;
@@ -112,7 +113,7 @@ TEST_F(PlaySessionTest, SaveFileBytes) {
   const std::string bytes = Bytes("save.dat");
   ASSERT_EQ(bytes.size(), 640066u);
   EXPECT_EQ(bytes.substr(0, 14), std::string("\x0a\0\0\0Level Name", 14));
-  EXPECT_EQ(At(bytes, 14 + 4 * (3 + 400 * 2)), 39);
+  EXPECT_EQ(At(bytes, 14 + 4 * (3 + 400 * 2)), Tile::GoldHeart);
   const int32_t expected[13] = {123, 36, 1, 0, 0, 0, 1, 2, 17, 3, 2, 3, 1};
   for (int i = 0; i < 13; ++i) EXPECT_EQ(At(bytes, 640014 + 4 * i), expected[i]) << i;
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"save.dat"}) << "nothing is left beside it";
@@ -123,7 +124,7 @@ TEST_F(PlaySessionTest, SaveFileBytes) {
   EXPECT_EQ(loaded.Player()->x, 123);
   EXPECT_EQ(loaded.Player()->height, 2);
   EXPECT_TRUE(loaded.Player()->radar);
-  EXPECT_EQ(loaded.Level().Field(3, 2), 39);
+  EXPECT_EQ(loaded.Level().Field(3, 2), Tile::GoldHeart);
   EXPECT_EQ(loaded.totalHearts, CPlaySession().totalHearts) << "the totals stay those of the full map";
   EXPECT_EQ(loaded.scrollX, 84);
 }
@@ -140,7 +141,7 @@ TEST_F(PlaySessionTest, ShortOrOutOfRangeSavesAreRefused) {
   };
   const CPlaySession shipped;
   const int hearts = shipped.totalHearts, goldHearts = shipped.totalGoldHearts;
-  const int greyKeys = CPlaySession().Level().Count(36);
+  const int greyKeys = CPlaySession().Level().Count(Tile::GreyKey);
   // Counts above what the map holds, positions that put the player's body
   // off the map, flags other than 0 and 1, sizes the player never has.
   const Case cases[] = {{0, 0},           {640022, 2},         {640050, 0},           {640054, 3},
@@ -170,7 +171,7 @@ TEST_F(PlaySessionTest, ShortOrOutOfRangeSavesAreRefused) {
 TEST_F(PlaySessionTest, ASaveAtTheEdgesOfEveryRangeLoads) {
   CPlaySession s;
   Flatten(s);
-  const int greyKeys = CPlaySession().Level().Count(36);
+  const int greyKeys = CPlaySession().Level().Count(Tile::GreyKey);
   Game::CPlayer& p = *s.Player();
   p.standing = true;
   p.x = 1600 - 3;
@@ -225,7 +226,7 @@ TEST_F(PlaySessionTest, ASaveThatFailsKeepsThePreviousSave) {
 TEST_F(PlaySessionTest, DeathRespawnsWithTheDeathSound) {
   CPlaySession s;
   Flatten(s);
-  s.Level().SetField(10, 19, 5);
+  s.Level().SetField(10, 19, Tile::Spikes);
   Game::CPlayer& p = *s.Player();
   p.x = 40;
   p.y = 30;
@@ -266,11 +267,11 @@ TEST_F(PlaySessionTest, RadarCountsHeartsAroundThePlayer) {
   s.Player()->radar = true;
   s.Player()->x = 0;
   s.Player()->y = 0;
-  s.Level().SetField(20, 12, 2);
-  s.Level().SetField(21, 0, 39);
-  s.Level().SetField(0, 13, 2);
+  s.Level().SetField(20, 12, Tile::Heart);
+  s.Level().SetField(21, 0, Tile::GoldHeart);
+  s.Level().SetField(0, 13, Tile::Heart);
   s.Player()->y = 0;
-  s.Level().SetField(5, 5, 39);
+  s.Level().SetField(5, 5, Tile::GoldHeart);
   s.Step();
   EXPECT_EQ(s.heartsNearby, 2);
 }

@@ -4,6 +4,7 @@
 
 using Game::CPlayer;
 namespace Key = Game::Key;
+namespace Tile = Game::Tile;
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(PlayerTest, SmallJumpAndCeiling) {
   EXPECT_EQ(Heights(4), (std::vector<int>{37, 36, 35, 35}));
   keys.held.clear();
   Update(6);
-  level.SetField(5, 16, 1);  // a ceiling 2 cells above the head of a tall figure
+  level.SetField(5, 16, Tile::Wall);  // a ceiling 2 cells above the head of a tall figure
   player.height = 4;
   StandAt(20);
   keys.held = {Key::Space};
@@ -64,7 +65,7 @@ TEST_F(PlayerTest, SmallJumpAndCeiling) {
 }
 
 TEST_F(PlayerTest, LaddersNeedAlignmentAndPassWallLadders) {
-  for (int j = 20; j < 24; ++j) level.SetField(5, j, j == 20 ? 4 : 3);
+  for (int j = 20; j < 24; ++j) level.SetField(5, j, j == 20 ? Tile::WallLadder : Tile::Ladder);
   Floor(24);
   StandAt(22);  // not aligned: column 5 and 6 under the body
   keys.held = {Key::Down};
@@ -87,9 +88,9 @@ TEST_F(PlayerTest, LaddersNeedAlignmentAndPassWallLadders) {
 }
 
 TEST_F(PlayerTest, ConveyorCarriesUntilAWall) {
-  for (int i = 5; i < 10; ++i) level.SetField(i, 20, 6);
-  level.SetField(9, 18, 1);
-  level.SetField(9, 19, 1);
+  for (int i = 5; i < 10; ++i) level.SetField(i, 20, Tile::ConveyorRight);
+  level.SetField(9, 18, Tile::Wall);
+  level.SetField(9, 19, Tile::Wall);
   StandAt(21);
   EXPECT_EQ(player.x, 22);
   Update(20);
@@ -97,7 +98,7 @@ TEST_F(PlayerTest, ConveyorCarriesUntilAWall) {
 }
 
 TEST_F(PlayerTest, UpliftLiftsUntilTheFeetLeaveTheField) {
-  for (int j = 16; j < 20; ++j) level.SetField(5, j, 23);
+  for (int j = 16; j < 20; ++j) level.SetField(5, j, Tile::UpliftField);
   player.antiGravity = true;
   StandAt(20);
   Update(20);
@@ -114,8 +115,8 @@ TEST_F(PlayerTest, UpliftLiftsUntilTheFeetLeaveTheField) {
 }
 
 TEST_F(PlayerTest, ShrinkerAndGrower) {
-  level.SetField(6, 19, 28);
-  level.SetField(6, 18, 28);
+  level.SetField(6, 19, Tile::Shrinker);
+  level.SetField(6, 18, Tile::Shrinker);
   StandAt(21);
   keys.held = {Key::Right};
   Update();
@@ -123,16 +124,16 @@ TEST_F(PlayerTest, ShrinkerAndGrower) {
   EXPECT_EQ(player.y, 37) << "the small figure falls";
   Update();
   EXPECT_EQ(player.y, 38);
-  level.Fill(0);
+  level.Fill(Tile::Empty);
   Floor(20);
-  level.SetField(6, 19, 29);
+  level.SetField(6, 19, Tile::Grower);
   Update();
   EXPECT_EQ(player.height, 4);
   EXPECT_EQ(player.y, 36);
 }
 
 TEST_F(PlayerTest, ClosedTimedBlockKills) {
-  level.SetField(5, 18, 24);
+  level.SetField(5, 18, Tile::TimedBlock1);
   StandAt(20);
   level.SetCounter(10);
   Update();
@@ -143,12 +144,12 @@ TEST_F(PlayerTest, ClosedTimedBlockKills) {
 }
 
 TEST_F(PlayerTest, RopeGrabHangAndLetGo) {
-  level.SetField(5, 18, 12);
-  level.SetField(6, 18, 12);
+  level.SetField(5, 18, Tile::Rope);
+  level.SetField(6, 18, Tile::Rope);
   StandAt(20);
   EXPECT_TRUE(player.onRope);
-  level.SetField(5, 20, 0);
-  level.SetField(6, 20, 0);
+  level.SetField(5, 20, Tile::Empty);
+  level.SetField(6, 20, Tile::Empty);
   Update();
   EXPECT_EQ(player.y, 36) << "hangs";
   keys.held = {Key::Right};
@@ -167,10 +168,10 @@ TEST_F(PlayerTest, RopeGrabHangAndLetGo) {
 
 TEST_F(PlayerTest, VerticalPipesNeedThePowerUp) {
   // An upper run of 2 pipe tiles under the floor and a lower run of 2 further down.
-  level.SetField(5, 20, 22);
-  level.SetField(5, 21, 22);
-  level.SetField(5, 30, 22);
-  level.SetField(5, 31, 22);
+  level.SetField(5, 20, Tile::VerticalPipe);
+  level.SetField(5, 21, Tile::VerticalPipe);
+  level.SetField(5, 30, Tile::VerticalPipe);
+  level.SetField(5, 31, Tile::VerticalPipe);
   Floor(40);
   StandAt(20);
   keys.held = {Key::Down};
@@ -189,8 +190,8 @@ TEST_F(PlayerTest, VerticalPipesNeedThePowerUp) {
 }
 
 TEST_F(PlayerTest, PipeTravelWithoutAnEndStopsAtTheMapEdge) {
-  for (int j = 21; j < 400; ++j) level.SetField(5, j, 0);
-  level.SetField(5, 20, 22);
+  for (int j = 21; j < 400; ++j) level.SetField(5, j, Tile::Empty);
+  level.SetField(5, 20, Tile::VerticalPipe);
   StandAt(20);
   player.pipesEnabled = true;
   keys.held = {Key::Down};
@@ -201,10 +202,10 @@ TEST_F(PlayerTest, PipeTravelWithoutAnEndStopsAtTheMapEdge) {
   EXPECT_EQ(player.y, 796);
 
   Game::CLevel row;
-  row.Fill(0);
-  for (int i = 0; i < 400; ++i) row.SetField(i, 40, 1);
-  row.SetField(9, 38, 38);
-  row.SetField(9, 39, 38);
+  row.Fill(Tile::Empty);
+  for (int i = 0; i < 400; ++i) row.SetField(i, 40, Tile::Wall);
+  row.SetField(9, 38, Tile::HorizontalPipe);
+  row.SetField(9, 39, Tile::HorizontalPipe);
   CPlayer p;
   p.pipesEnabled = true;
   p.x = 33;
@@ -220,10 +221,10 @@ TEST_F(PlayerTest, PipeTravelWithoutAnEndStopsAtTheMapEdge) {
 }
 
 TEST_F(PlayerTest, HorizontalPipeTravelsToBeyondTheSecondRun) {
-  level.SetField(6, 18, 38);
-  level.SetField(6, 19, 38);
-  level.SetField(10, 18, 38);
-  level.SetField(11, 18, 38);
+  level.SetField(6, 18, Tile::HorizontalPipe);
+  level.SetField(6, 19, Tile::HorizontalPipe);
+  level.SetField(10, 18, Tile::HorizontalPipe);
+  level.SetField(11, 18, Tile::HorizontalPipe);
   StandAt(21);
   player.pipesEnabled = true;
   keys.held = {Key::Right};

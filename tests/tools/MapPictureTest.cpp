@@ -5,12 +5,14 @@
 #include <array>
 #include <string>
 
+#include "game/TileCodes.h"
 #include "platform/testing/TempFolder.h"
 #include "tests/tools/AssetSources.h"
 #include "tools/png/PngFile.h"
 
 namespace {
 
+namespace Tile = Game::Tile;
 using Colour = std::array<std::uint8_t, 3>;
 
 Colour PixelAt(const Tools::RgbImage& image, int x, int y) {
@@ -30,23 +32,24 @@ Tools::GlyphFont SolidFont() {
 
 TEST(MapPicture, EachTileIsASquareOfItsCodesColour) {
   Tools::MapData map;
-  for (int code = 0; code <= 40; ++code) map.At(code, 3) = code;
-  map.At(41, 3) = 41;
-  map.At(42, 3) = -7;
+  for (int code = 0; code < Tile::Count; ++code) map.At(code, 3) = code;
+  map.At(Tile::Count, 3) = Tile::Count;  // the first code without a name
+  map.At(Tile::Count + 1, 3) = -7;
   const Tools::RgbImage image = Tools::RenderMapPicture(map, SolidFont());
   ASSERT_EQ(image.width, 800);
   ASSERT_GT(image.height, 800) << "the legend lies below the map";
-  for (int x = 0; x <= 42; ++x) {
+  for (int x = 0; x <= Tile::Count + 1; ++x) {
     SCOPED_TRACE(x);
     const Colour want = Tools::MapTileColour(map.At(x, 3));
     for (int dy = 0; dy < 2; ++dy)
       for (int dx = 0; dx < 2; ++dx) EXPECT_EQ(PixelAt(image, 2 * x + dx, 6 + dy), want);
-    EXPECT_EQ(PixelAt(image, 2 * x, 8), Tools::MapTileColour(0)) << "the row below is empty space";
+    EXPECT_EQ(PixelAt(image, 2 * x, 8), Tools::MapTileColour(Tile::Empty)) << "the row below is empty space";
   }
-  for (int code = 0; code <= 40; ++code)
-    EXPECT_NE(Tools::MapTileColour(code), Tools::MapTileColour(41)) << "a code without a look stands out: " << code;
-  EXPECT_EQ(Tools::MapTileColour(41), Tools::MapTileColour(-7));
-  EXPECT_NE(Tools::MapTileColour(0), Tools::MapTileColour(1)) << "open space and wall";
+  for (int code = 0; code < Tile::Count; ++code)
+    EXPECT_NE(Tools::MapTileColour(code), Tools::MapTileColour(Tile::Count))
+        << "a code without a look stands out: " << code;
+  EXPECT_EQ(Tools::MapTileColour(Tile::Count), Tools::MapTileColour(-7));
+  EXPECT_NE(Tools::MapTileColour(Tile::Empty), Tools::MapTileColour(Tile::Wall)) << "open space and wall";
 }
 
 // A region's outline runs just outside its tiles; its name (8 by 12 pixels
@@ -66,7 +69,7 @@ TEST(MapPicture, RegionsAreOutlinedAndNamedInsideTheMap) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Tools::MapData map;
-    map.At(c.region.x1, c.region.y1) = 1;  // clear of the name
+    map.At(c.region.x1, c.region.y1) = Tile::Wall;  // clear of the name
     map.regions = {c.region};
     const Tools::RgbImage image = Tools::RenderMapPicture(map, SolidFont());
     const int width = static_cast<int>(c.region.name.size()) * 8 + 2;
@@ -79,7 +82,7 @@ TEST(MapPicture, RegionsAreOutlinedAndNamedInsideTheMap) {
     }
     if (c.region.x0 > 0 && c.region.y0 > 0) {
       EXPECT_EQ(PixelAt(image, 2 * c.region.x0 - 1, 2 * c.region.y0 + 4), kWhite) << "the left outline";
-      EXPECT_EQ(PixelAt(image, 2 * c.region.x1, 2 * c.region.y1), Tools::MapTileColour(1)) << "the tiles show";
+      EXPECT_EQ(PixelAt(image, 2 * c.region.x1, 2 * c.region.y1), Tools::MapTileColour(Tile::Wall)) << "the tiles show";
     }
     if (c.region.x1 < 399 && c.region.y1 < 399) {
       EXPECT_EQ(PixelAt(image, 2 * c.region.x1 + 2, 2 * c.region.y1 + 2), kWhite) << "the outline's bottom right";

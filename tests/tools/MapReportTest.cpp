@@ -6,6 +6,8 @@
 
 namespace {
 
+namespace Tile = Game::Tile;
+
 // An empty map with no expected hearts, no fixed places and none of the
 // checks of the world's shape, so that each test sees only the failures its
 // own tiles cause.
@@ -31,17 +33,17 @@ bool Mentions(const std::vector<std::string>& failures, const std::string& text)
 TEST(MapReport, CountsEveryCodeAndHeartsPerRegion) {
   Fixture f;
   f.map.regions = {{"west", 0, 0, 9, 9}, {"east", 10, 0, 19, 9}};
-  f.map.At(1, 1) = f.map.At(2, 1) = 2;
-  f.map.At(15, 5) = 2;
-  f.map.At(15, 6) = 39;
-  f.map.At(100, 100) = 2;
-  f.map.At(3, 3) = 41;
+  f.map.At(1, 1) = f.map.At(2, 1) = Tile::Heart;
+  f.map.At(15, 5) = Tile::Heart;
+  f.map.At(15, 6) = Tile::GoldHeart;
+  f.map.At(100, 100) = Tile::Heart;
+  f.map.At(3, 3) = Tile::Count;  // a code without a name
   f.expect.hearts = 4;
   f.expect.goldHearts = 1;
   const Tools::MapReport report = Tools::ReportMap(f.map, f.expect);
-  EXPECT_EQ(report.counts[2], 4);
-  EXPECT_EQ(report.counts[39], 1);
-  EXPECT_EQ(report.counts[0], 400 * 400 - 6);
+  EXPECT_EQ(report.counts[Tile::Heart], 4);
+  EXPECT_EQ(report.counts[Tile::GoldHeart], 1);
+  EXPECT_EQ(report.counts[Tile::Empty], 400 * 400 - 6);
   EXPECT_EQ(report.otherCodes, 1);
   ASSERT_EQ(report.regions.size(), 3u);
   EXPECT_EQ(report.regions[0].hearts, 2);
@@ -58,7 +60,7 @@ TEST(MapReport, CountsEveryCodeAndHeartsPerRegion) {
 
 TEST(MapReport, HeartTotalsMustMatch) {
   Fixture f;
-  f.map.At(0, 0) = 2;
+  f.map.At(0, 0) = Tile::Heart;
   f.expect.hearts = 2;
   f.expect.goldHearts = 1;
   const std::vector<std::string> failures = f.Failures();
@@ -75,15 +77,15 @@ TEST(MapReport, FixedPlacesNeedAnOpenBodyOnAFloor) {
     int floorCode;  // tile (10, 12)
     const char* failure;  // empty when the place passes
   } cases[] = {
-      {"open on a wall", 0, 1, ""},
-      {"back wall on a one-way platform", 21, 11, ""},
-      {"rope on a conveyor", 12, 6, ""},
-      {"in a wall", 1, 1, "not open"},
-      {"on spikes", 5, 1, "not open"},
-      {"in a timed block", 24, 1, "not open"},
-      {"over empty space", 0, 0, "no floor"},
-      {"over a timed platform", 0, 30, "no floor"},
-      {"over a switch door", 0, 8, "no floor"},
+      {"open on a wall", Tile::Empty, Tile::Wall, ""},
+      {"back wall on a one-way platform", Tile::BackWall, Tile::OneWayPlatform, ""},
+      {"rope on a conveyor", Tile::Rope, Tile::ConveyorRight, ""},
+      {"in a wall", Tile::Wall, Tile::Wall, "not open"},
+      {"on spikes", Tile::Spikes, Tile::Wall, "not open"},
+      {"in a timed block", Tile::TimedBlock1, Tile::Wall, "not open"},
+      {"over empty space", Tile::Empty, Tile::Empty, "no floor"},
+      {"over a timed platform", Tile::Empty, Tile::TimedPlatform1, "no floor"},
+      {"over a switch door", Tile::Empty, Tile::SwitchDoorA, "no floor"},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -116,10 +118,10 @@ TEST(MapReport, VerticalPipesComeInPairs) {
   };
   for (const Case& c : cases) {
     Fixture f;
-    f.Column(7, 10, 10 + c.upperLength - 1, 22);
-    if (c.floorUnderUpper) f.map.At(7, 10 + c.upperLength) = 1;
-    if (c.ceilingOverLower) f.map.At(7, 19) = 1;
-    if (c.lowerRun) f.Column(7, 20, 21, 22);
+    f.Column(7, 10, 10 + c.upperLength - 1, Tile::VerticalPipe);
+    if (c.floorUnderUpper) f.map.At(7, 10 + c.upperLength) = Tile::Wall;
+    if (c.ceilingOverLower) f.map.At(7, 19) = Tile::Wall;
+    if (c.lowerRun) f.Column(7, 20, 21, Tile::VerticalPipe);
     const std::vector<std::string> failures = f.Failures();
     if (*c.failure == 0)
       EXPECT_TRUE(failures.empty()) << c.what << ": " << (failures.empty() ? "" : failures[0]);
@@ -130,21 +132,21 @@ TEST(MapReport, VerticalPipesComeInPairs) {
 
 TEST(MapReport, HorizontalPipesHaveTheirSecondRunInsideTheMap) {
   Fixture f;
-  f.Row(5, 10, 11, 38);
-  f.Row(5, 20, 22, 38);
+  f.Row(5, 10, 11, Tile::HorizontalPipe);
+  f.Row(5, 20, 22, Tile::HorizontalPipe);
   EXPECT_TRUE(f.Failures().empty());
-  f.Row(5, 30, 30, 38);
+  f.Row(5, 30, 30, Tile::HorizontalPipe);
   EXPECT_TRUE(Mentions(f.Failures(), "horizontal pipe (30, 5) has no second run"));
-  f.Row(5, 398, 399, 38);
+  f.Row(5, 398, 399, Tile::HorizontalPipe);
   EXPECT_TRUE(Mentions(f.Failures(), "touches the map's edge"));
 }
 
 TEST(MapReport, EveryCodeMustBeUsed) {
   Fixture f;
   f.expect.everyCode = true;
-  for (int code = 0; code <= 40; ++code) f.map.At(2 * code, 0) = code;
+  for (int code = 0; code < Tile::Count; ++code) f.map.At(2 * code, 0) = code;
   EXPECT_FALSE(Mentions(f.Failures(), "on no tile"));
-  f.map.At(56, 0) = 0;  // the only shrinker
+  f.map.At(2 * Tile::Shrinker, 0) = Tile::Empty;  // the only shrinker
   int unused = 0;
   for (const std::string& failure : f.Failures()) unused += failure.find("on no tile") != std::string::npos ? 1 : 0;
   EXPECT_EQ(unused, 1);
@@ -174,12 +176,12 @@ TEST(MapReport, OpenShareAndDistinctRows) {
     Fixture f;
     f.expect.minOpenShare = 0.30;
     f.expect.minDistinctRows = 0.80;
-    f.map.cells.assign(Tools::kMapCells, 1);
+    f.map.cells.assign(Tools::kMapCells, Tile::Wall);
     for (int y = 0; y < c.openRows + c.copiedRows; ++y) {
-      f.Row(y, 0, 399, 0);
-      f.map.At(y < c.openRows ? y : 0, y) = 1;
+      f.Row(y, 0, 399, Tile::Empty);
+      f.map.At(y < c.openRows ? y : 0, y) = Tile::Wall;
     }
-    for (int y = 0; y < c.greenRows; ++y) f.Row(c.openRows + c.copiedRows + y, 0, 399, 20);
+    for (int y = 0; y < c.greenRows; ++y) f.Row(c.openRows + c.copiedRows + y, 0, 399, Tile::GreenWall);
     const Tools::MapReport report = Tools::ReportMap(f.map, f.expect);
     const int rows = c.openRows + c.copiedRows;
     EXPECT_EQ(report.figures.openTiles, rows * 399);
@@ -194,17 +196,17 @@ TEST(MapReport, OpenShareAndDistinctRows) {
 TEST(MapReport, HeartsAndGoldHeartsSideBySideAreOneRun) {
   Fixture f;
   f.expect.maxHeartRun = 8;
-  f.Row(10, 20, 26, 2);
-  f.map.At(27, 10) = 39;  // eight with the gold heart
-  f.Row(12, 20, 27, 2);  // another eight two rows below
-  f.map.At(50, 50) = 2;
+  f.Row(10, 20, 26, Tile::Heart);
+  f.map.At(27, 10) = Tile::GoldHeart;  // eight with the gold heart
+  f.Row(12, 20, 27, Tile::Heart);  // another eight two rows below
+  f.map.At(50, 50) = Tile::Heart;
   Tools::MapReport report = Tools::ReportMap(f.map, f.expect);
   EXPECT_EQ(report.figures.longestHeartRun, 8);
   EXPECT_FALSE(Mentions(report.failures, "side by side"));
   EXPECT_EQ(report.figures.heartGroups, 3);
   EXPECT_EQ(report.figures.largestHeartGroup, 8);
-  f.map.At(28, 12) = 2;
-  f.map.At(28, 11) = 2;  // touches both rows, corner to corner above: one group
+  f.map.At(28, 12) = Tile::Heart;
+  f.map.At(28, 11) = Tile::Heart;  // touches both rows, corner to corner above: one group
   report = Tools::ReportMap(f.map, f.expect);
   EXPECT_EQ(report.figures.longestHeartRun, 9);
   EXPECT_TRUE(Mentions(report.failures, "9 hearts side by side in a row, at most 8"));
@@ -231,12 +233,12 @@ TEST(MapReport, VerticalPairsUsableBothWays) {
     SCOPED_TRACE(c.what);
     Fixture f;
     f.expect.minTwoWayPipes = 1;
-    f.Column(7, 10, 11, 22);  // upper run on a floor
-    f.map.At(7, 12) = 1;
-    if (!c.roomOnTop) f.map.At(7, 8) = 1;
-    f.map.At(7, 19) = 1;  // ceiling over the lower run
-    f.Column(7, 20, 22, 22);
-    f.map.At(7, 22 + c.floorBelow + 1) = 1;
+    f.Column(7, 10, 11, Tile::VerticalPipe);  // upper run on a floor
+    f.map.At(7, 12) = Tile::Wall;
+    if (!c.roomOnTop) f.map.At(7, 8) = Tile::Wall;
+    f.map.At(7, 19) = Tile::Wall;  // ceiling over the lower run
+    f.Column(7, 20, 22, Tile::VerticalPipe);
+    f.map.At(7, 22 + c.floorBelow + 1) = Tile::Wall;
     const Tools::MapReport report = Tools::ReportMap(f.map, f.expect);
     EXPECT_EQ(report.figures.verticalPairs, 1);
     EXPECT_EQ(report.figures.twoWayPipes, c.twoWay ? 1 : 0);
@@ -249,17 +251,17 @@ TEST(MapReport, VerticalPairsUsableBothWays) {
 // the farthest gold heart passes two regions, the hearts elsewhere are off it.
 TEST(MapReport, RegionNetworkLoopsAndHeartsOffTheWay) {
   Fixture f;
-  f.map.cells.assign(Tools::kMapCells, 1);
+  f.map.cells.assign(Tools::kMapCells, Tile::Wall);
   f.map.regions = {{"home", 0, 0, 49, 49},  {"east", 50, 0, 99, 49},  {"south", 0, 50, 49, 99},
                    {"corner", 50, 50, 99, 99}, {"annex", 100, 0, 149, 49}};
-  f.Row(10, 1, 140, 0);    // home - east - annex
-  f.Column(10, 1, 90, 0);  // home - south
-  f.Row(90, 10, 90, 0);    // south - corner
-  f.Column(90, 10, 90, 0); // east - corner
-  f.map.At(120, 10) = 39;  // in the annex, two links away
-  f.map.At(60, 10) = 2;    // on the way
-  f.map.At(10, 80) = 2;    // off it
-  f.map.At(80, 90) = 2;    // off it
+  f.Row(10, 1, 140, Tile::Empty);    // home - east - annex
+  f.Column(10, 1, 90, Tile::Empty);  // home - south
+  f.Row(90, 10, 90, Tile::Empty);    // south - corner
+  f.Column(90, 10, 90, Tile::Empty); // east - corner
+  f.map.At(120, 10) = Tile::GoldHeart;  // in the annex, two links away
+  f.map.At(60, 10) = Tile::Heart;       // on the way
+  f.map.At(10, 80) = Tile::Heart;       // off it
+  f.map.At(80, 90) = Tile::Heart;       // off it
   const Tools::MapFigures figures = Tools::ReportMap(f.map, f.expect).figures;
   EXPECT_EQ(figures.regionLinks, 5);
   EXPECT_EQ(figures.loops, 1);

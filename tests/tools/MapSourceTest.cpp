@@ -1,5 +1,6 @@
 #include "tools/lib/MapSource.h"
 
+#include "game/TileCodes.h"
 #include "tests/tools/AssetSources.h"
 
 #include <gtest/gtest.h>
@@ -8,30 +9,32 @@
 
 namespace {
 
+namespace Tile = Game::Tile;
+
 TEST(MapSource, LegendCoversCodes0To40BothWays) {
   std::set<char> characters;
-  for (int code = 0; code <= 40; ++code) {
+  for (int code = 0; code < Tile::Count; ++code) {
     const char c = Tools::TileCharacter(code);
     ASSERT_NE(c, 0) << code;
     EXPECT_EQ(Tools::TileCode(c), code);
     characters.insert(c);
   }
   EXPECT_EQ(characters.size(), 41u);
-  EXPECT_EQ(Tools::TileCode(' '), 0);
-  EXPECT_EQ(Tools::TileCharacter(41), 0);
+  EXPECT_EQ(Tools::TileCode(' '), Tile::Empty);
+  EXPECT_EQ(Tools::TileCharacter(Tile::Count), 0);
   EXPECT_EQ(Tools::TileCharacter(-1), 0);
   EXPECT_EQ(Tools::TileCode('@'), -1);
 }
 
 TEST(MapSource, LevelFileHoldsNameThenRowsLittleEndian) {
   Tools::MapData map;
-  map.At(1, 0) = 2;
+  map.At(1, 0) = Tile::Heart;
   map.At(0, 1) = 0x01020304;
   map.At(399, 399) = -1;
   const std::string bytes = Tools::EncodeLevel(map);
   ASSERT_EQ(bytes.size(), Tools::kLevelFileSize);
   EXPECT_EQ(bytes.substr(0, 14), std::string("\x0A\0\0\0Level Name", 14));
-  EXPECT_EQ(bytes[14 + 4], 2);
+  EXPECT_EQ(bytes[14 + 4], Tile::Heart);
   EXPECT_EQ(bytes.substr(14 + 4 * 400, 4), "\x04\x03\x02\x01");
   EXPECT_EQ(bytes.substr(bytes.size() - 4), "\xFF\xFF\xFF\xFF");
 }
@@ -39,10 +42,10 @@ TEST(MapSource, LevelFileHoldsNameThenRowsLittleEndian) {
 TEST(MapSource, SourceAndLevelRoundTripIncludingCodesWithoutCharacters) {
   Tools::MapData map;
   map.name = "Another, longer name";
-  for (int x = 0; x < 400; ++x) map.At(x, 0) = x % 41;
+  for (int x = 0; x < 400; ++x) map.At(x, 0) = x % Tile::Count;
   map.At(5, 7) = 41;
   map.At(6, 7) = -3;
-  map.At(399, 398) = 1;
+  map.At(399, 398) = Tile::Wall;
   Tools::MapData back;
   std::string error;
   ASSERT_TRUE(Tools::DecodeLevel(Tools::EncodeLevel(map), back, error)) << error;
@@ -82,13 +85,20 @@ TEST(MapSource, RefusesBrokenSourcesAndShortLevels) {
   EXPECT_FALSE(Tools::DecodeLevel("", map, error));
 }
 
+// The legend in the shipped source, written when the map was, is the one the
+// compiler writes today: each character still stands for the same code and
+// name, so the level files and saves made before read as they did.
+TEST(MapSource, ShippedSourceHoldsTheLegendOfTheCompiler) {
+  EXPECT_NE(AssetSource("map/world.txt").find(Tools::LegendText()), std::string::npos);
+}
+
 TEST(MapSource, ShippedMapUsesEveryTileCode) {
   Tools::MapData map;
   std::string error;
   ASSERT_TRUE(Tools::ParseMapSource(AssetSource("map/world.txt"), map, error)) << error;
   EXPECT_EQ(map.name, "Level Name");
   std::set<int> codes(map.cells.begin(), map.cells.end());
-  for (int code = 0; code <= 40; ++code) EXPECT_TRUE(codes.count(code)) << "code " << code;
+  for (int code = 0; code < Tile::Count; ++code) EXPECT_TRUE(codes.count(code)) << "code " << code;
   EXPECT_EQ(Tools::EncodeLevel(map).size(), Tools::kLevelFileSize);
 }
 

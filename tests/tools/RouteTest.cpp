@@ -13,6 +13,7 @@
 
 namespace {
 
+namespace Tile = Game::Tile;
 using Tools::Route;
 
 TEST(Route, ScriptRunsOfHeldKeysRoundTrip) {
@@ -116,7 +117,7 @@ TEST(Route, FixedPlacesOfTheReportAreTheGamesDigitKeys) {
   DigitKeys keys;
   Game::SetKeys(&keys);
   Game::CLevel level;
-  level.Fill(0);
+  level.Fill(Tile::Empty);
   for (int i = 1; i <= 9; ++i) {
     Game::CPlayer player;
     keys.digit = Game::Key::Digit1 + i - 1;
@@ -134,15 +135,15 @@ TEST(Route, FixedPlacesOfTheReportAreTheGamesDigitKeys) {
 // on the upper one and on a ledge above it, a ladder down to the lower one
 // with a gold heart.
 void SmallWorld(Game::CLevel& level) {
-  level.Fill(1);
+  level.Fill(Tile::Wall);
   for (int x = 0; x < 30; ++x)
-    for (int y : {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11}) level.SetField(x, y, 0);
-  for (int x = 8; x < 14; ++x) level.SetField(x, 3, 2);  // on the floor
-  level.SetField(16, 1, 11);                               // a one-way ledge above it
-  level.SetField(16, 0, 2);
-  level.SetField(24, 4, 4);  // ladder in the floor, down to the second one
-  for (int y = 5; y < 12; ++y) level.SetField(24, y, 3);
-  level.SetField(10, 11, 39);
+    for (int y : {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11}) level.SetField(x, y, Tile::Empty);
+  for (int x = 8; x < 14; ++x) level.SetField(x, 3, Tile::Heart);  // on the floor
+  level.SetField(16, 1, Tile::OneWayPlatform);                     // a one-way ledge above it
+  level.SetField(16, 0, Tile::Heart);
+  level.SetField(24, 4, Tile::WallLadder);  // ladder in the floor, down to the second one
+  for (int y = 5; y < 12; ++y) level.SetField(24, y, Tile::Ladder);
+  level.SetField(10, 11, Tile::GoldHeart);
 }
 
 // The figure above the small world's upper floor.
@@ -181,7 +182,7 @@ TEST(Route, SearchFindsARouteThatThePlaySessionReplays) {
   ASSERT_TRUE(found.complete) << found.error;
   EXPECT_EQ(player.hearts, 7);
   EXPECT_EQ(player.goldHearts, 1);
-  EXPECT_EQ(level.Count(2) + level.Count(39), 0);
+  EXPECT_EQ(level.Count(Tile::Heart) + level.Count(Tile::GoldHeart), 0);
   EXPECT_GE(found.stats.segments, 8u);
 
   const Replayed replayed = ReplayOn(SmallWorld, 20, 0, 7, 1, found.route);
@@ -193,7 +194,7 @@ TEST(Route, SearchFindsARouteThatThePlaySessionReplays) {
 TEST(Route, SearchReportsAHeartItCannotReach) {
   Game::CLevel level;
   SmallWorld(level);
-  level.SetField(31, 21, 2);  // walled in
+  level.SetField(31, 21, Tile::Heart);  // walled in
   Game::CPlayer player = SmallWorldPlayer();
   const Tools::SearchResult found = Tools::SearchRoute(level, player);
   EXPECT_FALSE(found.complete);
@@ -205,10 +206,10 @@ TEST(Route, SearchReportsAHeartItCannotReach) {
 // with that step, so the route ends there and does not land first.
 TEST(Route, RouteEndsWithTheStepThatTakesTheLastHeart) {
   auto world = [](Game::CLevel& level) {
-    level.Fill(1);
+    level.Fill(Tile::Wall);
     for (int x = 1; x <= 20; ++x)
-      for (int y = 1; y <= 8; ++y) level.SetField(x, y, 0);
-    level.SetField(8, 5, 2);
+      for (int y = 1; y <= 8; ++y) level.SetField(x, y, Tile::Empty);
+    level.SetField(8, 5, Tile::Heart);
   };
   Game::CLevel level;
   world(level);
@@ -229,10 +230,10 @@ TEST(Route, RouteEndsWithTheStepThatTakesTheLastHeart) {
 // over the rock and still takes it.
 TEST(Route, SearchHeadsForAFarHeartBeyondItsStateLimit) {
   Game::CLevel level;
-  level.Fill(1);
+  level.Fill(Tile::Wall);
   for (int x = 1; x < 120; ++x)
-    for (int y = 1; y <= 4; ++y) level.SetField(x, y, 0);
-  level.SetField(100, 4, 2);
+    for (int y = 1; y <= 4; ++y) level.SetField(x, y, Tile::Empty);
+  level.SetField(100, 4, Tile::Heart);
   Game::CPlayer player;
   player.x = 4;
   player.y = 6;
@@ -252,14 +253,14 @@ TEST(Route, TrapCheckFindsAPitWithoutAWayOut) {
     const char* pit;
     int floor;  // the pit's bottom row: open or spikes
     bool trap;
-  } cases[] = {{"no pit", -1, false}, {"a bare pit", 0, true}, {"a pit of spikes", 5, false}};
+  } cases[] = {{"no pit", -1, false}, {"a bare pit", Tile::Empty, true}, {"a pit of spikes", Tile::Spikes, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pit);
     auto world = [&](Game::CLevel& level) {
       SmallWorld(level);
       if (c.floor < 0) return;
-      level.SetField(2, 4, 0);
-      for (int y = 5; y < 12; ++y) level.SetField(4, y, 1);
+      level.SetField(2, 4, Tile::Empty);
+      for (int y = 5; y < 12; ++y) level.SetField(4, y, Tile::Wall);
       for (int x = 0; x < 4; ++x) level.SetField(x, 11, c.floor);
     };
     Game::CLevel level;
@@ -292,11 +293,11 @@ TEST(Route, TrapCheckFindsAPitWithoutAWayOut) {
 // beside the wall already.
 TEST(Route, TrapCheckFindsAPitThatOpensOnTheWay) {
   auto world = [](Game::CLevel& level) {
-    level.Fill(1);
+    level.Fill(Tile::Wall);
     for (int x = 0; x < 30; ++x)
-      for (int y = 0; y < 4; ++y) level.SetField(x, y, x == 1 ? 19 : 0);
-    for (int y = 4; y < 12; ++y) level.SetField(0, y, 0);
-    level.SetField(25, 3, 2);  // never taken: the check goes on to the route's end
+      for (int y = 0; y < 4; ++y) level.SetField(x, y, x == 1 ? Tile::CrumblingWall : Tile::Empty);
+    for (int y = 4; y < 12; ++y) level.SetField(0, y, Tile::Empty);
+    level.SetField(25, 3, Tile::Heart);  // never taken: the check goes on to the route's end
   };
   Game::CLevel level;
   world(level);
@@ -314,13 +315,13 @@ TEST(Route, TrapCheckFindsAPitThatOpensOnTheWay) {
       figure.Update(trial);
     }
     keys.held = Tools::kRouteLeft;
-    while (trial.Field(1, 3) == 19 && route.size() < 100) {
+    while (trial.Field(1, 3) == Tile::CrumblingWall && route.size() < 100) {
       route.push_back(Tools::kRouteLeft);
       trial.Tick();
       figure.Update(trial);
     }
     Game::SetKeys(nullptr);
-    ASSERT_NE(trial.Field(1, 3), 19);
+    ASSERT_NE(trial.Field(1, 3), Tile::CrumblingWall);
     ASSERT_TRUE(figure.standing && figure.x / 4 >= 1) << "the figure stops beside the hole";
   }
   route.insert(route.end(), 10, 0);
@@ -360,18 +361,18 @@ Route HoldUntil(const Game::CLevel& level, Game::CPlayer player, std::uint8_t he
 // it never takes the first, but from its start the pit is a trap all the
 // same: taking a heart is no way out of what follows it.
 TEST(Route, TrapCheckSeesAPitBeyondAHeart) {
-  for (const int floor : {0, 5}) {
-    SCOPED_TRACE(floor == 0 ? "a bare pit" : "a pit of spikes");
+  for (const int floor : {Tile::Empty, Tile::Spikes}) {
+    SCOPED_TRACE(floor == Tile::Empty ? "a bare pit" : "a pit of spikes");
     Game::CLevel level;
-    level.Fill(1);
+    level.Fill(Tile::Wall);
     for (int x = 0; x < 30; ++x)
-      for (int y = 0; y < 4; ++y) level.SetField(x, y, 0);
-    level.SetField(2, 4, 0);
+      for (int y = 0; y < 4; ++y) level.SetField(x, y, Tile::Empty);
+    level.SetField(2, 4, Tile::Empty);
     for (int y = 5; y < 12; ++y)
-      for (int x = 0; x < 4; ++x) level.SetField(x, y, y == 11 ? floor : 0);
-    level.SetField(3, 3, 2);
-    level.SetField(25, 3, 2);
-    level.SetField(28, 3, 2);  // never taken: the check goes on to the route's end
+      for (int x = 0; x < 4; ++x) level.SetField(x, y, y == 11 ? floor : Tile::Empty);
+    level.SetField(3, 3, Tile::Heart);
+    level.SetField(25, 3, Tile::Heart);
+    level.SetField(28, 3, Tile::Heart);  // never taken: the check goes on to the route's end
     Game::CPlayer player = SmallWorldPlayer();
     const Route route = HoldUntil(level, player, Tools::kRouteRight,
                                   [](const Game::CLevel&, const Game::CPlayer& p) { return p.hearts == 1; });
@@ -379,7 +380,7 @@ TEST(Route, TrapCheckSeesAPitBeyondAHeart) {
     EXPECT_EQ(player.hearts, 1);
     EXPECT_EQ(check.places, 2u);
     EXPECT_EQ(check.cutShort, 0u);
-    if (floor == 5) {
+    if (floor == Tile::Spikes) {
       EXPECT_TRUE(check.traps.empty()) << check.traps[0];
       continue;
     }
@@ -398,12 +399,12 @@ TEST(Route, TrapCheckSeesAPitBeyondAHeart) {
 // figure can ride into the rock, although nothing near the pipe changed.
 TEST(Route, TrapCheckSeesWhereANewPowerUpLeads) {
   Game::CLevel level;
-  level.Fill(1);
+  level.Fill(Tile::Wall);
   for (int x = 0; x < 30; ++x)
-    for (int y = 0; y < 4; ++y) level.SetField(x, y, 0);
-  level.SetField(2, 4, 22);
-  level.SetField(25, 3, 34);
-  level.SetField(28, 3, 2);  // never taken: the check goes on to the route's end
+    for (int y = 0; y < 4; ++y) level.SetField(x, y, Tile::Empty);
+  level.SetField(2, 4, Tile::VerticalPipe);
+  level.SetField(25, 3, Tile::PipePowerUp);
+  level.SetField(28, 3, Tile::Heart);  // never taken: the check goes on to the route's end
   Game::CPlayer player = SmallWorldPlayer();
   const Route route = HoldUntil(level, player, Tools::kRouteRight,
                                 [](const Game::CLevel&, const Game::CPlayer& p) { return p.pipesEnabled; });
@@ -441,7 +442,9 @@ TEST(Route, PipePlacesOfThePlayedMapHaveAWayOn) {
       keys.held = route[onPipe];
       level.Tick();
       probe.Update(level);
-      if (probe.pipesEnabled && probe.standing && level.Field(probe.x / 4, (probe.y + probe.height) / 2) == 22) break;
+      if (probe.pipesEnabled && probe.standing &&
+          level.Field(probe.x / 4, (probe.y + probe.height) / 2) == Tile::VerticalPipe)
+        break;
     }
     Game::SetKeys(nullptr);
   }

@@ -3,56 +3,65 @@
 #include <algorithm>
 #include <string>
 
+#include "game/TileCodes.h"
+
 namespace Tools {
 namespace {
+
+namespace Tile = Game::Tile;
 
 using Colour = std::array<std::uint8_t, 3>;
 
 // Index = tile code. Walls and the back wall stay dull, so that the open
 // space, the hearts and the tiles with a rule stand out.
-constexpr std::array<Colour, 41> kColours{{
-    {12, 12, 20},     // empty space
-    {92, 92, 104},    // wall
-    {235, 40, 64},    // heart
-    {176, 120, 48},   // ladder
-    {136, 96, 48},    // ladder in a wall
-    {245, 245, 245},  // spikes
-    {255, 140, 0},    // conveyor to the right
-    {205, 105, 0},    // conveyor to the left
-    {0, 150, 150},    // switch door A
-    {0, 235, 235},    // switch
-    {0, 100, 170},    // switch door B
-    {190, 190, 100},  // one-way platform
-    {210, 175, 125},  // rope
-    {255, 90, 90},    // red key
-    {90, 255, 90},    // green key
-    {100, 140, 255},  // blue key
-    {170, 0, 0},      // red door
-    {0, 135, 0},      // green door
-    {0, 40, 180},     // blue door
-    {150, 95, 70},    // crumbling wall
-    {40, 95, 40},     // green wall
-    {40, 40, 58},     // back wall
-    {120, 210, 120},  // vertical pipe
-    {130, 190, 255},  // uplift field
-    {200, 0, 120},    // timed block 1
-    {180, 0, 110},    // timed block 2
-    {160, 0, 100},    // timed block 3
-    {140, 0, 90},     // timed block 4
-    {255, 255, 0},    // shrinker
-    {200, 200, 0},    // grower
-    {230, 110, 190},  // timed platform 1
-    {210, 100, 175},  // timed platform 2
-    {190, 90, 160},   // timed platform 3
-    {170, 80, 145},   // timed platform 4
-    {0, 255, 130},    // pipe power-up
-    {160, 220, 255},  // anti-gravity power-up
-    {210, 210, 210},  // grey key
-    {165, 165, 185},  // grey door
-    {120, 210, 120},  // horizontal pipe
-    {255, 215, 0},    // gold heart
-    {255, 255, 255},  // heart radar
+struct TileColour {
+  int code;
+  Colour colour;
+};
+constexpr std::array<TileColour, Tile::Count> kColours{{
+    {Tile::Empty, {12, 12, 20}},
+    {Tile::Wall, {92, 92, 104}},
+    {Tile::Heart, {235, 40, 64}},
+    {Tile::Ladder, {176, 120, 48}},
+    {Tile::WallLadder, {136, 96, 48}},
+    {Tile::Spikes, {245, 245, 245}},
+    {Tile::ConveyorRight, {255, 140, 0}},
+    {Tile::ConveyorLeft, {205, 105, 0}},
+    {Tile::SwitchDoorA, {0, 150, 150}},
+    {Tile::Switch, {0, 235, 235}},
+    {Tile::SwitchDoorB, {0, 100, 170}},
+    {Tile::OneWayPlatform, {190, 190, 100}},
+    {Tile::Rope, {210, 175, 125}},
+    {Tile::RedKey, {255, 90, 90}},
+    {Tile::GreenKey, {90, 255, 90}},
+    {Tile::BlueKey, {100, 140, 255}},
+    {Tile::RedDoor, {170, 0, 0}},
+    {Tile::GreenDoor, {0, 135, 0}},
+    {Tile::BlueDoor, {0, 40, 180}},
+    {Tile::CrumblingWall, {150, 95, 70}},
+    {Tile::GreenWall, {40, 95, 40}},
+    {Tile::BackWall, {40, 40, 58}},
+    {Tile::VerticalPipe, {120, 210, 120}},
+    {Tile::UpliftField, {130, 190, 255}},
+    {Tile::TimedBlock1, {200, 0, 120}},
+    {Tile::TimedBlock2, {180, 0, 110}},
+    {Tile::TimedBlock3, {160, 0, 100}},
+    {Tile::TimedBlock4, {140, 0, 90}},
+    {Tile::Shrinker, {255, 255, 0}},
+    {Tile::Grower, {200, 200, 0}},
+    {Tile::TimedPlatform1, {230, 110, 190}},
+    {Tile::TimedPlatform2, {210, 100, 175}},
+    {Tile::TimedPlatform3, {190, 90, 160}},
+    {Tile::TimedPlatform4, {170, 80, 145}},
+    {Tile::PipePowerUp, {0, 255, 130}},
+    {Tile::AntiGravityPowerUp, {160, 220, 255}},
+    {Tile::GreyKey, {210, 210, 210}},
+    {Tile::GreyDoor, {165, 165, 185}},
+    {Tile::HorizontalPipe, {120, 210, 120}},
+    {Tile::GoldHeart, {255, 215, 0}},
+    {Tile::HeartRadar, {255, 255, 255}},
 }};
+static_assert(Tile::InCodeOrder(kColours));
 constexpr Colour kUnknown{255, 0, 255};
 constexpr Colour kOutline{255, 255, 255};
 constexpr Colour kLabelBack{0, 0, 0};
@@ -111,11 +120,29 @@ struct LegendItem {
   const char* text;
 };
 constexpr LegendItem kLegendItems[] = {
-    {0, "open"},      {1, "wall"},         {21, "back wall"},    {2, "heart"},          {39, "gold heart"},
-    {3, "ladder"},    {12, "rope"},        {11, "platform"},     {5, "spikes"},         {6, "conveyor"},
-    {9, "switch"},    {8, "switch door"},  {19, "crumbling"},    {13, "key"},           {16, "door"},
-    {22, "pipe"},     {23, "uplift"},      {24, "timed block"},  {30, "timed platform"}, {28, "shrinker"},
-    {29, "grower"},   {34, "power-up"},    {40, "heart radar"},
+    {Tile::Empty, "open"},
+    {Tile::Wall, "wall"},
+    {Tile::BackWall, "back wall"},
+    {Tile::Heart, "heart"},
+    {Tile::GoldHeart, "gold heart"},
+    {Tile::Ladder, "ladder"},
+    {Tile::Rope, "rope"},
+    {Tile::OneWayPlatform, "platform"},
+    {Tile::Spikes, "spikes"},
+    {Tile::ConveyorRight, "conveyor"},
+    {Tile::Switch, "switch"},
+    {Tile::SwitchDoorA, "switch door"},
+    {Tile::CrumblingWall, "crumbling"},
+    {Tile::RedKey, "key"},
+    {Tile::RedDoor, "door"},
+    {Tile::VerticalPipe, "pipe"},
+    {Tile::UpliftField, "uplift"},
+    {Tile::TimedBlock1, "timed block"},
+    {Tile::TimedPlatform1, "timed platform"},
+    {Tile::Shrinker, "shrinker"},
+    {Tile::Grower, "grower"},
+    {Tile::PipePowerUp, "power-up"},
+    {Tile::HeartRadar, "heart radar"},
 };
 constexpr int kSwatch = 8, kItemGap = 14, kLegendLine = kGlyphHeight + 4;
 
@@ -142,7 +169,7 @@ int LayOutLegend(RgbImage* image, const GlyphFont* font, int width, int top) {
 }  // namespace
 
 std::array<std::uint8_t, 3> MapTileColour(std::int32_t code) {
-  return code >= 0 && code < static_cast<std::int32_t>(kColours.size()) ? kColours[static_cast<size_t>(code)]
+  return code >= 0 && code < static_cast<std::int32_t>(kColours.size()) ? kColours[static_cast<size_t>(code)].colour
                                                                           : kUnknown;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <set>
 
+#include "game/TileCodes.h"
+
 namespace Tools {
 
 const std::array<MapPlace, 10> kPlayedMapPlaces{{{"start", 20, 4},
@@ -19,29 +21,37 @@ const std::array<MapPlace, 10> kPlayedMapPlaces{{{"start", 20, 4},
 
 namespace {
 
-constexpr int kHeart = 2, kGoldHeart = 39, kPipe = 22, kHorizontalPipe = 38;
+namespace Tile = Game::Tile;
 
-bool Wall(int code) { return code == 1 || code == 20; }
-bool AnyHeart(int code) { return code == kHeart || code == kGoldHeart; }
+bool Wall(int code) { return code == Tile::Wall || code == Tile::GreenWall; }
 
 int Code(const MapData& map, int x, int y) {
   return x < 0 || y < 0 || x >= kMapWidth || y >= kMapHeight ? -1 : map.At(x, y);
 }
 
 // Tiles a standing figure's body may share: nothing happens in them.
-bool Open(int code) { return code == 0 || code == 2 || code == 3 || code == 12 || code == 21 || code == 39; }
-
-// Tiles that hold up a falling figure whatever the phase or switch state.
-bool Floor(int code) {
+bool Open(int code) {
   switch (code) {
-    case 1: case 4: case 6: case 7: case 9: case 11: case 19: case 20: case 22: case 28: case 29: case 38:
+    case Tile::Empty: case Tile::Heart: case Tile::Ladder: case Tile::Rope: case Tile::BackWall: case Tile::GoldHeart:
       return true;
     default:
       return false;
   }
 }
 
-std::string Tile(int x, int y) {
+// Tiles that hold up a falling figure whatever the phase or switch state.
+bool Floor(int code) {
+  switch (code) {
+    case Tile::Wall: case Tile::WallLadder: case Tile::ConveyorRight: case Tile::ConveyorLeft: case Tile::Switch:
+    case Tile::OneWayPlatform: case Tile::CrumblingWall: case Tile::GreenWall: case Tile::VerticalPipe:
+    case Tile::Shrinker: case Tile::Grower: case Tile::HorizontalPipe:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string Coords(int x, int y) {
   std::string out = "(";
   out += std::to_string(x);
   out += ", ";
@@ -51,11 +61,11 @@ std::string Tile(int x, int y) {
 }
 
 void CheckPlace(const MapData& map, const MapPlace& place, std::vector<std::string>& failures) {
-  const std::string where = std::string(place.what) + " at cell " + Tile(place.x, place.y);
+  const std::string where = std::string(place.what) + " at cell " + Coords(place.x, place.y);
   for (int c = place.x / 4; c <= (place.x + 2) / 4; ++c)
     for (int r = place.y / 2; r <= (place.y + 3) / 2; ++r)
       if (!Open(Code(map, c, r))) {
-        failures.push_back(where + ": tile " + Tile(c, r) + " under the body is not open");
+        failures.push_back(where + ": tile " + Coords(c, r) + " under the body is not open");
         return;
       }
   bool held = false;
@@ -90,11 +100,11 @@ std::vector<Run> Runs(const MapData& map, int code, int line, bool vertical) {
 // there does UP reach the run, so the floor must lie two tiles below the run.
 void CheckVerticalPipes(const MapData& map, MapFigures& figures, std::vector<std::string>& failures) {
   for (int x = 0; x < kMapWidth; ++x) {
-    const std::vector<Run> runs = Runs(map, kPipe, x, true);
+    const std::vector<Run> runs = Runs(map, Tile::VerticalPipe, x, true);
     for (size_t i = 0; i < runs.size(); i += 2) {
       const Run& upper = runs[i];
       if (i + 1 == runs.size()) {
-        failures.push_back("vertical pipe " + Tile(x, upper.from) + " has no second run below it");
+        failures.push_back("vertical pipe " + Coords(x, upper.from) + " has no second run below it");
         break;
       }
       const Run& lower = runs[i + 1];
@@ -104,24 +114,24 @@ void CheckVerticalPipes(const MapData& map, MapFigures& figures, std::vector<std
                          Floor(Code(map, x, lower.to + 3));
       if (onTop && under && upper.to - upper.from + 1 <= 3 && Floor(Code(map, x, upper.to + 1))) ++figures.twoWayPipes;
       if (upper.to - upper.from + 1 > 3)
-        failures.push_back("vertical pipe " + Tile(x, upper.from) + " is the upper run of a pair but longer than 3");
+        failures.push_back("vertical pipe " + Coords(x, upper.from) + " is the upper run of a pair but longer than 3");
       if (!Floor(Code(map, x, upper.to + 1)))
-        failures.push_back("vertical pipe " + Tile(x, upper.from) + " does not stand on a floor");
+        failures.push_back("vertical pipe " + Coords(x, upper.from) + " does not stand on a floor");
       if (!Floor(Code(map, x, lower.from - 1)))
-        failures.push_back("vertical pipe " + Tile(x, lower.from) + " does not hang under a ceiling");
+        failures.push_back("vertical pipe " + Coords(x, lower.from) + " does not hang under a ceiling");
     }
   }
 }
 
 void CheckHorizontalPipes(const MapData& map, MapFigures& figures, std::vector<std::string>& failures) {
   for (int y = 0; y < kMapHeight; ++y) {
-    const std::vector<Run> runs = Runs(map, kHorizontalPipe, y, false);
+    const std::vector<Run> runs = Runs(map, Tile::HorizontalPipe, y, false);
     figures.horizontalPairs += static_cast<int>(runs.size() / 2);
     if (runs.size() % 2 != 0)
-      failures.push_back("horizontal pipe " + Tile(runs.back().from, y) + " has no second run to its right");
+      failures.push_back("horizontal pipe " + Coords(runs.back().from, y) + " has no second run to its right");
     for (size_t i = 0; i + 1 < runs.size(); i += 2)
       if (runs[i].from == 0 || runs[i + 1].to == kMapWidth - 1)
-        failures.push_back("horizontal pipe pair " + Tile(runs[i].from, y) + " touches the map's edge");
+        failures.push_back("horizontal pipe pair " + Coords(runs[i].from, y) + " touches the map's edge");
   }
 }
 
@@ -139,7 +149,7 @@ void MeasureShape(const MapData& map, MapFigures& figures) {
     }
     int run = 0;
     for (int code : row) {
-      run = AnyHeart(code) ? run + 1 : 0;
+      run = Tile::IsHeart(code) ? run + 1 : 0;
       figures.longestHeartRun = std::max(figures.longestHeartRun, run);
     }
   }
@@ -147,7 +157,7 @@ void MeasureShape(const MapData& map, MapFigures& figures) {
   std::vector<bool> seen(kMapCells, false);
   std::vector<int> stack;
   for (int start = 0; start < kMapCells; ++start) {
-    if (seen[static_cast<size_t>(start)] || !AnyHeart(map.cells[static_cast<size_t>(start)])) continue;
+    if (seen[static_cast<size_t>(start)] || !Tile::IsHeart(map.cells[static_cast<size_t>(start)])) continue;
     int size = 0;
     stack.assign(1, start);
     seen[static_cast<size_t>(start)] = true;
@@ -160,7 +170,7 @@ void MeasureShape(const MapData& map, MapFigures& figures) {
           const int x = at % kMapWidth + dx, y = at / kMapWidth + dy;
           if (x < 0 || y < 0 || x >= kMapWidth || y >= kMapHeight) continue;
           const size_t to = static_cast<size_t>(x + kMapWidth * y);
-          if (seen[to] || !AnyHeart(map.cells[to])) continue;
+          if (seen[to] || !Tile::IsHeart(map.cells[to])) continue;
           seen[to] = true;
           stack.push_back(static_cast<int>(to));
         }
@@ -236,7 +246,7 @@ void MeasureNetwork(const MapData& map, MapFigures& figures) {
   int last = -1;
   for (int i = 0; i < kMapCells; ++i) {
     const int r = of[static_cast<size_t>(i)];
-    if (map.cells[static_cast<size_t>(i)] != kGoldHeart || r < 0 || distance[static_cast<size_t>(r)] < 0) continue;
+    if (map.cells[static_cast<size_t>(i)] != Tile::GoldHeart || r < 0 || distance[static_cast<size_t>(r)] < 0) continue;
     if (last < 0 || distance[static_cast<size_t>(r)] > distance[static_cast<size_t>(last)]) last = r;
   }
   if (last < 0) return;
@@ -248,7 +258,8 @@ void MeasureNetwork(const MapData& map, MapFigures& figures) {
   figures.lastGoldRegion = map.regions[static_cast<size_t>(last)].name;
   for (int i = 0; i < kMapCells; ++i) {
     const int r = of[static_cast<size_t>(i)];
-    if (AnyHeart(map.cells[static_cast<size_t>(i)]) && (r < 0 || !onPath[static_cast<size_t>(r)])) ++figures.heartsOffPath;
+    if (Tile::IsHeart(map.cells[static_cast<size_t>(i)]) && (r < 0 || !onPath[static_cast<size_t>(r)]))
+      ++figures.heartsOffPath;
   }
 }
 
@@ -267,29 +278,31 @@ MapReport ReportMap(const MapData& map, const MapExpectations& expect) {
   for (int y = 0; y < kMapHeight; ++y)
     for (int x = 0; x < kMapWidth; ++x) {
       const int code = map.At(x, y);
-      if (code < 0 || code > 40) {
+      if (code < 0 || code >= Tile::Count) {
         ++report.otherCodes;
         continue;
       }
       ++report.counts[static_cast<size_t>(code)];
-      if (code != kHeart && code != kGoldHeart) continue;
+      if (!Tile::IsHeart(code)) continue;
       size_t r = 0;
       while (r < map.regions.size() && !map.regions[r].Contains(x, y)) ++r;
-      ++(code == kHeart ? report.regions[r].hearts : report.regions[r].goldHearts);
+      ++(code == Tile::Heart ? report.regions[r].hearts : report.regions[r].goldHearts);
     }
   std::vector<std::string>& failures = report.failures;
+  const std::string named = "0 to " + std::to_string(Tile::Count - 1);
   if (report.otherCodes != 0)
-    failures.push_back(std::to_string(report.otherCodes) + " tiles hold codes outside 0 to 40, which the game refuses");
-  if (report.counts[kHeart] != expect.hearts)
-    failures.push_back(std::to_string(report.counts[kHeart]) + " hearts, expected " + std::to_string(expect.hearts));
-  if (report.counts[kGoldHeart] != expect.goldHearts)
-    failures.push_back(std::to_string(report.counts[kGoldHeart]) + " gold hearts, expected " +
+    failures.push_back(std::to_string(report.otherCodes) + " tiles hold codes outside " + named +
+                       ", which the game refuses");
+  if (report.counts[Tile::Heart] != expect.hearts)
+    failures.push_back(std::to_string(report.counts[Tile::Heart]) + " hearts, expected " + std::to_string(expect.hearts));
+  if (report.counts[Tile::GoldHeart] != expect.goldHearts)
+    failures.push_back(std::to_string(report.counts[Tile::GoldHeart]) + " gold hearts, expected " +
                        std::to_string(expect.goldHearts));
   if (expect.everyCode)
     for (size_t code = 0; code < report.counts.size(); ++code)
       if (report.counts[code] == 0)
         failures.push_back("code " + std::to_string(code) + " ('" + TileCharacter(static_cast<int>(code)) +
-                           "') is on no tile; every code 0 to 40 is used");
+                           "') is on no tile; every code " + named + " is used");
   for (const MapPlace& place : expect.places) CheckPlace(map, place, failures);
   MapFigures& figures = report.figures;
   CheckVerticalPipes(map, figures, failures);

@@ -5,6 +5,7 @@
 // copies of each other, hearts in short runs, vertical pipes usable both ways).
 #pragma once
 
+#include "game/TileCodes.h"
 #include "tools/lib/MapSource.h"
 
 #include <array>
@@ -25,7 +26,7 @@ struct MapExpectations {
   int hearts = 2000;
   int goldHearts = 10;
   std::vector<MapPlace> places{kPlayedMapPlaces.begin(), kPlayedMapPlaces.end()};
-  bool everyCode = true;         // each code 0 to 40 on some tile
+  bool everyCode = true;         // each code with a name on some tile
   double minOpenShare = 0.30;    // of the tiles, those that are not wall
   double minDistinctRows = 0.80; // of the rows that are not all wall, those unlike any other
   int maxHeartRun = 8;           // hearts and gold hearts side by side in a row
@@ -34,7 +35,7 @@ struct MapExpectations {
 
 // The world's shape in numbers.
 struct MapFigures {
-  int openTiles = 0;        // not wall (code 1) nor green wall (20)
+  int openTiles = 0;        // not wall nor green wall
   int nonSolidRows = 0;     // rows with an open tile
   int distinctRows = 0;     // of them, rows unlike every other row
   int longestHeartRun = 0;  // hearts and gold hearts side by side in one row
@@ -55,8 +56,8 @@ struct MapFigures {
 };
 
 struct MapReport {
-  std::array<int, 41> counts{};
-  int otherCodes = 0;  // tiles holding codes outside 0 to 40
+  std::array<int, Game::Tile::Count> counts{};  // of each code with a name
+  int otherCodes = 0;  // tiles holding any other code
   struct RegionLine {
     std::string name;
     int hearts = 0, goldHearts = 0;

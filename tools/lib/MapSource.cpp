@@ -1,5 +1,6 @@
 #include "tools/lib/MapSource.h"
 
+#include "game/TileCodes.h"
 #include "tools/lib/TextLines.h"
 
 #include <array>
@@ -8,35 +9,27 @@
 namespace Tools {
 namespace {
 
+namespace Tile = Game::Tile;
+
 struct LegendEntry {
+  int code;
   char character;
-  const char* meaning;
 };
 
-// Index = tile code.
-constexpr std::array<LegendEntry, 41> kLegend{{
-    {'.', "empty space"},     {'#', "wall"},
-    {'h', "heart"},           {'H', "ladder"},
-    {'L', "ladder in a wall"}, {'^', "spikes"},
-    {'>', "conveyor to the right"}, {'<', "conveyor to the left"},
-    {'a', "switch door A"},   {'S', "switch"},
-    {'b', "switch door B"},   {'_', "one-way platform"},
-    {'-', "rope"},            {'r', "red key"},
-    {'g', "green key"},       {'u', "blue key"},
-    {'R', "red door"},        {'G', "green door"},
-    {'U', "blue door"},       {'%', "crumbling wall"},
-    {'W', "green wall"},      {':', "back wall"},
-    {'|', "vertical pipe"},   {'~', "uplift field"},
-    {'1', "timed block 1"},   {'2', "timed block 2"},
-    {'3', "timed block 3"},   {'4', "timed block 4"},
-    {'v', "shrinker"},        {'A', "grower"},
-    {'5', "timed platform 1"}, {'6', "timed platform 2"},
-    {'7', "timed platform 3"}, {'8', "timed platform 4"},
-    {'p', "pipe power-up"},   {'z', "anti-gravity power-up"},
-    {'k', "grey key"},        {'K', "grey door"},
-    {'=', "horizontal pipe"}, {'*', "gold heart"},
-    {'?', "heart radar"},
+// Index = tile code; a character stands for the tile's name.
+constexpr std::array<LegendEntry, Tile::Count> kLegend{{
+    {Tile::Empty, '.'}, {Tile::Wall, '#'}, {Tile::Heart, 'h'}, {Tile::Ladder, 'H'}, {Tile::WallLadder, 'L'},
+    {Tile::Spikes, '^'}, {Tile::ConveyorRight, '>'}, {Tile::ConveyorLeft, '<'}, {Tile::SwitchDoorA, 'a'},
+    {Tile::Switch, 'S'}, {Tile::SwitchDoorB, 'b'}, {Tile::OneWayPlatform, '_'}, {Tile::Rope, '-'},
+    {Tile::RedKey, 'r'}, {Tile::GreenKey, 'g'}, {Tile::BlueKey, 'u'}, {Tile::RedDoor, 'R'}, {Tile::GreenDoor, 'G'},
+    {Tile::BlueDoor, 'U'}, {Tile::CrumblingWall, '%'}, {Tile::GreenWall, 'W'}, {Tile::BackWall, ':'},
+    {Tile::VerticalPipe, '|'}, {Tile::UpliftField, '~'}, {Tile::TimedBlock1, '1'}, {Tile::TimedBlock2, '2'},
+    {Tile::TimedBlock3, '3'}, {Tile::TimedBlock4, '4'}, {Tile::Shrinker, 'v'}, {Tile::Grower, 'A'},
+    {Tile::TimedPlatform1, '5'}, {Tile::TimedPlatform2, '6'}, {Tile::TimedPlatform3, '7'},
+    {Tile::TimedPlatform4, '8'}, {Tile::PipePowerUp, 'p'}, {Tile::AntiGravityPowerUp, 'z'}, {Tile::GreyKey, 'k'},
+    {Tile::GreyDoor, 'K'}, {Tile::HorizontalPipe, '='}, {Tile::GoldHeart, '*'}, {Tile::HeartRadar, '?'},
 }};
+static_assert(Tile::InCodeOrder(kLegend));
 
 void PutLE(std::string& out, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -55,7 +48,7 @@ char TileCharacter(std::int32_t code) {
 }
 
 int TileCode(char c) {
-  if (c == ' ') return 0;
+  if (c == ' ') return Tile::Empty;
   for (size_t code = 0; code < kLegend.size(); ++code) {
     if (kLegend[code].character == c) return static_cast<int>(code);
   }
@@ -67,7 +60,7 @@ std::string LegendText() {
   for (size_t code = 0; code < kLegend.size(); ++code) {
     out += "#   ";
     out += kLegend[code].character;
-    out += "  " + std::to_string(code) + "  " + kLegend[code].meaning + "\n";
+    out += "  " + std::to_string(code) + "  " + Tile::Of(static_cast<int>(code)).name + "\n";
   }
   return out;
 }

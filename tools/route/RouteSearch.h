@@ -1,63 +1,25 @@
-// The automated player: a search over the figure's moves on the played map
-// that drives the game's own player update and move rules with held arrow
-// keys and SPACE, and the input script of the route it finds.
+// The automated player: searches over the figure's moves on the played map
+// that drive the game's own player update and move rules with held arrow keys
+// and SPACE. The route search finds a route that wins, the trap check looks
+// along a route for states with no way on, and the replay plays a route
+// through the play session.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <cstdio>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "game/GameServices.h"
 #include "game/Level.h"
 #include "game/Player.h"
+#include "tools/route/HeldKeys.h"
+#include "tools/route/Route.h"
 
 namespace Game {
 class CPlaySession;
 }
 
 namespace Tools {
-
-// Keys held during one logic step, as bits.
-enum RouteKey : std::uint8_t { kRouteLeft = 1, kRouteRight = 2, kRouteUp = 4, kRouteDown = 8, kRouteSpace = 16 };
-// The held keys of every logic step, from the first step of a new game.
-using Route = std::vector<std::uint8_t>;
-
-// One line per run of equal steps: the held keys (L, R, U, D and J for SPACE,
-// or - for none) and the number of steps. Lines starting with '#' are comments.
-std::string RouteText(const Route& route);
-bool ParseRoute(std::string_view text, Route& route, std::string& error);
-
-// Passes of the game executable's main loop in a scripted run on the headless
-// host (platform/host/ScriptedRun.h), where each pass runs one logic step.
-struct RouteRun {
-  unsigned long spacePass = 0;      // SPACE pressed on the title menu
-  unsigned long firstStepPass = 0;  // the play state's first logic step: the route's first
-  unsigned long wonPass = 0;        // the route's last step: frame "won" shows the play state
-  unsigned long donePass = 0;       // frame "done" shows the end screen
-  unsigned long escapePass = 0;     // ESC pressed on the end screen ends the program
-  std::string script;
-};
-
-// The route as such a run from the start of the program: SPACE pressed on the
-// title menu, then the keys of each route step held during the logic step of
-// the matching pass, every key up after the last, a frame of the last step
-// and one of the end screen, and ESC to end the program (the step limit comes
-// a while after it).
-RouteRun RouteRunScript(const Route& route);
-
-// Keys that report the held bits of the current step and nothing else.
-class HeldKeys : public Game::IKeys {
- public:
-  bool KeyPressed(int button) override;
-  bool ReleasedKeyPressed(int) override { return false; }
-  bool ShiftPressed() override { return false; }
-  int MouseButtons() override { return 0; }
-  int MouseX() override { return 0; }
-  int MouseY() override { return 0; }
-  std::uint8_t held = 0;
-};
 
 struct SearchLimits {
   // States one search from a pick-up to the next may visit.
