@@ -1,6 +1,6 @@
 #include "platform/DirectInput.h"
 
-#include "platform/InputDevices.h"
+#include "platform/internal/InputDevices.h"
 #include "platform/WindowManager.h"
 #include "platform/internal/Faults.h"
 

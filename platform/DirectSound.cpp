@@ -1,8 +1,8 @@
 #include "platform/DirectSound.h"
 
-#include "platform/AudioOutput.h"
+#include "platform/internal/AudioOutput.h"
 #include "platform/Errors.h"
-#include "platform/Event.h"
+#include "platform/internal/Event.h"
 #include "platform/internal/DirectSoundObjects.h"
 #include "platform/internal/SoundMixer.h"
 #include "platform/internal/Faults.h"

@@ -1,5 +1,5 @@
 #include "platform/File.h"
-#include "platform/Event.h"
+#include "platform/internal/Event.h"
 
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
@@ -7,7 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/Resource.h"
 #include "platform/WholeFile.h"
-#include "platform/WideText.h"
+#include "platform/internal/WideText.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
 #include "platform/internal/Faults.h"

@@ -1,13 +1,13 @@
 #include "platform/Process.h"
 
-#include "platform/AudioOutput.h"
-#include "platform/Event.h"
+#include "platform/internal/AudioOutput.h"
+#include "platform/internal/Event.h"
 
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/Time.h"
-#include "platform/WideText.h"
+#include "platform/internal/WideText.h"
 #include "platform/host/Host.h"
 #include "platform/internal/WindowTable.h"
 #include "platform/internal/Faults.h"
