@@ -3,7 +3,7 @@
 
 file(GLOB assettools_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/lib/*.cpp")
 add_library(assettools STATIC ${assettools_sources})
-target_include_directories(assettools PUBLIC ${PROJECT_SOURCE_DIR})
+target_include_directories(assettools PUBLIC ${PELVORA_INCLUDE_DIRS})
 target_link_libraries(assettools PUBLIC grafik)
 pelvora_warnings(assettools)
 
@@ -81,7 +81,7 @@ endfunction()
 # The automated player: a route search over the game's own rules, and the
 # tool that writes the route it finds.
 add_library(maproute STATIC ${PROJECT_SOURCE_DIR}/tools/route/RouteSearch.cpp)
-target_include_directories(maproute PUBLIC ${PROJECT_SOURCE_DIR})
+target_include_directories(maproute PUBLIC ${PELVORA_INCLUDE_DIRS})
 target_link_libraries(maproute PUBLIC game assettools)
 pelvora_warnings(maproute)
 
