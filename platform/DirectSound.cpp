@@ -124,7 +124,6 @@ class Buffer final : public ComObject<IDirectSoundBuffer, IID_IDirectSoundBuffer
   DWORD Bytes() const { return voice.data ? static_cast<DWORD>(voice.data->size()) : 0; }
   DWORD PlayCursor() const;
 
-
   void* OtherInterface(REFIID iid) override;
   void LastReleased() override;
 
