@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "devices/DXSound.h"
-#include "platform/AudioOutput.h"
+#include "platform/internal/AudioOutput.h"
 #include "platform/Start.h"
 #include "platform/testing/Audio.h"
 

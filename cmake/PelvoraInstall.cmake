@@ -17,11 +17,15 @@ foreach(dir IN LISTS PELVORA_HEADER_DIRS)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pelvora/${dir}
     FILES_MATCHING PATTERN "*.h"
-    # What only the platform layer uses (its hosts included), and its test
-    # control, stay out.
-    PATTERN "internal" EXCLUDE
-    PATTERN "host" EXCLUDE
-    PATTERN "testing" EXCLUDE)
+    # What only the library itself uses stays out.
+    PATTERN "internal" EXCLUDE)
+endforeach()
+# An include root of a library's API (the platform layer's) holds nothing
+# else: it is installed as it is.
+foreach(root IN LISTS PELVORA_API_ROOTS)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${root}/
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/pelvora
+    FILES_MATCHING PATTERN "*.h")
 endforeach()
 
 install(EXPORT PelvoraTargets

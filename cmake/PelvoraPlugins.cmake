@@ -10,7 +10,7 @@ set(PELVORA_PLUGIN_DIR ${PROJECT_BINARY_DIR}/tests)
 # pelvora_plugin(<name> <sources...>)
 function(pelvora_plugin name)
   add_library(${name} MODULE ${ARGN})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_include_directories(${name} PRIVATE ${PELVORA_INCLUDE_DIRS})
   target_compile_features(${name} PRIVATE cxx_std_20)
   set_target_properties(${name} PROPERTIES
     PREFIX "lib" SUFFIX ".so"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/Icon.h"
+#include "platform/internal/Icon.h"
 #include "platform/Resource.h"
 #include "platform/WindowManager.h"
 #include "platform/testing/Reset.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Shell.h"
-#include "platform/WideText.h"
+#include "platform/internal/WideText.h"
 #include "platform/testing/TempFolder.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/CodePages.h"
 
 #include "platform/Errors.h"
-#include "platform/WideText.h"
+#include "platform/internal/WideText.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"

@@ -1,7 +1,7 @@
 #include "platform/CommandLine.h"
 
 #include "platform/File.h"
-#include "platform/WideText.h"
+#include "platform/internal/WideText.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,6 +1,6 @@
 #include "platform/DirectDraw.h"
+#include "platform/internal/ComObject.h"
 #include "platform/internal/DirectDrawObjects.h"
-#include "platform/internal/Faults.h"
 
 #include "platform/internal/Display.h"
 #include "platform/internal/GdiInternal.h"
@@ -15,9 +15,8 @@
 namespace {
 
 namespace Display = Platform::Display;
-
-// An injected failure is answered as the method's HRESULT.
-HRESULT Fault(std::string_view call) { return static_cast<HRESULT>(Platform::Faults::Check(call)); }
+using Platform::Internal::ComObject;
+using Platform::Internal::Fault;
 
 class DirectDraw;
 
@@ -56,24 +55,21 @@ Format FormatOf(int depth) {
   return f;
 }
 
+// An object a DirectDraw object made, which goes with it.
 class Child {
  public:
   explicit Child(DirectDraw* owner) : owner_(owner) {}
   virtual ~Child() = default;
-  ULONG refs = 1;
 
  protected:
   DirectDraw* owner_;
 };
 
-class Palette final : public IDirectDrawPalette, public Child {
+class Palette final : public ComObject<IDirectDrawPalette, IID_IDirectDrawPalette>, public Child {
  public:
   Palette(DirectDraw* owner, DWORD caps, const PALETTEENTRY* entries) : Child(owner), caps_(caps) {
     std::copy_n(entries, 256, entries_.begin());
   }
-  HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override { return ++refs; }
-  ULONG Release() override;
   HRESULT GetCaps(DWORD* caps) override {
     if (!caps) return DDERR_INVALIDPARAMS;
     *caps = caps_;
@@ -93,21 +89,19 @@ class Palette final : public IDirectDrawPalette, public Child {
   const std::array<PALETTEENTRY, 256>& Entries() const { return entries_; }
 
  private:
+  void LastReleased() override;
+
   DWORD caps_;
   std::array<PALETTEENTRY, 256> entries_{};
 };
 
-class Surface final : public IDirectDrawSurface, public Child {
+class Surface final : public ComObject<IDirectDrawSurface, IID_IDirectDrawSurface>, public Child {
  public:
   Surface(DirectDraw* owner, int width, int height, Format format, DWORD caps)
       : Child(owner), width_(width), height_(height), format_(format), caps_(caps) {
     pitch_ = ((width * format.Bytes() + 15) / 16) * 16;
     pixels_.assign(static_cast<size_t>(pitch_) * static_cast<size_t>(height), 0);
   }
-
-  HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override { return ++refs; }
-  ULONG Release() override;
 
   HRESULT Flip(IDirectDrawSurface* target, DWORD flags) override;
   HRESULT GetAttachedSurface(DDSCAPS* caps, IDirectDrawSurface** surface) override {
@@ -162,6 +156,7 @@ class Surface final : public IDirectDrawSurface, public Child {
   void Show() const;
 
  private:
+  void LastReleased() override;
   void Describe(DDSURFACEDESC& d) const {
     d.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT | DDSD_LPSURFACE;
     d.dwWidth = static_cast<DWORD>(width_);
@@ -189,24 +184,9 @@ std::set<DirectDraw*>& LiveDirectDraws() {
 
 DirectDraw* g_exclusiveOwner = nullptr;
 
-class DirectDraw final : public IDirectDraw {
+class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
  public:
   DirectDraw() { LiveDirectDraws().insert(this); }
-
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (!(iid == IID_IUnknown) && !(iid == IID_IDirectDraw)) return E_NOINTERFACE;
-    AddRef();
-    *object = static_cast<IDirectDraw*>(this);
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** palette,
                         IUnknown* outer) override {
@@ -366,7 +346,6 @@ class DirectDraw final : public IDirectDraw {
     Display::LeaveFullscreen();
   }
 
-  ULONG refs_ = 1;
   HWND window_ = nullptr;
   Display::Mode mode_{0, 0, 0};
   bool modeSet_ = false;
@@ -377,38 +356,12 @@ class DirectDraw final : public IDirectDraw {
   friend class Surface;
 };
 
-HRESULT Palette::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (!(iid == IID_IUnknown) && !(iid == IID_IDirectDrawPalette)) return E_NOINTERFACE;
-  AddRef();
-  *object = static_cast<IDirectDrawPalette*>(this);
-  return S_OK;
-}
+void Palette::LastReleased() { owner_->Destroy(this); }
 
-ULONG Palette::Release() {
-  const ULONG left = --refs;
-  if (left == 0) owner_->Destroy(this);
-  return left;
-}
-
-HRESULT Surface::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (!(iid == IID_IUnknown) && !(iid == IID_IDirectDrawSurface)) return E_NOINTERFACE;
-  AddRef();
-  *object = static_cast<IDirectDrawSurface*>(this);
-  return S_OK;
-}
-
-ULONG Surface::Release() {
-  const ULONG left = --refs;
-  if (left == 0) {
-    // A back buffer lives as long as its flip chain.
-    if (caps_ & DDSCAPS_BACKBUFFER) return 0;
-    owner_->Destroy(this);
-  }
-  return left;
+void Surface::LastReleased() {
+  // A back buffer lives as long as its flip chain.
+  if (caps_ & DDSCAPS_BACKBUFFER) return;
+  owner_->Destroy(this);
 }
 
 HRESULT Surface::SetPalette(IDirectDrawPalette* palette) {

@@ -1,8 +1,8 @@
 #include "platform/DirectInput.h"
 
-#include "platform/InputDevices.h"
+#include "platform/internal/InputDevices.h"
 #include "platform/WindowManager.h"
-#include "platform/internal/Faults.h"
+#include "platform/internal/ComObject.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,8 +14,8 @@
 namespace {
 
 using namespace Platform::Input;
-
-HRESULT Fault(std::string_view call) { return static_cast<HRESULT>(Platform::Faults::Check(call)); }
+using Platform::Internal::ComObject;
+using Platform::Internal::Fault;
 
 GUID MakeGuid(DWORD data1, BYTE last) { return GUID{data1, 0x7C3B, 0x4A21, {0x9B, 0x10, 0x50, 0x45, 0x4C, 0x56, 0x49, last}}; }
 
@@ -136,39 +136,6 @@ std::vector<NativeObject> NativeLayout(const DeviceInfo& d) {
 
 class Device;
 
-// Reference counting and interface queries of the objects below: the last
-// Release destroys the object.
-template <class Interface, const IID& kIid>
-class ComObject : public Interface {
- public:
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == kIid) {
-      *object = static_cast<Interface*>(this);
-      this->AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) {
-      Released();
-      delete this;
-    }
-    return left;
-  }
-
- protected:
-  ~ComObject() override = default;
-  virtual void Released() {}
-
- private:
-  ULONG refs_ = 1;
-};
-
 // Devices holding an exclusive acquisition, by host device.
 std::map<unsigned, Device*>& ExclusiveOwners() {
   static auto* owners = new std::map<unsigned, Device*>();
@@ -187,7 +154,7 @@ class Effect final : public ComObject<IDirectInputEffect, IID_IDirectInputEffect
   HRESULT SetParameters(LPCDIEFFECT effect, DWORD flags) override;
   HRESULT Start(DWORD iterations, DWORD flags) override;
   HRESULT Stop() override;
-  void Released() override;
+  void LastReleased() override;
 
   // The device went away or unacquired: the effect stops.
   void Halt() { playing_ = false; }
@@ -534,8 +501,9 @@ class Device final : public ComObject<IDirectInputDevice8A, IID_IDirectInputDevi
   DeviceState state_;
 };
 
-void Effect::Released() {
+void Effect::LastReleased() {
   if (device_) device_->Forget(this);
+  delete this;
 }
 
 LONG Effect::Magnitude() const {

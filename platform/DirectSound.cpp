@@ -1,11 +1,11 @@
 #include "platform/DirectSound.h"
 
-#include "platform/AudioOutput.h"
+#include "platform/internal/AudioOutput.h"
 #include "platform/Errors.h"
-#include "platform/Event.h"
+#include "platform/internal/Event.h"
 #include "platform/internal/DirectSoundObjects.h"
 #include "platform/internal/SoundMixer.h"
-#include "platform/internal/Faults.h"
+#include "platform/internal/ComObject.h"
 #include "platform/internal/Modules.h"
 
 #include <algorithm>
@@ -21,27 +21,15 @@ namespace {
 using Platform::Audio::Mixer;
 using Platform::Audio::Voice;
 
-HRESULT Fault(std::string_view call) { return static_cast<HRESULT>(Platform::Faults::Check(call)); }
+using Platform::Internal::ComFacet;
+using Platform::Internal::ComObject;
+using Platform::Internal::Fault;
 
 int liveDevices = 0;
 int liveBuffers = 0;
 
 class Device;
 class Buffer;
-
-// The interfaces a buffer answers besides its own; they share its
-// reference count.
-template <class Interface>
-class Facet : public Interface {
- public:
-  explicit Facet(Buffer* owner) : owner_(owner) {}
-  HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
-
- protected:
-  Buffer* owner_;
-};
 
 struct Settings3D {
   D3DVECTOR position{0, 0, 0};
@@ -55,9 +43,10 @@ struct Settings3D {
   float rolloffFactor = 1.0f;
 };
 
-class Buffer3D final : public Facet<IDirectSound3DBuffer> {
+// The interfaces a buffer answers besides its own.
+class Buffer3D final : public ComFacet<IDirectSound3DBuffer, Buffer> {
  public:
-  using Facet::Facet;
+  using ComFacet::ComFacet;
   HRESULT GetPosition(D3DVECTOR* position) override;
   HRESULT SetPosition(float x, float y, float z, DWORD apply) override;
   HRESULT GetVelocity(D3DVECTOR* velocity) override;
@@ -66,9 +55,9 @@ class Buffer3D final : public Facet<IDirectSound3DBuffer> {
   HRESULT SetMaxDistance(float distance, DWORD apply) override;
 };
 
-class Listener final : public Facet<IDirectSound3DListener> {
+class Listener final : public ComFacet<IDirectSound3DListener, Buffer> {
  public:
-  using Facet::Facet;
+  using ComFacet::ComFacet;
   HRESULT GetPosition(D3DVECTOR* position) override;
   HRESULT SetPosition(float x, float y, float z, DWORD apply) override;
   HRESULT GetOrientation(D3DVECTOR* front, D3DVECTOR* top) override;
@@ -84,21 +73,17 @@ class Listener final : public Facet<IDirectSound3DListener> {
   HRESULT CommitDeferredSettings() override;
 };
 
-class Notify final : public Facet<IDirectSoundNotify> {
+class Notify final : public ComFacet<IDirectSoundNotify, Buffer> {
  public:
-  using Facet::Facet;
+  using ComFacet::ComFacet;
   HRESULT SetNotificationPositions(DWORD count, LPCDSBPOSITIONNOTIFY positions) override;
 };
 
-class Buffer final : public IDirectSoundBuffer {
+class Buffer final : public ComObject<IDirectSoundBuffer, IID_IDirectSoundBuffer> {
  public:
   Buffer(Device* device, DWORD flags, const WAVEFORMATEX& format, DWORD bytes);
   Buffer(Device* device, const Buffer& original);
   ~Buffer() override;
-
-  HRESULT QueryInterface(REFIID iid, void** object) override;
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override;
 
   HRESULT GetCaps(DSBCAPS* caps) override;
   HRESULT GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor) override;
@@ -139,46 +124,23 @@ class Buffer final : public IDirectSoundBuffer {
   DWORD Bytes() const { return voice.data ? static_cast<DWORD>(voice.data->size()) : 0; }
   DWORD PlayCursor() const;
 
-  friend class Facet<IDirectSound3DBuffer>;
-  friend class Facet<IDirectSound3DListener>;
-  friend class Facet<IDirectSoundNotify>;
+  void* OtherInterface(REFIID iid) override;
+  void LastReleased() override;
 
   Device* device_;
-  ULONG refs_ = 1;
   DWORD flags_;
   WAVEFORMATEX format_{};
   DWORD originalFrequency_ = 0;
   bool locked_ = false;
-  Buffer3D buffer3D_{this};
-  Listener listener_{this};
-  Notify notify_{this};
+  Buffer3D buffer3D_{*this};
+  Listener listener_{*this};
+  Notify notify_{*this};
 };
 
-class Device final : public IDirectSound {
+class Device final : public ComObject<IDirectSound, IID_IDirectSound> {
  public:
   Device() { ++liveDevices; }
   ~Device() override { --liveDevices; }
-
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDirectSound) {
-      *object = static_cast<IDirectSound*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) {
-      Mixer::Instance().Update();
-      for (Buffer* b : std::vector<Buffer*>(buffers_.begin(), buffers_.end())) b->Detach();
-      delete this;
-    }
-    return left;
-  }
 
   HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, IDirectSoundBuffer** buffer, IUnknown* outer) override;
   HRESULT DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundBuffer** duplicate) override;
@@ -198,7 +160,12 @@ class Device final : public IDirectSound {
   }
 
  private:
-  ULONG refs_ = 1;
+  void LastReleased() override {
+    Mixer::Instance().Update();
+    for (Buffer* b : std::vector<Buffer*>(buffers_.begin(), buffers_.end())) b->Detach();
+    delete this;
+  }
+
   DWORD level_ = 0;
   std::set<Buffer*> buffers_;
 };
@@ -317,32 +284,20 @@ void Buffer::Detach() {
   device_ = nullptr;
 }
 
-ULONG Buffer::Release() {
-  const ULONG left = --refs_;
-  if (left == 0) {
-    Mixer::Instance().Update();
-    if (device_) device_->Forget(this);
-    delete this;
-  }
-  return left;
+void Buffer::LastReleased() {
+  Mixer::Instance().Update();
+  if (device_) device_->Forget(this);
+  delete this;
 }
 
-HRESULT Buffer::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (iid == IID_IUnknown || iid == IID_IDirectSoundBuffer) {
-    *object = static_cast<IDirectSoundBuffer*>(this);
-  } else if (iid == IID_IDirectSound3DBuffer && !IsPrimary() && (flags_ & DSBCAPS_CTRL3D)) {
-    *object = static_cast<IDirectSound3DBuffer*>(&buffer3D_);
-  } else if (iid == IID_IDirectSound3DListener && IsPrimary() && (flags_ & DSBCAPS_CTRL3D)) {
-    *object = static_cast<IDirectSound3DListener*>(&listener_);
-  } else if (iid == IID_IDirectSoundNotify && !IsPrimary() && (flags_ & DSBCAPS_CTRLPOSITIONNOTIFY)) {
-    *object = static_cast<IDirectSoundNotify*>(&notify_);
-  } else {
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  return S_OK;
+void* Buffer::OtherInterface(REFIID iid) {
+  if (iid == IID_IDirectSound3DBuffer && !IsPrimary() && (flags_ & DSBCAPS_CTRL3D))
+    return static_cast<IDirectSound3DBuffer*>(&buffer3D_);
+  if (iid == IID_IDirectSound3DListener && IsPrimary() && (flags_ & DSBCAPS_CTRL3D))
+    return static_cast<IDirectSound3DListener*>(&listener_);
+  if (iid == IID_IDirectSoundNotify && !IsPrimary() && (flags_ & DSBCAPS_CTRLPOSITIONNOTIFY))
+    return static_cast<IDirectSoundNotify*>(&notify_);
+  return nullptr;
 }
 
 HRESULT Buffer::GetCaps(DSBCAPS* caps) {
@@ -544,19 +499,6 @@ HRESULT Buffer::SetFrequency(DWORD frequency) {
   return DS_OK;
 }
 
-template <class Interface>
-HRESULT Facet<Interface>::QueryInterface(REFIID iid, void** object) {
-  return owner_->QueryInterface(iid, object);
-}
-template <class Interface>
-ULONG Facet<Interface>::AddRef() {
-  return owner_->AddRef();
-}
-template <class Interface>
-ULONG Facet<Interface>::Release() {
-  return owner_->Release();
-}
-
 bool ValidApply(DWORD apply) { return apply == DS3D_IMMEDIATE || apply == DS3D_DEFERRED; }
 
 // Writes a 3D setting now or into the deferred copy.
@@ -581,46 +523,46 @@ HRESULT Get3D(const D3DVECTOR& value, D3DVECTOR* out) {
   return DS_OK;
 }
 
-HRESULT Buffer3D::GetPosition(D3DVECTOR* position) { return Get3D(owner_->settings.position, position); }
+HRESULT Buffer3D::GetPosition(D3DVECTOR* position) { return Get3D(owner_.settings.position, position); }
 HRESULT Buffer3D::SetPosition(float x, float y, float z, DWORD apply) {
   if (HRESULT hr = Fault("IDirectSound3DBuffer::SetPosition")) return hr;
-  return Apply3D(*owner_, apply, [&](Settings3D& s) { s.position = {x, y, z}; });
+  return Apply3D(owner_, apply, [&](Settings3D& s) { s.position = {x, y, z}; });
 }
-HRESULT Buffer3D::GetVelocity(D3DVECTOR* velocity) { return Get3D(owner_->settings.velocity, velocity); }
+HRESULT Buffer3D::GetVelocity(D3DVECTOR* velocity) { return Get3D(owner_.settings.velocity, velocity); }
 HRESULT Buffer3D::SetVelocity(float x, float y, float z, DWORD apply) {
-  return Apply3D(*owner_, apply, [&](Settings3D& s) { s.velocity = {x, y, z}; });
+  return Apply3D(owner_, apply, [&](Settings3D& s) { s.velocity = {x, y, z}; });
 }
 HRESULT Buffer3D::SetMinDistance(float distance, DWORD apply) {
   if (!(distance > 0)) return DSERR_INVALIDPARAM;
-  return Apply3D(*owner_, apply, [&](Settings3D& s) { s.minDistance = distance; });
+  return Apply3D(owner_, apply, [&](Settings3D& s) { s.minDistance = distance; });
 }
 HRESULT Buffer3D::SetMaxDistance(float distance, DWORD apply) {
   if (!(distance > 0)) return DSERR_INVALIDPARAM;
-  return Apply3D(*owner_, apply, [&](Settings3D& s) { s.maxDistance = distance; });
+  return Apply3D(owner_, apply, [&](Settings3D& s) { s.maxDistance = distance; });
 }
 
-HRESULT Listener::GetPosition(D3DVECTOR* position) { return Get3D(owner_->settings.position, position); }
+HRESULT Listener::GetPosition(D3DVECTOR* position) { return Get3D(owner_.settings.position, position); }
 HRESULT Listener::SetPosition(float x, float y, float z, DWORD apply) {
   if (HRESULT hr = Fault("IDirectSound3DListener::SetPosition")) return hr;
-  return Apply3D(*owner_, apply, [&](Settings3D& s) { s.position = {x, y, z}; });
+  return Apply3D(owner_, apply, [&](Settings3D& s) { s.position = {x, y, z}; });
 }
 HRESULT Listener::GetOrientation(D3DVECTOR* front, D3DVECTOR* top) {
   if (!front || !top) return DSERR_INVALIDPARAM;
-  *front = owner_->settings.front;
-  *top = owner_->settings.top;
+  *front = owner_.settings.front;
+  *top = owner_.settings.top;
   return DS_OK;
 }
 HRESULT Listener::SetOrientation(float fx, float fy, float fz, float tx, float ty, float tz, DWORD apply) {
   if (HRESULT hr = Fault("IDirectSound3DListener::SetOrientation")) return hr;
-  return Apply3D(*owner_, apply, [&](Settings3D& s) {
+  return Apply3D(owner_, apply, [&](Settings3D& s) {
     s.front = {fx, fy, fz};
     s.top = {tx, ty, tz};
   });
 }
-HRESULT Listener::GetVelocity(D3DVECTOR* velocity) { return Get3D(owner_->settings.velocity, velocity); }
+HRESULT Listener::GetVelocity(D3DVECTOR* velocity) { return Get3D(owner_.settings.velocity, velocity); }
 HRESULT Listener::SetVelocity(float x, float y, float z, DWORD apply) {
   if (HRESULT hr = Fault("IDirectSound3DListener::SetVelocity")) return hr;
-  return Apply3D(*owner_, apply, [&](Settings3D& s) { s.velocity = {x, y, z}; });
+  return Apply3D(owner_, apply, [&](Settings3D& s) { s.velocity = {x, y, z}; });
 }
 
 namespace {
@@ -631,25 +573,25 @@ HRESULT GetFactor(float value, float* out) {
 }
 }  // namespace
 
-HRESULT Listener::GetDistanceFactor(float* factor) { return GetFactor(owner_->settings.distanceFactor, factor); }
+HRESULT Listener::GetDistanceFactor(float* factor) { return GetFactor(owner_.settings.distanceFactor, factor); }
 HRESULT Listener::SetDistanceFactor(float factor, DWORD apply) {
   if (!(factor > 0)) return DSERR_INVALIDPARAM;
-  return Apply3D(*owner_, apply, [&](Settings3D& s) { s.distanceFactor = factor; });
+  return Apply3D(owner_, apply, [&](Settings3D& s) { s.distanceFactor = factor; });
 }
-HRESULT Listener::GetDopplerFactor(float* factor) { return GetFactor(owner_->settings.dopplerFactor, factor); }
+HRESULT Listener::GetDopplerFactor(float* factor) { return GetFactor(owner_.settings.dopplerFactor, factor); }
 HRESULT Listener::SetDopplerFactor(float factor, DWORD apply) {
   if (!(factor >= 0 && factor <= 10)) return DSERR_INVALIDPARAM;
-  return Apply3D(*owner_, apply, [&](Settings3D& s) { s.dopplerFactor = factor; });
+  return Apply3D(owner_, apply, [&](Settings3D& s) { s.dopplerFactor = factor; });
 }
-HRESULT Listener::GetRolloffFactor(float* factor) { return GetFactor(owner_->settings.rolloffFactor, factor); }
+HRESULT Listener::GetRolloffFactor(float* factor) { return GetFactor(owner_.settings.rolloffFactor, factor); }
 HRESULT Listener::SetRolloffFactor(float factor, DWORD apply) {
   if (!(factor >= 0 && factor <= 10)) return DSERR_INVALIDPARAM;
-  return Apply3D(*owner_, apply, [&](Settings3D& s) { s.rolloffFactor = factor; });
+  return Apply3D(owner_, apply, [&](Settings3D& s) { s.rolloffFactor = factor; });
 }
 HRESULT Listener::CommitDeferredSettings() {
-  if (owner_->hasDeferred) owner_->settings = owner_->deferred;
-  owner_->hasDeferred = false;
-  owner_->Changed3D();
+  if (owner_.hasDeferred) owner_.settings = owner_.deferred;
+  owner_.hasDeferred = false;
+  owner_.Changed3D();
   return DS_OK;
 }
 
@@ -720,9 +662,9 @@ HRESULT Notify::SetNotificationPositions(DWORD count, LPCDSBPOSITIONNOTIFY posit
   if (count > 0 && !positions) return DSERR_INVALIDPARAM;
   if (HRESULT hr = Fault("IDirectSoundNotify::SetNotificationPositions")) return hr;
   Mixer::Instance().Update();
-  if (owner_->voice.playing) return DSERR_INVALIDCALL;
+  if (owner_.voice.playing) return DSERR_INVALIDCALL;
   std::vector<DSBPOSITIONNOTIFY> list(positions, positions + count);
-  owner_->notifications = std::move(list);
+  owner_.notifications = std::move(list);
   return DS_OK;
 }
 

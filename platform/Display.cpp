@@ -1,6 +1,6 @@
 #include "platform/internal/Display.h"
 
-#include "platform/Icon.h"
+#include "platform/internal/Icon.h"
 #include "platform/internal/RealMachine.h"
 
 #include <algorithm>

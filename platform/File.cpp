@@ -1,5 +1,5 @@
 #include "platform/File.h"
-#include "platform/Event.h"
+#include "platform/internal/Event.h"
 
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
@@ -7,7 +7,8 @@
 #include "platform/Paths.h"
 #include "platform/Resource.h"
 #include "platform/WholeFile.h"
-#include "platform/WideText.h"
+#include "platform/internal/WideText.h"
+#include "platform/internal/Fail.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
 #include "platform/internal/Faults.h"
@@ -64,11 +65,7 @@ void CloseHostFile(const OpenFile& f) {
   if (!f.temporary.empty()) unlink(f.temporary.c_str());
 }
 
-template <typename T>
-T Fail(DWORD error, T result) {
-  SetLastError(error);
-  return result;
-}
+using Platform::Internal::Fail;
 
 // Whether a new handle with this access and share mode may join the handles
 // already open on the same file.

@@ -4,7 +4,8 @@
 #include "platform/FileInfo.h"
 #include "platform/Paths.h"
 #include "platform/WholeFile.h"
-#include "platform/WideText.h"
+#include "platform/internal/WideText.h"
+#include "platform/internal/Fail.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
@@ -24,11 +25,7 @@
 
 namespace {
 
-template <typename T>
-T Fail(DWORD error, T result) {
-  SetLastError(error);
-  return result;
-}
+using Platform::Internal::Fail;
 
 struct Search {
   std::vector<WIN32_FIND_DATAW> entries;

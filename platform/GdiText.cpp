@@ -3,7 +3,7 @@
 // the weight and the italic flag pick the bold and oblique files.
 #include "platform/Gdi.h"
 #include "platform/internal/GdiInternal.h"
-#include "platform/WideText.h"
+#include "platform/internal/WideText.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

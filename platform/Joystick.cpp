@@ -1,6 +1,6 @@
 #include "platform/Joystick.h"
 
-#include "platform/InputDevices.h"
+#include "platform/internal/InputDevices.h"
 #include "platform/internal/Modules.h"
 
 #include <cstring>

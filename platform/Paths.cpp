@@ -1,7 +1,7 @@
 #include "platform/Paths.h"
 
 #include "platform/Errors.h"
-#include "platform/WideText.h"
+#include "platform/internal/WideText.h"
 
 #include <sys/stat.h>
 

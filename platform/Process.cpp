@@ -1,14 +1,15 @@
 #include "platform/Process.h"
 
-#include "platform/AudioOutput.h"
-#include "platform/Event.h"
+#include "platform/internal/AudioOutput.h"
+#include "platform/internal/Event.h"
 
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/Time.h"
-#include "platform/WideText.h"
+#include "platform/internal/WideText.h"
 #include "platform/host/Host.h"
+#include "platform/internal/Fail.h"
 #include "platform/internal/WindowTable.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
@@ -32,11 +33,7 @@ extern char** environ;
 
 namespace {
 
-template <typename T>
-T Fail(DWORD error, T result) {
-  SetLastError(error);
-  return result;
-}
+using Platform::Internal::Fail;
 
 struct Child {
   pid_t pid = -1;

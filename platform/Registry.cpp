@@ -2,10 +2,10 @@
 
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
-#include "platform/LittleEndian.h"
+#include "platform/internal/LittleEndian.h"
 #include "platform/Paths.h"
 #include "platform/WholeFile.h"
-#include "platform/WideText.h"
+#include "platform/internal/WideText.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/RegistryFolder.h"

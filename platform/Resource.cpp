@@ -21,14 +21,14 @@ struct Entry {
 // The registered entries by their registration numbers, which grow with
 // with each registration and are not handed out again; an unregistered entry
 // is removed, so the table holds only what is registered.
-struct Table {
+struct ResourceTable {
   std::map<unsigned, Entry> entries;
   unsigned last = 0;
 };
 
 // Never destroyed: resources stay reachable during process exit.
-Table& Entries() {
-  static auto* table = new Table();
+ResourceTable& Entries() {
+  static auto* table = new ResourceTable();
   return *table;
 }
 
@@ -71,7 +71,7 @@ unsigned RegisterResource(const ResourceKey& type, const ResourceKey& name, cons
 
 unsigned RegisterResource(const ResourceKey& type, const ResourceKey& name, WORD language, const void* data,
                           DWORD size) {
-  Table& table = Entries();
+  ResourceTable& table = Entries();
   // 0 is no handle: after the numbers wrap (4 billion registrations) it is
   // passed over.
   if (++table.last == 0) ++table.last;

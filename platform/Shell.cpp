@@ -2,13 +2,14 @@
 
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
-#include "platform/LittleEndian.h"
+#include "platform/internal/LittleEndian.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/WholeFile.h"
-#include "platform/WideText.h"
+#include "platform/internal/WideText.h"
 #include "platform/host/Host.h"
+#include "platform/internal/ComObject.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Observers.h"
@@ -20,7 +21,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -246,24 +246,8 @@ HRESULT CopyOut(const std::u16string& text, LPWSTR out, int size) {
   return S_OK;
 }
 
-class ShellLink final : public IShellLinkW {
+class ShellLink final : public Platform::Internal::ComObject<IShellLinkW, IID_IShellLinkW> {
  public:
-  HRESULT QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (iid == IID_IUnknown || iid == IID_IShellLinkW) *object = static_cast<IShellLinkW*>(this);
-    else if (iid == IID_IPersistFile) *object = &persist_;
-    else return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
   HRESULT GetPath(LPWSTR file, int size, void*, DWORD) override { return CopyOut(link_.target, file, size); }
   HRESULT SetPath(LPCWSTR file) override { return Set(link_.target, file); }
   HRESULT GetArguments(LPWSTR args, int size) override { return CopyOut(link_.arguments, args, size); }
@@ -282,7 +266,11 @@ class ShellLink final : public IShellLinkW {
   }
 
  private:
-  ~ShellLink() = default;
+  ~ShellLink() override = default;
+
+  void* OtherInterface(REFIID iid) override {
+    return iid == IID_IPersistFile ? static_cast<IPersistFile*>(&persist_) : nullptr;
+  }
 
   HRESULT Set(std::u16string& field, LPCWSTR value) {
     if (!value) return E_INVALIDARG;
@@ -291,12 +279,9 @@ class ShellLink final : public IShellLinkW {
     return S_OK;
   }
 
-  class Persist final : public IPersistFile {
+  class Persist final : public Platform::Internal::ComFacet<IPersistFile, ShellLink> {
    public:
-    explicit Persist(ShellLink& owner) : owner_(owner) {}
-    HRESULT QueryInterface(REFIID iid, void** object) override { return owner_.QueryInterface(iid, object); }
-    ULONG AddRef() override { return owner_.AddRef(); }
-    ULONG Release() override { return owner_.Release(); }
+    using ComFacet::ComFacet;
     HRESULT GetClassID(CLSID* clsid) override {
       if (!clsid) return E_POINTER;
       *clsid = CLSID_ShellLink;
@@ -356,12 +341,8 @@ class ShellLink final : public IShellLinkW {
       std::memcpy(*fileName, owner_.file_.c_str(), (owner_.file_.size() + 1) * sizeof(WCHAR));
       return owner_.file_.empty() ? S_FALSE : S_OK;
     }
-
-   private:
-    ShellLink& owner_;
   };
 
-  std::atomic<ULONG> refs_{1};
   Platform::ShellLinks::Link link_;
   std::u16string file_;
   bool dirty_ = false;

@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 #include "platform/Resource.h"
 #include "platform/Time.h"
+#include "platform/internal/Fail.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
@@ -21,11 +22,7 @@ namespace {
 
 constexpr char16_t kSystemFolder[] = u"C:\\Windows\\System32";
 
-template <typename T>
-T Fail(DWORD error, T result) {
-  SetLastError(error);
-  return result;
-}
+using Platform::Internal::Fail;
 
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 

@@ -1,5 +1,5 @@
 #include "platform/Window.h"
-#include "platform/AudioOutput.h"
+#include "platform/internal/AudioOutput.h"
 
 #include "platform/Errors.h"
 #include "platform/Keyboard.h"

@@ -3,7 +3,7 @@
 #include "platform/DesktopSettings.h"
 #include "platform/internal/Display.h"
 #include "platform/Errors.h"
-#include "platform/Icon.h"
+#include "platform/internal/Icon.h"
 #include "platform/internal/WindowTable.h"
 #include "platform/host/Host.h"
 #include "platform/internal/Handles.h"

@@ -3,7 +3,7 @@
 
 file(GLOB assettools_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/lib/*.cpp")
 add_library(assettools STATIC ${assettools_sources})
-target_include_directories(assettools PUBLIC ${PROJECT_SOURCE_DIR})
+target_include_directories(assettools PUBLIC ${PELVORA_INCLUDE_DIRS})
 target_link_libraries(assettools PUBLIC grafik)
 pelvora_warnings(assettools)
 

@@ -3,7 +3,7 @@
 // add.
 #include "platform/host/Headless.h"
 
-#include "platform/InputDevices.h"
+#include "platform/internal/InputDevices.h"
 #include "platform/WindowManager.h"
 
 #include <algorithm>

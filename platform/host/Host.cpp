@@ -2,6 +2,7 @@
 
 #include "platform/Start.h"
 #include "platform/host/Headless.h"
+#include "platform/host/ScriptedRun.h"
 #include "platform/host/Sdl.h"
 #include "platform/internal/Display.h"
 #include "platform/internal/Log.h"
@@ -71,6 +72,12 @@ bool Start(std::string_view host) {
   s.error.clear();
   s.host = made;
   Internal::AdoptDesktop(made->Desktop());
+  // On the headless host an input script may drive the run (PELVORA_SCRIPT).
+  if (!ScriptedRun::Begin()) {
+    s.error = ScriptedRun::Error();
+    Internal::Log(s.error);
+    return false;
+  }
   return true;
 }
 

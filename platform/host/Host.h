@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/InputDevices.h"
+#include "platform/internal/InputDevices.h"
 #include "platform/Types.h"
 
 namespace Platform::Host {
@@ -64,8 +64,8 @@ struct WindowInfo {
 };
 
 // Input devices (keyboard, mouse, joysticks) as the machine knows them
-// (platform/InputDevices.h): devices that come and go show in the list the
-// next time the layer asks.
+// (platform/internal/InputDevices.h): devices that come and go show in the
+// list the next time the layer asks.
 using DeviceId = Input::DeviceId;
 using InputDeviceType = Input::DeviceType;
 using InputControlKind = Input::ControlKind;

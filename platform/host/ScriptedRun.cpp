@@ -77,8 +77,14 @@ bool ValidName(const std::string& name) {
   return true;
 }
 
+std::string& LastError() {
+  static std::string* error = new std::string();  // never destroyed, as the run
+  return *error;
+}
+
 bool Refuse(const std::string& why) {
-  std::fprintf(stderr, "Scripted run: %s\n", why.c_str());
+  LastError() = "Scripted run: " + why;
+  std::fprintf(stderr, "%s\n", LastError().c_str());
   return false;
 }
 
@@ -251,5 +257,7 @@ bool Begin() {
 }
 
 bool Active() { return TheRun().active; }
+
+const std::string& Error() { return LastError(); }
 
 }  // namespace Platform::ScriptedRun

@@ -30,11 +30,15 @@
 
 namespace Platform::ScriptedRun {
 
-// Reads the script named by PELVORA_SCRIPT and plays it through the run.
-// Nothing happens (true) off the headless host or without the setting; false,
-// with why on standard error, when the script cannot be read or holds a line
-// it does not understand, or the folder cannot be made.
+// Reads the script named by PELVORA_SCRIPT and plays it through the run;
+// Platform::Start calls it once the host is made. Nothing happens (true) off
+// the headless host or without the setting; false, with why on standard error
+// and in Error(), when the script cannot be read or holds a line it does not
+// understand, or the folder cannot be made.
 bool Begin();
+
+// Why the last Begin failed.
+const std::string& Error();
 
 // Whether Begin has a script playing.
 bool Active();

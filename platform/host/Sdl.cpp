@@ -2,7 +2,7 @@
 
 #if PELVORA_WITH_SDL
 
-#include "platform/WideText.h"
+#include "platform/internal/WideText.h"
 #include "platform/WindowManager.h"
 #include "platform/host/HostEvents.h"
 #include "platform/host/SdlInput.h"

@@ -3,7 +3,7 @@
 #if PELVORA_WITH_SDL
 
 #include "platform/CodePages.h"
-#include "platform/InputDevices.h"
+#include "platform/internal/InputDevices.h"
 #include "platform/host/KeyUsages.h"
 #include "platform/internal/Log.h"
 

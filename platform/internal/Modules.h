@@ -33,6 +33,8 @@ void UnregisterModule(std::string_view name);
 
 // Calls the registration function of every built-in module.
 void RegisterBuiltinModules();
+// Registers "winmm.dll" with its joystick exports (Joystick.cpp).
+void RegisterWinmm();
 
 // Back to the start: no module loaded, the built-in modules only.
 void ResetModules();

@@ -1,6 +1,6 @@
 #include "platform/internal/Reset.h"
 
-#include "platform/Event.h"
+#include "platform/internal/Event.h"
 #include "platform/Keyboard.h"
 #include "platform/Time.h"
 #include "platform/host/Headless.h"

@@ -1,6 +1,6 @@
 #include "platform/internal/SoundMixer.h"
 
-#include "platform/AudioOutput.h"
+#include "platform/internal/AudioOutput.h"
 #include "platform/host/Headless.h"
 #include "platform/host/Host.h"
 #include "platform/internal/Reset.h"

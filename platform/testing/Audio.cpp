@@ -1,6 +1,6 @@
 #include "platform/testing/Audio.h"
 
-#include "platform/AudioOutput.h"
+#include "platform/internal/AudioOutput.h"
 #include "platform/host/Headless.h"
 #include "platform/internal/SoundMixer.h"
 

@@ -1,10 +1,11 @@
-// Test control of the headless host's input devices (platform/InputDevices.h):
-// devices added, changed and removed, the forces they were asked to play.
+// Test control of the headless host's input devices
+// (platform/internal/InputDevices.h): devices added, changed and removed, the
+// forces they were asked to play.
 #pragma once
 
 #include <cstddef>
 
-#include "platform/InputDevices.h"
+#include "platform/internal/InputDevices.h"
 #include "platform/Types.h"
 
 namespace Platform::Test {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Event.h"
+#include "platform/internal/Event.h"
 #include "platform/Process.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "core/Environment.h"
 #include "core/EventQueue.h"
 #include "devices/DXSound.h"
-#include "platform/AudioOutput.h"
+#include "platform/internal/AudioOutput.h"
 #include "platform/DirectSound.h"
 #include "platform/Resource.h"
 #include "platform/Time.h"

@@ -1,7 +1,7 @@
-# Installs the build into a fresh prefix, checks that the product holds no
-# test control, then configures, builds and runs a small outside project that
-# finds it with find_package(Pelvora) and compiles every installed header
-# alone.
+# Installs the build into a fresh prefix, checks that the layer's installed
+# headers are its API and that the product holds no test control, then
+# configures, builds and runs a small outside project that finds it with
+# find_package(Pelvora) and compiles every installed header alone.
 cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
@@ -9,6 +9,26 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${pr
   RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "install failed: ${rc}")
+endif()
+
+# The layer's installed headers are its API, the headers of its API root
+# platform/include, and nothing else of platform/.
+set(api_root "${SOURCE_DIR}/platform/include")
+file(GLOB_RECURSE api RELATIVE "${api_root}" "${api_root}/*")
+file(GLOB_RECURSE installed RELATIVE "${prefix}/include/pelvora" "${prefix}/include/pelvora/platform/*")
+list(SORT api)
+list(SORT installed)
+if(NOT api OR NOT installed STREQUAL api)
+  set(extra ${installed})
+  set(missing ${api})
+  if(api)
+    list(REMOVE_ITEM extra ${api})
+  endif()
+  if(installed)
+    list(REMOVE_ITEM missing ${installed})
+  endif()
+  message(FATAL_ERROR "the installed headers of the layer are not its API:\n"
+    "  installed, not in the API: ${extra}\n  in the API, not installed: ${missing}")
 endif()
 
 # The names of test control (platform_testing and the seams tests use):

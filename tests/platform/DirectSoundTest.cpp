@@ -1,4 +1,4 @@
-#include "platform/AudioOutput.h"
+#include "platform/internal/AudioOutput.h"
 #include "platform/Module.h"
 #include "platform/testing/Audio.h"
 #include "platform/DirectSound.h"

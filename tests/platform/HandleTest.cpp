@@ -1,7 +1,7 @@
 #include "platform/Windows.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Modules.h"
-#include "platform/WideText.h"
+#include "platform/internal/WideText.h"
 #include "platform/testing/TempFolder.h"
 
 #include <gtest/gtest.h>

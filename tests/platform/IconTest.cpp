@@ -1,5 +1,5 @@
 // Icon pictures decoded from icon groups and images in the resource table.
-#include "platform/Icon.h"
+#include "platform/internal/Icon.h"
 #include "platform/Windows.h"
 #include "tests/platform/IconBytes.h"
 

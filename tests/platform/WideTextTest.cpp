@@ -1,5 +1,5 @@
 // The layer's text conversions at the host boundary.
-#include "platform/WideText.h"
+#include "platform/internal/WideText.h"
 
 #include <gtest/gtest.h>
 

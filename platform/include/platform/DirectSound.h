@@ -4,11 +4,11 @@
 // notification interfaces.
 //
 // Every playing buffer is mixed in software (platform/internal/SoundMixer.h)
-// into the audio output of the host (platform/AudioOutput.h). The built-in
-// module "dsound.dll" (LoadLibraryA) exports DirectSoundCreate. The mix catches
-// up with the output's clock whenever a buffer is asked for its status or
-// position and when the output is pumped, so the play cursors, the status and
-// the end of a sound that plays once follow what has been heard.
+// into the audio output of the host (platform/internal/AudioOutput.h). The
+// built-in module "dsound.dll" (LoadLibraryA) exports DirectSoundCreate. The
+// mix catches up with the output's clock whenever a buffer is asked for its
+// status or position and when the output is pumped, so the play cursors, the
+// status and the end of a sound that plays once follow what has been heard.
 #pragma once
 
 #include "platform/Types.h"

@@ -15,7 +15,9 @@ namespace Platform {
 // built, else the headless one. False when the host cannot start or the name
 // is unknown: why is written to standard error and to the layer's log and
 // kept in StartError(); the program should then end with a non-zero code.
-// Starting again answers whether the host asked for is the one running.
+// The headless host then begins the run that an input script drives when
+// PELVORA_SCRIPT names one; a script it cannot play fails the start the same
+// way. Starting again answers whether the host asked for is the one running.
 bool Start(std::string_view host = {});
 // Whether Start has created a host.
 bool Started();

@@ -1,4 +1,4 @@
-#include "platform/Icon.h"
+#include "platform/internal/Icon.h"
 
 #include "platform/Resource.h"
 

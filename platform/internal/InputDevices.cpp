@@ -1,4 +1,4 @@
-#include "platform/InputDevices.h"
+#include "platform/internal/InputDevices.h"
 
 #include "platform/DesktopSettings.h"
 #include "platform/host/Headless.h"

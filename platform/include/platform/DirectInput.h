@@ -1,5 +1,5 @@
 // DirectInput 8: keyboards, mice and game controllers as COM-style objects,
-// read from the host's input devices (platform/InputDevices.h).
+// read from the host's input devices (platform/internal/InputDevices.h).
 //
 // The native data format of each device gives every object one slot: a
 // keyboard key lies at its scan-code number, the mouse's axes at 0, 4 and 8

@@ -36,8 +36,3 @@ UINT JoyGetNumDevs();
 // JOYERR_PARMS for other numbers or a null record.
 MMRESULT JoyGetPos(UINT joystick, LPJOYINFO info);
 }  // namespace Platform::Winmm
-
-namespace Platform::Internal {
-// Registers "winmm.dll" with its joystick exports in the module table.
-void RegisterWinmm();
-}  // namespace Platform::Internal

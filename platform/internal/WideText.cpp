@@ -1,4 +1,4 @@
-#include "platform/WideText.h"
+#include "platform/internal/WideText.h"
 
 namespace Platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/Event.h"
+#include "platform/internal/Event.h"
 
 #include <map>
 
