@@ -77,14 +77,7 @@ void EventQueue::RemoveListener(IGlobalEventListener* listener) {
 
 tGlobalEvent EventQueue::MakeEvent(int type, const char* text, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
                                    std::intptr_t p4) {
-  tGlobalEvent event;
-  event.Type = type;
-  event.Param1 = p1;
-  event.Param2 = p2;
-  event.Param3 = p3;
-  event.Param4 = p4;
-  if (text) event.Text = text;
-  return event;
+  return {.Type = type, .Param1 = p1, .Param2 = p2, .Param3 = p3, .Param4 = p4, .Text = text ? text : "", .Params = {}};
 }
 
 namespace {
