@@ -25,7 +25,10 @@ class IdleFrame : public Rondel2d {
   bool HandleEvent(const RondelEvent&) override { return false; }
 };
 
-void MainLoopPass(benchmark::State& state) {
+// Runs the benchmark's loop on an idle frame started on the headless host,
+// after the frame's start-up backlog; skipped when the frame does not start.
+template <typename Loop>
+void OnIdleFrame(benchmark::State& state, Loop loop) {
   Platform::Start("headless");
   IdleFrame frame;
   if (!frame.Init()) {
@@ -33,31 +36,31 @@ void MainLoopPass(benchmark::State& state) {
     return;
   }
   frame.RunPass();  // the start-up backlog
-  for (auto _ : state) {
-    Platform::VirtualClock::AdvanceMilliseconds(50);  // one step due
-    frame.RunPass();
-  }
-  state.counters["steps"] = static_cast<double>(frame.StepCount());
+  loop(frame);
   DestroyWindow(frame.GetHWND());
+}
+
+void MainLoopPass(benchmark::State& state) {
+  OnIdleFrame(state, [&](IdleFrame& frame) {
+    for (auto _ : state) {
+      Platform::VirtualClock::AdvanceMilliseconds(50);  // one step due
+      frame.RunPass();
+    }
+    state.counters["steps"] = static_cast<double>(frame.StepCount());
+  });
 }
 BENCHMARK(MainLoopPass)->Unit(benchmark::kMicrosecond);
 
 void IdleSecondOfTheLoop(benchmark::State& state) {
-  Platform::Start("headless");
-  IdleFrame frame;
-  if (!frame.Init()) {
-    state.SkipWithError("the frame did not start");
-    return;
-  }
-  frame.RunPass();
-  for (auto _ : state) {
-    // 60 passes, one per display refresh, over one second of the clock.
-    for (int i = 0; i < 60; ++i) {
-      Platform::VirtualClock::Advance(1000000000ull / 60);
-      frame.RunPass();
+  OnIdleFrame(state, [&](IdleFrame& frame) {
+    for (auto _ : state) {
+      // 60 passes, one per display refresh, over one second of the clock.
+      for (int i = 0; i < 60; ++i) {
+        Platform::VirtualClock::Advance(1000000000ull / 60);
+        frame.RunPass();
+      }
     }
-  }
-  DestroyWindow(frame.GetHWND());
+  });
 }
 BENCHMARK(IdleSecondOfTheLoop)->Unit(benchmark::kMillisecond);
 

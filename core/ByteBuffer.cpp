@@ -241,49 +241,54 @@ void WriteBig(std::uint8_t* p, std::uint64_t v, int width) {
 
 }  // namespace
 
+template <typename T>
+T ByteBuffer::ValueAt(std::uint32_t offset, bool networkOrder, const char* operation) const {
+  if (!InRange(offset, sizeof(T), operation)) return 0;
+  const std::uint8_t* p = data_ + offset;
+  return static_cast<T>(networkOrder ? ReadBig(p, sizeof(T)) : ReadLittle(p, sizeof(T)));
+}
+
+template <typename T>
+void ByteBuffer::SetValueAt(std::uint32_t offset, T value, bool networkOrder, const char* operation) {
+  if (!InRange(offset, sizeof(T), operation)) return;
+  if (networkOrder) WriteBig(data_ + offset, value, sizeof(T));
+  else WriteLittle(data_ + offset, value, sizeof(T));
+}
+
 std::uint16_t ByteBuffer::U16At(std::uint32_t offset) const {
-  if (!InRange(offset, 2, "ByteBuffer::U16At")) return 0;
-  return static_cast<std::uint16_t>(ReadLittle(data_ + offset, 2));
+  return ValueAt<std::uint16_t>(offset, false, "ByteBuffer::U16At");
 }
 
 std::uint16_t ByteBuffer::U16NetworkOrderAt(std::uint32_t offset) const {
-  if (!InRange(offset, 2, "ByteBuffer::U16NetworkOrderAt")) return 0;
-  return static_cast<std::uint16_t>(ReadBig(data_ + offset, 2));
+  return ValueAt<std::uint16_t>(offset, true, "ByteBuffer::U16NetworkOrderAt");
 }
 
 std::uint32_t ByteBuffer::U32At(std::uint32_t offset) const {
-  if (!InRange(offset, 4, "ByteBuffer::U32At")) return 0;
-  return static_cast<std::uint32_t>(ReadLittle(data_ + offset, 4));
+  return ValueAt<std::uint32_t>(offset, false, "ByteBuffer::U32At");
 }
 
 std::uint32_t ByteBuffer::U32NetworkOrderAt(std::uint32_t offset) const {
-  if (!InRange(offset, 4, "ByteBuffer::U32At")) return 0;
-  return static_cast<std::uint32_t>(ReadBig(data_ + offset, 4));
+  return ValueAt<std::uint32_t>(offset, true, "ByteBuffer::U32At");
 }
 
 std::uint64_t ByteBuffer::U64At(std::uint32_t offset) const {
-  if (!InRange(offset, 8, "ByteBuffer::U64At")) return 0;
-  return ReadLittle(data_ + offset, 8);
+  return ValueAt<std::uint64_t>(offset, false, "ByteBuffer::U64At");
 }
 
 std::uint64_t ByteBuffer::U64NetworkOrderAt(std::uint32_t offset) const {
-  if (!InRange(offset, 8, "ByteBuffer::U64At")) return 0;
-  return ReadBig(data_ + offset, 8);
+  return ValueAt<std::uint64_t>(offset, true, "ByteBuffer::U64At");
 }
 
 void ByteBuffer::SetU16At(std::uint32_t offset, std::uint16_t value) {
-  if (!InRange(offset, 2, "ByteBuffer::SetU16At")) return;
-  WriteLittle(data_ + offset, value, 2);
+  SetValueAt(offset, value, false, "ByteBuffer::SetU16At");
 }
 
 void ByteBuffer::SetU16NetworkOrderAt(std::uint32_t offset, std::uint16_t value) {
-  if (!InRange(offset, 2, "ByteBuffer::SetU16At")) return;
-  WriteBig(data_ + offset, value, 2);
+  SetValueAt(offset, value, true, "ByteBuffer::SetU16At");
 }
 
 void ByteBuffer::SetU32At(std::uint32_t offset, std::uint32_t value) {
-  if (!InRange(offset, 4, "ByteBuffer::SetU32At")) return;
-  WriteLittle(data_ + offset, value, 4);
+  SetValueAt(offset, value, false, "ByteBuffer::SetU32At");
 }
 
 void ByteBuffer::Reserve(std::uint32_t n) {

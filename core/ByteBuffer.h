@@ -107,6 +107,13 @@ class ByteBuffer {
   bool Fits(std::uint32_t offset, std::uint32_t n) const { return offset < size_ && size_ - offset >= n; }
   // Fits, or logs "<operation> Index zu hoch (offset > size)".
   bool InRange(std::uint32_t offset, std::uint32_t n, const char* operation) const;
+  // The value of T's width at offset, in network order (big-endian) or not;
+  // 0 past the size, logged under the operation.
+  template <typename T>
+  T ValueAt(std::uint32_t offset, bool networkOrder, const char* operation) const;
+  // Stores the value's bytes at offset; nothing past the size, logged.
+  template <typename T>
+  void SetValueAt(std::uint32_t offset, T value, bool networkOrder, const char* operation);
   // Replaces the block by one of exactly n bytes holding the bytes in use,
   // the rest zero.
   // Bytes past the kept ones are zeroed unless the caller overwrites them.

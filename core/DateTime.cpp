@@ -65,30 +65,20 @@ DateTime DateTime::Now() {
   return value;
 }
 
+const DateTime::TmField DateTime::kTmFields[9] = {
+    {&DateTime::second_, &tm::tm_sec},   {&DateTime::minute_, &tm::tm_min},   {&DateTime::hour_, &tm::tm_hour},
+    {&DateTime::day_, &tm::tm_mday},     {&DateTime::month_, &tm::tm_mon},    {&DateTime::year_, &tm::tm_year},
+    {&DateTime::weekday_, &tm::tm_wday}, {&DateTime::yearDay_, &tm::tm_yday}, {&DateTime::dst_, &tm::tm_isdst},
+};
+
 struct tm DateTime::ToTm() const {
   struct tm fields{};
-  fields.tm_sec = second_;
-  fields.tm_min = minute_;
-  fields.tm_hour = hour_;
-  fields.tm_mday = day_;
-  fields.tm_mon = month_;
-  fields.tm_year = year_;
-  fields.tm_wday = weekday_;
-  fields.tm_yday = yearDay_;
-  fields.tm_isdst = dst_;
+  for (const TmField& field : kTmFields) fields.*field.theirs = this->*field.mine;
   return fields;
 }
 
 void DateTime::FromTm(const struct tm& fields) {
-  second_ = fields.tm_sec;
-  minute_ = fields.tm_min;
-  hour_ = fields.tm_hour;
-  day_ = fields.tm_mday;
-  month_ = fields.tm_mon;
-  year_ = fields.tm_year;
-  weekday_ = fields.tm_wday;
-  yearDay_ = fields.tm_yday;
-  dst_ = fields.tm_isdst;
+  for (const TmField& field : kTmFields) this->*field.mine = fields.*field.theirs;
 }
 
 void DateTime::SetTm(const struct tm& fields) { FromTm(fields); }

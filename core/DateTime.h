@@ -116,6 +116,13 @@ class DateTime {
   bool BreakDownUTC(std::int64_t seconds);
   bool BreakDownLocal(std::int64_t seconds);
 
+  // Each of the first nine fields beside its own in the C library's record.
+  struct TmField {
+    int DateTime::*mine;
+    int tm::*theirs;
+  };
+  static const TmField kTmFields[9];
+
   // The first nine are the C library's broken-down time, in its order.
   int second_ = 0;
   int minute_ = 0;

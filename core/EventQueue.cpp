@@ -75,24 +75,26 @@ void EventQueue::RemoveListener(IGlobalEventListener* listener) {
   removed_.insert(listener);
 }
 
-tGlobalEvent EventQueue::MakeEvent(const char* text, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
+tGlobalEvent EventQueue::MakeEvent(int type, const char* text, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
                                    std::intptr_t p4) {
-  tGlobalEvent event;
-  event.Param1 = p1;
-  event.Param2 = p2;
-  event.Param3 = p3;
-  event.Param4 = p4;
-  if (text) event.Text = text;
-  return event;
+  return {.Type = type, .Param1 = p1, .Param2 = p2, .Param3 = p3, .Param4 = p4, .Text = text ? text : "", .Params = {}};
 }
+
+namespace {
+
+// A copy of the event under another type number.
+tGlobalEvent WithType(const tGlobalEvent& event, int type) {
+  tGlobalEvent copy = event;
+  copy.Type = type;
+  return copy;
+}
+
+}  // namespace
 
 void EventQueue::QueueEvent(const char* name, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
                             std::intptr_t p4) {
   const int id = GetEventID(name);
-  if (id == -1) return;
-  tGlobalEvent event = MakeEvent(nullptr, p1, p2, p3, p4);
-  event.Type = id;
-  QueueEvent(event);
+  if (id != -1) QueueEvent(MakeEvent(id, nullptr, p1, p2, p3, p4));
 }
 
 void EventQueue::QueueEvent(const char* name, const char* text, std::intptr_t p1, std::intptr_t p2,
@@ -102,17 +104,12 @@ void EventQueue::QueueEvent(const char* name, const char* text, std::intptr_t p1
     LogToViewer("Event %s not found (%d Events registered)", name, static_cast<int>(names_.size()));
     return;
   }
-  tGlobalEvent event = MakeEvent(text, p1, p2, p3, p4);
-  event.Type = id;
-  QueueEvent(event);
+  QueueEvent(MakeEvent(id, text, p1, p2, p3, p4));
 }
 
 void EventQueue::QueueEvent(const char* name, const tGlobalEvent& event) {
   const int id = GetEventID(name);
-  if (id == -1) return;
-  tGlobalEvent copy = event;
-  copy.Type = id;
-  QueueEvent(copy);
+  if (id != -1) QueueEvent(WithType(event, id));
 }
 
 void EventQueue::QueueEvent(const tGlobalEvent& event) {
@@ -121,19 +118,13 @@ void EventQueue::QueueEvent(const tGlobalEvent& event) {
 
 void EventQueue::SendEvent(const char* name, const tGlobalEvent& event) {
   const int id = GetEventID(name);
-  if (id == -1) return;
-  tGlobalEvent copy = event;
-  copy.Type = id;
-  SendEvent(copy);
+  if (id != -1) SendEvent(WithType(event, id));
 }
 
 void EventQueue::SendEvent(const char* name, const char* text, std::intptr_t p1, std::intptr_t p2,
                            std::intptr_t p3, std::intptr_t p4) {
   const int id = GetEventID(name);
-  if (id == -1) return;
-  tGlobalEvent event = MakeEvent(text, p1, p2, p3, p4);
-  event.Type = id;
-  SendEvent(event);
+  if (id != -1) SendEvent(MakeEvent(id, text, p1, p2, p3, p4));
 }
 
 void EventQueue::SendEvent(const tGlobalEvent& event) {

@@ -96,7 +96,7 @@ class EventQueue : public IGlobalEventListener, public IEventQueue {
   using ListenerSet = std::set<IGlobalEventListener*, std::less<IGlobalEventListener*>,
                                Vek::STL::global_allocator<IGlobalEventListener*>>;
 
-  static tGlobalEvent MakeEvent(const char* text, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
+  static tGlobalEvent MakeEvent(int type, const char* text, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
                                 std::intptr_t p4);
   bool IsListed(IGlobalEventListener* listener) const;
   void EndDelivery();

@@ -102,19 +102,30 @@ int IIOStream::ReadZeroString(char* buffer, std::uint32_t size) {
   return static_cast<int>(stored + 1);
 }
 
-// The announced count comes from the data, so no room is reserved for it:
-// the string grows only by what actually arrives.
+namespace {
+
+// A count, then up to that many units from read, each handed to append,
+// stopping where the stream ends; answers the units read. The announced
+// count comes from the data, so no room is reserved for it: the text grows
+// only by what actually arrives.
+template <typename Read, typename Append>
+int ReadCounted(IIOStream& stream, Read read, Append append) {
+  const std::uint32_t count = stream.ReadU32();
+  std::uint32_t units = 0;
+  while (units < count) {
+    const auto c = read();
+    if (stream.IsEOF()) break;
+    append(c);
+    ++units;
+  }
+  return static_cast<int>(units);
+}
+
+}  // namespace
+
 int IIOStream::ReadString(Vek::string& out) {
   out.Clear();
-  const std::uint32_t count = ReadU32();
-  std::uint32_t read = 0;
-  while (read < count) {
-    const std::uint8_t c = ReadU8();
-    if (IsEOF()) break;
-    out += static_cast<char>(c);
-    ++read;
-  }
-  return static_cast<int>(read);
+  return ReadCounted(*this, [this] { return ReadU8(); }, [&out](std::uint8_t c) { out += static_cast<char>(c); });
 }
 
 Vek::string IIOStream::ReadString() {
@@ -125,15 +136,7 @@ Vek::string IIOStream::ReadString() {
 
 int IIOStream::ReadWString(std::u16string& out) {
   out.clear();
-  const std::uint32_t count = ReadU32();
-  std::uint32_t read = 0;
-  while (read < count) {
-    const char16_t c = ReadU16();
-    if (IsEOF()) break;
-    out.push_back(c);
-    ++read;
-  }
-  return static_cast<int>(read);
+  return ReadCounted(*this, [this] { return ReadU16(); }, [&out](char16_t c) { out.push_back(c); });
 }
 
 std::u16string IIOStream::ReadWString() {

@@ -258,50 +258,44 @@ std::uint32_t OsBasicInput::MapKeyToVKey(std::uint32_t button) {
   return 0;
 }
 
-bool OsBasicInput::VKeyPressed(std::uint32_t vkey) {
-  if (!initialised_) return false;
+OsBasicInput::tVirtualKey* OsBasicInput::QueriedVKey(std::uint32_t vkey, const char* query) {
+  if (!initialised_) return nullptr;
   if (!vkeys_ || vkey >= vkeyCount_) {
-    LogToViewer("CDXInput::VKeyPressed VKey Index out of bounds %d >= %d!", vkey, vkeyCount_);
-    return false;
+    LogToViewer("CDXInput::%s VKey Index out of bounds %d >= %d!", query, vkey, vkeyCount_);
+    return nullptr;
   }
-  return vkeys_[vkey].pressed;
+  return &vkeys_[vkey];
+}
+
+bool OsBasicInput::VKeyPressed(std::uint32_t vkey) {
+  const tVirtualKey* k = QueriedVKey(vkey, "VKeyPressed");
+  return k != nullptr && k->pressed;
 }
 
 bool OsBasicInput::ReleasedVKeyPressed(std::uint32_t vkey) {
-  if (!initialised_) return false;
-  if (!vkeys_ || vkey >= vkeyCount_) {
-    LogToViewer("CDXInput::ReleasedVKeyPressed VKey Index out of bounds %d >= %d!", vkey, vkeyCount_);
-    return false;
-  }
-  tVirtualKey& k = vkeys_[vkey];
-  if (k.pressed && k.released) {
-    k.released = false;
+  tVirtualKey* k = QueriedVKey(vkey, "ReleasedVKeyPressed");
+  if (k == nullptr) return false;
+  if (k->pressed && k->released) {
+    k->released = false;
     return true;
   }
-  if (k.tapSeen && k.tapUnclaimed) {
-    k.tapSeen = false;
-    k.tapUnclaimed = false;
+  if (k->tapSeen && k->tapUnclaimed) {
+    k->tapSeen = false;
+    k->tapUnclaimed = false;
     return true;
   }
   return false;
 }
 
 bool OsBasicInput::VKeyReleased(std::uint32_t vkey) {
-  if (!initialised_) return false;
-  if (!vkeys_ || vkey >= vkeyCount_) {
-    LogToViewer("CDXInput::VKeyReleased VKey Index out of bounds %d >= %d!", vkey, vkeyCount_);
-    return false;
-  }
-  return vkeys_[vkey].released;
+  const tVirtualKey* k = QueriedVKey(vkey, "VKeyReleased");
+  return k != nullptr && k->released;
 }
 
 bool OsBasicInput::VKeySetReleaseFlag(std::uint32_t vkey) {
-  if (!initialised_) return false;
-  if (!vkeys_ || vkey >= vkeyCount_) {
-    LogToViewer("CDXInput::VKeySetReleaseFlag VKey Index out of bounds %d >= %d!", vkey, vkeyCount_);
-    return false;
-  }
-  if (vkeys_[vkey].pressed) vkeys_[vkey].released = false;
+  tVirtualKey* k = QueriedVKey(vkey, "VKeySetReleaseFlag");
+  if (k == nullptr) return false;
+  if (k->pressed) k->released = false;
   return true;
 }
 
@@ -401,36 +395,30 @@ std::int32_t OsBasicInput::AddDevice(const tInputDevice& device) {
   return static_cast<std::int32_t>(devices_.size() - 1);
 }
 
-std::int32_t OsBasicInput::AddDeviceControl(std::int32_t device, const tInputCtrl& control) {
-  LogFull("AddDeviceControl %d", device);
+std::int32_t OsBasicInput::AddControlTo(std::int32_t device, const tInputCtrl& control, const char* operation,
+                                        std::vector<tInputCtrl> OsBasicInput::*all,
+                                        std::vector<tInputCtrl> tInputDevice::*own) {
+  LogFull("%s %d", operation, device);
   if (device < 0 || static_cast<std::size_t>(device) >= devices_.size()) {
-    LogGeneral("AddDeviceControl invalid device index %d", device);
+    LogGeneral("%s invalid device index %d", operation, device);
     return -1;
   }
-  tInputDevice& d = devices_[static_cast<std::size_t>(device)];
+  std::vector<tInputCtrl>& deviceList = devices_[static_cast<std::size_t>(device)].*own;
   tInputCtrl copy = control;
-  copy.globalIndex = static_cast<std::int32_t>(controls_.size());
-  copy.deviceIndex = static_cast<std::int32_t>(d.controls.size());
-  controls_.push_back(copy);
-  d.controls.push_back(copy);
-  LogFull("AddDeviceControl done");
+  copy.globalIndex = static_cast<std::int32_t>((this->*all).size());
+  copy.deviceIndex = static_cast<std::int32_t>(deviceList.size());
+  (this->*all).push_back(copy);
+  deviceList.push_back(copy);
+  LogFull("%s done", operation);
   return copy.deviceIndex;
 }
 
+std::int32_t OsBasicInput::AddDeviceControl(std::int32_t device, const tInputCtrl& control) {
+  return AddControlTo(device, control, "AddDeviceControl", &OsBasicInput::controls_, &tInputDevice::controls);
+}
+
 std::int32_t OsBasicInput::AddDeviceAnalogControl(std::int32_t device, const tInputCtrl& control) {
-  LogFull("AddDeviceAnalogControl %d", device);
-  if (device < 0 || static_cast<std::size_t>(device) >= devices_.size()) {
-    LogGeneral("AddDeviceAnalogControl invalid device index %d", device);
-    return -1;
-  }
-  tInputDevice& d = devices_[static_cast<std::size_t>(device)];
-  tInputCtrl copy = control;
-  copy.globalIndex = static_cast<std::int32_t>(analogs_.size());
-  copy.deviceIndex = static_cast<std::int32_t>(d.analogs.size());
-  analogs_.push_back(copy);
-  d.analogs.push_back(copy);
-  LogFull("AddDeviceAnalogControl done");
-  return copy.deviceIndex;
+  return AddControlTo(device, control, "AddDeviceAnalogControl", &OsBasicInput::analogs_, &tInputDevice::analogs);
 }
 
 std::int32_t OsBasicInput::Modifiers() {

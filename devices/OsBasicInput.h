@@ -162,6 +162,14 @@ class OsBasicInput : public EventProducerImpl<tInputEvent, Vek::Service::Service
   void LogTo(const char* category, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
   // A button query: the layout-map keys, then the default-map key.
   bool AskButton(std::uint32_t button, bool (OsBasicInput::*ask)(std::uint32_t));
+  // The virtual key a query asks about; null before the service is
+  // initialised and, logged under the query's name, for a key past the keys.
+  tVirtualKey* QueriedVKey(std::uint32_t vkey, const char* query);
+  // Adds a control to the service's list and to the device's own, logged
+  // under the operation; answers its number on the device, -1 for a device
+  // that does not exist.
+  std::int32_t AddControlTo(std::int32_t device, const tInputCtrl& control, const char* operation,
+                            std::vector<tInputCtrl> OsBasicInput::*all, std::vector<tInputCtrl> tInputDevice::*own);
 
   // The common steps of Update before the back-end polls its devices; false
   // when the service is not initialised.

@@ -48,9 +48,29 @@ T* Typed(IAssetLoader* loader, eOsAssetType type, const Vek::string& name) {
   return loader ? dynamic_cast<T*>(loader->Asset(type, name.CStr())) : nullptr;
 }
 
+// An accessor's asset by name: null without a loader (whose absence the
+// accessor's Loader call has logged), and null with "<what> <name> not found"
+// in the log when the loader has no such asset.
+template <class T>
+T* Found(IAssetLoader* loader, eOsAssetType type, const Vek::string& name, const char* what) {
+  if (!loader) return nullptr;
+  T* asset = Typed<T>(loader, type, name);
+  if (!asset) LogToViewer("%s %s not found", what, name.CStr());
+  return asset;
+}
+
 // The name of an asset's description, for the log.
 Vek::string NameOf(const Vek::Strings::XMLElement* element) {
   return element ? element->Attribute("Name") : Vek::string();
+}
+
+// The layered map at a position: null without a loader (whose absence the
+// accessor's Loader call has logged), and null, logged, past the maps.
+OsAssetLayeredMap* MapAt(IAssetLoader* loader, std::int32_t index) {
+  if (!loader) return nullptr;
+  auto* map = dynamic_cast<OsAssetLayeredMap*>(loader->Asset(AssetLayeredMap, index));
+  if (!map) LogToViewer("%s", "Framework::LayeredMapFile Map not found");
+  return map;
 }
 
 const Vek::string& EmptyText() {
@@ -213,20 +233,16 @@ Ostra::Asset::IAssetLoader* Framework::ReleaseAssets() {
 
 Vek::Graphic::ContextDescriptor& Framework::Image(const Vek::string& name) {
   static Vek::Graphic::ContextDescriptor empty;
-  IAssetLoader* loader = Loader(true, "OsFrameApp::Texture No AssetLoader found");
-  if (!loader) return empty;
-  if (auto* image = Typed<OsAssetImage>(loader, AssetImage, name)) return image->image;
-  LogToViewer("OsFrameApp::Image Image %s not found", name.CStr());
-  return empty;
+  auto* image = Found<OsAssetImage>(Loader(true, "OsFrameApp::Texture No AssetLoader found"), AssetImage, name,
+                                    "OsFrameApp::Image Image");
+  return image ? image->image : empty;
 }
 
 Vek::Graphic::ContextDescriptor& Framework::ImageSection(const Vek::string& name) {
   static Vek::Graphic::ContextDescriptor empty;
-  IAssetLoader* loader = Loader(true, "OsFrameApp::Texture No AssetLoader found");
-  if (!loader) return empty;
-  if (auto* section = Typed<OsAssetImageSection>(loader, AssetImageSection, name)) return section->section;
-  LogToViewer("OsFrameApp::ImageSection ImageSection %s not found", name.CStr());
-  return empty;
+  auto* section = Found<OsAssetImageSection>(Loader(true, "OsFrameApp::Texture No AssetLoader found"),
+                                             AssetImageSection, name, "OsFrameApp::ImageSection ImageSection");
+  return section ? section->section : empty;
 }
 
 std::int32_t Framework::LayeredMapCount() {
@@ -246,56 +262,39 @@ Vek::string Framework::LayeredMapFile(const Vek::string& name) {
 }
 
 Vek::string Framework::LayeredMapFile(std::int32_t index) {
-  IAssetLoader* loader = Loader(true, "Framework::LayeredMapFile Missing AssetLoader Service");
-  if (!loader) return Vek::string();
-  if (auto* map = dynamic_cast<OsAssetLayeredMap*>(loader->Asset(AssetLayeredMap, index))) return map->dataFile;
-  LogToViewer("%s", "Framework::LayeredMapFile Map not found");
-  return Vek::string();
+  auto* map = MapAt(Loader(true, "Framework::LayeredMapFile Missing AssetLoader Service"), index);
+  return map ? map->dataFile : Vek::string();
 }
 
 Vek::string Framework::LayeredMapName(std::int32_t index) {
-  IAssetLoader* loader = Loader(true, "Framework::LayeredMapFile Missing AssetLoader Service");
-  if (!loader) return Vek::string();
-  if (auto* map = dynamic_cast<OsAssetLayeredMap*>(loader->Asset(AssetLayeredMap, index))) return map->name;
-  LogToViewer("%s", "Framework::LayeredMapFile Map not found");
-  return Vek::string();
+  auto* map = MapAt(Loader(true, "Framework::LayeredMapFile Missing AssetLoader Service"), index);
+  return map ? map->name : Vek::string();
 }
 
 Vek::string Framework::ParameterList(const Vek::string& table, const Vek::string& key) {
-  IAssetLoader* loader = Loader(true, "Framework::ParameterList Missing AssetLoader Service");
-  if (!loader) return Vek::string();
-  if (auto* list = Typed<OsAssetValueList>(loader, AssetParameterTable, table)) return list->Value(key);
-  LogToViewer("Framework::ParameterList ValueList %s not found", table.CStr());
-  return Vek::string();
+  auto* list = Found<OsAssetValueList>(Loader(true, "Framework::ParameterList Missing AssetLoader Service"),
+                                       AssetParameterTable, table, "Framework::ParameterList ValueList");
+  return list ? list->Value(key) : Vek::string();
 }
 
 std::int32_t Framework::ParameterListCount(const Vek::string& table) {
-  IAssetLoader* loader = Loader(true, "Framework::ParameterListCount Missing AssetLoader Service");
-  if (!loader) return 0;
-  if (auto* list = Typed<OsAssetValueList>(loader, AssetParameterTable, table))
-    return static_cast<std::int32_t>(list->values.size());
-  LogToViewer("Framework::ParameterListCount ValueList %s not found", table.CStr());
-  return 0;
+  auto* list = Found<OsAssetValueList>(Loader(true, "Framework::ParameterListCount Missing AssetLoader Service"),
+                                       AssetParameterTable, table, "Framework::ParameterListCount ValueList");
+  return list ? static_cast<std::int32_t>(list->values.size()) : 0;
 }
 
 Vek::string Framework::ParameterName(const Vek::string& table, std::int32_t index) {
-  IAssetLoader* loader = Loader(true, "Framework::ParameterList Missing AssetLoader Service");
-  if (!loader) return Vek::string();
-  auto* list = Typed<OsAssetValueList>(loader, AssetParameterTable, table);
-  if (!list) {
-    LogToViewer("Framework::ParameterList ValueList %s not found", table.CStr());
-    return Vek::string();
-  }
+  auto* list = Found<OsAssetValueList>(Loader(true, "Framework::ParameterList Missing AssetLoader Service"),
+                                       AssetParameterTable, table, "Framework::ParameterList ValueList");
+  if (!list) return Vek::string();
   if (index < 0 || static_cast<std::size_t>(index) >= list->values.size()) return EmptyText();
   return std::next(list->values.begin(), index)->first;
 }
 
 Vek::string Framework::ScriptFile(const Vek::string& name) {
-  IAssetLoader* loader = Loader(true, "Framework::ScriptFile Missing AssetLoader Service");
-  if (!loader) return Vek::string();
-  if (auto* script = Typed<OsAssetScript>(loader, AssetScript, name)) return script->fileName;
-  LogToViewer("Framework::ScriptFile Script %s not found", name.CStr());
-  return Vek::string();
+  auto* script = Found<OsAssetScript>(Loader(true, "Framework::ScriptFile Missing AssetLoader Service"), AssetScript,
+                                      name, "Framework::ScriptFile Script");
+  return script ? script->fileName : Vek::string();
 }
 
 Vek::string Framework::ScriptText(const Vek::string& name) {
@@ -305,23 +304,16 @@ Vek::string Framework::ScriptText(const Vek::string& name) {
 }
 
 Vek::string Framework::ValueList(const Vek::string& table, std::uint32_t index) {
-  IAssetLoader* loader = Loader(true, "Framework::ValueList Missing AssetLoader Service");
-  if (!loader) return Vek::string();
-  auto* values = Typed<OsAssetValueTable>(loader, AssetValueTable, table);
-  if (!values) {
-    LogToViewer("Framework::ValueList ValueList %s not found", table.CStr());
-    return Vek::string();
-  }
+  auto* values = Found<OsAssetValueTable>(Loader(true, "Framework::ValueList Missing AssetLoader Service"),
+                                          AssetValueTable, table, "Framework::ValueList ValueList");
+  if (!values) return Vek::string();
   return index < values->values.size() ? values->values[index] : EmptyText();
 }
 
 std::int32_t Framework::ValueTableCount(const Vek::string& table) {
-  IAssetLoader* loader = Loader(true, "Framework::ValueTableCount Missing AssetLoader Service");
-  if (!loader) return 0;
-  if (auto* values = Typed<OsAssetValueTable>(loader, AssetValueTable, table))
-    return static_cast<std::int32_t>(values->values.size());
-  LogToViewer("Framework::ValueTableCount ValueList %s not found", table.CStr());
-  return 0;
+  auto* values = Found<OsAssetValueTable>(Loader(true, "Framework::ValueTableCount Missing AssetLoader Service"),
+                                          AssetValueTable, table, "Framework::ValueTableCount ValueList");
+  return values ? static_cast<std::int32_t>(values->values.size()) : 0;
 }
 
 std::int32_t Framework::ValueListInt(const Vek::string& table, std::int32_t index) {

@@ -50,15 +50,7 @@ int Minus(int a, std::int64_t b, std::int64_t c = 0) { return SaturateToInt(a - 
 
 OutputEvent MakeOutputEvent(Component* source, std::int32_t id, std::uint32_t type, std::intptr_t p1,
                             std::intptr_t p2, std::intptr_t p3, std::intptr_t p4) {
-  OutputEvent event;
-  event.type = type;
-  event.id = id;
-  event.param1 = p1;
-  event.param2 = p2;
-  event.param3 = p3;
-  event.param4 = p4;
-  event.source = source;
-  return event;
+  return {.type = type, .id = id, .param1 = p1, .param2 = p2, .param3 = p3, .param4 = p4, .source = source};
 }
 
 }  // namespace

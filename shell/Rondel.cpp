@@ -75,14 +75,7 @@ HINSTANCE Rondel::GetHInstance() { return instance_; }
 namespace {
 RondelEvent MakeEvent(const char* text, std::uint32_t type, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
                       std::intptr_t p4) {
-  RondelEvent event;
-  event.text = text;
-  event.type = type;
-  event.p1 = p1;
-  event.p2 = p2;
-  event.p3 = p3;
-  event.p4 = p4;
-  return event;
+  return {.text = text, .type = type, .p1 = p1, .p2 = p2, .p3 = p3, .p4 = p4};
 }
 }  // namespace
 

@@ -414,84 +414,70 @@ void RowCopyKeyedBytes(C& c, int x, int y, int count, int dx, int dy, unsigned k
 
 // ---- the tables ----
 
+using P = ContextPrimitives;
+
+// The entries of a depth of several pixels a byte: its own put and span, the
+// indices read as they are, rows copied pixel by pixel.
+void SubBytePixels(P& t, decltype(P::PixelPut) put, decltype(P::SpanFill) span) {
+  t.PixelPut = put;
+  t.SpanFill = span;
+  t.PixelGet = GetIndexed;
+  t.RowCopy = RowCopyDirect;
+}
+
+// The entries of a depth whose pixels fill whole bytes, Bytes of them.
+template <int Bytes>
+void WholeBytePixels(P& t) {
+  t.PixelPut = PutBytes<Bytes>;
+  t.PixelCopy = CopyOne<Bytes>;
+  t.PixelCopyMasked = CopyOneMasked<Bytes>;
+  t.RowCopy = RowCopyBytes<Bytes>;
+  t.RowCopyKeyed = RowCopyKeyedBytes<Bytes>;
+}
+
+// The entries of a direct-colour depth: whole-byte pixels, mixes of its
+// colour fields, and its own span, read and scaled blend (null for none).
+template <int Depth, int Bytes>
+void DirectColourPixels(P& t, decltype(P::SpanFill) span, decltype(P::PixelGet) get,
+                        decltype(P::AreaScaleBlendMasked) scaleBlend) {
+  WholeBytePixels<Bytes>(t);
+  t.SpanFill = span;
+  t.PixelGet = get;
+  t.PixelBlend = BlendOne<Depth>;
+  t.AreaBlend = AreaBlendDepth<Depth>;
+  t.AreaBlendMasked = AreaBlendMaskedDepth<Depth>;
+  t.AreaScaleBlendMasked = scaleBlend;
+  t.AreaBlendKeyed = AreaBlendKeyedDepth<Depth>;
+}
+
 ContextPrimitives TableOf(int depth) {
   ContextPrimitives t{};
   t.AreaBlend = AreaBlendGeneric;
   switch (depth) {
-    case 1:
-      t.PixelPut = PutBit;
-      t.SpanFill = SpanSubByte<1>;
-      t.PixelGet = GetIndexed;
-      t.RowCopy = RowCopyDirect;
-      break;
-    case 2:
-      t.PixelPut = Put2Bits;
-      t.SpanFill = SpanSubByte<2>;
-      t.PixelGet = GetIndexed;
-      t.RowCopy = RowCopyDirect;
-      break;
+    case 1: SubBytePixels(t, PutBit, SpanSubByte<1>); break;
+    case 2: SubBytePixels(t, Put2Bits, SpanSubByte<2>); break;
     case 4:
-      t.PixelPut = PutNibble;
-      t.SpanFill = SpanNibbles;
-      t.PixelGet = GetIndexed;
+      SubBytePixels(t, PutNibble, SpanNibbles);
       t.AreaBlendMasked = AreaBlendMaskedNibbles;
       t.RowCopy = RowCopyNibbles;
       t.RowCopyKeyed = RowCopyKeyedNibbles;
       break;
     case 8:
-      t.PixelPut = PutBytes<1>;
+      WholeBytePixels<1>(t);
       t.SpanFill = SpanBytes;
       t.PixelGet = GetIndexed;
-      t.PixelCopy = CopyOne<1>;
-      t.PixelCopyMasked = CopyOneMasked<1>;
       t.AreaBlendMasked = AreaBlendMaskedIndices;
-      t.RowCopy = RowCopyBytes<1>;
-      t.RowCopyKeyed = RowCopyKeyedBytes<1>;
       break;
     case 15:
-    case 16:
-      t.PixelPut = PutBytes<2>;
-      t.SpanFill = Span16;
-      t.PixelGet = depth == 15 ? Get555 : Get565;
-      t.PixelCopy = CopyOne<2>;
-      t.PixelBlend = depth == 15 ? BlendOne<15> : BlendOne<16>;
-      t.PixelCopyMasked = CopyOneMasked<2>;
-      t.AreaBlend = depth == 15 ? AreaBlendDepth<15> : AreaBlendDepth<16>;
-      t.AreaBlendMasked = depth == 15 ? AreaBlendMaskedDepth<15> : AreaBlendMaskedDepth<16>;
-      t.AreaScaleBlendMasked = depth == 15 ? AreaScaleBlendMaskedDepth<15> : nullptr;
-      t.AreaBlendKeyed = depth == 15 ? AreaBlendKeyedDepth<15> : AreaBlendKeyedDepth<16>;
+      DirectColourPixels<15, 2>(t, Span16, Get555, AreaScaleBlendMaskedDepth<15>);
       t.BoxBlendFill = BoxBlend16;
-      t.RowCopy = RowCopyBytes<2>;
-      t.RowCopyKeyed = RowCopyKeyedBytes<2>;
       break;
-    case 24:
-      t.PixelPut = PutBytes<3>;
-      t.SpanFill = Span24;
-      t.PixelGet = Get24;
-      t.PixelCopy = CopyOne<3>;
-      t.PixelBlend = BlendOne<24>;
-      t.PixelCopyMasked = CopyOneMasked<3>;
-      t.AreaBlend = AreaBlendDepth<24>;
-      t.AreaBlendMasked = AreaBlendMaskedDepth<24>;
-      t.AreaScaleBlendMasked = AreaScaleBlendMaskedDepth<24>;
-      t.AreaBlendKeyed = AreaBlendKeyedDepth<24>;
-      t.RowCopy = RowCopyBytes<3>;
-      t.RowCopyKeyed = RowCopyKeyedBytes<3>;
+    case 16:
+      DirectColourPixels<16, 2>(t, Span16, Get565, nullptr);
+      t.BoxBlendFill = BoxBlend16;
       break;
-    case 32:
-      t.PixelPut = PutBytes<4>;
-      t.SpanFill = Span32;
-      t.PixelGet = Get32;
-      t.PixelCopy = CopyOne<4>;
-      t.PixelBlend = BlendOne<32>;
-      t.PixelCopyMasked = CopyOneMasked<4>;
-      t.AreaBlend = AreaBlendDepth<32>;
-      t.AreaBlendMasked = AreaBlendMaskedDepth<32>;
-      t.AreaScaleBlendMasked = AreaScaleBlendMaskedDepth<32>;
-      t.AreaBlendKeyed = AreaBlendKeyedDepth<32>;
-      t.RowCopy = RowCopyBytes<4>;
-      t.RowCopyKeyed = RowCopyKeyedBytes<4>;
-      break;
+    case 24: DirectColourPixels<24, 3>(t, Span24, Get24, AreaScaleBlendMaskedDepth<24>); break;
+    case 32: DirectColourPixels<32, 4>(t, Span32, Get32, AreaScaleBlendMaskedDepth<32>); break;
     default: break;
   }
   return t;

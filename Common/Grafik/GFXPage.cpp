@@ -15,7 +15,11 @@ void FillBytes(void* destination, unsigned count, unsigned value) {
   std::memset(destination, static_cast<int>(value & 0xFF), count);
 }
 
-void FillPixels16(void* destination, unsigned byteCount, unsigned colour) {
+// Its loop is short enough that where it falls against the processor's
+// 32-byte fetch blocks decides its speed (a third more time across a
+// boundary): the start on a 64-byte line keeps that placement the same
+// whatever code the linker puts before it.
+__attribute__((aligned(64))) void FillPixels16(void* destination, unsigned byteCount, unsigned colour) {
   uint8_t* d = static_cast<uint8_t*>(destination);
   const unsigned pixels = byteCount / 2;
   const uint32_t pair = (colour & 0xFFFF) | (colour & 0xFFFF) << 16;

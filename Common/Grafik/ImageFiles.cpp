@@ -9,6 +9,25 @@
 
 using Vek::IO::FileStream;
 
+namespace {
+
+// Opens the file in the stream mode (1 read, 2 write) and hands it to use,
+// closing it again after; a file that does not open is logged as
+// "<failure> <name>." and answered false.
+template <typename Use>
+bool WithFile(const char* fileName, int mode, const char* failure, Use use) {
+  FileStream file(fileName, mode);
+  if (!file.IsOpen()) {
+    LogToViewer("%s %s.", failure, fileName);
+    return false;
+  }
+  const bool done = use(file);
+  file.Close();
+  return done;
+}
+
+}  // namespace
+
 namespace Vek::Graphic {
 
 Image::Image(const char* fileName) {
@@ -17,12 +36,7 @@ Image::Image(const char* fileName) {
 }
 
 bool Image::Load(const char* fileName) {
-  FileStream file(fileName, 1);
-  if (!file.IsOpen()) {
-    LogToViewer("Error: Image.Load Could'nt load %s.", fileName);
-    return false;
-  }
-  return Load(file);
+  return WithFile(fileName, 1, "Error: Image.Load Could'nt load", [&](FileStream& file) { return Load(file); });
 }
 
 // The image replaces the file whole, or the file stays as it was: a save the
@@ -37,58 +51,27 @@ bool Image::Save(const char* fileName, bool withRunList, const Palette* palette)
 }
 
 bool Image::LoadBTN(const char* fileName, unsigned depth) {
-  FileStream file(fileName, 1);
-  if (!file.IsOpen()) {
-    LogToViewer("Fehler: Image.LoadBTN Could'nt load %s.", fileName);
-    return false;
-  }
-  const bool loaded = LoadBTNAt(file, depth);
-  file.Close();
-  return loaded;
+  return WithFile(fileName, 1, "Fehler: Image.LoadBTN Could'nt load",
+                  [&](FileStream& file) { return LoadBTNAt(file, depth); });
 }
 
 bool Image::LoadTGA(const char* fileName) {
-  FileStream file(fileName, 1);
-  if (!file.IsOpen()) {
-    LogToViewer("Fehler: Image.LoadTGA Could'nt load %s.", fileName);
-    return false;
-  }
-  const bool loaded = ReadTGA(file);
-  file.Close();
-  return loaded;
+  return WithFile(fileName, 1, "Fehler: Image.LoadTGA Could'nt load", [&](FileStream& file) { return ReadTGA(file); });
 }
 
 }  // namespace Vek::Graphic
 
 bool Palette::Load(const char* fileName) {
-  FileStream file(fileName, 1);
-  if (!file.IsOpen()) {
-    LogToViewer("Fehler: Palette.Load Could'nt load %s.", fileName);
-    return false;
-  }
-  const bool loaded = ReadNative(file);
-  file.Close();
-  return loaded;
+  return WithFile(fileName, 1, "Fehler: Palette.Load Could'nt load",
+                  [&](FileStream& file) { return ReadNative(file); });
 }
 
 bool Palette::LoadPAL(const char* fileName) {
-  FileStream file(fileName, 1);
-  if (!file.IsOpen()) {
-    LogToViewer("Fehler: Palette.LoadPAL Could'nt load %s.", fileName);
-    return false;
-  }
-  const bool loaded = LoadPALAt(file);
-  file.Close();
-  return loaded;
+  return WithFile(fileName, 1, "Fehler: Palette.LoadPAL Could'nt load",
+                  [&](FileStream& file) { return LoadPALAt(file); });
 }
 
 bool Palette::Save(const char* fileName) {
-  FileStream file(fileName, 2);
-  if (!file.IsOpen()) {
-    LogToViewer("Fehler: Palette.Save Could'nt save %s.", fileName);
-    return false;
-  }
-  const bool saved = WriteNative(file);
-  file.Close();
-  return saved;
+  return WithFile(fileName, 2, "Fehler: Palette.Save Could'nt save",
+                  [&](FileStream& file) { return WriteNative(file); });
 }

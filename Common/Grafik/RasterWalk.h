@@ -12,29 +12,23 @@ void LineWalk(int64_t x, int64_t y, int64_t ex, int64_t ey, Plot plot) {
   const int64_t sx = ex >= x ? 1 : -1, sy = ey >= y ? 1 : -1;
   const int64_t ax = 2 * (ex > x ? ex - x : x - ex), ay = 2 * (ey > y ? ey - y : y - ey);
   plot(x, y);
-  if (ax > ay) {
-    int64_t d = ay - ax / 2;
-    while (x != ex) {
-      x += sx;
+  // One step a point along the major axis (the longer one), one along the
+  // minor axis whenever the error has reached it.
+  auto walk = [&](int64_t& major, int64_t end, int64_t majorStep, int64_t majorSpan, int64_t& minor,
+                  int64_t minorStep, int64_t minorSpan) {
+    int64_t d = minorSpan - majorSpan / 2;
+    while (major != end) {
+      major += majorStep;
       if (d >= 0) {
-        y += sy;
-        d -= ax;
+        minor += minorStep;
+        d -= majorSpan;
       }
-      d += ay;
+      d += minorSpan;
       plot(x, y);
     }
-  } else {
-    int64_t d = ax - ay / 2;
-    while (y != ey) {
-      y += sy;
-      if (d >= 0) {
-        x += sx;
-        d -= ay;
-      }
-      d += ax;
-      plot(x, y);
-    }
-  }
+  };
+  if (ax > ay) walk(x, ex, sx, ax, y, sy, ay);
+  else walk(y, ey, sy, ay, x, sx, ax);
 }
 
 // step(left, right, yu, yd) at each step of the ellipse walk from the right

@@ -20,18 +20,9 @@
 #include "platform/testing/Clock.h"
 #include "platform/testing/Keys.h"
 #include "tests/core/ViewerLog.h"
+#include "tests/support/WindowService.h"
 
 namespace InputTest {
-
-// The "Window" service of the tests.
-class TestWindow : public Vek::Service::ServiceImpl<Ostra::IAppWindow> {
- public:
-  bool Create(const Ostra::tAppWindowCreate&) override { return false; }
-  void Invalidate() override {}
-  void Refresh() override {}
-  HWND Handle() override { return window; }
-  HWND window = nullptr;
-};
 
 // Collects the logger's lines by category.
 class TestLogger : public DebugService {
@@ -104,7 +95,7 @@ class InputFixture : public ::testing::Test {
   }
 
   Vek::Service::Environment env;
-  TestWindow window;
+  TestSupport::WindowHandleService window;
   SubclassManager chain;
   TestLogger logger;
 };

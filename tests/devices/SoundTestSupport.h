@@ -26,6 +26,7 @@
 #include "platform/testing/Clock.h"
 #include "platform/testing/DirectSound.h"
 #include "tests/core/ViewerLog.h"
+#include "tests/support/WindowService.h"
 
 namespace SoundTest {
 
@@ -48,14 +49,6 @@ class RecordingLogger : public IDebugService {
     return out;
   }
   std::vector<std::pair<std::string, std::string>> lines;
-};
-
-class FakeWindow : public Vek::Service::ServiceImpl<Ostra::IAppWindow> {
- public:
-  bool Create(const Ostra::tAppWindowCreate&) override { return false; }
-  void Invalidate() override {}
-  void Refresh() override {}
-  HWND Handle() override { return nullptr; }
 };
 
 // The little-endian bytes of a WAVE file with the given format and data.
@@ -119,7 +112,7 @@ class SoundFixture : public ::testing::Test {
   Vek::Service::Environment environment;
   EventQueue queue;
   RecordingLogger logger;
-  FakeWindow window;
+  TestSupport::WindowHandleService window;  // without a window
   TestViewer::ViewerLog viewer;
   DXSound sound;
 };

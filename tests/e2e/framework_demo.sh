@@ -21,16 +21,8 @@ step_timeout=30  # seconds for each wait: the window, the key, the end
 level=6000
 least_frames=4000
 
-source "$(dirname "$0")/xvfb.sh"
-[ "$sdl" = ON ] || skip "built without the SDL host"
-command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
-command -v xdotool >/dev/null 2>&1 || skip "xdotool is not installed"
-
-mkdir -p "$base"
-work=$(mktemp -d "$base/framework.XXXXXX") || exit 1
-ok=0
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+source "$(dirname "$0")/lib.sh"
+begin_run "$sdl" framework Xvfb xdotool
 
 start_xvfb 1024x768x24
 export DISPLAY=$display
@@ -39,31 +31,10 @@ echo "Xvfb on $display"
 PELVORA_HOST=sdl SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" "$demo" "$work" >"$work/demo.log" 2>&1 &
 demo_pid=$!
 
-# xdo ARGS...: xdotool, given a few seconds at most.
-xdo() {
-  timeout 10 xdotool "$@" 2>>"$work/xdotool.log"
-}
-
 alive() { kill -0 "$demo_pid" 2>/dev/null; }
 
-for _ in $(seq $((step_timeout * 10))); do
-  [ -s "$work/ready" ] && break
-  alive || break
-  sleep 0.1
-done
-[ -s "$work/ready" ] || fail "the demo did not get ready"
-
-title="Framework Demo"
-window=
-for _ in $(seq $((step_timeout * 10))); do
-  window=$(xdo search --name "^$title\$" | head -n 1)
-  [ -n "$window" ] && break
-  alive || fail "the demo ended before its window showed"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no X window is called \"$title\""
-# Without a window manager the focus is given directly.
-xdo windowfocus --sync "$window" || fail "the window did not take the focus"
+until_true test -s "$work/ready" || fail "the demo did not get ready"
+take_window "Framework Demo"
 sleep 0.3
 
 # Space held a fifth of a second, again until the demo ends on it.

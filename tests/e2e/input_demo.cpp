@@ -27,6 +27,7 @@
 #include "platform/DirectInput.h"
 #include "platform/Windows.h"
 #include "platform/host/Host.h"
+#include "tests/support/WindowService.h"
 
 #include <chrono>
 #include <cstdio>
@@ -77,16 +78,6 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   }
   return g_chain.Dispatch(hwnd, message, wParam, lParam);
 }
-
-// The "Window" service the input service asks for its window.
-class DemoWindow : public Vek::Service::ServiceImpl<Ostra::IAppWindow> {
- public:
-  bool Create(const Ostra::tAppWindowCreate&) override { return false; }
-  void Invalidate() override {}
-  void Refresh() override {}
-  HWND Handle() override { return window; }
-  HWND window = nullptr;
-};
 
 // Notes the service's button, key and mouse events.
 class EventNotes : public EventListener<Ostra::tInputEvent> {
@@ -185,7 +176,7 @@ int Run(const fs::path& dir) {
   Pump();
 
   Vek::Service::Environment env;
-  DemoWindow appWindow;
+  TestSupport::WindowHandleService appWindow;  // the input service asks it for the window
   appWindow.window = window;
   env.SetService("Window", &appWindow);
   env.SetService("SubclassManager", &g_chain);

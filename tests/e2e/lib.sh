@@ -81,6 +81,17 @@ focus_window() {
   xdo windowfocus --sync "$1"
 }
 
+# take_window TITLE [ENDED]: finds the X window of that exact title (sets
+# window) and gives it the focus, or fails the script; ENDED is the failure
+# when the demo ends first.
+take_window() {
+  window=$(find_window "$1") || {
+    kill -0 "$demo_pid" 2>/dev/null || fail "${2:-the demo ended before its window showed}"
+    fail "no X window is called \"$1\""
+  }
+  focus_window "$window" || fail "the window did not take the focus"
+}
+
 # has_size WINDOW WIDTH HEIGHT: the X server gives the window that size.
 has_size() {
   timeout "$xdotool_limit" xwininfo -display "$display" -id "$1" >"$run/xwininfo.out" 2>&1 &&

@@ -26,17 +26,8 @@ step_timeout=60    # seconds for each wait: generous for a loaded machine
 capture_tries=120  # dumps of a step before it counts as wrong, 0.25 s apart
 
 source "$(dirname "$0")/lib.sh"
-[ "$sdl" = ON ] || skip "built without the SDL host"
-for tool in Xvfb xdotool xwd xwininfo timeout; do
-  command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
-done
-
-mkdir -p "$base"
-work=$(mktemp -d "$base/keys.XXXXXX") || exit 1
+begin_run "$sdl" keys Xvfb xdotool xwd xwininfo timeout
 run=$work
-ok=0
-trap cleanup EXIT
-trap 'exit 1' INT TERM
 
 start_xvfb "${screen_width}x${screen_height}x24"
 export DISPLAY=$display
@@ -50,8 +41,7 @@ check_step splash splash "$title" || fail "the window does not show the splash w
 touch "$run/go-splash"
 check_step frames windowed "$title" || fail "the window does not show the frame's picture after the splash"
 
-window=$(find_window "$title") || fail "no X window is called \"$title\""
-focus_window "$window" || fail "the window did not take the focus"
+take_window "$title"
 
 press F11
 check_step console console "$title" || fail "F11 did not open the console"

@@ -22,18 +22,10 @@ base=$5
 screen_size=640x480
 title="Pelvora DX"
 tries=120  # dumps of a step before it counts as wrong, 0.25 s apart
+step_timeout=48  # seconds for the game to show its window
 
-source "$(dirname "$0")/xvfb.sh"
-[ "$sdl" = ON ] || skip "built without the SDL host"
-command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
-command -v xdotool >/dev/null 2>&1 || skip "xdotool is not installed"
-command -v xwd >/dev/null 2>&1 || skip "xwd is not installed"
-
-mkdir -p "$base"
-work=$(mktemp -d "$base/game.XXXXXX") || exit 1
-ok=0
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+source "$(dirname "$0")/lib.sh"
+begin_run "$sdl" game Xvfb xdotool xwd
 
 start_xvfb "${screen_size}x24"
 export DISPLAY=$display
@@ -46,16 +38,7 @@ cp -l "$game" "$app/pelvora" 2>/dev/null || cp "$game" "$app/pelvora"
 PELVORA_HOST=sdl SDL_AUDIODRIVER=dummy "$app/pelvora" >"$work/game.log" 2>&1 &
 demo_pid=$!
 
-window=
-for _ in $(seq $((tries * 4))); do
-  window=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  kill -0 "$demo_pid" 2>/dev/null || fail "the game ended before showing its window"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no X window is called \"$title\""
-# Without a window manager the focus is given directly.
-xdotool windowfocus --sync "$window" 2>"$work/xdotool.log" || fail "the window did not take the focus"
+take_window "$title" "the game ended before showing its window"
 
 # dump NAME: the game's window as NAME.ppm.
 dump() {
@@ -79,28 +62,14 @@ until_shown() {
   return 1
 }
 
-key() {
-  xdotool key --delay 100 "$@" 2>>"$work/xdotool.log" || fail "xdotool could not press $*"
-}
-
-# Alt+Enter with Alt held a while around Enter, so a busy game still finds it
-# down when it takes the key.
-alt_enter() {
-  xdotool keydown alt 2>>"$work/xdotool.log" || fail "xdotool could not hold Alt"
-  sleep 0.5
-  key Return
-  sleep 0.5
-  xdotool keyup alt 2>>"$work/xdotool.log" || fail "xdotool could not release Alt"
-}
-
 until_shown menu --shows "$work/menu.ppm" menu window || fail "the window does not show the menu"
-key space
+press space
 until_shown game --shows "$work/game.ppm" game window || fail "SPACE did not start the game"
 
 # Right held until the figure has walked to the right.
-xdotool keydown Right 2>>"$work/xdotool.log" || fail "xdotool could not hold Right"
+xdo keydown Right || fail "xdotool could not hold Right"
 until_shown moved --moved "$work/game.ppm" "$work/moved.ppm" || fail "holding Right did not move the figure"
-xdotool keyup Right 2>>"$work/xdotool.log"
+xdo keyup Right
 "$check" --shows "$work/moved.ppm" game window || fail "after walking the window does not show the game"
 
 alt_enter

@@ -17,16 +17,8 @@ step_timeout=30  # seconds for the demo to show its window or to write what it s
 click_x=40       # the click, in client coordinates of the demo's window
 click_y=30
 
-source "$(dirname "$0")/xvfb.sh"
-[ "$sdl" = ON ] || skip "built without the SDL host"
-command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
-command -v xdotool >/dev/null 2>&1 || skip "xdotool is not installed"
-
-mkdir -p "$base"
-work=$(mktemp -d "$base/input.XXXXXX") || exit 1
-ok=0
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+source "$(dirname "$0")/lib.sh"
+begin_run "$sdl" input Xvfb xdotool
 
 start_xvfb 1024x768x24
 export DISPLAY=$display
@@ -35,40 +27,21 @@ echo "Xvfb on $display"
 PELVORA_HOST=sdl "$demo" "$work" >"$work/demo.log" 2>&1 &
 demo_pid=$!
 
-wait_file() {
-  local file=$1
-  for _ in $(seq $((step_timeout * 10))); do
-    [ -s "$file" ] && return 0
-    kill -0 "$demo_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-wait_file "$work/ready" || fail "the demo did not show its window"
+until_true test -s "$work/ready" || fail "the demo did not show its window"
 title=$(head -n 1 "$work/ready")
-
-window=
-for _ in $(seq 50); do
-  window=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no X window is called \"$title\""
-
-# Without a window manager the focus is given directly.
-xdotool windowfocus --sync "$window" 2>"$work/xdotool.log" || fail "the window did not take the focus"
+take_window "$title"
 sleep 0.3
 # a, b, Up (a key of the E0 group), then a click into the client area.
-xdotool type --delay 120 ab 2>>"$work/xdotool.log" || fail "xdotool could not type"
-xdotool key --delay 120 Up 2>>"$work/xdotool.log" || fail "xdotool could not press Up"
+xdo type --delay 120 ab || fail "xdotool could not type"
+xdo key --delay 120 Up || fail "xdotool could not press Up"
 # A tap released before the program reads the keyboard still counts once.
-xdotool key --delay 0 c 2>>"$work/xdotool.log" || fail "xdotool could not tap C"
-xdotool mousemove --window "$window" "$click_x" "$click_y" 2>>"$work/xdotool.log" || fail "xdotool could not move the mouse"
+xdo key --delay 0 c || fail "xdotool could not tap C"
+xdo mousemove --window "$window" "$click_x" "$click_y" || fail "xdotool could not move the mouse"
 sleep 0.2
-xdotool click 1 2>>"$work/xdotool.log" || fail "xdotool could not click"
+xdo click 1 || fail "xdotool could not click"
 sleep 0.5
 touch "$work/done"
-wait_file "$work/seen" || fail "the demo did not write what it saw"
+until_true test -s "$work/seen" || fail "the demo did not write what it saw"
 wait_demo_end "after writing what it saw" 10
 rc=$?
 [ "$rc" -eq 0 ] || fail "the demo ended with exit code $rc"

@@ -12,14 +12,7 @@ base=$3
 step_timeout=60
 
 source "$(dirname "$0")/xvfb.sh"
-[ "$sdl" = ON ] || skip "built without the SDL host"
-command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
-
-mkdir -p "$base"
-work=$(mktemp -d "$base/run.XXXXXX") || exit 1
-ok=0
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+begin_run "$sdl" run Xvfb
 
 start_xvfb 640x480x24
 DISPLAY="$display" PELVORA_HOST=sdl "$demo" >"$work/demo.log" 2>&1 &

@@ -24,15 +24,7 @@ icon_colour=$((0xFF12A4C8))
 command -v xprop >/dev/null 2>&1 || icon_size=
 
 source "$(dirname "$0")/lib.sh"
-[ "$sdl" = ON ] || skip "built without the SDL host"
-command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed"
-command -v xwd >/dev/null 2>&1 || skip "xwd is not installed"
-
-mkdir -p "$base"
-work=$(mktemp -d "$base/run.XXXXXX") || exit 1
-ok=0
-trap cleanup EXIT
-trap 'exit 1' INT TERM
+begin_run "$sdl" run Xvfb xwd
 
 start_xvfb "${screen_size}x24"
 echo "Xvfb on $display, screen $screen_size"

@@ -1,8 +1,8 @@
 # The pieces the end-to-end scripts share: a private Xvfb screen, skipping
 # when a tool is missing, stopping what was started, and failing with the
 # logs of the run. Sourced; the script sets `work` (its run folder) and `ok`
-# (1 once it passed) and keeps its programs' process ids in xvfb_pid and
-# demo_pid.
+# (1 once it passed), or `base` (the folder of its runs) for begin_run, and
+# keeps its programs' process ids in xvfb_pid and demo_pid.
 
 xvfb_pid=
 demo_pid=
@@ -15,6 +15,23 @@ skip() {
   fi
   echo "SKIP: $*"
   exit 77
+}
+
+# begin_run SDL PREFIX TOOL...: skips unless SDL is ON (the SDL host is
+# built) and every TOOL is installed, then makes the run folder (work, a new
+# PREFIX.XXXXXX in base) and stops what the script started when it ends.
+begin_run() {
+  local sdl=$1 prefix=$2 tool
+  shift 2
+  [ "$sdl" = ON ] || skip "built without the SDL host"
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"
+  done
+  mkdir -p "$base"
+  work=$(mktemp -d "$base/$prefix.XXXXXX") || exit 1
+  ok=0
+  trap cleanup EXIT
+  trap 'exit 1' INT TERM
 }
 
 stop() {
