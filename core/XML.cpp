@@ -5,6 +5,7 @@
 #include "core/Debug.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +19,12 @@ namespace Vek {
 
 namespace {
 // Whether a byte is one the entities stand for.
-bool IsSpecialByte(char c) { return c == '&' || c == '<' || c == '>' || c == '\'' || c == '"'; }
+constexpr auto kSpecialBytes = [] {
+  std::array<bool, 256> special{};
+  for (const unsigned char c : {'&', '<', '>', '\'', '"'}) special[c] = true;
+  return special;
+}();
+bool IsSpecialByte(char c) { return kSpecialBytes[static_cast<unsigned char>(c)]; }
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -158,29 +164,6 @@ XMLElement::~XMLElement() {
   if (first_) DeleteChildren();
   if (XML::typesReferToElements_.load(std::memory_order_relaxed)) XML::ForgetKnownType(this);
   if (attributes_) ClearAttributes();
-}
-
-// Deep trees are taken apart without recursion: the walk goes down to an
-// element without children, deletes it and goes on with its next sibling,
-// or else with its parent, which has then lost its last child.
-void XMLElement::DeleteChildren() {
-  if (!first_) return;
-  BeginDeletes();
-  XMLElement* at = first_;
-  first_ = nullptr;
-  childCount_ = 0;
-  while (at) {
-    if (at->first_) {
-      at = at->first_;
-      continue;
-    }
-    XMLElement* next = at->next_;
-    XMLElement* up = at->parent_;
-    if (up != this) up->first_ = next;
-    delete at;
-    at = next ? next : up != this ? up : nullptr;
-  }
-  EndDeletes();
 }
 
 void XMLElement::AddReadContent(XMLReadMemory& memory, const char* text, unsigned length) {
@@ -351,21 +334,6 @@ XMLElement* XMLElement::CreateChild(const string& name, const string& content) {
   XMLElement* child = new XMLElement(name, content);
   AddChild(child);
   return child;
-}
-
-void XMLElement::AddChild(XMLElement* element) {
-  if (!element) return;
-  element->parent_ = this;
-  element->next_ = nullptr;
-  if (first_) {
-    XMLElement* last = first_->prev_;
-    last->next_ = element;
-    element->prev_ = last;
-  } else {
-    first_ = element;
-  }
-  first_->prev_ = element;
-  ++childCount_;
 }
 
 void XMLElement::Unlink(XMLElement* child) {
@@ -615,7 +583,9 @@ template <typename Put>
 void DecodeInto(const char* p, unsigned n, Put&& put) {
   unsigned run = 0;
   for (unsigned i = 0; i < n; ++i) {
-    if (p[i] != '&') continue;
+    const void* amp = std::memchr(p + i, '&', n - i);
+    if (!amp) break;
+    i = static_cast<unsigned>(static_cast<const char*>(amp) - p);
     for (const Vek::Entity& e : Vek::kEntities) {
       if (n - i - 1 < e.length + 1 || p[i + 1 + e.length] != ';') continue;
       if (!Vek::EqualNoCase(p + i + 1, e.name, e.length)) continue;

@@ -47,6 +47,7 @@ class XMLText {
   const char* Bytes() const { return length_ ? bytes_ : ""; }
   unsigned Length() const { return length_; }
   Vek::string String() const { return Vek::string(bytes_, length_); }
+  bool HasBlock() const { return room_ != 0; }
   bool Is(const char* bytes, unsigned length) const {
     if (length_ != length) return false;
     if (length > 16) return std::memcmp(bytes_, bytes, length) == 0;
@@ -88,6 +89,57 @@ class XMLText {
 struct XMLSpan {
   const char* bytes;
   unsigned length;
+};
+
+// The text a read met since the last tag: a run of the text being read as
+// long as it is one (a '>' outside a tag stands in its run), the pieces
+// copied together once another piece follows elsewhere.
+class XMLPendingText {
+ public:
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  const char* data() const { return joined_ ? text_.data() : run_; }
+  char operator[](std::size_t i) const { return data()[i]; }
+  const char* begin() const { return data(); }
+  const char* end() const { return data() + size_; }
+  void clear() {
+    size_ = 0;
+    if (joined_) {
+      text_.clear();
+      joined_ = false;
+    }
+  }
+  void append(const char* bytes, std::size_t count) {
+    if (count == 0) return;
+    if (!joined_) {
+      if (size_ == 0 || run_ + size_ == bytes) {
+        if (size_ == 0) run_ = bytes;
+        size_ += count;
+        return;
+      }
+      text_.assign(run_, size_);
+      joined_ = true;
+    }
+    text_.append(bytes, count);
+    size_ = text_.size();
+  }
+  // Keeps the first count bytes.
+  void resize(std::size_t count) {
+    if (joined_) text_.resize(count);
+    size_ = count;
+  }
+  // Drops the first count bytes.
+  void erase_front(std::size_t count) {
+    if (joined_) text_.erase(0, count);
+    else run_ += count;
+    size_ -= count;
+  }
+
+ private:
+  const char* run_ = nullptr;
+  std::size_t size_ = 0;
+  bool joined_ = false;
+  std::string text_;
 };
 
 // The memory a read on one thread cuts its elements and their texts from:
@@ -162,7 +214,20 @@ class XMLElement {
   void ClearAttributes();
 
   XMLElement* CreateChild(const Vek::string& name, const Vek::string& content);
-  void AddChild(XMLElement* element);
+  void AddChild(XMLElement* element) {
+    if (!element) return;
+    element->parent_ = this;
+    element->next_ = nullptr;
+    if (first_) {
+      XMLElement* last = first_->prev_;
+      last->next_ = element;
+      element->prev_ = last;
+    } else {
+      first_ = element;
+    }
+    first_->prev_ = element;
+    ++childCount_;
+  }
   unsigned ChildCount() const { return childCount_; }
   XMLElement* FirstChild() const { return first_; }
   // The child that follows child in this element's list; null for the last
@@ -192,10 +257,6 @@ class XMLElement {
   // their texts, are cut from blocks of that read (reads may nest).
   static XMLReadMemory& BeginRead();
   static void EndRead();
-  // Deleting many elements at once: their blocks are let go of in one step
-  // each rather than one per element.
-  static void BeginDeletes();
-  static void EndDeletes();
 
   struct Empty {};
   explicit XMLElement(Empty) {}
@@ -214,6 +275,9 @@ class XMLElement {
   void AppendCopiesOf(const XMLElement& source);
   void CopyAttributesOf(const XMLElement& source);
   void DeleteChildren();
+  // Whether the element holds nothing outside the read's memory but its
+  // children.
+  bool HoldsOnlyReadMemory() const;
   const HeldAttribute* FindAttribute(const Vek::string& name) const;
   // A new attribute at the end of the list, both parts empty.
   HeldAttribute& AddAttribute();
@@ -238,6 +302,7 @@ class XMLElement {
   unsigned childCount_ = 0;
   bool cdata_ = false;
   bool declaration_ = false;
+  bool madeByRead_ = false;  // by NewRead: of this class itself, in the read's memory
 };
 
 // Checked cuts of a text; they log where the cut reaches outside it.
@@ -378,7 +443,7 @@ class XML {
   XMLElement declaration_;
   int ParseDepth = 0;
   bool schema_ = false;
-  std::string PendingText;  // text read since the last tag
+  Vek::Strings::XMLPendingText PendingText;  // text read since the last tag
   std::vector<Vek::Strings::XMLSpan> tagParts_;  // the attributes of the tag being read, name and value in turn
   Vek::Strings::XMLReadMemory* readMemory_ = nullptr;  // during a parse
   std::vector<Vek::string> list_;

@@ -14,13 +14,17 @@
 // The read's own hold on the block it cuts from is a large count taken when
 // the block is made; it gives back what it did not hand out when it moves
 // on, so cutting an element costs no atomic operation. Deleting a whole
-// tree gathers the elements of one block and lets go of them in one step.
+// tree lets go of a run of elements of one block in one step.
+// A few freed blocks of the full size are kept for the next read, so that
+// reading one document after another does not take fresh memory from the
+// system (and touch its pages for the first time) each time.
 #include "core/XML.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -59,6 +63,51 @@ static_assert(sizeof(Tag) == sizeof(XMLReadMemory::block) && alignof(XMLElement)
 constexpr std::size_t kLargestBlock = 64 * 1024;
 // The read's hold on the block it cuts from; more than a block can hand out.
 constexpr std::size_t kReadHold = std::size_t{1} << 40;
+// Freed blocks of the largest size kept for later reads: 1 MiB.
+constexpr unsigned kSpareBlocks = 16;
+
+// The kept blocks, shared by all threads; never destroyed, so blocks freed
+// during process exit still find it.
+struct Spares {
+  std::mutex lock;
+  Block* first = nullptr;  // through Block::next
+  unsigned count = 0;
+};
+
+Spares& TheSpares() {
+  static auto* spares = new Spares();
+  return *spares;
+}
+
+// Frees a block nobody holds, or keeps it for a later read.
+void Recycle(Block* block) {
+  if (block->size == kLargestBlock) {
+    Spares& spares = TheSpares();
+    const std::lock_guard<std::mutex> hold(spares.lock);
+    if (spares.count < kSpareBlocks) {
+      block->next = spares.first;
+      spares.first = block;
+      ++spares.count;
+      ASAN_POISON_MEMORY_REGION(block->Bytes(), block->size);  // unused until taken again
+      return;
+    }
+  }
+  ASAN_UNPOISON_MEMORY_REGION(block->Bytes(), block->size);  // deleted elements are poisoned
+  block->~Block();
+  std::free(block);
+}
+
+// A kept block, or null when there is none.
+Block* TakeSpare() {
+  Spares& spares = TheSpares();
+  const std::lock_guard<std::mutex> hold(spares.lock);
+  Block* block = spares.first;
+  if (block == nullptr) return nullptr;
+  spares.first = block->next;
+  --spares.count;
+  ASAN_UNPOISON_MEMORY_REGION(block->Bytes(), block->size);
+  return block;
+}
 
 thread_local XMLReadMemory t_reading;
 
@@ -67,37 +116,31 @@ thread_local XMLReadMemory t_reading;
 void Release(Block* block, std::size_t count) {
   while (block != nullptr && block->holders.fetch_sub(count, std::memory_order_acq_rel) == count) {
     Block* next = block->next;
-    ASAN_UNPOISON_MEMORY_REGION(block->Bytes(), block->size);  // deleted elements are poisoned
-    block->~Block();
-    std::free(block);
+    Recycle(block);
     block = next;
     count = 1;
   }
 }
 
-struct Deleting {
-  Block* block = nullptr;
-  std::size_t count = 0;  // holds on block not yet let go of
-  unsigned depth = 0;
-};
-thread_local Deleting t_deleting;
-
-void Flush(Deleting& deleting) {
-  if (deleting.block != nullptr) Release(deleting.block, deleting.count);
-  deleting.block = nullptr;
-  deleting.count = 0;
-}
 
 }  // namespace
 
 // The new block is held by the one before it, which the read lets go of.
 void XMLReadMemory::NewBlock(std::size_t bytes) {
   Block* old = static_cast<Block*>(block);
-  const std::size_t size = std::max(nextSize, bytes);
-  void* memory = std::malloc(sizeof(Block) + size);
-  if (memory == nullptr) throw std::bad_alloc();
-  Block* fresh = new (memory) Block{{kReadHold + (old != nullptr ? 1 : 0)}, nullptr, size};
+  const std::size_t holds = kReadHold + (old != nullptr ? 1 : 0);
+  Block* fresh = bytes <= kLargestBlock ? TakeSpare() : nullptr;
+  if (fresh != nullptr) {
+    fresh->holders.store(holds, std::memory_order_relaxed);
+    fresh->next = nullptr;
+  } else {
+    const std::size_t size = std::max(nextSize, bytes);
+    void* memory = std::malloc(sizeof(Block) + size);
+    if (memory == nullptr) throw std::bad_alloc();
+    fresh = new (memory) Block{{holds}, nullptr, size};
+  }
   nextSize = std::min(2 * nextSize, kLargestBlock);
+  const std::size_t size = fresh->size;
   if (old != nullptr) {
     old->next = fresh;
     Release(old, kReadHold - handedOut);
@@ -123,16 +166,54 @@ void XMLElement::operator delete(void* element, std::size_t size) noexcept {
     return;
   }
   ASAN_POISON_MEMORY_REGION(tag, sizeof(Tag) + size);  // a use after delete is still reported
-  Deleting& deleting = t_deleting;
-  if (deleting.depth == 0) {
-    Release(block, 1);
-  } else if (block == deleting.block) {
-    ++deleting.count;
-  } else {
-    Flush(deleting);
-    deleting.block = block;
-    deleting.count = 1;
+  Release(block, 1);
+}
+
+inline bool XMLElement::HoldsOnlyReadMemory() const {
+  if (name_.HasBlock() | content_.HasBlock() | (attributeRoom_ != 0)) return false;
+  for (unsigned i = 0; i < attributeCount_; ++i)
+    if (attributes_[i].name.HasBlock() | attributes_[i].value.HasBlock()) return false;
+  return true;
+}
+
+// Trees are taken apart without recursion, each element once, from the
+// top: an element's children are put in front of the elements still to go
+// (its last child then leads on to its next sibling), and the element goes.
+// An element the reader made that holds nothing outside the read's memory
+// has nothing for its destructor to do: it is only counted off its block,
+// and the count of a run of elements from one block is let go of at once
+// (an element still to go keeps its block).
+void XMLElement::DeleteChildren() {
+  if (!first_) return;
+  const bool referred = XML::typesReferToElements_.load(std::memory_order_relaxed);
+  Block* counted = nullptr;
+  std::size_t count = 0;
+  XMLElement* at = first_;
+  first_ = nullptr;
+  childCount_ = 0;
+  while (at) {
+    XMLElement* next = at->next_;
+    if (XMLElement* child = at->first_) {
+      child->prev_->next_ = next;
+      next = child;
+      at->first_ = nullptr;
+    }
+    if (at->madeByRead_ && !referred && at->HoldsOnlyReadMemory()) {
+      Tag* tag = reinterpret_cast<Tag*>(at) - 1;
+      Block* block = tag->block;
+      ASAN_POISON_MEMORY_REGION(tag, sizeof(Tag) + sizeof(XMLElement));
+      if (block != counted) {
+        if (counted) Release(counted, count);
+        counted = block;
+        count = 0;
+      }
+      ++count;
+    } else {
+      delete at;
+    }
+    at = next;
   }
+  if (counted) Release(counted, count);
 }
 
 XMLReadMemory& XMLElement::BeginRead() {
@@ -148,11 +229,5 @@ void XMLElement::EndRead() {
   reading = XMLReadMemory();
 }
 
-void XMLElement::BeginDeletes() { ++t_deleting.depth; }
-
-void XMLElement::EndDeletes() {
-  Deleting& deleting = t_deleting;
-  if (--deleting.depth == 0) Flush(deleting);
-}
 
 }  // namespace Vek::Strings

@@ -24,34 +24,35 @@ bool StartsWith(const string& text, const char* prefix) {
   return text.Length() >= n && std::memcmp(text.CStr(), prefix, n) == 0;
 }
 
-// The pending text is a std::string: trimming it never allocates.
-void TrimTrailingRun(std::string& text, char c) {
+// Trimming the pending text never copies it.
+void TrimTrailingRun(Vek::Strings::XMLPendingText& text, char c) {
   size_t n = text.size();
   while (n > 0 && text[n - 1] == c) --n;
   text.resize(n);
 }
 
-void TrimBlanks(std::string& text) {
+void TrimBlanks(Vek::Strings::XMLPendingText& text) {
   size_t back = text.size();
   while (back > 0 && text[back - 1] == ' ') --back;
   text.resize(back);
   size_t front = 0;
   while (front < text.size() && text[front] == ' ') ++front;
-  if (front) text.erase(0, front);
+  if (front) text.erase_front(front);
 }
 
 // What a tag does to the text before it: blanks off both ends, then a run
 // of line feeds and a run of carriage returns off the end. The text is only
 // touched when something goes.
-void TrimBeforeTag(std::string& text) {
+void TrimBeforeTag(Vek::Strings::XMLPendingText& text) {
+  const char* p = text.data();
   size_t back = text.size();
-  while (back > 0 && text[back - 1] == ' ') --back;
+  while (back > 0 && p[back - 1] == ' ') --back;
   size_t front = 0;
-  while (front < back && text[front] == ' ') ++front;
-  while (back > front && text[back - 1] == '\n') --back;
-  while (back > front && text[back - 1] == '\r') --back;
+  while (front < back && p[front] == ' ') ++front;
+  while (back > front && p[back - 1] == '\n') --back;
+  while (back > front && p[back - 1] == '\r') --back;
   if (back < text.size()) text.resize(back);
-  if (front) text.erase(0, front);
+  if (front) text.erase_front(front);
 }
 
 // The index of the first '<' or '>' in text[from, length), or length. Eight
@@ -192,6 +193,7 @@ bool XML::RunParse(const char* text, unsigned length) {
     const ReadScope scope(*this);
     ok = Scan(text, length);
   }
+  PendingText.clear();  // it may stand for bytes of the text
   --ParseDepth;
   if (ok) {
     if (PendingTop) root_.AddChild(PendingTop);
@@ -272,7 +274,7 @@ bool XML::Scan(const char* text, unsigned length) {
       if (angle == length) break;
       i = angle;
       if (text[angle] == '>') {
-        PendingText += '>';
+        PendingText.append(text + angle, 1);
         ++i;
       }
       continue;
@@ -339,7 +341,7 @@ bool XML::Scan(const char* text, unsigned length) {
 
 // ---- the tag parser ----------------------------------------------------------
 
-void XML::AppendPending(XMLElement* element) {
+inline void XML::AppendPending(XMLElement* element) {
   element->cdata_ = false;
   if (PendingText.empty()) return;
   element->AddReadContent(*readMemory_, PendingText.data(), static_cast<unsigned>(PendingText.size()));
@@ -377,10 +379,11 @@ inline XMLElement* XMLElement::NewRead(XMLReadMemory& memory, const char* name, 
     for (unsigned i = 0; i < 2 * count; ++i) room += XMLReadMemory::Rounded(parts[i].length);
   }
   XMLElement* element = ::new (memory.CutElement(sizeof(XMLElement) + room)) XMLElement(Empty());
+  element->madeByRead_ = true;
   char* at = reinterpret_cast<char*>(element + 1);
   if (length) {
-    CopyBytes(at, name, length);
     element->name_.Refer(at, length);
+    CopyBytes(at, name, length);
     at += XMLReadMemory::Rounded(length);
   }
   if (count) element->PutReadAttributes(at, parts, count);
@@ -573,12 +576,17 @@ inline bool XML::CloseElement(const char* name, unsigned length) {
     LogToViewer("mismatching closed tag! (%s != %s)", OpenElement->Type().CStr(), string(name, length).CStr());
     return false;
   }
-  bool text = false;
-  for (char c : PendingText)
-    if (c != ' ') text = true;
-  if (!OpenElement->cdata_ && text)
-    OpenElement->AddReadContent(*readMemory_, PendingText.data(), static_cast<unsigned>(PendingText.size()));
-  PendingText.clear();
+  if (!PendingText.empty()) {
+    bool text = false;
+    for (char c : PendingText)
+      if (c != ' ') {
+        text = true;
+        break;
+      }
+    if (!OpenElement->cdata_ && text)
+      OpenElement->AddReadContent(*readMemory_, PendingText.data(), static_cast<unsigned>(PendingText.size()));
+    PendingText.clear();
+  }
   OpenElement = OpenElement->Parent();
   --openLevel_;
   return true;
