@@ -134,7 +134,7 @@ Platform::Registry::Key SettingsRoot(size_t values) {
     key->name = Wide(keyName);
     for (size_t v = 0; v < 64 && k * 64 + v < values; ++v) {
       const std::string name = "Value" + std::to_string(v);
-      const std::string text = "setting number " + std::to_string(k * 64 + v);
+      const std::string text = "setting nr. " + std::to_string(k * 64 + v);
       std::vector<BYTE> data;
       for (const char c : text) data.insert(data.end(), {static_cast<BYTE>(c), 0});
       data.insert(data.end(), {0, 0});

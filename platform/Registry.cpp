@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -36,8 +37,6 @@ std::string Folder();
 
 namespace {
 
-using LittleEndian::PutText;
-using LittleEndian::PutU32;
 
 constexpr BYTE kMagic[8] = {'P', 'V', 'R', 'E', 'G', 0x1A, 1, 0};
 constexpr std::array<const char*, 3> kRootNames = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
@@ -111,26 +110,110 @@ DWORD LastErrno() { return PlatformErrorFromErrno(errno); }
 
 // ---- File form ---------------------------------------------------------
 
-void PutKey(std::vector<BYTE>& out, const Key& key) {
-  PutText(out, key.name);
-  PutU32(out, static_cast<std::uint32_t>(key.values.size()));
-  for (const auto& [folded, v] : key.values) {
-    PutText(out, v.name);
-    PutU32(out, v.type);
-    PutU32(out, static_cast<std::uint32_t>(v.data.size()));
-    out.insert(out.end(), v.data.begin(), v.data.end());
+// The file form of a tree, written into a buffer of its final size. The
+// tree's nodes lie wherever the heap put them, and a walk from node to node
+// waits for each one. So the keys are listed first, in the order they are
+// written (each key before its sub-keys), then the values of several keys
+// are listed side by side, one step of each walk in turn, so that their
+// nodes are fetched together; the writing goes along these lists, the
+// values a few places ahead already on their way.
+class FileForm {
+ public:
+  explicit FileForm(const Key& root) {
+    ListKeys(root);
+    ListValues();
   }
-  PutU32(out, static_cast<std::uint32_t>(key.keys.size()));
-  for (const auto& [folded, k] : key.keys) PutKey(out, *k);
-}
 
-// The bytes PutKey writes.
-size_t KeyBytes(const Key& key) {
-  size_t n = 4 + 2 * key.name.size() + 4 + 4;
-  for (const auto& [folded, v] : key.values) n += 4 + 2 * v.name.size() + 4 + 4 + v.data.size();
-  for (const auto& [folded, k] : key.keys) n += KeyBytes(*k);
-  return n;
-}
+  size_t Size() const { return size_; }
+
+  void WriteTo(BYTE* out) {
+    at_ = out;
+    size_t next = 0;  // in values_
+    for (const Key* key : keys_) {
+      Text(key->name);
+      U32(static_cast<std::uint32_t>(key->values.size()));
+      for (const size_t end = next + key->values.size(); next < end; ++next) {
+        // The value twice kAhead ahead comes into the cache, and the bytes
+        // of the one kAhead ahead, whose node is there by now.
+        if (next + 2 * kAhead < values_.size()) __builtin_prefetch(values_[next + 2 * kAhead]);
+        if (next + kAhead < values_.size()) __builtin_prefetch(values_[next + kAhead]->data.data());
+        const Value& v = *values_[next];
+        Text(v.name);
+        U32(v.type);
+        U32(static_cast<std::uint32_t>(v.data.size()));
+        if (!v.data.empty()) std::memcpy(at_, v.data.data(), v.data.size());
+        at_ += v.data.size();
+      }
+      U32(static_cast<std::uint32_t>(key->keys.size()));
+    }
+  }
+
+ private:
+  static constexpr size_t kAhead = 8;
+  static constexpr size_t kWalks = 8;  // value lists walked side by side
+
+  void ListKeys(const Key& key) {
+    keys_.push_back(&key);
+    size_ += 4 + 2 * key.name.size() + 4 + 4;
+    for (const auto& [folded, k] : key.keys) ListKeys(*k);
+  }
+
+  void ListValues() {
+    size_t total = 0;
+    for (const Key* key : keys_) total += key->values.size();
+    values_.resize(total);
+    struct Walk {
+      std::map<std::u16string, Value>::const_iterator at, end;
+      size_t to;  // where in values_ the next one goes
+    };
+    size_t start = 0;  // in values_, of the first key not yet walked
+    for (size_t first = 0; first < keys_.size(); first += kWalks) {
+      std::array<Walk, kWalks> walks;
+      size_t count = 0;
+      for (size_t k = first; k < keys_.size() && count < kWalks; ++k, ++count) {
+        walks[count] = {keys_[k]->values.begin(), keys_[k]->values.end(), start};
+        start += keys_[k]->values.size();
+      }
+      for (bool going = true; going;) {
+        going = false;
+        for (size_t w = 0; w < count; ++w) {
+          Walk& walk = walks[w];
+          if (walk.at == walk.end) continue;
+          const Value& v = walk.at->second;
+          values_[walk.to++] = &v;
+          size_ += 4 + 2 * v.name.size() + 4 + 4 + v.data.size();
+          ++walk.at;
+          going = true;
+        }
+      }
+    }
+  }
+
+  void U32(std::uint32_t v) {
+    at_[0] = static_cast<BYTE>(v);
+    at_[1] = static_cast<BYTE>(v >> 8);
+    at_[2] = static_cast<BYTE>(v >> 16);
+    at_[3] = static_cast<BYTE>(v >> 24);
+    at_ += 4;
+  }
+  void Text(const std::u16string& s) {
+    U32(static_cast<std::uint32_t>(s.size()));
+    if constexpr (std::endian::native == std::endian::little) {
+      if (!s.empty()) std::memcpy(at_, s.data(), 2 * s.size());
+      at_ += 2 * s.size();
+    } else {
+      for (char16_t c : s) {
+        *at_++ = static_cast<BYTE>(c & 0xFF);
+        *at_++ = static_cast<BYTE>(c >> 8);
+      }
+    }
+  }
+
+  std::vector<const Key*> keys_;      // in the order they are written
+  std::vector<const Value*> values_;  // in the order they are written
+  size_t size_ = 0;
+  BYTE* at_ = nullptr;
+};
 
 // Adds what `from` has and `into` has not, sub-keys merged alike.
 void Merge(Key& into, Key&& from) {
@@ -541,10 +624,10 @@ std::vector<std::u16string> FoldPath(const std::vector<std::u16string>& parts) {
 }  // namespace
 
 std::vector<BYTE> Serialize(const Key& root) {
-  std::vector<BYTE> out;
-  out.reserve(sizeof kMagic + KeyBytes(root));  // one block, not copied as it grows
-  out.assign(std::begin(kMagic), std::end(kMagic));
-  PutKey(out, root);
+  FileForm form(root);
+  std::vector<BYTE> out(sizeof kMagic + form.Size());
+  std::memcpy(out.data(), kMagic, sizeof kMagic);
+  form.WriteTo(out.data() + sizeof kMagic);
   return out;
 }
 
