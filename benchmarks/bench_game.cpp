@@ -31,30 +31,38 @@ class MemoryPage : public Vek::Graphic::GFXPage {
   std::vector<uint8_t> buffer_;
 };
 
+// The glyph image at the page's depth and an empty glyph cache, so that each
+// benchmark makes its glyphs at its own page's depth whatever ran before.
 void LoadFont(unsigned depth) {
+  Game::CTextScreen::GlyphCache::Instance().Clear();
   MemoryStream font = Win::Helpers::ResourceToStream(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(110), "WAVE");
   Game::Screen().LoadFont(font);
   Game::Screen().ConvertFont(depth);
 }
 
-// The glyph and colours of a cell of a busy screen.
-void CellLook(int x, int y, uint8_t& glyph, uint8_t& fore, uint8_t& back) {
-  glyph = static_cast<uint8_t>((x * 7 + y * 13) % 256);
-  fore = static_cast<uint8_t>((x + y) % 16);
-  back = static_cast<uint8_t>((x / 8 + y) % 4);
+// The glyph and colours of the 2,000 cells of a busy screen, row by row,
+// worked out beforehand as the row copies' glyph pixels are.
+struct Cell {
+  uint8_t glyph, fore, back;
+};
+std::vector<Cell> BusyScreen() {
+  std::vector<Cell> cells;
+  for (int y = 0; y < 25; ++y)
+    for (int x = 0; x < 80; ++x)
+      cells.push_back(Cell{static_cast<uint8_t>((x * 7 + y * 13) % 256), static_cast<uint8_t>((x + y) % 16),
+                           static_cast<uint8_t>((x / 8 + y) % 4)});
+  return cells;
 }
 
 void BM_TextScreenRedrawPutChar(benchmark::State& state) {
   MemoryPage page(640, 300, 16);
   LoadFont(16);
   Game::Screen().SetPage(&page);
+  const std::vector<Cell> cells = BusyScreen();
   for (auto _ : state) {
+    const Cell* cell = cells.data();
     for (int y = 0; y < 25; ++y)
-      for (int x = 0; x < 80; ++x) {
-        uint8_t g, f, b;
-        CellLook(x, y, g, f, b);
-        Game::Screen().PutChar(x, y, g, f, b);
-      }
+      for (int x = 0; x < 80; ++x, ++cell) Game::Screen().PutChar(x, y, cell->glyph, cell->fore, cell->back);
     benchmark::DoNotOptimize(page.Data());
   }
   Game::Screen().SetPage(nullptr);
@@ -80,6 +88,36 @@ void BM_TextScreenRedrawSDLBlit(benchmark::State& state) {
   SDL_FreeSurface(target);
 }
 BENCHMARK(BM_TextScreenRedrawSDLBlit);
+
+// The floor of a redraw: the same 2,000 cached glyphs of the busy screen,
+// their pixels looked up beforehand, copied onto the page row by row with
+// copies of a constant size.
+void BM_TextScreenRedrawRowCopies(benchmark::State& state) {
+  MemoryPage page(640, 300, 16);
+  LoadFont(16);
+  Game::Screen().SetPage(&page);
+  std::vector<const uint8_t*> glyphs;
+  for (const Cell& c : BusyScreen()) {
+    const int x = static_cast<int>(glyphs.size()) % 80, y = static_cast<int>(glyphs.size()) / 80;
+    Game::Screen().PutChar(x, y, c.glyph, c.fore, c.back);
+    const uint32_t key = Game::CTextScreen::GlyphCache::Key(c.glyph, c.fore, c.back);
+    glyphs.push_back(Game::CTextScreen::GlyphCache::Instance().Find(key)->GetData());
+  }
+  const int pitch = page.Pitch();
+  for (auto _ : state) {
+    const uint8_t* const* glyph = glyphs.data();
+    for (int y = 0; y < 25; ++y)
+      for (int x = 0; x < 80; ++x, ++glyph) {
+        uint8_t* target = page.Data() + static_cast<ptrdiff_t>(y) * 12 * pitch + x * 16;
+        const uint8_t* source = *glyph;
+        for (int row = 0; row < 12; ++row, target += pitch, source += 16) std::memcpy(target, source, 16);
+      }
+    benchmark::DoNotOptimize(page.Data());
+    benchmark::ClobberMemory();
+  }
+  Game::Screen().SetPage(nullptr);
+}
+BENCHMARK(BM_TextScreenRedrawRowCopies);
 
 void BM_GameLogicStep(benchmark::State& state) {
   Game::CPlaySession session;
@@ -112,7 +150,6 @@ BENCHMARK(BM_LevelDisplay);
 void BM_StartToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     MemoryPage page(640, 300, 16);
-    Game::CTextScreen::GlyphCache::Instance().Clear();
     LoadFont(16);
     Game::Screen().SetPage(&page);
     Game::CPlaySession session;
@@ -138,18 +175,17 @@ class BenchGame : public CQuillon {
 // its own window page.
 void BM_ApplicationRedrawPutChar(benchmark::State& state) {
   Platform::Start("headless");
+  Game::CTextScreen::GlyphCache::Instance().Clear();
   BenchGame app;
   if (!app.Init()) {
     state.SkipWithError("the application did not start");
     return;
   }
+  const std::vector<Cell> cells = BusyScreen();
   for (auto _ : state) {
+    const Cell* cell = cells.data();
     for (int y = 0; y < 25; ++y)
-      for (int x = 0; x < 80; ++x) {
-        uint8_t g, f, b;
-        CellLook(x, y, g, f, b);
-        app.PutChar(x, y, g, f, b);
-      }
+      for (int x = 0; x < 80; ++x, ++cell) app.PutChar(x, y, cell->glyph, cell->fore, cell->back);
     benchmark::DoNotOptimize(app.GetPage()->Data());
   }
   Game::Screen().SetPage(nullptr);

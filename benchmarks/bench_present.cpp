@@ -42,9 +42,10 @@ void PresentWindowedPage(benchmark::State& state) {
 BENCHMARK(PresentWindowedPage)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // What the presents are measured against: a memcpy of the 32-bit picture
-// they write, 640 by 300 (the window) or 640 by 480 (the full screen).
+// they write, 640 by 300 (the window), 1280 by 600 (the window at twice the
+// page's size) or 640 by 480 (the full screen).
 void MemcpyOfFrame(benchmark::State& state) {
-  const size_t bytes = size_t{640} * static_cast<size_t>(state.range(0)) * 4;
+  const size_t bytes = static_cast<size_t>(state.range(0)) * static_cast<size_t>(state.range(1)) * 4;
   std::vector<std::uint8_t> source(bytes, 0x5A), target(bytes);
   benchmark::DoNotOptimize(source.data());
   for (auto _ : state) {
@@ -54,7 +55,7 @@ void MemcpyOfFrame(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(MemcpyOfFrame)->Arg(300)->Arg(480)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MemcpyOfFrame)->Args({640, 300})->Args({1280, 600})->Args({640, 480})->Unit(benchmark::kMicrosecond);
 
 // Flip of a 640 by 480 flip chain at the given depth; the back buffer holds a
 // pattern written once.

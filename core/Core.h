@@ -39,3 +39,4 @@
 #include "core/FileLocator.h"
 #include "core/Task.h"
 #include "core/AppWindow.h"
+#include "core/Win32Window.h"

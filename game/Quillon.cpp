@@ -173,12 +173,6 @@ void CQuillon::FillArea(int x, int y, int width, int height, unsigned char glyph
   screen.FillArea(x, y, width, height, glyph, foreground, background);
 }
 
-void CQuillon::PutChar(int x, int y, unsigned char glyph, unsigned char foreground, unsigned char background) {
-  Game::CTextScreen& screen = Game::Screen();
-  screen.SetPage(GetPage());
-  screen.PutChar(x, y, glyph, foreground, background);
-}
-
 void CQuillon::PrintString(int x, int y, const char* text, unsigned char foreground, unsigned char background) {
   Game::CTextScreen& screen = Game::Screen();
   screen.SetPage(GetPage());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/GameServices.h"
+#include "game/TextScreen.h"
 #include "shell/Rondel2d.h"
 
 namespace Game {
@@ -61,7 +62,11 @@ class CQuillon : public Rondel2d {
   // The text screen on the current page.
   void FillArea(int x, int y, int width, int height, unsigned char glyph, unsigned char foreground,
                 unsigned char background);
-  void PutChar(int x, int y, unsigned char glyph, unsigned char foreground, unsigned char background);
+  void PutChar(int x, int y, unsigned char glyph, unsigned char foreground, unsigned char background) {
+    Game::CTextScreen& screen = Game::Screen();
+    screen.SetPage(GetPage());
+    screen.PutChar(x, y, glyph, foreground, background);
+  }
   void PrintString(int x, int y, const char* text, unsigned char foreground, unsigned char background);
 
  private:

@@ -1,9 +1,9 @@
 #include "game/TextScreen.h"
 
-#include "Common/Grafik/GFXPage.h"
 #include "core/IOStream.h"
 
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 
 namespace Game {
 
@@ -12,26 +12,28 @@ const uint32_t CTextScreen::Colours[16] = {
     0xFF838383, 0xFF0000FF, 0xFF00FF00, 0xFF00FFFF, 0xFFFF0000, 0xFFFF00FF, 0xFFFFFF00, 0xFFFFFFFF,
 };
 
-CTextScreen::GlyphCache& CTextScreen::GlyphCache::Instance() {
-  static GlyphCache cache;
-  return cache;
-}
-
 Vek::Graphic::Image* CTextScreen::GlyphCache::Add(uint32_t key, std::unique_ptr<Vek::Graphic::Image> image) {
-  auto& slot = entries_[key & 0xFFFF];
-  if (!slot) ++size_;
-  slot = std::move(image);
-  return slot.get();
+  key &= 0xFFFF;
+  Entry* entry = &entries_[slots_[key]];
+  if (entry->key != key) {
+    if (image == nullptr) return nullptr;
+    if (entries_[0].key == NoKey) {
+      entry = &entries_[0];
+      slots_[key] = 0;
+    } else {
+      slots_[key] = static_cast<uint16_t>(entries_.size());
+      entry = &entries_.emplace_back();
+    }
+    entry->key = key;
+  }
+  entry->image = std::move(image);
+  return entry->image.get();
 }
 
 void CTextScreen::GlyphCache::Clear() {
-  for (auto& entry : entries_) entry.reset();
-  size_ = 0;
-}
-
-CTextScreen& CTextScreen::Instance() {
-  static CTextScreen screen;
-  return screen;
+  entries_.clear();
+  entries_.emplace_back();
+  std::fill(std::begin(slots_), std::end(slots_), 0);
 }
 
 CTextScreen::CTextScreen() : font_(1, 1, 8, 0, 0), loaded_(1, 1, 8, 0, 0) {}
@@ -58,40 +60,18 @@ Vek::Graphic::Image* CTextScreen::MakeGlyph(uint32_t key, uint8_t glyph, uint8_t
     for (unsigned y = 0; y < cut->GetHeight(); ++y)
       for (unsigned x = 0; x < cut->GetWidth(); ++x) cut->PutPixel(x, y, cut->GetPixel(x, y) != 0 ? fore : back);
   }
-  return GlyphCache::Instance().Add(key, std::move(cut));
+  return cache_.Add(key, std::move(cut));
 }
 
-void CTextScreen::PutChar(int x, int y, uint8_t glyph, uint8_t foreground, uint8_t background) {
-  if (page_ == nullptr) return;
+void CTextScreen::DrawCell(int x, int y, uint8_t glyph, uint8_t foreground, uint8_t background) {
   const uint32_t key = GlyphCache::Key(glyph, foreground, background);
-  Vek::Graphic::Image* image = GlyphCache::Instance().Find(key);
+  Vek::Graphic::Image* image = cache_.Find(key);
   if (image == nullptr) image = MakeGlyph(key, glyph, foreground, background);
   if (image == nullptr) return;
   const int px = x * CellWidth + page_->OffsetX, py = y * CellHeight + page_->OffsetY;
-  // A cell wholly inside the clip rectangle, of the page's own depth and
-  // without a run list, is the same opaque copy done row by row here.
-  if (image->GetDepth() == page_->Depth() && image->CompressList() == nullptr && page_->Depth() >= 8 &&
-      px >= page_->ClipLeft() && py >= page_->ClipTop() && px + CellWidth - 1 <= page_->ClipRight() &&
-      py + CellHeight - 1 <= page_->ClipBottom()) {
-    const unsigned bytes = image->LineSize();
-    const unsigned pixelBytes = Vek::Graphic::Image::GetFaktor(page_->Depth());
+  if (FitsWhole(*image, px, py) && Vek::Graphic::Image::BytesPerPixel(page_->Depth()) != 0) {
     page_->GFXBegin();
-    if (page_->Data() != nullptr) {
-      uint8_t* target = page_->Data() + static_cast<ptrdiff_t>(py) * page_->Pitch() + static_cast<ptrdiff_t>(px) * pixelBytes;
-      const uint8_t* source = image->GetData();
-      const int pitch = page_->Pitch();
-      // Copies of a constant size, which the compiler turns into moves.
-      auto copyRows = [&]<size_t RowBytes>() {
-        for (int row = 0; row < CellHeight; ++row, target += pitch, source += bytes)
-          std::memcpy(target, source, RowBytes);
-      };
-      switch (pixelBytes) {
-        case 1: copyRows.template operator()<CellWidth>(); break;
-        case 2: copyRows.template operator()<CellWidth * 2>(); break;
-        case 3: copyRows.template operator()<CellWidth * 3>(); break;
-        default: copyRows.template operator()<CellWidth * 4>(); break;
-      }
-    }
+    if (page_->Data() != nullptr) CopyCell(*image, page_->Data(), px, py);
     page_->GFXEnd();
     return;
   }

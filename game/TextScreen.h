@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <vector>
 
+#include "Common/Grafik/GFXPage.h"
 #include "Common/Grafik/Image.h"
 
 class IIOStream;
@@ -22,26 +25,45 @@ class CTextScreen {
   static const uint32_t Colours[16];
 
   // Coloured glyphs by key ((foreground * 16 + background) << 8 | glyph).
-  // Created on first use; entries are only added, never refreshed. A flat
-  // table: a lookup is one index, far cheaper than the copy it saves.
+  // Created on first use; entries are only added, never refreshed. A lookup
+  // is two loads: the key's slot names an entry, which is the key's when it
+  // holds that key. The slots are two bytes each and the entries lie side by
+  // side, so the lookups of a busy screen stay in the processor's caches.
   class GlyphCache {
    public:
-    static GlyphCache& Instance();
+    static GlyphCache& Instance() {
+      static GlyphCache cache;
+      return cache;
+    }
     static uint32_t Key(uint8_t glyph, uint8_t foreground, uint8_t background) {
       return static_cast<uint32_t>((foreground & 15) * 16 + (background & 15)) << 8 | glyph;
     }
-    Vek::Graphic::Image* Find(uint32_t key) const { return entries_[key & 0xFFFF].get(); }
+    Vek::Graphic::Image* Find(uint32_t key) const {
+      const Entry& entry = entries_[slots_[key & 0xFFFF]];
+      return entry.key == (key & 0xFFFF) ? entry.image.get() : nullptr;
+    }
     Vek::Graphic::Image* Add(uint32_t key, std::unique_ptr<Vek::Graphic::Image> image);
-    unsigned Size() const { return size_; }
+    unsigned Size() const { return entries_[0].key == NoKey ? 0 : static_cast<unsigned>(entries_.size()); }
     // Empties the cache (tests start from a known state with it).
     void Clear();
 
    private:
-    std::unique_ptr<Vek::Graphic::Image> entries_[65536];
-    unsigned size_ = 0;
+    static constexpr uint32_t NoKey = 0x10000;
+    struct Entry {
+      uint32_t key = NoKey;
+      std::unique_ptr<Vek::Graphic::Image> image;
+    };
+    // Every slot names an entry, and the first entry is always there (empty
+    // until the first key takes it), so a lookup needs no other test; the
+    // 65,536 keys fit in the slots' 16 bits.
+    uint16_t slots_[65536] = {};
+    std::vector<Entry> entries_ = std::vector<Entry>(1);
   };
 
-  static CTextScreen& Instance();
+  static CTextScreen& Instance() {
+    static CTextScreen screen;
+    return screen;
+  }
   CTextScreen();
 
   // The glyph image: 512 by 48 pixels, four rows of 64 glyphs; a pixel is
@@ -57,16 +79,65 @@ class CTextScreen {
   void SetPage(Vek::Graphic::GFXPage* page) { page_ = page; }
   Vek::Graphic::GFXPage* Page() const { return page_; }
 
-  void PutChar(int x, int y, uint8_t glyph, uint8_t foreground, uint8_t background);
+  // A full screen is 2,000 of these: a cached glyph of the page's depth that
+  // lies wholly inside the clip rectangle of a page that needs no lock is
+  // copied here, row by row; every other cell takes DrawCell.
+  void PutChar(int x, int y, uint8_t glyph, uint8_t foreground, uint8_t background) {
+    if (page_ == nullptr) return;
+    const Vek::Graphic::Image* image = cache_.Find(GlyphCache::Key(glyph, foreground, background));
+    const int px = x * CellWidth + page_->OffsetX, py = y * CellHeight + page_->OffsetY;
+    uint8_t* const pixels = page_->Data();
+    if (image != nullptr && pixels != nullptr && (page_->FormatFlags() & Vek::Graphic::GFXPage::MustLock) == 0 &&
+        FitsWhole(*image, px, py) && CopyCell(*image, pixels, px, py)) [[likely]]
+      return;
+    DrawCell(x, y, glyph, foreground, background);
+  }
   void FillArea(int x, int y, int width, int height, uint8_t glyph, uint8_t foreground, uint8_t background);
   void PrintString(int x, int y, const char* text, uint8_t foreground, uint8_t background);
 
  private:
   Vek::Graphic::Image* MakeGlyph(uint32_t key, uint8_t glyph, uint8_t foreground, uint8_t background);
+  // PutChar for the cells it does not copy itself: makes missing glyphs,
+  // brackets the copy on pages that must be locked, and leaves clipped
+  // cells, and images of another depth or size, to Image::PutImage.
+  void DrawCell(int x, int y, uint8_t glyph, uint8_t foreground, uint8_t background);
+
+  // Whether the image is a whole cell of the page's depth, without a run
+  // list, that lies wholly inside the clip rectangle at (px, py).
+  bool FitsWhole(const Vek::Graphic::Image& image, int px, int py) const {
+    const Vek::Graphic::GFXPage& page = *page_;
+    return image.GetDepth() == page.Depth() && image.CompressList() == nullptr && image.GetWidth() == CellWidth &&
+           image.GetHeight() == CellHeight && px >= page.ClipLeft() && py >= page.ClipTop() &&
+           px + CellWidth - 1 <= page.ClipRight() && py + CellHeight - 1 <= page.ClipBottom();
+  }
+  // The opaque copy of such a cell to (px, py) of the page's pixels, with
+  // copies of a constant size, which the compiler turns into moves; false,
+  // and nothing copied, for depths whose pixels are not whole bytes.
+  bool CopyCell(const Vek::Graphic::Image& image, uint8_t* pixels, int px, int py) const {
+    const ptrdiff_t pitch = page_->Pitch();
+    auto copyRows = [&]<size_t PixelBytes>() {
+      uint8_t* target = pixels + py * pitch + static_cast<ptrdiff_t>(px) * static_cast<ptrdiff_t>(PixelBytes);
+      const uint8_t* source = image.GetData();
+      for (int row = 0; row < CellHeight; ++row, target += pitch, source += CellWidth * PixelBytes)
+        std::memcpy(target, source, CellWidth * PixelBytes);
+      return true;
+    };
+    // The game draws on pages of depth 15 or 16.
+    const unsigned depth = page_->Depth();
+    if (depth == 15 || depth == 16) [[likely]]
+      return copyRows.template operator()<2>();
+    switch (depth) {
+      case 8: return copyRows.template operator()<1>();
+      case 24: return copyRows.template operator()<3>();
+      case 32: return copyRows.template operator()<4>();
+      default: return false;
+    }
+  }
 
   Vek::Graphic::Image font_;
   Vek::Graphic::Image loaded_;
   Vek::Graphic::GFXPage* page_ = nullptr;
+  GlyphCache& cache_ = GlyphCache::Instance();
 };
 
 // The text screen of the application.

@@ -24,6 +24,7 @@
 #include "core/LocalRegistry.h"
 #include "core/RenderFrame.h"
 #include "core/String.h"
+#include "core/Win32Window.h"
 #include "devices/OsInput.h"
 #include "devices/Sound.h"
 #include "gamebase/Assets.h"
@@ -31,7 +32,6 @@
 #include "gamebase/Table.h"
 #include "gamebase/ValueStorage.h"
 #include "platform/Types.h"
-#include "shell/Win32Window.h"
 
 namespace Vek::Gamebase {
 

@@ -450,9 +450,18 @@ void Surface::Show() const {
     default: break;
   }
   std::uint32_t* frame = Display::FullscreenFrame(width_, height_);
-  for (int y = 0; y < height_; ++y)
-    Pixels::ExpandRow(layout, pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_,
-                      frame + static_cast<std::ptrdiff_t>(y) * width_, width_, colours);
+  // Indices go through a table of pixel pairs, kept while the palette stays
+  // the same.
+  static Pixels::IndexedPairs pairs;
+  if (layout == Pixels::Layout::Indexed8) pairs.Use(colours);
+  for (int y = 0; y < height_; ++y) {
+    const std::uint8_t* row = pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_;
+    std::uint32_t* out = frame + static_cast<std::ptrdiff_t>(y) * width_;
+    if (layout == Pixels::Layout::Indexed8)
+      pairs.ExpandRow(row, out, width_);
+    else
+      Pixels::ExpandRow(layout, row, out, width_);
+  }
   Display::PresentFullscreen();
 }
 

@@ -676,7 +676,12 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
   const bool everyColumn = shown == columns.begin() && columns.back() >= 0;
   // A destination row that shows the same source row as the one above it is
   // a copy of that row, unless drawing changes the source.
-  const bool rowsRepeat = everyColumn && wholeRows && !Overlap(dt, st);
+  const bool apart = !Overlap(dt, st);
+  const bool rowsRepeat = everyColumn && wholeRows && apart;
+  // At twice the source's width every source column shows in two
+  // destination columns (the first of them one only, when the destination
+  // starts halfway through a pair).
+  const bool doubled = w == 2 * sw && everyColumn && wholeRows && apart;
   thread_local std::vector<std::uint32_t> widened;
   int previousSource = -1;
 
@@ -700,6 +705,16 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
         std::memmove(out + x0, from, 4 * static_cast<size_t>(x1 - x0));
       } else if (plainColumns) {
         Pixels::ExpandRow(layout, from, out + x0, x1 - x0, lut);
+      } else if (doubled) {
+        const size_t bytes = static_cast<size_t>(st.bitCount / 8);
+        int dx = x0;
+        if ((x0 - x) % 2 != 0) {
+          Pixels::ExpandRow(layout, from, out + dx++, 1, lut);
+          from += bytes;
+        }
+        const int pairs = (x1 - dx) / 2;
+        Pixels::ExpandRowDoubled(layout, from, out + dx, pairs, lut);
+        if (dx + 2 * pairs < x1) Pixels::ExpandRow(layout, from + bytes * static_cast<size_t>(pairs), out + x1 - 1, 1, lut);
       } else {
         widened.resize(static_cast<size_t>(lastColumn - firstColumn + 1));
         Pixels::ExpandRow(layout, from, widened.data(), lastColumn - firstColumn + 1, lut);

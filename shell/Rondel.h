@@ -18,9 +18,9 @@
 #include "core/LocalRegistry.h"
 #include "core/String.h"
 #include "core/SubclassManager.h"
+#include "core/Win32Window.h"
 #include "platform/Windows.h"
 #include "shell/RondelEvent.h"
-#include "shell/Win32Window.h"
 
 namespace Ostra {
 class OsInput;

@@ -6,4 +6,3 @@
 #include "shell/Rondel.h"
 #include "shell/Rondel2d.h"
 #include "shell/RondelEvent.h"
-#include "shell/Win32Window.h"

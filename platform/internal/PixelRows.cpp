@@ -9,13 +9,26 @@
 namespace Platform::Pixels {
 namespace {
 
+// Pixel x of a widened row, written once, or twice for a row shown at twice
+// its width.
+template <bool Doubled>
+void Put(std::uint32_t* out, int x, std::uint32_t pixel) {
+  if constexpr (Doubled) {
+    out[2 * x] = pixel;
+    out[2 * x + 1] = pixel;
+  } else {
+    out[x] = pixel;
+  }
+}
+
 #if defined(__x86_64__)
 // Pixels in 16-bit lanes: the three channels widened to eight bits each,
 // then green and blue joined into one lane and red beside them, which
-// interleaving turns into 0x00RRGGBB. Eight pixels a step with SSE2 (every
-// x86-64 processor has it), sixteen with AVX2 where the processor has that.
-// Each answers the pixels it did.
-template <bool WideGreen>
+// interleaving turns into 0x00RRGGBB; interleaving those with themselves
+// doubles each pixel. Eight pixels a step with SSE2 (every x86-64 processor
+// has it), sixteen with AVX2 where the processor has that. Each answers the
+// pixels it did.
+template <bool WideGreen, bool Doubled>
 int Expand16Sse2(const std::uint8_t* row, std::uint32_t* out, int count) {
   const __m128i five = _mm_set1_epi16(31);
   int x = 0;
@@ -35,13 +48,23 @@ int Expand16Sse2(const std::uint8_t* row, std::uint32_t* out, int count) {
     __m128i b = _mm_and_si128(p, five);
     b = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
     const __m128i greenBlue = _mm_or_si128(_mm_slli_epi16(g, 8), b);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi16(greenBlue, r));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), _mm_unpackhi_epi16(greenBlue, r));
+    const __m128i low = _mm_unpacklo_epi16(greenBlue, r);
+    const __m128i high = _mm_unpackhi_epi16(greenBlue, r);
+    if constexpr (Doubled) {
+      auto* to = reinterpret_cast<__m128i*>(out + 2 * x);
+      _mm_storeu_si128(to, _mm_unpacklo_epi32(low, low));
+      _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(low, low));
+      _mm_storeu_si128(to + 2, _mm_unpacklo_epi32(high, high));
+      _mm_storeu_si128(to + 3, _mm_unpackhi_epi32(high, high));
+    } else {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), low);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), high);
+    }
   }
   return x;
 }
 
-template <bool WideGreen>
+template <bool WideGreen, bool Doubled>
 __attribute__((target("avx2"))) int Expand16Avx2(const std::uint8_t* row, std::uint32_t* out, int count) {
   const __m256i five = _mm256_set1_epi16(31);
   int x = 0;
@@ -65,8 +88,19 @@ __attribute__((target("avx2"))) int Expand16Avx2(const std::uint8_t* row, std::u
     // come out in one register, 4-7 and 12-15 in the other.
     const __m256i low = _mm256_unpacklo_epi16(greenBlue, r);
     const __m256i high = _mm256_unpackhi_epi16(greenBlue, r);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute2x128_si256(low, high, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 8), _mm256_permute2x128_si256(low, high, 0x31));
+    if constexpr (Doubled) {
+      // Doubled, the halves hold pixels 0-1 and 8-9, 2-3 and 10-11, and so on.
+      const __m256i first = _mm256_unpacklo_epi32(low, low), second = _mm256_unpackhi_epi32(low, low);
+      const __m256i third = _mm256_unpacklo_epi32(high, high), fourth = _mm256_unpackhi_epi32(high, high);
+      auto* to = reinterpret_cast<__m256i*>(out + 2 * x);
+      _mm256_storeu_si256(to, _mm256_permute2x128_si256(first, second, 0x20));
+      _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(third, fourth, 0x20));
+      _mm256_storeu_si256(to + 2, _mm256_permute2x128_si256(first, second, 0x31));
+      _mm256_storeu_si256(to + 3, _mm256_permute2x128_si256(third, fourth, 0x31));
+    } else {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute2x128_si256(low, high, 0x20));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 8), _mm256_permute2x128_si256(low, high, 0x31));
+    }
   }
   return x;
 }
@@ -76,13 +110,13 @@ bool HasAvx2() {
   return has;
 }
 
-template <bool WideGreen>
+template <bool WideGreen, bool Doubled>
 int Expand16Wide(const std::uint8_t* row, std::uint32_t* out, int count) {
-  int done = HasAvx2() ? Expand16Avx2<WideGreen>(row, out, count) : 0;
-  return done + Expand16Sse2<WideGreen>(row + 2 * done, out + done, count - done);
+  const int done = HasAvx2() ? Expand16Avx2<WideGreen, Doubled>(row, out, count) : 0;
+  return done + Expand16Sse2<WideGreen, Doubled>(row + 2 * done, out + (Doubled ? 2 : 1) * done, count - done);
 }
 #else
-template <bool WideGreen>
+template <bool WideGreen, bool Doubled>
 int Expand16Wide(const std::uint8_t*, std::uint32_t*, int) {
   return 0;
 }
@@ -90,50 +124,80 @@ int Expand16Wide(const std::uint8_t*, std::uint32_t*, int) {
 
 // The pixels the wide loop leaves are read through memcpy (no alignment is
 // assumed), one a step.
-void Expand16(const std::uint8_t* row, std::uint32_t* out, int count, bool wideGreen) {
-  if (wideGreen) {
-    for (int x = Expand16Wide<true>(row, out, count); x < count; ++x) {
-      std::uint16_t p;
-      std::memcpy(&p, row + 2 * x, 2);
-      out[x] = From565(p);
-    }
-  } else {
-    for (int x = Expand16Wide<false>(row, out, count); x < count; ++x) {
-      std::uint16_t p;
-      std::memcpy(&p, row + 2 * x, 2);
-      out[x] = From555(p);
-    }
+template <bool WideGreen, bool Doubled>
+void Expand16(const std::uint8_t* row, std::uint32_t* out, int count) {
+  for (int x = Expand16Wide<WideGreen, Doubled>(row, out, count); x < count; ++x) {
+    std::uint16_t p;
+    std::memcpy(&p, row + 2 * x, 2);
+    Put<Doubled>(out, x, WideGreen ? From565(p) : From555(p));
   }
 }
 
 // Plain loops, which the optimiser turns into vector code.
+template <bool Doubled>
 void Expand24(const std::uint8_t* row, std::uint32_t* out, int count) {
   for (int x = 0; x < count; ++x) {
     const std::uint8_t* p = row + 3 * x;
-    out[x] = (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+    Put<Doubled>(out, x, (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0]);
   }
 }
 
+template <bool Doubled>
 void Expand32(const std::uint8_t* row, std::uint32_t* out, int count) {
   for (int x = 0; x < count; ++x) {
     std::uint32_t p;
     std::memcpy(&p, row + 4 * x, 4);
-    out[x] = p & 0xFFFFFF;
+    Put<Doubled>(out, x, p & 0xFFFFFF);
+  }
+}
+
+template <bool Doubled>
+void Expand(Layout layout, const std::uint8_t* row, std::uint32_t* out, int count, const std::uint32_t* colours) {
+  switch (layout) {
+    case Layout::Indexed8:
+      for (int x = 0; x < count; ++x) Put<Doubled>(out, x, colours[row[x]]);
+      break;
+    case Layout::X1R5G5B5: Expand16<false, Doubled>(row, out, count); break;
+    case Layout::R5G6B5: Expand16<true, Doubled>(row, out, count); break;
+    case Layout::B8G8R8: Expand24<Doubled>(row, out, count); break;
+    case Layout::X8R8G8B8: Expand32<Doubled>(row, out, count); break;
   }
 }
 
 }  // namespace
 
 void ExpandRow(Layout layout, const std::uint8_t* row, std::uint32_t* out, int count, const std::uint32_t* colours) {
-  switch (layout) {
-    case Layout::Indexed8:
-      for (int x = 0; x < count; ++x) out[x] = colours[row[x]];
-      break;
-    case Layout::X1R5G5B5: Expand16(row, out, count, false); break;
-    case Layout::R5G6B5: Expand16(row, out, count, true); break;
-    case Layout::B8G8R8: Expand24(row, out, count); break;
-    case Layout::X8R8G8B8: Expand32(row, out, count); break;
+  Expand<false>(layout, row, out, count, colours);
+}
+
+void ExpandRowDoubled(Layout layout, const std::uint8_t* row, std::uint32_t* out, int count,
+                      const std::uint32_t* colours) {
+  Expand<true>(layout, row, out, count, colours);
+}
+
+void IndexedPairs::Use(const std::uint32_t* colours) {
+  if (!pairs_.empty() && std::memcmp(colours_, colours, sizeof colours_) == 0) return;
+  std::memcpy(colours_, colours, sizeof colours_);
+  pairs_.resize(65536);
+  for (unsigned second = 0; second < 256; ++second)
+    for (unsigned first = 0; first < 256; ++first) {
+      const std::uint32_t two[2] = {colours_[first], colours_[second]};
+      std::memcpy(&pairs_[second << 8 | first], two, 8);
+    }
+}
+
+// Four indices a step, read as one little-endian 32-bit word (no alignment
+// is assumed), whose halves are the two pairs.
+void IndexedPairs::ExpandRow(const std::uint8_t* row, std::uint32_t* out, int count) const {
+  const std::uint64_t* pairs = pairs_.data();
+  int x = 0;
+  for (; x + 4 <= count; x += 4) {
+    std::uint32_t four;
+    std::memcpy(&four, row + x, 4);
+    const std::uint64_t two[2] = {pairs[four & 0xFFFF], pairs[four >> 16]};
+    std::memcpy(out + x, two, 16);
   }
+  for (; x < count; ++x) out[x] = colours_[row[x]];
 }
 
 }  // namespace Platform::Pixels

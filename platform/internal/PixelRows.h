@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace Platform::Pixels {
 
@@ -32,5 +33,24 @@ constexpr std::uint32_t From565(std::uint32_t p) {
 // 0x00RRGGBB) is read for Indexed8 only. The two rows must not overlap.
 void ExpandRow(Layout layout, const std::uint8_t* row, std::uint32_t* out, int count,
                const std::uint32_t* colours = nullptr);
+// The same for a row shown at twice its width: `out` gets 2 * `count`
+// pixels, each pixel of `row` twice.
+void ExpandRowDoubled(Layout layout, const std::uint8_t* row, std::uint32_t* out, int count,
+                      const std::uint32_t* colours = nullptr);
+
+// Rows of 8-bit indices widened two pixels a step, through a table of the
+// two colours of every pair of indices (512 KiB). The table is made from the
+// 256 colours once, and made anew only when they change.
+class IndexedPairs {
+ public:
+  // Takes these 256 colours (0x00RRGGBB) for the rows that follow.
+  void Use(const std::uint32_t* colours);
+  // As ExpandRow of Indexed8 with the colours last taken.
+  void ExpandRow(const std::uint8_t* row, std::uint32_t* out, int count) const;
+
+ private:
+  std::uint32_t colours_[256] = {};
+  std::vector<std::uint64_t> pairs_;  // empty until the first colours are taken
+};
 
 }  // namespace Platform::Pixels

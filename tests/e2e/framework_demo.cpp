@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Win32Window.h"
 #include "gamebase/Framework.h"
 #include "platform/Start.h"
 #include "platform/Windows.h"
-#include "shell/Win32Window.h"
 
 namespace {
 

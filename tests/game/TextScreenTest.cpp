@@ -105,6 +105,79 @@ TEST(TextScreen, FullScreenOffsetPutsCellZeroNinetyRowsDown) {
   EXPECT_EQ(screen.ColourAt(16, 12), 0);
 }
 
+namespace {
+
+// What a cell shows, drawn pixel by pixel from the glyph image through the
+// page's own clipped PutPixel.
+void DrawCellByPixels(Vek::Graphic::GFXPage& page, int column, int row, uint8_t glyph, uint8_t fore, uint8_t back) {
+  const Vek::Graphic::Image& font = Game::Screen().Font();
+  const unsigned foreground = page.MapColor(CTextScreen::Colours[fore] & 0xFFFFFF);
+  const unsigned background = page.MapColor(CTextScreen::Colours[back] & 0xFFFFFF);
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const uint32_t own = font.GetPixel(static_cast<unsigned>((glyph & 63) * 8 + x), static_cast<unsigned>((glyph >> 6) * 12 + y));
+      const unsigned value = fore == 15 && back == 0 ? own : own != 0 ? foreground : background;
+      page.PutPixel(column * 8 + x, row * 12 + y, value, false);
+    }
+}
+
+}  // namespace
+
+TEST(TextScreen, CellsMatchTheirGlyphsPixelForPixelWithOffsetsAndClipping) {
+  // Cells from beyond every edge of the screen, twice over (the second pass
+  // draws only cached glyphs), on pages of each depth with the origin moved
+  // and the clip rectangle drawn in.
+  struct Case { unsigned depth; int width, height, offsetX, offsetY, clip[4]; bool mustLock; } cases[] = {
+      {16, 640, 300, 0, 0, {-1, -1, -1, -1}, false},
+      {15, 640, 480, 0, 90, {-1, -1, -1, -1}, false},
+      {32, 643, 301, -3, 5, {5, 7, 600, 290}, false},
+      {24, 641, 300, 4, -1, {0, 11, 639, 299}, false},
+      {16, 640, 300, 1, 2, {3, 3, 637, 296}, true},  // a page whose pixels need GFXBegin
+  };
+  for (const Case& c : cases) {
+    ScreenPage screen(c.depth, c.width, c.height);
+    RasterTest::BufferPage expected(c.width, c.height, c.depth);
+    for (Vek::Graphic::GFXPage* page : {static_cast<Vek::Graphic::GFXPage*>(&screen.page), static_cast<Vek::Graphic::GFXPage*>(&expected)}) {
+      page->SetOffset(c.offsetX, c.offsetY);
+      page->SetClipRect(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+      if (c.mustLock) page->SetFormatFlags(Vek::Graphic::GFXPage::MustLock);
+    }
+    int visible = 0;
+    for (int pass = 0; pass < 2; ++pass)
+      for (int row = -2; row < 28; ++row)
+        for (int column = -2; column < 82; ++column) {
+          const uint8_t glyph = static_cast<uint8_t>(column * 7 + row * 13 + pass * 5);
+          const uint8_t fore = static_cast<uint8_t>((column + row + pass) & 15);
+          const uint8_t back = (column + row) % 9 == 0 ? 0 : static_cast<uint8_t>((column / 8 + row) & 15);
+          Game::Screen().PutChar(column, row, glyph, fore, back);
+          DrawCellByPixels(expected, column, row, glyph, fore, back);
+          const int left = column * 8 + c.offsetX, top = row * 12 + c.offsetY;
+          visible += left + 7 >= screen.page.ClipLeft() && left <= screen.page.ClipRight() &&
+                     top + 11 >= screen.page.ClipTop() && top <= screen.page.ClipBottom();
+        }
+    ASSERT_EQ(screen.page.Bytes(), expected.Bytes()) << "depth " << c.depth << ", offset " << c.offsetX << "," << c.offsetY;
+    // Each cell that shows is one bracketed access of a page that asks for it.
+    if (c.mustLock) {
+      EXPECT_EQ(screen.page.begins, visible);
+    }
+    EXPECT_EQ(screen.page.ends, screen.page.begins);
+  }
+}
+
+TEST(TextScreen, ACachedImageOfAnotherSizeIsDrawnAtItsOwnSize) {
+  ScreenPage screen(16);
+  auto small = std::make_unique<Vek::Graphic::Image>(4, 3, 16);
+  for (unsigned y = 0; y < 3; ++y)
+    for (unsigned x = 0; x < 4; ++x) small->PutPixel(x, y, 0x1234 + y * 4 + x);
+  CTextScreen::GlyphCache::Instance().Add(CTextScreen::GlyphCache::Key('s', 2, 5), std::move(small));
+  Game::Screen().PutChar(3, 2, 's', 2, 5);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const bool inside = x >= 24 && x < 28 && y >= 24 && y < 27;
+      ASSERT_EQ(screen.Pixel(x, y), inside ? 0x1234u + static_cast<unsigned>((y - 24) * 4 + x - 24) : 0u) << x << "," << y;
+    }
+}
+
 TEST(GameData, KeepsImagesByKeyUntilItGoes) {
   std::unique_ptr<CGameData> data = std::make_unique<CGameData>();
   EXPECT_TRUE(data->images.empty());

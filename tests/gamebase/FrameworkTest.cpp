@@ -3,13 +3,13 @@
 #include "tests/gamebase/FrameworkTestSupport.h"
 
 #include "core/FileLocator.h"
+#include "core/Win32Window.h"
 #include "devices/DXSound.h"
 #include "gamebase/SimpleTable.h"
 #include "platform/testing/InputDevices.h"
 #include "platform/Time.h"
 #include "platform/WindowManager.h"
 #include "platform/testing/Clock.h"
-#include "shell/Win32Window.h"
 #include "winhelpers/FileUtil.h"
 
 namespace {

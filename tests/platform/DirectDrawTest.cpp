@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -206,6 +207,46 @@ TEST_F(DirectDraw, EightBitFramesShowThroughThePalette) {
   EXPECT_EQ(Platform::Display::FullscreenState().picture.pixels[0], 0xAABBCCu);
   // The surface holds its own reference; the one handed out can go.
   EXPECT_EQ(palette->Release(), 1u);
+  back->Release();
+}
+
+TEST_F(DirectDraw, EveryPixelOfAnEightBitFrameShowsItsPaletteColour) {
+  Enter(640, 480, 8);
+  PALETTEENTRY entries[256];
+  for (int i = 0; i < 256; ++i)
+    entries[i] = PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(i * 5), static_cast<BYTE>(255 - i), 0};
+  IDirectDrawPalette* palette = nullptr;
+  ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr), DD_OK);
+  ASSERT_EQ(primary->SetPalette(palette), DD_OK);
+  // One frame of indices in every pair, flipped twice over; a change of
+  // palette between the flips shows in the second.
+  DDSURFACEDESC d = Desc();
+  ASSERT_EQ(back->Lock(nullptr, &d, 0, nullptr), DD_OK);
+  auto* indices = static_cast<std::uint8_t*>(d.lpSurface);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) indices[y * d.lPitch + x] = static_cast<std::uint8_t>(x * 13 + y * 7 + (x * y) / 64);
+  std::vector<std::uint8_t> frame(indices, indices + 480 * d.lPitch);
+  back->Unlock(nullptr);
+  for (int flip = 0; flip < 2; ++flip) {
+    if (flip == 1) {
+      entries[200] = PALETTEENTRY{1, 2, 3, 0};
+      ASSERT_EQ(palette->SetEntries(0, 200, 1, &entries[200]), DD_OK);
+      // The frame goes back into the back buffer for the second flip.
+      ASSERT_EQ(back->Lock(nullptr, &d, 0, nullptr), DD_OK);
+      std::memcpy(d.lpSurface, frame.data(), frame.size());
+      back->Unlock(nullptr);
+    }
+    ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+    const auto& picture = Platform::Display::FullscreenState().picture;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const PALETTEENTRY& e = entries[frame[static_cast<size_t>(y * d.lPitch + x)]];
+        const std::uint32_t expected = (std::uint32_t{e.peRed} << 16) | (std::uint32_t{e.peGreen} << 8) | e.peBlue;
+        ASSERT_EQ(picture.pixels[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)], expected)
+            << "flip " << flip << " at " << x << "," << y;
+      }
+  }
+  palette->Release();
   back->Release();
 }
 

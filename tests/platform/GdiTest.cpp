@@ -12,7 +12,7 @@ namespace {
 
 // A memory DC with a top-down DIB section of the given size and depth.
 struct DibDC {
-  DibDC(int width, int height, int bits, const std::vector<RGBQUAD>& table = {}) {
+  DibDC(int width, int height, int bits, const std::vector<RGBQUAD>& table = {}) : width(width), height(height) {
     std::vector<std::uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), 0);
     BITMAPINFOHEADER h{};
     h.biSize = sizeof(BITMAPINFOHEADER);
@@ -47,7 +47,18 @@ struct DibDC {
   }
   void Set16(int x, int y, std::uint16_t v) { std::memcpy(Row(y) + 2 * x, &v, 2); }
   void Set32(int x, int y, std::uint32_t v) { std::memcpy(Row(y) + 4 * x, &v, 4); }
+  // Every pixel of a 32-bit section.
+  void Fill32(std::uint32_t v) {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) Set32(x, y, v);
+  }
+  // The colour GetPixel reads, as a pixel of a window's picture (0x00RRGGBB).
+  std::uint32_t Colour(int x, int y) const {
+    const COLORREF c = GetPixel(dc, x, y);
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  }
 
+  int width, height;
   HDC dc = nullptr;
   HBITMAP bitmap = nullptr;
   HGDIOBJ previous = nullptr;
@@ -161,6 +172,32 @@ TEST_F(Gdi, StretchedRowsOfEachDepthShowTheSourcePixels) {
         for (int x = 0; x < 6; ++x)
           EXPECT_EQ(dst.At32(x, y), b.columns[x] < 0 ? 0xABCDEFu : colour(b.columns[x], rows[y]))
               << bits << " bits, source x " << b.sx << ": " << x << "," << y;
+    }
+  }
+}
+
+TEST_F(Gdi, AtTwiceTheSourceWidthEachSourcePixelShowsTwice) {
+  // Rows long enough for the wide loops, with the destination starting
+  // halfway through a pair, cut at its right edge, ending on a single
+  // column, and running past the source (where columns keep what they held).
+  struct Blit { int x, sx, sw; } blits[] = {{0, 0, 37}, {-3, 0, 37}, {-4, 2, 30}, {5, 0, 37}, {-1, 3, 33}, {0, 20, 37}};
+  std::vector<RGBQUAD> table;
+  for (int i = 0; i < 256; ++i)
+    table.push_back(RGBQUAD{static_cast<BYTE>(i * 3), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 7), 0});
+  for (int bits : {8, 16, 24, 32}) {
+    DibDC src(37, 3, bits, bits == 8 ? table : std::vector<RGBQUAD>{});
+    for (int i = 0; i < src.pitch * 3; ++i) src.Row(0)[i] = static_cast<std::uint8_t>(i * 151 + 7);
+    for (const auto& b : blits) {
+      DibDC dst(74, 6, 32);
+      dst.Fill32(0xABCDEF);
+      ASSERT_TRUE(StretchBlt(dst.dc, b.x, 0, 2 * b.sw, 6, src.dc, b.sx, 0, b.sw, 3, SRCCOPY));
+      for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 74; ++x) {
+          const int column = b.sx + (x - b.x) / 2;
+          const bool shown = x >= b.x && x < b.x + 2 * b.sw && column < 37;
+          ASSERT_EQ(dst.At32(x, y), shown ? src.Colour(column, y / 2) : 0xABCDEFu)
+              << bits << " bits, blit at " << b.x << " from " << b.sx << ": " << x << "," << y;
+        }
     }
   }
 }

@@ -1,6 +1,8 @@
-// Rows of 16-bit pixels widened to the display's 0x00RRGGBB pixels: every
+// Rows of pixels widened to the display's 0x00RRGGBB pixels: every 16-bit
 // pixel value, at every start offset and row length the wide loops and their
-// tails meet, equals the widening of that one pixel.
+// tails meet, equals the widening of that one pixel; rows shown at twice
+// their width and rows of indices through the table of pairs show the same
+// pixels as the plain widening.
 #include "platform/internal/PixelRows.h"
 
 #include <gtest/gtest.h>
@@ -58,5 +60,55 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PixelRows,
                                            Case{"R5G6B5", Layout::R5G6B5,
                                                 [](std::uint32_t p) { return Platform::Pixels::From565(p); }}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A row shown at twice its width, of every layout: each pixel as ExpandRow
+// widens it, twice, at every start offset and length the wide loops and
+// their tails meet, and nothing written beyond the row.
+TEST(PixelRowsDoubled, EachPixelShowsTwiceAsItWidens) {
+  struct Case { Layout layout; int bytes; } cases[] = {
+      {Layout::Indexed8, 1}, {Layout::X1R5G5B5, 2}, {Layout::R5G6B5, 2}, {Layout::B8G8R8, 3}, {Layout::X8R8G8B8, 4}};
+  std::uint32_t colours[256];
+  for (std::uint32_t i = 0; i < 256; ++i) colours[i] = (i * 0x9E3779B9u) & 0xFFFFFF;
+  for (const Case& c : cases)
+    for (int start = 0; start < 5; ++start)
+      for (int count = 0; count <= 40; ++count) {
+        std::vector<std::uint8_t> row(static_cast<size_t>(c.bytes) * 48);
+        for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(i * 151 + 7);
+        const std::uint8_t* first = row.data() + c.bytes * start;
+        std::vector<std::uint32_t> once(static_cast<size_t>(count) + 1), twice(2 * static_cast<size_t>(count) + 8, 0xDEADBEEF);
+        Platform::Pixels::ExpandRow(c.layout, first, once.data(), count, colours);
+        Platform::Pixels::ExpandRowDoubled(c.layout, first, twice.data() + 3, count, colours);
+        for (int x = 0; x < 2 * count + 8; ++x) {
+          const int shown = x - 3;
+          const bool inside = shown >= 0 && shown < 2 * count;
+          ASSERT_EQ(twice[static_cast<size_t>(x)], inside ? once[static_cast<size_t>(shown / 2)] : 0xDEADBEEFu)
+              << "layout " << static_cast<int>(c.layout) << " start " << start << " count " << count << " x " << x;
+        }
+      }
+}
+
+// Rows of indices through the table of pairs show what one index at a time
+// through the colours shows, at every start and length; new colours make a
+// new table, and the colours taken before come back.
+TEST(PixelRowsIndexedPairs, ShowTheColoursOfTheirIndices) {
+  std::vector<std::uint8_t> row(300);
+  for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(i * 89 + i / 7);
+  std::uint32_t first[256], second[256];
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    first[i] = (i * 0x010203u) & 0xFFFFFF;
+    second[i] = 0xFFFFFF - first[i];
+  }
+  Platform::Pixels::IndexedPairs pairs;
+  for (const std::uint32_t* colours : {first, second, first}) {
+    pairs.Use(colours);
+    for (int start = 0; start < 5; ++start)
+      for (int count : {0, 1, 2, 3, 4, 5, 7, 8, 255, 256, 290}) {
+        std::vector<std::uint32_t> expected(300, 0xDEADBEEF), out(300, 0xDEADBEEF);
+        Platform::Pixels::ExpandRow(Layout::Indexed8, row.data() + start, expected.data() + start, count, colours);
+        pairs.ExpandRow(row.data() + start, out.data() + start, count);
+        ASSERT_EQ(out, expected) << "start " << start << " count " << count;
+      }
+  }
+}
 
 }  // namespace

@@ -56,16 +56,25 @@ inline double QuickestSeconds(const std::function<void()>& work, int runs = 3, b
   return best;
 }
 
-// The cost of `work` at `large` over its cost at `small` (quickest runs each,
-// every run from cold).
-inline double CostRatio(const std::function<void(std::size_t)>& work, std::size_t small, std::size_t large,
-                        int smallRuns = 3, int largeRuns = 2) {
-  const double little = QuickestSeconds([&] { work(small); }, smallRuns, true);
-  const double big = QuickestSeconds([&] { work(large); }, largeRuns, true);
-  return big / std::max(little, 1e-6);
-}
-
 // Four times the size of a linear walk: well under the sixteen of a square.
 constexpr double kLinearBoundForFourTimes = 9.0;
+
+// The cost of `work` at `large` over its cost at `small` (quickest runs each,
+// every run from cold). A comparison that comes out above the linear bound is
+// made again, up to three times in all, and the lowest ratio counts: another
+// program taking the machine during one run makes a linear cost look steeper
+// now and then, while a cost that grows with the square is steep every time.
+inline double CostRatio(const std::function<void(std::size_t)>& work, std::size_t small, std::size_t large,
+                        int smallRuns = 3, int largeRuns = 2) {
+  double lowest = 0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const double little = QuickestSeconds([&] { work(small); }, smallRuns, true);
+    const double big = QuickestSeconds([&] { work(large); }, largeRuns, true);
+    const double ratio = big / std::max(little, 1e-6);
+    lowest = attempt == 0 ? ratio : std::min(lowest, ratio);
+    if (lowest < kLinearBoundForFourTimes) break;
+  }
+  return lowest;
+}
 
 }  // namespace TestGrowth

@@ -1,4 +1,4 @@
-#include "shell/Win32Window.h"
+#include "core/Win32Window.h"
 
 #include "core/Debug.h"
 #include "core/Environment.h"

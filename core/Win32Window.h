@@ -1,6 +1,8 @@
 // The application window service: registered as "Window" and, with its
 // handler chain, as "SubclassManager". It can make a window of its own class
-// ("OsFrameAppClass") whose messages it reports to an owner.
+// ("OsFrameAppClass") whose messages it reports to an owner. Both frameworks
+// own one (the shell's frame and the Gamebase framework), so it sits here,
+// below both, beside its interface.
 #pragma once
 
 #include "core/AppWindow.h"
