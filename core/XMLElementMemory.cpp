@@ -170,9 +170,9 @@ void XMLElement::operator delete(void* element, std::size_t size) noexcept {
 }
 
 inline bool XMLElement::HoldsOnlyReadMemory() const {
-  if (name_.HasBlock() | content_.HasBlock() | (attributeRoom_ != 0)) return false;
+  if (name_.HasBlock() || content_.HasBlock() || attributeRoom_ != 0) return false;
   for (unsigned i = 0; i < attributeCount_; ++i)
-    if (attributes_[i].name.HasBlock() | attributes_[i].value.HasBlock()) return false;
+    if (attributes_[i].name.HasBlock() || attributes_[i].value.HasBlock()) return false;
   return true;
 }
 
