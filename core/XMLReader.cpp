@@ -3,6 +3,7 @@
 #include "core/XML.h"
 
 #include "core/Debug.h"
+#include "core/internal/ShortCopy.h"
 
 #include <array>
 #include <bit>
@@ -354,20 +355,10 @@ bool XML::ParseTag(const string& tagText) {
 }
 
 namespace {
-// Copies count bytes; a short run without a call. Only the bytes of both
-// runs are touched.
+// Copies count bytes; a short run without a call.
 inline void CopyBytes(char* to, const char* from, unsigned count) {
-  if (count > 16) {
-    std::memcpy(to, from, count);
-  } else if (count >= 8) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + count - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + count - 8, &tail, 8);
-  } else {
-    for (unsigned i = 0; i < count; ++i) to[i] = from[i];
-  }
+  if (count > 16) std::memcpy(to, from, count);
+  else Vek::Internal::CopyShort(to, from, count);
 }
 }  // namespace
 
