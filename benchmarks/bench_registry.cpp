@@ -1,7 +1,9 @@
 // The registry's root files: a small change in a root of 24 MiB (the whole
 // root is written again, flushed and renamed, under the root's lock), a read
 // of a root that did not change since (a look at the file's identity), and
-// the first read of that root (read and parsed whole).
+// the first read of that root (read and parsed whole); and the file form of
+// a root of many small values, written at two sizes, whose cost per value is
+// compared.
 #include <benchmark/benchmark.h>
 
 #include "platform/Errors.h"
@@ -19,6 +21,15 @@ namespace {
 constexpr size_t kValues = 6144;
 constexpr size_t kValueBytes = 4096;  // 6144 values of 4 KiB: 24 MiB
 
+std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// The name as the registry files it: ASCII letters in capitals.
+std::u16string Capitals(const std::string& ascii) {
+  std::u16string folded = Wide(ascii);
+  for (char16_t& c : folded) c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+  return folded;
+}
+
 // A temporary registry folder with a current-user root of 24 MiB.
 class LargeRoot {
  public:
@@ -31,10 +42,8 @@ class LargeRoot {
     bench->name = u"Bench";
     for (size_t i = 0; i < kValues; ++i) {
       const std::string name = "value" + std::to_string(i);
-      const std::u16string wide(name.begin(), name.end());
-      std::u16string folded = wide;
-      for (char16_t& c : folded) c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
-      bench->values[folded] = Platform::Registry::Value{wide, REG_BINARY, std::vector<BYTE>(kValueBytes, 0x5A)};
+      bench->values[Capitals(name)] =
+          Platform::Registry::Value{Wide(name), REG_BINARY, std::vector<BYTE>(kValueBytes, 0x5A)};
     }
     software->keys[u"BENCH"] = std::move(bench);
     root.keys[u"SOFTWARE"] = std::move(software);
@@ -111,5 +120,50 @@ void FirstReadOfALargeRoot(benchmark::State& state) {
   }
 }
 BENCHMARK(FirstReadOfALargeRoot)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A root as a program's settings fill it: keys of 64 short texts each,
+// read back from its file, so that its nodes lie in memory as a loaded
+// root's do.
+Platform::Registry::Key SettingsRoot(size_t values) {
+  Platform::Registry::Key built;
+  auto software = std::make_unique<Platform::Registry::Key>();
+  software->name = u"Software";
+  for (size_t k = 0; k * 64 < values; ++k) {
+    const std::string keyName = "Key" + std::to_string(k);
+    auto key = std::make_unique<Platform::Registry::Key>();
+    key->name = Wide(keyName);
+    for (size_t v = 0; v < 64 && k * 64 + v < values; ++v) {
+      const std::string name = "Value" + std::to_string(v);
+      const std::string text = "setting nr. " + std::to_string(k * 64 + v);
+      std::vector<BYTE> data;
+      for (const char c : text) data.insert(data.end(), {static_cast<BYTE>(c), 0});
+      data.insert(data.end(), {0, 0});
+      key->values[Capitals(name)] = Platform::Registry::Value{Wide(name), REG_SZ, data};
+    }
+    software->keys[Capitals(keyName)] = std::move(key);
+  }
+  built.keys[u"SOFTWARE"] = std::move(software);
+  const std::vector<BYTE> bytes = Platform::Registry::Serialize(built);
+  Platform::Registry::Key root;
+  Platform::Registry::Parse(bytes.data(), bytes.size(), root);
+  return root;
+}
+
+void SerializeARoot(benchmark::State& state) {
+  const size_t values = static_cast<size_t>(state.range(0));
+  const Platform::Registry::Key root = SettingsRoot(values);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const std::vector<BYTE> out = Platform::Registry::Serialize(root);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["root_MB"] = static_cast<double>(bytes) / 1e6;
+  state.counters["ns_per_value"] = benchmark::Counter(static_cast<double>(values) * 1e-9,
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+// 0.19 MB and 3.1 MB of file.
+BENCHMARK(SerializeARoot)->Arg(3200)->Arg(51200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,9 @@
 // Loading and writing a 1 MiB XML document, beside tinyxml2 building and
-// printing its tree of the same bytes.
+// printing its tree of the same bytes; and loading and freeing three shapes
+// of document (that one, many siblings, deep nesting) beside tinyxml2 and
+// pugixml doing the same.
 #include <benchmark/benchmark.h>
+#include <pugixml.hpp>
 #include <tinyxml2.h>
 
 #include "core/MemoryStream.h"
@@ -88,5 +91,70 @@ void BM_TinyXML2Write(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.Length());
 }
 BENCHMARK(BM_TinyXML2Write)->Unit(benchmark::kMillisecond);
+
+// ---- load and free, side by side -------------------------------------------
+
+// 100,000 empty children of one element.
+const Vek::string& Siblings() {
+  static const Vek::string text = [] {
+    Vek::string t("<r>");
+    for (int i = 0; i < 100000; ++i) t += "<c/>";
+    t += "</r>";
+    return t;
+  }();
+  return text;
+}
+
+// Elements nested as deep as the reader allows.
+const Vek::string& Deep() {
+  static const Vek::string text = [] {
+    Vek::string t;
+    for (unsigned i = 0; i < XML::MaxNesting; ++i) t += "<a>";
+    for (unsigned i = 0; i < XML::MaxNesting; ++i) t += "</a>";
+    return t;
+  }();
+  return text;
+}
+
+// Each reader builds its document of the text, reads it and destroys it.
+bool OursLoadAndFree(const Vek::string& text) {
+  MemoryStream stream(text.CStr(), text.Length(), 1);
+  XML doc;
+  const bool ok = doc.Load(stream);
+  benchmark::DoNotOptimize(doc.FirstElement());
+  return ok;
+}
+
+bool TinyXML2LoadAndFree(const Vek::string& text) {
+  tinyxml2::XMLDocument doc;
+  const bool ok = doc.Parse(text.CStr(), text.Length()) == tinyxml2::XML_SUCCESS;
+  benchmark::DoNotOptimize(doc.RootElement());
+  return ok;
+}
+
+bool PugixmlLoadAndFree(const Vek::string& text) {
+  pugi::xml_document doc;
+  const bool ok = static_cast<bool>(doc.load_buffer(text.CStr(), text.Length()));
+  benchmark::DoNotOptimize(doc.first_child());
+  return ok;
+}
+
+void BM_LoadAndFree(benchmark::State& state, const Vek::string& (*shape)(), bool (*loadAndFree)(const Vek::string&)) {
+  const Vek::string& text = shape();
+  for (auto _ : state)
+    if (!loadAndFree(text)) state.SkipWithError("load failed");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.Length());
+}
+#define LOAD_AND_FREE(shape, reader) \
+  BENCHMARK_CAPTURE(BM_LoadAndFree, shape##_##reader, shape, reader##LoadAndFree)->Unit(benchmark::kMillisecond)
+LOAD_AND_FREE(Document, Ours);
+LOAD_AND_FREE(Document, TinyXML2);
+LOAD_AND_FREE(Document, Pugixml);
+LOAD_AND_FREE(Siblings, Ours);
+LOAD_AND_FREE(Siblings, TinyXML2);
+LOAD_AND_FREE(Siblings, Pugixml);
+LOAD_AND_FREE(Deep, Ours);
+LOAD_AND_FREE(Deep, TinyXML2);
+LOAD_AND_FREE(Deep, Pugixml);
 
 }  // namespace

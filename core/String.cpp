@@ -1,5 +1,7 @@
 #include "core/String.h"
 
+#include "core/internal/ShortCopy.h"
+
 #include <cstring>
 #include <new>
 #include <utility>
@@ -14,29 +16,8 @@ char g_spareReadOnly = 0;
 
 char* NewBuffer(std::size_t bytes) { return new (std::nothrow) char[bytes]; }
 
-// Copies fewer than 16 bytes; every byte is read before any is written, so
-// the two ranges may overlap.
-void CopyShort(char* to, const char* from, unsigned count) {
-  if (count >= 8) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, from, 8);
-    std::memcpy(&tail, from + count - 8, 8);
-    std::memcpy(to, &head, 8);
-    std::memcpy(to + count - 8, &tail, 8);
-  } else if (count >= 4) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, from, 4);
-    std::memcpy(&tail, from + count - 4, 4);
-    std::memcpy(to, &head, 4);
-    std::memcpy(to + count - 4, &tail, 4);
-  } else if (count > 0) {
-    const char first = from[0], middle = from[count / 2], last = from[count - 1];
-    to[0] = first;
-    to[count / 2] = middle;
-    to[count - 1] = last;
-  }
-}
-static_assert(string::kInner <= 16, "CopyShort moves fewer than 16 bytes");
+using Internal::CopyShort;
+static_assert(string::kInner <= 16, "CopyShort moves at most 16 bytes");
 }  // namespace
 
 string::string() : data_(local_), capacity_(0), length_(0) { local_[0] = 0; }

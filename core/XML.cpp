@@ -5,8 +5,11 @@
 #include "core/Debug.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 using Vek::string;
@@ -16,7 +19,12 @@ namespace Vek {
 
 namespace {
 // Whether a byte is one the entities stand for.
-bool IsSpecialByte(char c) { return c == '&' || c == '<' || c == '>' || c == '\'' || c == '"'; }
+constexpr auto kSpecialBytes = [] {
+  std::array<bool, 256> special{};
+  for (const unsigned char c : {'&', '<', '>', '\'', '"'}) special[c] = true;
+  return special;
+}();
+bool IsSpecialByte(char c) { return kSpecialBytes[static_cast<unsigned char>(c)]; }
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -86,91 +94,134 @@ string SubStr(const string& text, unsigned offset) {
   return text.SubStringFrom(offset);
 }
 
+// ---- texts -----------------------------------------------------------------
+
+void XMLText::Assign(const char* bytes, unsigned length) {
+  if (length == 0) {
+    Clear();
+  } else if (room_ >= length) {
+    std::memmove(bytes_, bytes, length);  // the bytes may be its own
+    length_ = length;
+  } else {
+    char* block = static_cast<char*>(std::malloc(length));
+    if (!block) throw std::bad_alloc();
+    std::memcpy(block, bytes, length);
+    Clear();
+    bytes_ = block;
+    length_ = room_ = length;
+  }
+}
+
+char* XMLText::MakeRoom(unsigned count) {
+  if (room_ == 0 || room_ - length_ < count) {
+    const std::uint64_t need = std::uint64_t{length_} + count;
+    if (need > UINT32_MAX) throw std::bad_alloc();
+    const std::uint64_t doubled = std::max<std::uint64_t>(2 * std::uint64_t{room_}, need);
+    const auto size = static_cast<unsigned>(std::min<std::uint64_t>(doubled, UINT32_MAX));
+    char* block = static_cast<char*>(std::malloc(size ? size : 1));
+    if (!block) throw std::bad_alloc();
+    if (length_) std::memcpy(block, bytes_, length_);
+    if (room_) std::free(bytes_);
+    bytes_ = block;
+    room_ = size;
+  }
+  return bytes_ + length_;
+}
+
+void XMLText::FreeBlock() { std::free(bytes_); }
+
 // ---- elements --------------------------------------------------------------
 
-XMLElement::XMLElement(const string& name, const string& content) : content_(content), name_(name) {}
+XMLElement::XMLElement(const string& name, const string& content) {
+  content_.Assign(content);
+  name_.Assign(name);
+}
 
-XMLElement::XMLElement(const char* name, unsigned length) : name_(name, length) {}
-
-XMLElement::XMLElement(const XMLElement& other)
-    : content_(other.content_),
-      cdata_(other.cdata_),
-      declaration_(other.declaration_),
-      attributes_(other.attributes_),
-      name_(other.name_) {
+XMLElement::XMLElement(const XMLElement& other) : cdata_(other.cdata_), declaration_(other.declaration_) {
+  content_.Assign(other.content_.Bytes(), other.content_.Length());
+  name_.Assign(other.name_.Bytes(), other.name_.Length());
+  CopyAttributesOf(other);
   AppendCopiesOf(other);
 }
 
 XMLElement& XMLElement::operator=(const XMLElement& other) {
   if (this == &other) return *this;
-  name_ = other.name_;
+  name_.Assign(other.name_.Bytes(), other.name_.Length());
   cdata_ = other.cdata_;
-  content_ = other.content_;
-  attributes_ = other.attributes_;
+  content_.Assign(other.content_.Bytes(), other.content_.Length());
+  CopyAttributesOf(other);
   declaration_ = other.declaration_;
   // The source may lie inside our own subtree: copy its children before ours go.
   std::vector<XMLElement*> copies;
-  copies.reserve(other.children_.size());
-  for (const XMLElement* child : other.children_) copies.push_back(child->Clone(true));
+  copies.reserve(other.childCount_);
+  for (const XMLElement* child = other.first_; child; child = child->next_) copies.push_back(child->Clone(true));
   DeleteChildren();
   for (XMLElement* copy : copies) AddChild(copy);
   return *this;
 }
 
 XMLElement::~XMLElement() {
-  DeleteChildren();
-  XML::ForgetKnownType(this);
+  if (first_) DeleteChildren();
+  if (XML::typesReferToElements_.load(std::memory_order_relaxed)) XML::ForgetKnownType(this);
+  if (attributes_) ClearAttributes();
 }
 
-// Deep trees are taken apart without recursion: each element's children are
-// moved onto one work list before it is deleted, so every destructor meets
-// an element without children.
-void XMLElement::DeleteChildren() {
-  if (children_.empty()) return;
-  std::vector<XMLElement*> pending;
-  pending.swap(children_);
-  while (!pending.empty()) {
-    XMLElement* element = pending.back();
-    pending.pop_back();
-    pending.insert(pending.end(), element->children_.begin(), element->children_.end());
-    element->children_.clear();
-    delete element;
+void XMLElement::AddReadContent(XMLReadMemory& memory, const char* text, unsigned length) {
+  if (length == 0) return;
+  if (content_.Length() == 0) {
+    char* at = memory.Cut(XMLReadMemory::Rounded(length));
+    content_.Refer(at, XML::DecodeTo(at, text, length));
+    return;
   }
+  content_.Grew(XML::DecodeTo(content_.MakeRoom(length), text, length));
 }
 
 void XMLElement::AppendCopiesOf(const XMLElement& source) {
-  for (const XMLElement* child : source.children_) AddChild(child->Clone(true));
+  for (const XMLElement* child = source.first_; child; child = child->next_) AddChild(child->Clone(true));
 }
 
 XMLElement* XMLElement::Clone(bool deep) const {
-  XMLElement* copy = new XMLElement(name_, content_);
+  XMLElement* copy = new XMLElement();
+  copy->name_.Assign(name_.Bytes(), name_.Length());
+  copy->content_.Assign(content_.Bytes(), content_.Length());
   copy->cdata_ = cdata_;
-  copy->attributes_ = attributes_;
+  copy->CopyAttributesOf(*this);
   if (deep) copy->AppendCopiesOf(*this);
   return copy;
 }
 
 void XMLElement::SetContent(const string& text, bool decode) {
-  content_ = decode ? XML::DecodeEntities(text) : text;
+  if (decode && text.Length()) {
+    content_.Clear();
+    content_.Grew(XML::DecodeTo(content_.MakeRoom(text.Length()), text.CStr(), text.Length()));
+  } else {
+    content_.Assign(text);
+  }
   cdata_ = false;
 }
 
 void XMLElement::SetCDATA(const string& text) {
-  content_ = text;
+  content_.Assign(text);
   cdata_ = true;
 }
 
 string XMLElement::Content(bool encode) const {
-  if (!encode) return content_;
-  if (cdata_) return string("![CDATA[") + content_ + "]]";
-  return XML::EncodeEntities(content_);
+  if (!encode) return content_.String();
+  if (cdata_) return string("![CDATA[") + content_.String() + "]]";
+  return EncodedContent();
 }
 
-string XMLElement::EncodedContent() const { return XML::EncodeEntities(content_); }
+string XMLElement::EncodedContent() const {
+  string out;
+  XML::AppendEncoded(out, content_.Bytes(), content_.Length());
+  return out;
+}
 
 bool XMLElement::IsCommentOrDocType() const {
   if (name_.Length() != 0) return false;
-  return content_.Compare(0, 3, "!--") == 0 || content_.Compare(0, 8, "!DOCTYPE") == 0;
+  const unsigned n = content_.Length();
+  const char* p = content_.Bytes();
+  return (n >= 3 && std::memcmp(p, "!--", 3) == 0) || (n >= 8 && std::memcmp(p, "!DOCTYPE", 8) == 0);
 }
 
 unsigned XMLElement::Depth() const {
@@ -181,57 +232,100 @@ unsigned XMLElement::Depth() const {
 
 // ---- attributes ------------------------------------------------------------
 
-const tXMLAttribute* XMLElement::FindAttribute(const string& name) const {
-  for (const tXMLAttribute& a : attributes_)
-    if (a.name == name) return &a;
+const XMLElement::HeldAttribute* XMLElement::FindAttribute(const string& name) const {
+  for (unsigned i = 0; i < attributeCount_; ++i)
+    if (attributes_[i].name == name) return &attributes_[i];
   return nullptr;
+}
+
+XMLElement::HeldAttribute& XMLElement::AddAttribute() {
+  if (attributeCount_ == attributeRoom_ || attributeRoom_ == 0) {
+    const unsigned room = std::max(4u, 2 * attributeCount_);
+    auto* grown = static_cast<HeldAttribute*>(::operator new(sizeof(HeldAttribute) * room));
+    for (unsigned i = 0; i < attributeCount_; ++i) {
+      new (&grown[i]) HeldAttribute{std::move(attributes_[i].name), std::move(attributes_[i].value)};
+      attributes_[i].~HeldAttribute();
+    }
+    if (attributeRoom_) ::operator delete(attributes_);
+    attributes_ = grown;
+    attributeRoom_ = room;
+  }
+  return *new (&attributes_[attributeCount_++]) HeldAttribute();
+}
+
+void XMLElement::ClearAttributes() {
+  for (unsigned i = 0; i < attributeCount_; ++i) attributes_[i].~HeldAttribute();
+  if (attributeRoom_) ::operator delete(attributes_);
+  attributes_ = nullptr;
+  attributeCount_ = attributeRoom_ = 0;
+}
+
+void XMLElement::CopyAttributesOf(const XMLElement& source) {
+  if (&source == this) return;
+  ClearAttributes();
+  for (unsigned i = 0; i < source.attributeCount_; ++i) {
+    HeldAttribute& a = AddAttribute();
+    a.name.Assign(source.attributes_[i].name.Bytes(), source.attributes_[i].name.Length());
+    a.value.Assign(source.attributes_[i].value.Bytes(), source.attributes_[i].value.Length());
+  }
 }
 
 void XMLElement::SetAttribute(const string& name, const string& value) {
   string encoded = XML::EncodeEntities(value);
-  if (const tXMLAttribute* found = FindAttribute(name)) {
-    const_cast<tXMLAttribute*>(found)->value = encoded;
+  if (const HeldAttribute* found = FindAttribute(name)) {
+    const_cast<HeldAttribute*>(found)->value.Assign(encoded);
     return;
   }
-  attributes_.push_back(tXMLAttribute{name, std::move(encoded)});
+  HeldAttribute& added = AddAttribute();
+  added.name.Assign(name);
+  added.value.Assign(encoded);
 }
 
-void XMLElement::SetAttributeFromText(const char* name, unsigned nameLength, const char* value,
-                                      unsigned valueLength, std::size_t at) {
-  // Held encoded: a value that is already in the encoder's form is kept as
-  // read; any other is decoded and encoded again, as SetAttribute would.
-  string encoded = EncodesToItself(value, valueLength)
-                       ? string(value, valueLength)
-                       : XML::EncodeEntities(XML::DecodeEntities(string(value, valueLength)));
-  if (at == kSearchAttribute) {
-    for (tXMLAttribute& a : attributes_) {
-      if (a.name.Length() == nameLength && std::memcmp(a.name.CStr(), name, nameLength) == 0) {
-        a.value = std::move(encoded);
-        return;
-      }
-    }
-  } else if (at < attributes_.size()) {
-    attributes_[at].value = std::move(encoded);
-    return;
+void XMLElement::PutReadAttributes(char* at, const XMLSpan* parts, unsigned count) {
+  const auto put = [&at](XMLText& text, const XMLSpan& part) {
+    if (part.length == 0) return;
+    std::memcpy(at, part.bytes, part.length);
+    text.Refer(at, part.length);
+    at += XMLReadMemory::Rounded(part.length);
+  };
+  attributes_ = reinterpret_cast<HeldAttribute*>(at);
+  at += sizeof(HeldAttribute) * count;
+  for (unsigned i = 0; i < count; ++i) {
+    HeldAttribute& a = *new (&attributes_[i]) HeldAttribute();
+    attributeCount_ = i + 1;
+    const XMLSpan& value = parts[2 * i + 1];
+    put(a.name, parts[2 * i]);
+    // Held encoded: a value that is already in the encoder's form is kept as
+    // read; any other is decoded and encoded again, as SetAttribute would.
+    if (EncodesToItself(value.bytes, value.length))
+      put(a.value, value);
+    else
+      a.value.Assign(XML::EncodeEntities(XML::DecodeEntities(string(value.bytes, value.length))));
   }
-  attributes_.push_back(tXMLAttribute{string(name, nameLength), std::move(encoded)});
 }
 
 void XMLElement::UpdateAttribute(const string& name, const string& value) { SetAttribute(name, value); }
 
 string XMLElement::Attribute(const string& name) const {
-  const tXMLAttribute* found = FindAttribute(name);
-  return found ? XML::DecodeEntities(found->value) : string();
+  const HeldAttribute* found = FindAttribute(name);
+  string out;
+  if (found) XML::AppendDecoded(out, found->value.Bytes(), found->value.Length());
+  return out;
 }
 
 bool XMLElement::HasAttribute(const string& name) const { return FindAttribute(name) != nullptr; }
 
 string XMLElement::AttributeName(unsigned index) const {
-  return index < attributes_.size() ? attributes_[index].name : string();
+  return index < attributeCount_ ? attributes_[index].name.String() : string();
 }
 
 string XMLElement::AttributeValue(unsigned index) const {
-  return index < attributes_.size() ? XML::DecodeEntities(attributes_[index].value) : string();
+  string out;
+  if (index < attributeCount_) {
+    const XMLText& value = attributes_[index].value;
+    XML::AppendDecoded(out, value.Bytes(), value.Length());
+  }
+  return out;
 }
 
 // ---- children --------------------------------------------------------------
@@ -242,47 +336,48 @@ XMLElement* XMLElement::CreateChild(const string& name, const string& content) {
   return child;
 }
 
-void XMLElement::AddChild(XMLElement* element) {
-  if (!element) return;
-  element->parent_ = this;
-  // Room for a few children at once rather than one, two, then four.
-  if (children_.empty()) children_.reserve(4);
-  element->index_ = children_.size();
-  children_.push_back(element);
-}
-
-// The place a child keeps of itself in its parent's list is checked before
-// it is trusted; the list is only searched when it does not hold.
-std::size_t XMLElement::IndexOf(const XMLElement* child) const {
-  if (!child) return children_.size();
-  if (child->parent_ == this && child->index_ < children_.size() && children_[child->index_] == child)
-    return child->index_;
-  return static_cast<std::size_t>(std::find(children_.begin(), children_.end(), child) - children_.begin());
+void XMLElement::Unlink(XMLElement* child) {
+  XMLElement* next = child->next_;
+  XMLElement* prev = child->prev_;
+  if (child == first_) {
+    first_ = next;
+  } else {
+    prev->next_ = next;
+  }
+  if (next) {
+    next->prev_ = prev;
+  } else if (first_) {
+    first_->prev_ = prev;
+  }
+  child->next_ = child->prev_ = nullptr;
+  --childCount_;
 }
 
 XMLElement* XMLElement::NextSibling(const XMLElement* child) const {
-  const std::size_t at = IndexOf(child);
-  return at + 1 < children_.size() ? children_[at + 1] : nullptr;
+  return child && child->parent_ == this ? child->next_ : nullptr;
 }
 
 void XMLElement::DeleteChild(XMLElement* element) {
-  const std::size_t at = IndexOf(element);
-  if (at >= children_.size()) return;
-  children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(at));
-  for (std::size_t i = at; i < children_.size(); ++i) children_[i]->index_ = i;
+  if (!element || element->parent_ != this) return;
+  Unlink(element);
   delete element;
 }
 
 void XMLElement::MoveChildrenTo(XMLElement* target) {
   if (!target || target == this) return;
-  std::vector<XMLElement*> moving;
-  moving.swap(children_);
-  for (XMLElement* child : moving) target->AddChild(child);
+  XMLElement* child = first_;
+  first_ = nullptr;
+  childCount_ = 0;
+  while (child) {
+    XMLElement* next = child->next_;
+    target->AddChild(child);
+    child = next;
+  }
 }
 
 void XMLElement::Clear() {
   DeleteChildren();
-  attributes_.clear();
+  ClearAttributes();
   declaration_ = false;
 }
 
@@ -290,7 +385,7 @@ void XMLElement::Clear() {
 
 XMLElement* XMLElement::FindElement(const string& name) const {
   if (name_ == name) return const_cast<XMLElement*>(this);
-  for (const XMLElement* child : children_)
+  for (const XMLElement* child = first_; child; child = child->next_)
     if (XMLElement* found = child->FindElement(name)) return found;
   return nullptr;
 }
@@ -317,7 +412,7 @@ XMLElement* XMLElement::FindPath(const string& path) const {
     const unsigned dot = rest.Find('.');
     const string part = dot == string::npos ? rest : rest.SubString(0, dot);
     const XMLElement* next = nullptr;
-    for (const XMLElement* child : at->children_)
+    for (const XMLElement* child = at->first_; child; child = child->next_)
       if (child->name_ == part) {
         next = child;
         break;
@@ -333,14 +428,16 @@ XMLElement* XMLElement::FindPath(const string& path) const {
 
 void XMLElement::Dump(const string& indent) const {
   LogToViewer("%s", indent.CStr());
-  LogToViewer("Element %s (%x)", name_.CStr(), static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)));
-  if (content_.Length()) LogToViewer("   Content %s", content_.CStr());
-  for (const tXMLAttribute& a : attributes_) LogToViewer(" %s=%s", a.name.CStr(), a.value.CStr());
+  const string name = name_.String();
+  LogToViewer("Element %s (%x)", name.CStr(), static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)));
+  if (content_.Length()) LogToViewer("   Content %s", content_.String().CStr());
+  for (unsigned i = 0; i < attributeCount_; ++i)
+    LogToViewer(" %s=%s", attributes_[i].name.String().CStr(), attributes_[i].value.String().CStr());
   LogToViewer("%s", "");
   const string inner = indent + "  ";
-  for (const XMLElement* child : children_) child->Dump(inner);
+  for (const XMLElement* child = first_; child; child = child->next_) child->Dump(inner);
   LogToViewer("%s", indent.CStr());
-  LogToViewer("/Element %s", name_.CStr());
+  LogToViewer("/Element %s", name.CStr());
 }
 
 }  // namespace Strings
@@ -376,7 +473,7 @@ XML& XML::operator=(const XML& other) {
   Clear();
   basePath_ = other.basePath_;
   schema_ = other.schema_;
-  root_.attributes_ = other.root_.attributes_;
+  root_.CopyAttributesOf(other.root_);
   root_.AppendCopiesOf(other.root_);
   return *this;
 }
@@ -421,7 +518,7 @@ void XML::RemoveListEntry(unsigned index) {
 }
 
 XMLElement* XML::FindElement(const string& name) const {
-  for (const XMLElement* top : root_.children_)
+  for (const XMLElement* top = root_.first_; top; top = top->next_)
     if (XMLElement* found = top->FindElement(name)) return found;
   return nullptr;
 }
@@ -439,9 +536,9 @@ void XML::Dump() const {
 
 // ---- entities --------------------------------------------------------------
 
-void XML::AppendEncoded(string& out, const string& text) {
-  const char* p = text.CStr();
-  const unsigned n = text.Length();
+void XML::AppendEncoded(string& out, const string& text) { AppendEncoded(out, text.CStr(), text.Length()); }
+
+void XML::AppendEncoded(string& out, const char* p, unsigned n) {
   unsigned run = 0;  // start of the bytes not yet copied
   for (unsigned i = 0; i < n; ++i) {
     if (!Vek::IsSpecialByte(p[i])) continue;
@@ -486,7 +583,9 @@ template <typename Put>
 void DecodeInto(const char* p, unsigned n, Put&& put) {
   unsigned run = 0;
   for (unsigned i = 0; i < n; ++i) {
-    if (p[i] != '&') continue;
+    const void* amp = std::memchr(p + i, '&', n - i);
+    if (!amp) break;
+    i = static_cast<unsigned>(static_cast<const char*>(amp) - p);
     for (const Vek::Entity& e : Vek::kEntities) {
       if (n - i - 1 < e.length + 1 || p[i + 1 + e.length] != ';') continue;
       if (!Vek::EqualNoCase(p + i + 1, e.name, e.length)) continue;
@@ -501,7 +600,22 @@ void DecodeInto(const char* p, unsigned n, Put&& put) {
 }
 }  // namespace
 
+unsigned XML::DecodeTo(char* out, const char* p, unsigned n) {
+  if (n == 0) return 0;
+  if (!std::memchr(p, '&', n)) {
+    std::memcpy(out, p, n);
+    return n;
+  }
+  unsigned used = 0;
+  DecodeInto(p, n, [&](const char* bytes, unsigned count) {
+    if (count) std::memcpy(out + used, bytes, count);
+    used += count;
+  });
+  return used;
+}
+
 void XML::AppendDecoded(string& out, const char* p, unsigned n) {
+  if (n == 0) return;
   if (!std::memchr(p, '&', n)) {
     out.AppendBytes(p, n);
     return;
@@ -510,12 +624,7 @@ void XML::AppendDecoded(string& out, const char* p, unsigned n) {
   // and appended in one piece; a long one gets room for all of it first.
   char gathered[256];
   if (n <= sizeof gathered) {
-    unsigned used = 0;
-    DecodeInto(p, n, [&](const char* bytes, unsigned count) {
-      if (count) std::memcpy(gathered + used, bytes, count);
-      used += count;
-    });
-    out.AppendBytes(gathered, used);
+    out.AppendBytes(gathered, DecodeTo(gathered, p, n));
     return;
   }
   if (out.Capacity() < out.Length() + n + 1) out.Reserve(out.Length() + n + 1);

@@ -9,7 +9,9 @@
 
 #include "core/String.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,153 @@ struct tXMLAttribute {
   Vek::string value;  // entity-encoded
 };
 
+// How an element holds its name, its content and the names and values of
+// its attributes: the bytes in a heap block of its own, or in the memory of
+// the read that made the element, which lives as long as the element does.
+class XMLText {
+ public:
+  XMLText() = default;
+  XMLText(XMLText&& other) noexcept : bytes_(other.bytes_), length_(other.length_), room_(other.room_) {
+    other.bytes_ = nullptr;
+    other.length_ = other.room_ = 0;
+  }
+  XMLText(const XMLText&) = delete;
+  XMLText& operator=(const XMLText&) = delete;
+  XMLText& operator=(XMLText&&) = delete;
+  ~XMLText() {
+    if (room_) FreeBlock();
+  }
+
+  const char* Bytes() const { return length_ ? bytes_ : ""; }
+  unsigned Length() const { return length_; }
+  Vek::string String() const { return Vek::string(bytes_, length_); }
+  bool HasBlock() const { return room_ != 0; }
+  bool Is(const char* bytes, unsigned length) const {
+    if (length_ != length) return false;
+    if (length > 16) return std::memcmp(bytes_, bytes, length) == 0;
+    for (unsigned i = 0; i < length; ++i)  // names are short: no call
+      if (bytes_[i] != bytes[i]) return false;
+    return true;
+  }
+  bool operator==(const Vek::string& text) const { return Is(text.CStr(), text.Length()); }
+
+  // Copies the bytes into a block of its own (the one it has when they fit).
+  void Assign(const char* bytes, unsigned length);
+  void Assign(const Vek::string& text) { Assign(text.CStr(), text.Length()); }
+  // Room for count more bytes at the end, in a block of its own that grows
+  // by doubling; Grew(n) then adds the n of them that were written.
+  char* MakeRoom(unsigned count);
+  void Grew(unsigned count) { length_ += count; }
+  // Stands for bytes in the memory of a read.
+  void Refer(const char* bytes, unsigned length) {
+    if (room_) FreeBlock();
+    bytes_ = const_cast<char*>(bytes);
+    length_ = length;
+    room_ = 0;
+  }
+  void Clear() {
+    if (room_) FreeBlock();
+    bytes_ = nullptr;
+    length_ = room_ = 0;
+  }
+
+ private:
+  void FreeBlock();
+
+  char* bytes_ = nullptr;
+  unsigned length_ = 0;
+  unsigned room_ = 0;  // the size of its own block; 0 when it has none
+};
+
+// A run of bytes in a text being read.
+struct XMLSpan {
+  const char* bytes;
+  unsigned length;
+};
+
+// The text a read met since the last tag: a run of the text being read as
+// long as it is one (a '>' outside a tag stands in its run), the pieces
+// copied together once another piece follows elsewhere.
+class XMLPendingText {
+ public:
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  const char* data() const { return joined_ ? text_.data() : run_; }
+  char operator[](std::size_t i) const { return data()[i]; }
+  const char* begin() const { return data(); }
+  const char* end() const { return data() + size_; }
+  void clear() {
+    size_ = 0;
+    if (joined_) {
+      text_.clear();
+      joined_ = false;
+    }
+  }
+  void append(const char* bytes, std::size_t count) {
+    if (count == 0) return;
+    if (!joined_) {
+      if (size_ == 0 || run_ + size_ == bytes) {
+        if (size_ == 0) run_ = bytes;
+        size_ += count;
+        return;
+      }
+      text_.assign(run_, size_);
+      joined_ = true;
+    }
+    text_.append(bytes, count);
+    size_ = text_.size();
+  }
+  // Keeps the first count bytes.
+  void resize(std::size_t count) {
+    if (joined_) text_.resize(count);
+    size_ = count;
+  }
+  // Drops the first count bytes.
+  void erase_front(std::size_t count) {
+    if (joined_) text_.erase(0, count);
+    else run_ += count;
+    size_ -= count;
+  }
+
+ private:
+  const char* run_ = nullptr;
+  std::size_t size_ = 0;
+  bool joined_ = false;
+  std::string text_;
+};
+
+// The memory a read on one thread cuts its elements and their texts from:
+// here the room left in its current block, so that a cut is a step of a
+// pointer; core/XMLElementMemory.cpp keeps the blocks.
+struct XMLReadMemory {
+  static constexpr std::size_t Rounded(std::size_t bytes) { return (bytes + 7) & ~std::size_t{7}; }
+
+  // bytes (a multiple of 8) of the read's memory.
+  char* Cut(std::size_t bytes) {
+    if (static_cast<std::size_t>(end - next) < bytes) NewBlock(bytes);
+    char* at = next;
+    next += bytes;
+    return at;
+  }
+  // Memory for an element with bytes (a multiple of 8) behind it; the block
+  // it was cut from stands before it.
+  void* CutElement(std::size_t bytes) {
+    char* at = Cut(sizeof block + bytes);
+    std::memcpy(at, &block, sizeof block);
+    ++handedOut;
+    return at + sizeof block;
+  }
+  // Moves on to a block with room for bytes.
+  void NewBlock(std::size_t bytes);
+
+  char* next = nullptr;
+  char* end = nullptr;
+  void* block = nullptr;
+  std::size_t handedOut = 0;  // elements cut from block
+  std::size_t nextSize = 4096;
+  unsigned depth = 0;  // reads in progress, one inside the other
+};
+
 class XMLElement {
  public:
   explicit XMLElement(const Vek::string& name = Vek::string(), const Vek::string& content = Vek::string());
@@ -37,13 +186,13 @@ class XMLElement {
   // Elements made while a document is read share blocks of that read; each
   // is still freed on its own with delete.
   static void* operator new(std::size_t size);
-  static void operator delete(void* element) noexcept;
+  static void operator delete(void* element, std::size_t size) noexcept;
 
   // A new free element owned by the caller; the declaration flag is not copied.
   XMLElement* Clone(bool deep) const;
 
-  Vek::string Type() const { return name_; }
-  void SetType(const Vek::string& name) { name_ = name; }
+  Vek::string Type() const { return name_.String(); }
+  void SetType(const Vek::string& name) { name_.Assign(name); }
 
   void SetContent(const Vek::string& text, bool decode);
   void SetCDATA(const Vek::string& text);
@@ -59,15 +208,28 @@ class XMLElement {
   void UpdateAttribute(const Vek::string& name, const Vek::string& value);
   Vek::string Attribute(const Vek::string& name) const;
   bool HasAttribute(const Vek::string& name) const;
-  unsigned AttributeCount() const { return static_cast<unsigned>(attributes_.size()); }
+  unsigned AttributeCount() const { return attributeCount_; }
   Vek::string AttributeName(unsigned index) const;
   Vek::string AttributeValue(unsigned index) const;
-  void ClearAttributes() { attributes_.clear(); }
+  void ClearAttributes();
 
   XMLElement* CreateChild(const Vek::string& name, const Vek::string& content);
-  void AddChild(XMLElement* element);
-  unsigned ChildCount() const { return static_cast<unsigned>(children_.size()); }
-  XMLElement* FirstChild() const { return children_.empty() ? nullptr : children_.front(); }
+  void AddChild(XMLElement* element) {
+    if (!element) return;
+    element->parent_ = this;
+    element->next_ = nullptr;
+    if (first_) {
+      XMLElement* last = first_->prev_;
+      last->next_ = element;
+      element->prev_ = last;
+    } else {
+      first_ = element;
+    }
+    first_->prev_ = element;
+    ++childCount_;
+  }
+  unsigned ChildCount() const { return childCount_; }
+  XMLElement* FirstChild() const { return first_; }
   // The child that follows child in this element's list; null for the last
   // one and for an element that is not a child of this one.
   XMLElement* NextSibling(const XMLElement* child) const;
@@ -86,36 +248,61 @@ class XMLElement {
  private:
   friend class ::XML;
 
-  // A read brackets itself with these, so that the elements it makes are
-  // cut from shared blocks (reads may nest).
-  static void BeginRead();
+  struct HeldAttribute {
+    XMLText name;
+    XMLText value;  // entity-encoded
+  };
+
+  // A read brackets itself with these, so that the elements it makes, and
+  // their texts, are cut from blocks of that read (reads may nest).
+  static XMLReadMemory& BeginRead();
   static void EndRead();
-  // The reader's element: its name straight from the text, no content yet.
-  XMLElement(const char* name, unsigned length);
-  // The reader's attribute: the value as it stands between the quotes. at
-  // is the index of the attribute of that name when the caller knows it,
-  // kNewAttribute when there is none, kSearchAttribute to look it up here.
-  static constexpr std::size_t kNewAttribute = static_cast<std::size_t>(-1);
-  static constexpr std::size_t kSearchAttribute = static_cast<std::size_t>(-2);
-  void SetAttributeFromText(const char* name, unsigned nameLength, const char* value, unsigned valueLength,
-                            std::size_t at = kSearchAttribute);
+
+  struct Empty {};
+  explicit XMLElement(Empty) {}
+  // The reader's element: its name and its attributes straight from the
+  // text (count of them, name and value as it stands between the quotes in
+  // turn, the names unique), no content yet; element, names and values in
+  // one piece of the read's memory.
+  static XMLElement* NewRead(XMLReadMemory& memory, const char* name, unsigned length, const XMLSpan* parts,
+                             unsigned count);
+  // Fills the attribute list from the parts, the list and the texts put at
+  // at and on.
+  void PutReadAttributes(char* at, const XMLSpan* parts, unsigned count);
+  // The reader's content: the text decoded and added at the end.
+  void AddReadContent(XMLReadMemory& memory, const char* text, unsigned length);
+
   void AppendCopiesOf(const XMLElement& source);
+  void CopyAttributesOf(const XMLElement& source);
   void DeleteChildren();
-  const tXMLAttribute* FindAttribute(const Vek::string& name) const;
-  // child's index in the children list, or the list's size when it is none.
-  std::size_t IndexOf(const XMLElement* child) const;
+  // Whether the element holds nothing outside the read's memory but its
+  // children.
+  bool HoldsOnlyReadMemory() const;
+  const HeldAttribute* FindAttribute(const Vek::string& name) const;
+  // A new attribute at the end of the list, both parts empty.
+  HeldAttribute& AddAttribute();
+  XMLElement* LastChild() const { return first_ ? first_->prev_ : nullptr; }
+  // Takes a child out of the list; it keeps its parent pointer.
+  void Unlink(XMLElement* child);
   void AppendText(XMLTextOut& out, unsigned indentWidth, bool lineBreak, unsigned depth) const;
   bool AppendStart(XMLTextOut& out, unsigned indent, bool lineBreak) const;
   void AppendEnd(XMLTextOut& out, unsigned indent, bool lineBreak) const;
 
-  Vek::string content_;
+  XMLText content_;
+  XMLText name_;
+  XMLElement* parent_ = nullptr;
+  // The children are a list through their sibling pointers; the first
+  // child's prev_ is the last child.
+  XMLElement* first_ = nullptr;
+  XMLElement* prev_ = nullptr;
+  XMLElement* next_ = nullptr;
+  HeldAttribute* attributes_ = nullptr;  // in the read's memory when attributeRoom_ is 0
+  unsigned attributeCount_ = 0;
+  unsigned attributeRoom_ = 0;
+  unsigned childCount_ = 0;
   bool cdata_ = false;
   bool declaration_ = false;
-  XMLElement* parent_ = nullptr;
-  std::size_t index_ = 0;  // place in the parent's children list, checked before use
-  std::vector<tXMLAttribute> attributes_;
-  std::vector<XMLElement*> children_;
-  Vek::string name_;
+  bool madeByRead_ = false;  // by NewRead: of this class itself, in the read's memory
 };
 
 // Checked cuts of a text; they log where the cut reaches outside it.
@@ -218,11 +405,18 @@ class XML {
 
  private:
   friend class Vek::Strings::XMLElement;
+  friend class Vek::Strings::XMLTextOut;
 
+  static void AppendEncoded(Vek::string& out, const char* text, unsigned length);
+  class ReadScope;
   bool RunParse(const char* text, unsigned length);
   bool ParseTagText(const char* p, unsigned length);
+  bool PlaceBareTag(const char* name, unsigned length, bool closing, bool selfClosing);
   // Appends text with its entities decoded, as DecodeEntities gives it.
   static void AppendDecoded(Vek::string& out, const char* text, unsigned length);
+  // Writes text decoded to out (room for length bytes; decoding never
+  // lengthens a text) and answers how many bytes it wrote.
+  static unsigned DecodeTo(char* out, const char* text, unsigned length);
   bool Scan(const char* text, unsigned length);
   void TakeBangConstruct(const char* text, unsigned length, unsigned& pos);
   void AppendPending(XMLElement* element);
@@ -237,6 +431,9 @@ class XML {
   void RegisterSchemaNames();
   // Drops every known-type entry that refers to element.
   static void ForgetKnownType(const XMLElement* element);
+  // Whether any known-type entry refers to an element: while none does,
+  // an element that dies has nothing to drop.
+  static std::atomic<bool> typesReferToElements_;
 
   Vek::string basePath_;
   Vek::string docType_;
@@ -246,7 +443,9 @@ class XML {
   XMLElement declaration_;
   int ParseDepth = 0;
   bool schema_ = false;
-  std::string PendingText;  // text read since the last tag
+  Vek::Strings::XMLPendingText PendingText;  // text read since the last tag
+  std::vector<Vek::Strings::XMLSpan> tagParts_;  // the attributes of the tag being read, name and value in turn
+  Vek::Strings::XMLReadMemory* readMemory_ = nullptr;  // during a parse
   std::vector<Vek::string> list_;
   unsigned openLevel_ = 0;  // nesting of OpenElement during a parse; 0 when none
 };

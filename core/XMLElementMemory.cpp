@@ -1,15 +1,30 @@
-// Where elements live. While a document is read on a thread, its new
-// elements are cut from blocks of that read instead of taking one heap block
-// each; any other element gets a heap block of its own. Every element still
-// dies on its own: a block counts the living elements cut from it (and the
-// read while it cuts from it) and is freed when the count reaches zero, so an
-// element may outlive its document, move to another one or die on another
-// thread.
+// Where elements and their texts live. While a document is read on a
+// thread, its new elements, their names, attribute lists and texts are cut
+// from blocks of that read instead of taking one heap block each; any other
+// element gets a heap block of its own, and so does any text set later.
+//
+// Every element still dies on its own: a block counts the living elements
+// cut from it, and is freed when the count reaches zero. Texts are not
+// counted: they are cut after the element they belong to, so they lie in
+// its block or in one cut after it, and each block holds on to the one that
+// was cut after it. A block is therefore freed when its own elements and
+// every element of the blocks before it are gone; an element may outlive
+// its document, move to another one or die on another thread.
+//
+// The read's own hold on the block it cuts from is a large count taken when
+// the block is made; it gives back what it did not hand out when it moves
+// on, so cutting an element costs no atomic operation. Deleting a whole
+// tree lets go of a run of elements of one block in one step.
+// A few freed blocks of the full size are kept for the next read, so that
+// reading one document after another does not take fresh memory from the
+// system (and touch its pages for the first time) each time.
 #include "core/XML.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -32,70 +47,117 @@ namespace {
 
 struct alignas(16) Block {
   std::atomic<std::size_t> holders;
+  Block* next;       // the block cut after this one, which this one holds
   std::size_t size;  // bytes after the header
-  std::size_t used;
 
   char* Bytes() { return reinterpret_cast<char*>(this + 1); }
 };
 
-// Stands before every element: the block it was cut from (null for a heap
-// block of its own) and the element's size.
-struct alignas(16) Tag {
+// Stands before every element: the block it was cut from, null for a heap
+// block of its own.
+struct Tag {
   Block* block;
-  std::size_t size;
 };
 
-constexpr std::size_t kFirstBlock = 4096;
+static_assert(sizeof(Tag) == sizeof(XMLReadMemory::block) && alignof(XMLElement) <= 8);
 constexpr std::size_t kLargestBlock = 64 * 1024;
+// The read's hold on the block it cuts from; more than a block can hand out.
+constexpr std::size_t kReadHold = std::size_t{1} << 40;
+// Freed blocks of the largest size kept for later reads: 1 MiB.
+constexpr unsigned kSpareBlocks = 16;
 
-struct Reading {
-  Block* block = nullptr;
-  std::size_t nextSize = kFirstBlock;
-  unsigned depth = 0;
+// The kept blocks, shared by all threads; never destroyed, so blocks freed
+// during process exit still find it.
+struct Spares {
+  std::mutex lock;
+  Block* first = nullptr;  // through Block::next
+  unsigned count = 0;
 };
-thread_local Reading t_reading;
 
-void Release(Block* block) {
-  if (block->holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-  ASAN_UNPOISON_MEMORY_REGION(block->Bytes(), block->size);
+Spares& TheSpares() {
+  static auto* spares = new Spares();
+  return *spares;
+}
+
+// Frees a block nobody holds, or keeps it for a later read.
+void Recycle(Block* block) {
+  if (block->size == kLargestBlock) {
+    Spares& spares = TheSpares();
+    const std::lock_guard<std::mutex> hold(spares.lock);
+    if (spares.count < kSpareBlocks) {
+      block->next = spares.first;
+      spares.first = block;
+      ++spares.count;
+      ASAN_POISON_MEMORY_REGION(block->Bytes(), block->size);  // unused until taken again
+      return;
+    }
+  }
+  ASAN_UNPOISON_MEMORY_REGION(block->Bytes(), block->size);  // deleted elements are poisoned
   block->~Block();
   std::free(block);
 }
 
-Block* NewBlock(std::size_t size) {
-  void* memory = std::malloc(sizeof(Block) + size);
-  if (memory == nullptr) throw std::bad_alloc();
-  Block* block = new (memory) Block{{1}, size, 0};  // the read holds it
-  ASAN_POISON_MEMORY_REGION(block->Bytes(), size);
+// A kept block, or null when there is none.
+Block* TakeSpare() {
+  Spares& spares = TheSpares();
+  const std::lock_guard<std::mutex> hold(spares.lock);
+  Block* block = spares.first;
+  if (block == nullptr) return nullptr;
+  spares.first = block->next;
+  --spares.count;
+  ASAN_UNPOISON_MEMORY_REGION(block->Bytes(), block->size);
   return block;
 }
 
-}  // namespace
+thread_local XMLReadMemory t_reading;
 
-void* XMLElement::operator new(std::size_t size) {
-  const std::size_t need = sizeof(Tag) + ((size + 15) & ~static_cast<std::size_t>(15));
-  Reading& reading = t_reading;
-  Tag* tag;
-  if (reading.depth > 0 && need <= kFirstBlock) {
-    Block* block = reading.block;
-    if (block == nullptr || block->size - block->used < need) {
-      Block* fresh = NewBlock(reading.nextSize);
-      reading.nextSize = std::min(2 * reading.nextSize, kLargestBlock);
-      if (block != nullptr) Release(block);
-      reading.block = block = fresh;
-    }
-    char* at = block->Bytes() + block->used;
-    block->used += need;
-    block->holders.fetch_add(1, std::memory_order_relaxed);
-    ASAN_UNPOISON_MEMORY_REGION(at, sizeof(Tag) + size);
-    tag = new (at) Tag{block, size};
-  } else {
-    tag = new (::operator new(sizeof(Tag) + size)) Tag{nullptr, size};
+// Lets go of count holds on block; a block that nobody holds any more is
+// freed and lets go of the one after it.
+void Release(Block* block, std::size_t count) {
+  while (block != nullptr && block->holders.fetch_sub(count, std::memory_order_acq_rel) == count) {
+    Block* next = block->next;
+    Recycle(block);
+    block = next;
+    count = 1;
   }
-  return tag + 1;
 }
 
-void XMLElement::operator delete(void* element) noexcept {
+
+}  // namespace
+
+// The new block is held by the one before it, which the read lets go of.
+void XMLReadMemory::NewBlock(std::size_t bytes) {
+  Block* old = static_cast<Block*>(block);
+  const std::size_t holds = kReadHold + (old != nullptr ? 1 : 0);
+  Block* fresh = bytes <= kLargestBlock ? TakeSpare() : nullptr;
+  if (fresh != nullptr) {
+    fresh->holders.store(holds, std::memory_order_relaxed);
+    fresh->next = nullptr;
+  } else {
+    const std::size_t size = std::max(nextSize, bytes);
+    void* memory = std::malloc(sizeof(Block) + size);
+    if (memory == nullptr) throw std::bad_alloc();
+    fresh = new (memory) Block{{holds}, nullptr, size};
+  }
+  nextSize = std::min(2 * nextSize, kLargestBlock);
+  const std::size_t size = fresh->size;
+  if (old != nullptr) {
+    old->next = fresh;
+    Release(old, kReadHold - handedOut);
+  }
+  block = fresh;
+  next = fresh->Bytes();
+  end = next + size;
+  handedOut = 0;
+}
+
+void* XMLElement::operator new(std::size_t size) {
+  XMLReadMemory& reading = t_reading;
+  if (reading.depth == 0) return new (::operator new(sizeof(Tag) + size)) Tag{nullptr} + 1;
+  return reading.CutElement(XMLReadMemory::Rounded(size));
+}
+
+void XMLElement::operator delete(void* element, std::size_t size) noexcept {
   if (element == nullptr) return;
   Tag* tag = static_cast<Tag*>(element) - 1;
   Block* block = tag->block;
@@ -103,18 +165,69 @@ void XMLElement::operator delete(void* element) noexcept {
     ::operator delete(tag);
     return;
   }
-  ASAN_POISON_MEMORY_REGION(element, tag->size);  // a use after delete is still reported
-  Release(block);
+  ASAN_POISON_MEMORY_REGION(tag, sizeof(Tag) + size);  // a use after delete is still reported
+  Release(block, 1);
 }
 
-void XMLElement::BeginRead() { ++t_reading.depth; }
+inline bool XMLElement::HoldsOnlyReadMemory() const {
+  if (name_.HasBlock() || content_.HasBlock() || attributeRoom_ != 0) return false;
+  for (unsigned i = 0; i < attributeCount_; ++i)
+    if (attributes_[i].name.HasBlock() || attributes_[i].value.HasBlock()) return false;
+  return true;
+}
+
+// Trees are taken apart without recursion, each element once, from the
+// top: an element's children are put in front of the elements still to go
+// (its last child then leads on to its next sibling), and the element goes.
+// An element the reader made that holds nothing outside the read's memory
+// has nothing for its destructor to do: it is only counted off its block,
+// and the count of a run of elements from one block is let go of at once
+// (an element still to go keeps its block).
+void XMLElement::DeleteChildren() {
+  if (!first_) return;
+  const bool referred = XML::typesReferToElements_.load(std::memory_order_relaxed);
+  Block* counted = nullptr;
+  std::size_t count = 0;
+  XMLElement* at = first_;
+  first_ = nullptr;
+  childCount_ = 0;
+  while (at) {
+    XMLElement* next = at->next_;
+    if (XMLElement* child = at->first_) {
+      child->prev_->next_ = next;
+      next = child;
+      at->first_ = nullptr;
+    }
+    if (at->madeByRead_ && !referred && at->HoldsOnlyReadMemory()) {
+      Tag* tag = reinterpret_cast<Tag*>(at) - 1;
+      Block* block = tag->block;
+      ASAN_POISON_MEMORY_REGION(tag, sizeof(Tag) + sizeof(XMLElement));
+      if (block != counted) {
+        if (counted) Release(counted, count);
+        counted = block;
+        count = 0;
+      }
+      ++count;
+    } else {
+      delete at;
+    }
+    at = next;
+  }
+  if (counted) Release(counted, count);
+}
+
+XMLReadMemory& XMLElement::BeginRead() {
+  XMLReadMemory& reading = t_reading;
+  ++reading.depth;
+  return reading;
+}
 
 void XMLElement::EndRead() {
-  Reading& reading = t_reading;
+  XMLReadMemory& reading = t_reading;
   if (--reading.depth > 0) return;
-  if (reading.block != nullptr) Release(reading.block);
-  reading.block = nullptr;
-  reading.nextSize = kFirstBlock;
+  if (reading.block != nullptr) Release(static_cast<Block*>(reading.block), kReadHold - reading.handedOut);
+  reading = XMLReadMemory();
 }
+
 
 }  // namespace Vek::Strings

@@ -3,17 +3,20 @@
 #include "core/XML.h"
 
 #include "core/Debug.h"
+#include "core/internal/ShortCopy.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <unordered_map>
 
 using Vek::string;
 using Vek::Strings::XMLElement;
+using Vek::Strings::XMLSpan;
 
 namespace {
 
@@ -22,42 +25,36 @@ bool StartsWith(const string& text, const char* prefix) {
   return text.Length() >= n && std::memcmp(text.CStr(), prefix, n) == 0;
 }
 
-// The pending text is a std::string: trimming it never allocates.
-void TrimTrailingRun(std::string& text, char c) {
+// Trimming the pending text never copies it.
+void TrimTrailingRun(Vek::Strings::XMLPendingText& text, char c) {
   size_t n = text.size();
   while (n > 0 && text[n - 1] == c) --n;
   text.resize(n);
 }
 
-void TrimBlanks(std::string& text) {
+void TrimBlanks(Vek::Strings::XMLPendingText& text) {
   size_t back = text.size();
   while (back > 0 && text[back - 1] == ' ') --back;
   text.resize(back);
   size_t front = 0;
   while (front < text.size() && text[front] == ' ') ++front;
-  if (front) text.erase(0, front);
+  if (front) text.erase_front(front);
 }
 
 // What a tag does to the text before it: blanks off both ends, then a run
 // of line feeds and a run of carriage returns off the end. The text is only
 // touched when something goes.
-void TrimBeforeTag(std::string& text) {
+void TrimBeforeTag(Vek::Strings::XMLPendingText& text) {
+  const char* p = text.data();
   size_t back = text.size();
-  while (back > 0 && text[back - 1] == ' ') --back;
+  while (back > 0 && p[back - 1] == ' ') --back;
   size_t front = 0;
-  while (front < back && text[front] == ' ') ++front;
-  while (back > front && text[back - 1] == '\n') --back;
-  while (back > front && text[back - 1] == '\r') --back;
+  while (front < back && p[front] == ' ') ++front;
+  while (back > front && p[back - 1] == '\n') --back;
+  while (back > front && p[back - 1] == '\r') --back;
   if (back < text.size()) text.resize(back);
-  if (front) text.erase(0, front);
+  if (front) text.erase_front(front);
 }
-
-bool NameIs(const string& name, const char* text) {
-  const size_t n = std::strlen(text);
-  return name.Length() == n && std::memcmp(name.CStr(), text, n) == 0;
-}
-
-bool IsQuote(char c) { return c == '"' || c == '\''; }
 
 // The index of the first '<' or '>' in text[from, length), or length. Eight
 // bytes are looked at in one step: '<' and '>' differ only in bit 1, so a
@@ -83,6 +80,75 @@ unsigned FindAngle(const char* text, unsigned from, unsigned length) {
   return j;
 }
 
+constexpr unsigned kNone = ~0u;
+
+// What a token holds, as far as the splitting of a tag needs it.
+struct TokenEnd {
+  unsigned end;            // the blank outside quotes that ends it, or the end of the tag
+  unsigned equals;         // its first '=', or kNone
+  bool zeroBeforeEquals;   // a 0 byte stands before that '='
+};
+
+// The kinds of byte that end a plain run in a token.
+enum : unsigned char { kPlain, kBlank, kQuote, kEquals, kZero };
+constexpr auto kByteKinds = [] {
+  std::array<unsigned char, 256> kinds{};
+  kinds[' '] = kBlank;
+  kinds['"'] = kQuote;
+  kinds['\''] = kQuote;
+  kinds['='] = kEquals;
+  kinds[0] = kZero;
+  return kinds;
+}();
+
+// The bytes of a usual element name: a tag of only these, with a '/' before
+// or after them, is a bare name.
+constexpr auto kNameBytes = [] {
+  std::array<bool, 256> name{};
+  for (int c = 0; c < 256; ++c)
+    name[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':' ||
+              c == '.' || c == '-' || c >= 0x80;
+  return name;
+}();
+
+// Reads the token that starts at i, up to the first blank outside quotes. A
+// quoted part is skipped whole (its '=' and 0 bytes still count as long as
+// no '=' was met); quote is left set when the tag ends inside one.
+TokenEnd ScanToken(const char* p, unsigned i, unsigned e, char& quote) {
+  TokenEnd token{e, kNone, false};
+  while (i < e) {
+    const unsigned char kind = kByteKinds[static_cast<unsigned char>(p[i])];
+    if (kind == kPlain) {
+      ++i;
+    } else if (kind == kBlank) {
+      token.end = i;
+      return token;
+    } else if (kind == kEquals || kind == kZero) {
+      if (token.equals == kNone) {
+        if (kind == kEquals) token.equals = i;
+        else token.zeroBeforeEquals = true;
+      }
+      ++i;
+    } else {
+      const char q = p[i];
+      const void* found = std::memchr(p + i + 1, q, e - i - 1);
+      const unsigned close = found ? static_cast<unsigned>(static_cast<const char*>(found) - p) : e;
+      if (token.equals == kNone) {
+        const void* equals = std::memchr(p + i + 1, '=', close - i - 1);
+        const unsigned stop = equals ? static_cast<unsigned>(static_cast<const char*>(equals) - p) : close;
+        if (std::memchr(p + i + 1, '\0', stop - i - 1)) token.zeroBeforeEquals = true;
+        if (equals) token.equals = stop;
+      }
+      if (!found) {
+        quote = q;
+        return token;
+      }
+      i = close + 1;
+    }
+  }
+  return token;
+}
+
 // Narrows [begin, end) of p by one pair of the quote character q.
 void Unquote(const char* p, unsigned& begin, unsigned& end, char q) {
   if (end - begin >= 2 && p[begin] == q && p[end - 1] == q) {
@@ -101,22 +167,34 @@ bool XML::Parse(const char* text, unsigned length) {
   return RunParse(text, length);
 }
 
+// The elements a read makes, and their texts, come from the read memory of
+// its thread for as long as this lives.
+class XML::ReadScope {
+ public:
+  explicit ReadScope(XML& doc) : doc_(doc), outer_(doc.readMemory_) { doc.readMemory_ = &XMLElement::BeginRead(); }
+  ~ReadScope() {
+    XMLElement::EndRead();
+    doc_.readMemory_ = outer_;
+  }
+  ReadScope(const ReadScope&) = delete;
+  ReadScope& operator=(const ReadScope&) = delete;
+
+ private:
+  XML& doc_;
+  Vek::Strings::XMLReadMemory* outer_;
+};
+
 bool XML::RunParse(const char* text, unsigned length) {
   OpenElement = nullptr;
   PendingTop = nullptr;
   openLevel_ = 0;
   ++ParseDepth;
-  struct ReadScope {
-    ReadScope() { XMLElement::BeginRead(); }
-    ~ReadScope() { XMLElement::EndRead(); }
-    ReadScope(const ReadScope&) = delete;
-    ReadScope& operator=(const ReadScope&) = delete;
-  };
   bool ok;
   {
-    const ReadScope scope;
+    const ReadScope scope(*this);
     ok = Scan(text, length);
   }
+  PendingText.clear();  // it may stand for bytes of the text
   --ParseDepth;
   if (ok) {
     if (PendingTop) root_.AddChild(PendingTop);
@@ -167,59 +245,80 @@ void XML::TakeBangConstruct(const char* text, unsigned length, unsigned& pos) {
   root_.CreateChild(string(), construct);
 }
 
+namespace {
+// The index of the "]]" that ends a CDATA section whose text starts at
+// from, or length.
+unsigned FindCDATAEnd(const char* text, unsigned from, unsigned length) {
+  while (from + 1 < length) {
+    const void* found = std::memchr(text + from, ']', length - from - 1);
+    if (!found) break;
+    const unsigned at = static_cast<unsigned>(static_cast<const char*>(found) - text);
+    if (text[at + 1] == ']') return at;
+    from = at + 1;
+  }
+  return length;
+}
+}  // namespace
+
 bool XML::Scan(const char* text, unsigned length) {
   PendingText.clear();
-  bool inTag = false;
-  bool inCDATA = false;
-  unsigned tagStart = 0;
-  for (unsigned i = 0; i < length; ++i) {
-    const char c = text[i];
-    if (inCDATA) {
-      if (c == ']' && i + 1 < length && text[i + 1] == ']') {
-        inCDATA = false;
+  const auto tagFailed = [text](unsigned tagStart, unsigned end) {
+    LogToViewer("Error parsing tag (%s)", string(text + tagStart, end - tagStart).CStr());
+    return false;
+  };
+  unsigned i = 0;
+  while (i < length) {
+    if (text[i] != '<') {
+      // Outside a tag: text up to the next '<', a '>' among it.
+      const unsigned angle = FindAngle(text, i, length);
+      PendingText.append(text + i, angle - i);
+      if (angle == length) break;
+      i = angle;
+      if (text[angle] == '>') {
+        PendingText.append(text + angle, 1);
         ++i;
       }
       continue;
     }
-    if (inTag && i > tagStart && c != '<' && c != '>') {
-      // Inside a tag only '<' and '>' matter: the bytes before them are skipped whole.
-      i = FindAngle(text, i + 1, length) - 1;
-      continue;
-    }
-    if (inTag && c == '!' && i == tagStart) {
+    const unsigned tagStart = ++i;
+    if (i < length && text[i] == '!') {
       if (length - i >= 8 && std::memcmp(text + i, "![CDATA[", 8) == 0) {
-        inCDATA = true;
-        i += 7;
+        // Inside the section only "]]" matters; the tag goes on behind it.
+        const unsigned end = FindCDATAEnd(text, i + 8, length);
+        if (end == length) break;
+        i = end + 2;
       } else {
-        inTag = false;
         TakeBangConstruct(text, length, i);
-      }
-      continue;
-    }
-    if (c == '<') {
-      if (inTag) {
-        LogToViewer("Parse Error: Tag not closed %s", string(text + tagStart, i - tagStart).CStr());
-        return false;
-      }
-      inTag = true;
-      tagStart = i + 1;
-    } else if (c == '>') {
-      if (!inTag) {
-        PendingText += c;
+        ++i;
         continue;
       }
-      inTag = false;
-      if (!ParseTagText(text + tagStart, i - tagStart)) {
-        LogToViewer("Error parsing tag (%s)", string(text + tagStart, i - tagStart).CStr());
-        return false;
+    } else if (!schema_) {
+      // A bare name ending at its '>' is the usual tag: placed straight away.
+      const unsigned nameStart = i < length && text[i] == '/' ? i + 1 : i;
+      unsigned j = nameStart;
+      while (j < length && kNameBytes[static_cast<unsigned char>(text[j])]) ++j;
+      if (j > nameStart && j < length) {
+        const bool selfClosing = text[j] == '/' && j + 1 < length && text[j + 1] == '>';
+        const unsigned end = selfClosing ? j + 1 : j;
+        if (text[end] == '>') {
+          if (!PlaceBareTag(text + nameStart, j - nameStart, nameStart > i, selfClosing))
+            return tagFailed(tagStart, end);
+          PendingText.clear();
+          i = end + 1;
+          continue;
+        }
       }
-      PendingText.clear();
-    } else if (!inTag) {
-      // Runs of text are copied as a whole rather than byte by byte.
-      const unsigned j = FindAngle(text, i + 1, length);
-      PendingText.append(text + i, j - i);
-      i = j - 1;
     }
+    // Inside a tag only '<' and '>' matter.
+    const unsigned end = FindAngle(text, i, length);
+    if (end == length) break;
+    if (text[end] == '<') {
+      LogToViewer("Parse Error: Tag not closed %s", string(text + tagStart, end - tagStart).CStr());
+      return false;
+    }
+    if (!ParseTagText(text + tagStart, end - tagStart)) return tagFailed(tagStart, end);
+    PendingText.clear();
+    i = end + 1;
   }
 
   for (;;) {
@@ -243,21 +342,60 @@ bool XML::Scan(const char* text, unsigned length) {
 
 // ---- the tag parser ----------------------------------------------------------
 
-void XML::AppendPending(XMLElement* element) {
+inline void XML::AppendPending(XMLElement* element) {
   element->cdata_ = false;
   if (PendingText.empty()) return;
-  AppendDecoded(element->content_, PendingText.data(), static_cast<unsigned>(PendingText.size()));
+  element->AddReadContent(*readMemory_, PendingText.data(), static_cast<unsigned>(PendingText.size()));
   PendingText.clear();
 }
 
-bool XML::ParseTag(const string& tagText) { return ParseTagText(tagText.CStr(), tagText.Length()); }
+bool XML::ParseTag(const string& tagText) {
+  const ReadScope scope(*this);
+  return ParseTagText(tagText.CStr(), tagText.Length());
+}
+
+namespace {
+// Copies count bytes; a short run without a call.
+inline void CopyBytes(char* to, const char* from, unsigned count) {
+  if (count > 16) std::memcpy(to, from, count);
+  else Vek::Internal::CopyShort(to, from, count);
+}
+}  // namespace
+
+inline XMLElement* XMLElement::NewRead(XMLReadMemory& memory, const char* name, unsigned length, const XMLSpan* parts,
+                                unsigned count) {
+  std::size_t room = XMLReadMemory::Rounded(length);
+  if (count) {
+    room += sizeof(HeldAttribute) * count;
+    for (unsigned i = 0; i < 2 * count; ++i) room += XMLReadMemory::Rounded(parts[i].length);
+  }
+  XMLElement* element = ::new (memory.CutElement(sizeof(XMLElement) + room)) XMLElement(Empty());
+  element->madeByRead_ = true;
+  char* at = reinterpret_cast<char*>(element + 1);
+  if (length) {
+    element->name_.Refer(at, length);
+    CopyBytes(at, name, length);
+    at += XMLReadMemory::Rounded(length);
+  }
+  if (count) element->PutReadAttributes(at, parts, count);
+  return element;
+}
+
+// The usual tag: a bare name, with a '/' before it (closing) or after it
+// (empty), placed as the splitting of the whole tag would place it.
+inline bool XML::PlaceBareTag(const char* name, unsigned length, bool closing, bool selfClosing) {
+  if (!PendingText.empty()) TrimBeforeTag(PendingText);
+  if (closing && OpenElement) return CloseElement(name, length);
+  XMLElement* element = XMLElement::NewRead(*readMemory_, name, length, nullptr, 0);
+  return PlaceElement(element, selfClosing);
+}
 
 bool XML::ParseTagText(const char* p, unsigned length) {
   if (length == 0) {
     LogToViewer("XML::ParseTag empty tag");
     return false;
   }
-  TrimBeforeTag(PendingText);
+  if (!PendingText.empty()) TrimBeforeTag(PendingText);
 
   // The tag is looked at as the range [b, e) of its text.
   unsigned b = 0;
@@ -295,49 +433,37 @@ bool XML::ParseTagText(const char* p, unsigned length) {
   // Split into the name and the attribute tokens; blanks inside quotes split
   // nothing.
   char quote = 0;
-  auto scanToken = [&](unsigned i) {
-    for (; i < e; ++i) {
-      if (quote) {
-        if (p[i] == quote) quote = 0;
-      } else if (IsQuote(p[i])) {
-        quote = p[i];
-      } else if (p[i] == ' ') {
-        break;
-      }
-    }
-    return i;
-  };
-  unsigned i = scanToken(b);
+  const unsigned nameEnd = ScanToken(p, b, e, quote).end;
   const char* const name = p + b;
-  const unsigned nameLength = i - b;
+  const unsigned nameLength = nameEnd - b;
   // A closing tag inside an open element only names what it closes: no
   // element is made for it (its attributes are still checked).
   const bool closesOpen = closing && OpenElement;
-  std::unique_ptr<XMLElement> element(closesOpen ? nullptr : new XMLElement(name, nameLength));
-  while (i < e && p[i] == ' ') ++i;
+  tagParts_.clear();
   // A tag of many attributes finds the earlier ones of a name through an
   // index of the names it has read; a short one just looks along its list.
   constexpr size_t kIndexedFrom = 16;
-  bool indexed = false;
-  std::unordered_map<std::string_view, size_t> names;
-  if (element && i < e) {
-    size_t equals = 0;
-    for (const char* q = p + i; (q = static_cast<const char*>(std::memchr(q, '=', p + e - q))) != nullptr; ++q)
-      ++equals;
-    element->attributes_.reserve(equals);
-    indexed = equals >= kIndexedFrom;
-  }
+  std::optional<std::unordered_map<std::string_view, unsigned>> names;
+  unsigned i = nameEnd;
+  while (i < e && p[i] == ' ') ++i;
   while (i < e) {
     const unsigned start = i;
-    const unsigned end = scanToken(i);
-    const void* found = std::memchr(p + start, '=', e - start);
-    const unsigned eq = found ? static_cast<unsigned>(static_cast<const char*>(found) - p) : e;
-    if (eq == e || std::memchr(p + start, '\0', eq - start)) {
-      LogToViewer("no param set (kein '=') ");
+    const TokenEnd token = ScanToken(p, i, e, quote);
+    const unsigned end = token.end;
+    unsigned eq = token.equals;
+    if (eq == kNone) {
+      // No '=' in the token: the message tells whether one follows later.
+      const void* found = std::memchr(p + start, '=', e - start);
+      eq = found ? static_cast<unsigned>(static_cast<const char*>(found) - p) : e;
+      if (eq == e || std::memchr(p + start, '\0', eq - start)) {
+        LogToViewer("no param set (kein '=') ");
+        return false;
+      }
+      LogToViewer("no param set ('=' zuweit weg)");
       return false;
     }
-    if (eq >= end) {
-      LogToViewer("no param set ('=' zuweit weg)");
+    if (token.zeroBeforeEquals) {
+      LogToViewer("no param set (kein '=') ");
       return false;
     }
     unsigned nameBegin = start, nameEnd = eq, valueBegin = eq + 1, valueEnd = end;
@@ -345,14 +471,33 @@ bool XML::ParseTagText(const char* p, unsigned length) {
     Unquote(p, nameBegin, nameEnd, '\'');
     Unquote(p, valueBegin, valueEnd, '"');
     Unquote(p, valueBegin, valueEnd, '\'');
-    if (element) {
-      size_t at = XMLElement::kSearchAttribute;
-      if (indexed) {
-        const auto [known, fresh] = names.try_emplace(std::string_view(p + nameBegin, nameEnd - nameBegin),
-                                                      element->attributes_.size());
-        at = fresh ? XMLElement::kNewAttribute : known->second;
+    if (!closesOpen) {
+      const std::string_view attribute(p + nameBegin, nameEnd - nameBegin);
+      const XMLSpan value{p + valueBegin, valueEnd - valueBegin};
+      const unsigned count = static_cast<unsigned>(tagParts_.size() / 2);
+      unsigned at = count;
+      if (count < kIndexedFrom) {
+        for (unsigned k = 0; k < count; ++k) {
+          const XMLSpan& known = tagParts_[2 * k];
+          if (std::string_view(known.bytes, known.length) == attribute) {
+            at = k;
+            break;
+          }
+        }
+      } else {
+        if (!names) {
+          names.emplace();
+          for (unsigned k = 0; k < count; ++k)
+            names->emplace(std::string_view(tagParts_[2 * k].bytes, tagParts_[2 * k].length), k);
+        }
+        at = names->try_emplace(attribute, count).first->second;
       }
-      element->SetAttributeFromText(p + nameBegin, nameEnd - nameBegin, p + valueBegin, valueEnd - valueBegin, at);
+      if (at < count) {
+        tagParts_[2 * at + 1] = value;  // a repeated name keeps its first place
+      } else {
+        tagParts_.push_back(XMLSpan{attribute.data(), static_cast<unsigned>(attribute.size())});
+        tagParts_.push_back(value);
+      }
     }
     i = end;
     while (i < e && p[i] == ' ') ++i;
@@ -362,20 +507,22 @@ bool XML::ParseTagText(const char* p, unsigned length) {
     return false;
   }
 
-  if (!IsKnownName(name, nameLength)) {
+  if (schema_ && !IsKnownName(name, nameLength)) {
     LogToViewer("Unknown element type %s", string(name, nameLength).CStr());
     return false;
   }
   if (closesOpen) return CloseElement(name, nameLength);
 
+  XMLElement* placed =
+      XMLElement::NewRead(*readMemory_, name, nameLength, tagParts_.data(), static_cast<unsigned>(tagParts_.size() / 2));
   if (declaration) {
-    declaration_ = *element;
+    declaration_ = *placed;
     declaration_.declaration_ = true;
+    delete placed;
     return true;
   }
-  XMLElement* placed = element.release();
   if (!PlaceElement(placed, selfClosing)) return false;
-  if (placed && NameIs(placed->name_, "xs:include")) {
+  if (placed && placed->name_.Length() == 10 && placed->name_.Is("xs:include", 10)) {
     const string location = placed->Attribute("schemaLocation");
     if (location.Length() && !IncludeSchema(IncludePath(location))) {
       LogToViewer("xs::include (%s) failed", location.CStr());
@@ -387,14 +534,14 @@ bool XML::ParseTagText(const char* p, unsigned length) {
 
 // Hangs a new element into the tree as the open element dictates; the
 // document owns it from here on.
-bool XML::PlaceElement(XMLElement*& element, bool selfClosing) {
+inline bool XML::PlaceElement(XMLElement*& element, bool selfClosing) {
   if (!OpenElement) {
     // A top-level tag; a text with several keeps only the last of them.
     delete PendingTop;
     PendingTop = element;
     OpenElement = selfClosing ? nullptr : element;
     openLevel_ = selfClosing ? 0 : 1;
-    AddKnownType(element);
+    if (schema_) AddKnownType(element);
     return true;
   }
   if (openLevel_ >= MaxNesting) {
@@ -404,7 +551,7 @@ bool XML::PlaceElement(XMLElement*& element, bool selfClosing) {
     return false;
   }
   AppendPending(OpenElement);
-  AddKnownType(element);
+  if (schema_) AddKnownType(element);
   OpenElement->AddChild(element);
   if (!selfClosing) {
     OpenElement = element;
@@ -415,18 +562,22 @@ bool XML::PlaceElement(XMLElement*& element, bool selfClosing) {
 
 // A closing tag: the open element ends, and the text since the last tag is
 // its content unless it is only blanks or the element holds CDATA.
-bool XML::CloseElement(const char* name, unsigned length) {
-  const string& open = OpenElement->name_;
-  if (open.Length() != length || std::memcmp(open.CStr(), name, length) != 0) {
-    LogToViewer("mismatching closed tag! (%s != %s)", open.CStr(), string(name, length).CStr());
+inline bool XML::CloseElement(const char* name, unsigned length) {
+  if (!OpenElement->name_.Is(name, length)) {
+    LogToViewer("mismatching closed tag! (%s != %s)", OpenElement->Type().CStr(), string(name, length).CStr());
     return false;
   }
-  bool text = false;
-  for (char c : PendingText)
-    if (c != ' ') text = true;
-  if (!OpenElement->cdata_ && text)
-    AppendDecoded(OpenElement->content_, PendingText.data(), static_cast<unsigned>(PendingText.size()));
-  PendingText.clear();
+  if (!PendingText.empty()) {
+    bool text = false;
+    for (char c : PendingText)
+      if (c != ' ') {
+        text = true;
+        break;
+      }
+    if (!OpenElement->cdata_ && text)
+      OpenElement->AddReadContent(*readMemory_, PendingText.data(), static_cast<unsigned>(PendingText.size()));
+    PendingText.clear();
+  }
   OpenElement = OpenElement->Parent();
   --openLevel_;
   return true;

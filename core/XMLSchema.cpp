@@ -47,9 +47,12 @@ void XML::RegisterSchemaNames() {
   for (const char* name : kBuiltInNames) Tables().known[name] = nullptr;
 }
 
+std::atomic<bool> XML::typesReferToElements_{false};
+
 void XML::ForgetKnownType(const XMLElement* element) {
   SchemaTables& tables = Tables();
   if (tables.referred.empty() || tables.referred.erase(element) == 0) return;
+  if (tables.referred.empty()) typesReferToElements_.store(false, std::memory_order_relaxed);
   for (auto it = tables.known.begin(); it != tables.known.end();) {
     if (it->second != element) {
       ++it;
@@ -70,6 +73,7 @@ void XML::AddKnownType(XMLElement* element) {
   LogToViewer("AddKnownType %s", name.CStr());
   Tables().known[name] = element;
   Tables().referred.insert(element);
+  typesReferToElements_.store(true, std::memory_order_relaxed);
 }
 
 bool XML::IsKnownElement(const XMLElement* element) const {
@@ -98,7 +102,7 @@ XMLElement* XML::CreateFromKnownType(const string& name) {
 
 void XML::FillFromType(XMLElement* target, const XMLElement* type) {
   if (!target || !type) return;
-  for (const XMLElement* child : type->children_) {
+  for (const XMLElement* child = type->first_; child; child = child->next_) {
     if (child->Type() == "xs:element") {
       XMLElement* sub = new XMLElement(child->Attribute("name"));
       FillFromType(sub, child);

@@ -30,19 +30,20 @@ class XMLTextOut {
     else size_ += count;
   }
   void Add(const string& text) { Add(text.CStr(), text.Length()); }
+  void Add(const XMLText& text) { Add(text.Bytes(), text.Length()); }
   void Add(char c) { Add(&c, 1); }
   void Fill(unsigned count, char c) {
     if (out_) out_->Append(count, c);
     else size_ += count;
   }
-  void AddEncoded(const string& text) {
+  void AddEncoded(const XMLText& text) {
     if (out_) {
-      XML::AppendEncoded(*out_, text);
+      XML::AppendEncoded(*out_, text.Bytes(), text.Length());
       return;
     }
     // Each special byte becomes '&', the entity's name and ';'.
     size_ += text.Length();
-    const char* p = text.CStr();
+    const char* p = text.Bytes();
     for (unsigned i = 0; i < text.Length(); ++i) {
       switch (p[i]) {
         case '&': size_ += 4; break;              // &amp;
@@ -93,7 +94,7 @@ bool XMLElement::AppendStart(XMLTextOut& out, unsigned indent, bool lineBreak) c
     return false;
   }
   out.Add(name_);
-  for (unsigned i = 0; i < attributes_.size(); ++i) {
+  for (unsigned i = 0; i < attributeCount_; ++i) {
     if (i || name_.Length()) out.Add(' ');
     out.Add(attributes_[i].name);
     out.Add("=\"", 2);
@@ -105,14 +106,14 @@ bool XMLElement::AppendStart(XMLTextOut& out, unsigned indent, bool lineBreak) c
     if (lineBreak) out.Add(newLine);
     return false;
   }
-  if (children_.empty() && content_.Length() == 0) {
+  if (!first_ && content_.Length() == 0) {
     out.Add(" />", 3);
     if (lineBreak) out.Add(newLine);
     return false;
   }
   out.Add('>');
   out.AddEncoded(content_);
-  if (children_.empty()) {
+  if (!first_) {
     AppendEnd(out, 0, lineBreak);
     return false;
   }
@@ -135,15 +136,16 @@ void XMLElement::AppendText(XMLTextOut& out, unsigned indentWidth, bool lineBrea
   if (!AppendStart(out, indentAt(depth), lineBreak)) return;
   struct Open {
     const XMLElement* element;
-    std::size_t next;
+    const XMLElement* next;  // the next child to write
   };
-  std::vector<Open> open{{this, 0}};
+  std::vector<Open> open{{this, first_}};
   while (!open.empty()) {
     Open& top = open.back();
     const unsigned d = depth + static_cast<unsigned>(open.size()) - 1;
-    if (top.next < top.element->children_.size()) {
-      const XMLElement* child = top.element->children_[top.next++];
-      if (child->AppendStart(out, indentAt(d + 1), true)) open.push_back({child, 0});
+    if (top.next) {
+      const XMLElement* child = top.next;
+      top.next = child->next_;
+      if (child->AppendStart(out, indentAt(d + 1), true)) open.push_back({child, child->first_});
       continue;
     }
     // Only the outermost element may end without a line break.
@@ -160,6 +162,6 @@ string XML::ToString(unsigned indentWidth, bool lineBreak) const {
   if (root_.ChildCount() == 0) return string();
   return Vek::Strings::WriteMeasured([&](Vek::Strings::XMLTextOut& out) {
     if (declaration_.Type().Length()) declaration_.AppendText(out, 2, true, 0);
-    for (const XMLElement* top : root_.children_) top->AppendText(out, indentWidth, lineBreak, 1);
+    for (const XMLElement* top = root_.first_; top; top = top->next_) top->AppendText(out, indentWidth, lineBreak, 1);
   });
 }

@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as an XML document (plain and in schema mode, as
 // bytes and through a stream, so UTF-16 text is converted first); what loads
-// is written out and read again.
+// is written out and read again; the children of what loads are kept past
+// their document's end, changed and written.
 #include <cstddef>
 #include <cstdint>
 
@@ -23,6 +24,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Vek::string written = doc.ToString(size <= (1 << 14) ? 2 : 0, true);
     XML again;
     if (again.Parse(written.CStr(), written.Length())) again.ToString(0, false);
+  }
+  {
+    // The top element's children outlive their document, every other one
+    // deleted, the rest changed and written.
+    Vek::Strings::XMLElement kept("kept", "");
+    {
+      XML owner;
+      if (owner.Parse(text, length) && owner.FirstElement()) owner.FirstElement()->MoveChildrenTo(&kept);
+    }
+    bool drop = false;
+    for (Vek::Strings::XMLElement* e = kept.FirstChild(); e;) {
+      Vek::Strings::XMLElement* next = kept.NextSibling(e);
+      if ((drop = !drop)) {
+        kept.DeleteChild(e);
+      } else {
+        e->SetAttribute("k", e->Type());
+        e->SetContent(e->Content() + "&", false);
+      }
+      e = next;
+    }
+    kept.ToString(0, false);
   }
   XML schema(true);
   schema.Parse(text, length);

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -36,8 +37,6 @@ std::string Folder();
 
 namespace {
 
-using LittleEndian::PutText;
-using LittleEndian::PutU32;
 
 constexpr BYTE kMagic[8] = {'P', 'V', 'R', 'E', 'G', 0x1A, 1, 0};
 constexpr std::array<const char*, 3> kRootNames = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
@@ -111,26 +110,121 @@ DWORD LastErrno() { return PlatformErrorFromErrno(errno); }
 
 // ---- File form ---------------------------------------------------------
 
-void PutKey(std::vector<BYTE>& out, const Key& key) {
-  PutText(out, key.name);
-  PutU32(out, static_cast<std::uint32_t>(key.values.size()));
-  for (const auto& [folded, v] : key.values) {
-    PutText(out, v.name);
-    PutU32(out, v.type);
-    PutU32(out, static_cast<std::uint32_t>(v.data.size()));
-    out.insert(out.end(), v.data.begin(), v.data.end());
+// The file form of a tree. The tree's nodes lie wherever the heap put them,
+// and a walk from node to node waits for each one. So the keys are listed
+// first, in the order they are written (each key before its sub-keys), then
+// the values of several keys are listed side by side, one step of each walk
+// in turn, so that their nodes are fetched together, and each key's bytes
+// counted. The writing goes along these lists, the values a few places
+// ahead already on their way, and makes room for one key at a time, so that
+// the room is cleared just before it is written.
+class FileForm {
+ public:
+  explicit FileForm(const Key& root) {
+    ListKeys(root);
+    ListValues();
   }
-  PutU32(out, static_cast<std::uint32_t>(key.keys.size()));
-  for (const auto& [folded, k] : key.keys) PutKey(out, *k);
-}
 
-// The bytes PutKey writes.
-size_t KeyBytes(const Key& key) {
-  size_t n = 4 + 2 * key.name.size() + 4 + 4;
-  for (const auto& [folded, v] : key.values) n += 4 + 2 * v.name.size() + 4 + 4 + v.data.size();
-  for (const auto& [folded, k] : key.keys) n += KeyBytes(*k);
-  return n;
-}
+  size_t Size() const { return size_; }
+
+  void AppendTo(std::vector<BYTE>& out) const {
+    size_t next = 0;  // in values_
+    for (const Listed& listed : keys_) {
+      const Key& key = *listed.key;
+      const size_t start = out.size();
+      out.resize(start + listed.bytes);
+      BYTE* at = out.data() + start;
+      at = Text(at, key.name);
+      at = U32(at, static_cast<std::uint32_t>(key.values.size()));
+      for (const size_t end = next + key.values.size(); next < end; ++next) {
+        // The value twice kAhead ahead comes into the cache, and the bytes
+        // of the one kAhead ahead, whose node is there by now.
+        if (next + 2 * kAhead < values_.size()) __builtin_prefetch(values_[next + 2 * kAhead]);
+        if (next + kAhead < values_.size()) __builtin_prefetch(values_[next + kAhead]->data.data());
+        const Value& v = *values_[next];
+        at = Text(at, v.name);
+        at = U32(at, v.type);
+        at = U32(at, static_cast<std::uint32_t>(v.data.size()));
+        if (!v.data.empty()) std::memcpy(at, v.data.data(), v.data.size());
+        at += v.data.size();
+      }
+      U32(at, static_cast<std::uint32_t>(key.keys.size()));
+    }
+  }
+
+ private:
+  static constexpr size_t kAhead = 8;
+  static constexpr size_t kWalks = 8;  // value lists walked side by side
+
+  struct Listed {
+    const Key* key;
+    size_t bytes;  // of the key itself, its sub-keys not counted
+  };
+
+  void ListKeys(const Key& key) {
+    keys_.push_back({&key, 4 + 2 * key.name.size() + 4 + 4});
+    for (const auto& [folded, k] : key.keys) ListKeys(*k);
+  }
+
+  void ListValues() {
+    size_t total = 0;
+    for (const Listed& listed : keys_) total += listed.key->values.size();
+    values_.resize(total);
+    struct Walk {
+      std::map<std::u16string, Value>::const_iterator at, end;
+      size_t to;      // where in values_ the next one goes
+      size_t* bytes;  // the key's count
+    };
+    size_t start = 0;  // in values_, of the first key not yet walked
+    for (size_t first = 0; first < keys_.size(); first += kWalks) {
+      std::array<Walk, kWalks> walks;
+      size_t count = 0;
+      for (size_t k = first; k < keys_.size() && count < kWalks; ++k, ++count) {
+        const Key& key = *keys_[k].key;
+        walks[count] = {key.values.begin(), key.values.end(), start, &keys_[k].bytes};
+        start += key.values.size();
+      }
+      for (bool going = true; going;) {
+        going = false;
+        for (size_t w = 0; w < count; ++w) {
+          Walk& walk = walks[w];
+          if (walk.at == walk.end) continue;
+          const Value& v = walk.at->second;
+          values_[walk.to++] = &v;
+          *walk.bytes += 4 + 2 * v.name.size() + 4 + 4 + v.data.size();
+          ++walk.at;
+          going = true;
+        }
+      }
+    }
+    for (const Listed& listed : keys_) size_ += listed.bytes;
+  }
+
+  static BYTE* U32(BYTE* at, std::uint32_t v) {
+    at[0] = static_cast<BYTE>(v);
+    at[1] = static_cast<BYTE>(v >> 8);
+    at[2] = static_cast<BYTE>(v >> 16);
+    at[3] = static_cast<BYTE>(v >> 24);
+    return at + 4;
+  }
+  static BYTE* Text(BYTE* at, const std::u16string& s) {
+    at = U32(at, static_cast<std::uint32_t>(s.size()));
+    if constexpr (std::endian::native == std::endian::little) {
+      if (!s.empty()) std::memcpy(at, s.data(), 2 * s.size());
+      return at + 2 * s.size();
+    } else {
+      for (char16_t c : s) {
+        *at++ = static_cast<BYTE>(c & 0xFF);
+        *at++ = static_cast<BYTE>(c >> 8);
+      }
+      return at;
+    }
+  }
+
+  std::vector<Listed> keys_;          // in the order they are written
+  std::vector<const Value*> values_;  // in the order they are written
+  size_t size_ = 0;
+};
 
 // Adds what `from` has and `into` has not, sub-keys merged alike.
 void Merge(Key& into, Key&& from) {
@@ -541,10 +635,11 @@ std::vector<std::u16string> FoldPath(const std::vector<std::u16string>& parts) {
 }  // namespace
 
 std::vector<BYTE> Serialize(const Key& root) {
+  const FileForm form(root);
   std::vector<BYTE> out;
-  out.reserve(sizeof kMagic + KeyBytes(root));  // one block, not copied as it grows
+  out.reserve(sizeof kMagic + form.Size());
   out.assign(std::begin(kMagic), std::end(kMagic));
-  PutKey(out, root);
+  form.AppendTo(out);
   return out;
 }
 

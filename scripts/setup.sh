@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libtinyxml2-dev  # only a reference the XML benchmark measures against
+  libtinyxml2-dev libpugixml-dev  # only references the XML benchmark measures against
   clang libclang-rt-dev
   libsdl2-dev libx11-dev libfreetype-dev fonts-dejavu-core
   libpng-dev

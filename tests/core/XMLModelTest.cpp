@@ -329,3 +329,57 @@ TEST(XMLModel, ReadElementsOutliveTheirDocumentAndDieOneByOne) {
   killer.join();
   EXPECT_EQ(other.FirstElement()->ChildCount(), kCount);
 }
+
+// A read element's name, attributes and content lie in its read's memory,
+// the content often in a later block than the element (here after a few
+// thousand children, and a text larger than any usual block). Whatever
+// becomes of the document and the other elements, the element keeps them,
+// and they can be changed, copied and handed on.
+TEST(XMLModel, ReadElementsKeepTheirTextsThroughEveryChangeOfOwner) {
+  constexpr unsigned kChildren = 3000;
+  const std::string big(100000, 'b');
+  std::string text = "<doc><r a=\"1\" b=\"x &amp; y\" c='&lt;'>";
+  for (unsigned i = 0; i < kChildren; ++i) text += "<c n=\"" + std::to_string(i) + "\"/>";
+  text += "tail &amp; end</r><big>" + big + "</big></doc>";
+
+  XMLElement keeper("keeper", "");
+  {
+    auto doc = std::make_unique<XML>();
+    ASSERT_TRUE(doc->Parse(text.data(), static_cast<unsigned>(text.size())));
+    doc->FirstElement()->MoveChildrenTo(&keeper);
+    std::thread([&doc] { doc.reset(); }).join();  // the document dies on another thread
+  }
+  ASSERT_EQ(keeper.ChildCount(), 2u);
+  XMLElement* r = keeper.FirstChild();
+  XMLElement* bigElement = keeper.NextSibling(r);
+  while (r->ChildCount()) r->DeleteChild(r->FirstChild());  // the blocks between the element and its text go
+  EXPECT_STREQ(r->Content().CStr(), "tail & end");
+  EXPECT_STREQ(r->Attribute("b").CStr(), "x & y");
+  EXPECT_STREQ(bigElement->Content().CStr(), big.c_str());
+
+  // Copies are of their own: the source may go first.
+  const std::string expected = "<r a=\"1\" b=\"x &amp; y\" c=\"&lt;\">tail &amp; end</r>";
+  std::unique_ptr<XMLElement> clone(r->Clone(true));
+  XMLElement copied(*r);
+  XMLElement assigned("other", "text");
+  assigned = *r;
+  keeper.DeleteChild(r);
+  for (const XMLElement* copy : {clone.get(), &copied, &assigned})
+    EXPECT_STREQ(copy->ToString(0, false).CStr(), expected.c_str());
+
+  // Changed in every part, moved into another document and freed with it.
+  bigElement->SetType("renamed");
+  bigElement->SetContent("a &lt; b", true);
+  bigElement->SetAttribute("new", "<");
+  bigElement->CreateChild("child", "");
+  EXPECT_STREQ(bigElement->ToString(0, false).CStr(), "<renamed new=\"&lt;\">a &lt; b<child />\r\n</renamed>");
+  XML other;
+  const std::string small = "<top><kept k=\"v\">t</kept></top>";
+  ASSERT_TRUE(other.Parse(small.data(), static_cast<unsigned>(small.size())));
+  keeper.MoveChildrenTo(other.FirstElement());
+  XMLElement* kept = other.FirstElement()->FirstChild();
+  kept->SetAttribute("k", "w");
+  kept->SetContent("u", false);
+  EXPECT_STREQ(other.ToString(0, false).CStr(),
+               "<top><kept k=\"w\">u</kept>\r\n<renamed new=\"&lt;\">a &lt; b\r\n<child />\r\n</renamed>\r\n</top>");
+}
