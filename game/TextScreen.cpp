@@ -36,6 +36,7 @@ Vek::Graphic::Image* CTextScreen::GlyphCache::Add(uint32_t key, std::unique_ptr<
 }
 
 void CTextScreen::GlyphCache::Clear() {
+  ++generation_;
   entries_.clear();
   entries_.emplace_back();
   std::fill(std::begin(slots_), std::end(slots_), 0);

@@ -49,6 +49,9 @@ class CTextScreen {
     unsigned Size() const { return entries_[0].key == NoKey ? 0 : static_cast<unsigned>(entries_.size()); }
     // Empties the cache (tests start from a known state with it).
     void Clear();
+    // Counts the calls of Clear, so that an image found before one is known
+    // to be gone.
+    uint32_t Generation() const { return generation_; }
 
    private:
     static constexpr uint32_t NoKey = 0x10000;
@@ -63,6 +66,7 @@ class CTextScreen {
     // every key at the start, so an entry never moves.
     uint16_t slots_[Keys] = {};
     std::vector<Entry> entries_;
+    uint32_t generation_ = 0;
   };
 
   static CTextScreen& Instance() {
@@ -89,7 +93,20 @@ class CTextScreen {
   // copied here, row by row; every other cell takes DrawCell.
   void PutChar(int x, int y, uint8_t glyph, uint8_t foreground, uint8_t background) {
     if (page_ == nullptr) return;
-    const Vek::Graphic::Image* image = cache_.Find(GlyphCache::Key(glyph, foreground, background));
+    const uint32_t key = GlyphCache::Key(glyph, foreground, background);
+    const Vek::Graphic::Image* image;
+    if (static_cast<unsigned>(x) < Columns && static_cast<unsigned>(y) < Rows) [[likely]] {
+      Drawn& drawn = drawn_[y * Columns + x];
+      const uint64_t tag = static_cast<uint64_t>(cache_.Generation()) << 32 | key;
+      if (drawn.tag == tag) [[likely]] {
+        image = drawn.image;
+      } else {
+        image = cache_.Find(key);
+        if (image != nullptr) drawn = Drawn{tag, image};
+      }
+    } else {
+      image = cache_.Find(key);
+    }
     const int px = x * CellWidth + page_->OffsetX, py = y * CellHeight + page_->OffsetY;
     uint8_t* const pixels = page_->Data();
     if (image != nullptr && pixels != nullptr && (page_->FormatFlags() & Vek::Graphic::GFXPage::MustLock) == 0 &&
@@ -143,6 +160,15 @@ class CTextScreen {
   Vek::Graphic::Image loaded_;
   Vek::Graphic::GFXPage* page_ = nullptr;
   GlyphCache& cache_ = GlyphCache::Instance();
+  // What each cell of the screen was last drawn with: its key and the
+  // cache's generation then, and the image found for it. A cell drawn again
+  // with the same glyph and colours takes the image from here, without a
+  // look into the cache.
+  struct Drawn {
+    uint64_t tag = ~uint64_t{0};
+    const Vek::Graphic::Image* image = nullptr;
+  };
+  Drawn drawn_[Rows * Columns];
 };
 
 // The text screen of the application.

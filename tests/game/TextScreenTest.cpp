@@ -199,6 +199,26 @@ TEST(TextScreen, ACachedImageOfAnotherSizeIsDrawnAtItsOwnSize) {
     }
 }
 
+TEST(TextScreen, ACellDrawnAgainShowsWhatTheCacheHoldsNow) {
+  ScreenPage screen(16);
+  auto& cache = CTextScreen::GlyphCache::Instance();
+  Game::Screen().PutChar(0, 0, 'a', 15, 0);
+  Game::Screen().PutChar(4, 3, 219, 2, 0);
+  EXPECT_EQ(screen.CellColour(4, 3), 2);
+  // Another image for the same key: the next draw of the cell shows it.
+  auto plain = std::make_unique<Vek::Graphic::Image>(8, 12, 16);
+  for (unsigned y = 0; y < 12; ++y)
+    for (unsigned x = 0; x < 8; ++x) plain->PutPixel(x, y, screen.page.MapColor(CTextScreen::Colours[5] & 0xFFFFFF));
+  cache.Add(CTextScreen::GlyphCache::Key(219, 2, 0), std::move(plain));
+  Game::Screen().PutChar(4, 3, 219, 2, 0);
+  EXPECT_EQ(screen.CellColour(4, 3), 5);
+  // An emptied cache: the glyph is made again.
+  cache.Clear();
+  Game::Screen().PutChar(4, 3, 219, 2, 0);
+  EXPECT_EQ(screen.CellColour(4, 3), 2);
+  EXPECT_EQ(cache.Size(), 1u);
+}
+
 TEST(GameData, KeepsImagesByKeyUntilItGoes) {
   std::unique_ptr<CGameData> data = std::make_unique<CGameData>();
   EXPECT_TRUE(data->images.empty());
