@@ -535,7 +535,12 @@ void Component::RunDefaultEventScript() {
 bool Component::HandleEvent(const ComponentEvent& event) {
   if (IsRemoved()) return false;
   if (IsInputEvent(event.type) && ((flags_ & CF_Disabled) || IsAncestorDisabled())) return false;
+  ApplyNotice(event);
+  if (ComponentContainer::HandleEvent(event)) return true;
+  return DefaultHandleEvent(event);
+}
 
+void Component::ApplyNotice(const ComponentEvent& event) {
   switch (event.type) {
     case CE_Added:
       RaiseEvent(OE_Added);
@@ -562,9 +567,6 @@ bool Component::HandleEvent(const ComponentEvent& event) {
     default:
       break;
   }
-
-  if (ComponentContainer::HandleEvent(event)) return true;
-  return DefaultHandleEvent(event);
 }
 
 void Component::GenerateMouse(std::uint32_t type, const ComponentEvent& e) {

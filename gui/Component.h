@@ -249,6 +249,10 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
   bool MouseMove(const ComponentEvent& event);
   bool NonClientMouseMove(const ComponentEvent& event);
   void GenerateMouse(std::uint32_t type, const ComponentEvent& event);
+  // HandleEvent's own share of a notice (added, removed, a child added or
+  // removed, close), in a frame of its own: a mouse event passes HandleEvent
+  // on every level of the tree on its way down.
+  void ApplyNotice(const ComponentEvent& event);
   void MoveFocusOutOfSubtree();
   void UnlinkOwned();
 

@@ -521,11 +521,26 @@ void ComponentContainer::ProcessQueuedComponentEvents() {
 }
 
 bool ComponentContainer::HandleEvent(const ComponentEvent& event) {
-  if (inputDisabled_) return true;
+  Component* hit = nullptr;
+  ComponentEvent routed;
+  bool taken = false;
+  if (!RouteDown(event, hit, routed, taken)) return taken;
+  const bool answer = hit->HandleEvent(routed);
+  return taken || answer;
+}
+
+bool ComponentContainer::RouteDown(const ComponentEvent& event, Component*& hit, ComponentEvent& routed,
+                                   bool& taken) {
+  taken = true;
+  if (inputDisabled_) return false;
   if (!parent_) {
     bool result = false;
-    if (RouteAtTopLevel(event, result)) return result;
+    if (RouteAtTopLevel(event, result)) {
+      taken = result;
+      return false;
+    }
   }
+  taken = false;
 
   if (event.type == CE_MouseLeave) {
     if (Component* leaving = hover_) {
@@ -538,7 +553,7 @@ bool ComponentContainer::HandleEvent(const ComponentEvent& event) {
   if (!IsRoutedMouseType(event.type)) return false;
 
   const math::vector2<int> point(event.x, event.y);
-  Component* hit = FindComponentAt(point, false, true);
+  hit = FindComponentAt(point, false, true);
   if (IsBlockedByModal(hit)) return false;
   if (hit != hover_) {
     if (Component* leaving = hover_) {
@@ -556,19 +571,19 @@ bool ComponentContainer::HandleEvent(const ComponentEvent& event) {
   const math::vector2<int> pos = hit->GetPosition();
   const math::vector2<int> offset = hit->GetClientOffset();
   const math::vector2<int> client(Minus(point.x, offset.x, pos.x), Minus(point.y, offset.y, pos.y));
-  ComponentEvent routed = event;
+  routed = event;
   if (!hit->IsInsideClient(client)) {
     const std::uint32_t type = NonClientType(event.type);
     if (type == 0) return false;
     routed.type = type;
     routed.x = Minus(point.x, pos.x);
     routed.y = Minus(point.y, pos.y);
-    hit->HandleEvent(routed);
+    taken = true;  // whatever the child answers
     return true;
   }
   routed.x = client.x;
   routed.y = client.y;
-  return hit->HandleEvent(routed);
+  return true;
 }
 
 // The top level's share of the routing: a drag, a move or the capture takes

@@ -177,6 +177,12 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   friend class Component;
   friend class ContainerWatch;
   bool RouteAtTopLevel(const ComponentEvent& event, bool& result);
+  // HandleEvent's work before a mouse event goes down to a child: false when
+  // it goes to none (taken is then the answer); else the child and the event
+  // as it gets it, and taken says whether the event counts as taken whatever
+  // the child answers. A frame of its own, so that each level of a deep tree
+  // keeps only the child and its event on the stack while the child works.
+  bool RouteDown(const ComponentEvent& event, Component*& hit, ComponentEvent& routed, bool& taken);
   // The top level found last, and the generation of the tree it holds for.
   ComponentContainer* topLevel_ = nullptr;
   std::uint64_t topLevelGeneration_ = 0;

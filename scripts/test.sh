@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test; the growth tests also run
-# in the optimised build.
+# UndefinedBehaviorSanitizer (with clang, so that the same tree also holds
+# the libFuzzer targets), and runs every test; the growth tests also run in
+# the optimised build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -23,10 +24,10 @@ cmake -S . -B build/nosdl -G Ninja -DPELVORA_WITH_SDL=OFF -DPELVORA_WERROR=ON -D
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG= -DCMAKE_CXX_FLAGS_DEBUG=
 cmake --build build/nosdl -j "$jobs" --target platform e2e_window_demo e2e_input_demo
 
-# Fuzz stage: every fuzz/fuzz_<name>.cpp runs for a short fixed time, writing
-# what it finds to a corpus in the build folder and starting from the seeds in
-# fuzz/corpus/<name>/ where there are any; a report (crash, leak, sanitizer
-# finding, timeout) fails the run. fuzz/<name>.options holds the target's own
+# Fuzz stage: every fuzz/fuzz_<name>.cpp (built by the sanitizer build above)
+# runs for a short fixed time, writing what it finds to a corpus in the build
+# folder and starting from the seeds in fuzz/corpus/<name>/ where there are
+# any; a report (crash, leak, sanitizer finding, timeout) fails the run. fuzz/<name>.options holds the target's own
 # libFuzzer flags (such as -max_len for a reader that takes large inputs).
 # Each runs 3 s from its seeds (PELVORA_FUZZ_SECONDS); longer runs are made by
 # hand with the same command.
@@ -38,19 +39,17 @@ for src in fuzz/fuzz_*.cpp; do
   fuzz_targets+=("$name")
 done
 if [ ${#fuzz_targets[@]} -gt 0 ]; then
-  cmake --preset fuzz
-  cmake --build --preset fuzz -j "$jobs" --target "${fuzz_targets[@]}"
   # The targets run side by side, as many at a time as there are cores; each
   # one's output goes to its log, shown whole when it reports something.
   fuzz_one() {
     local name=$1 seconds=$2
-    local corpus="build/fuzz/corpus/$name" artifacts="build/fuzz/artifacts/$name/"
-    local log="build/fuzz/$name.log"
+    local corpus="build/asan/fuzz/corpus/$name" artifacts="build/asan/fuzz/artifacts/$name/"
+    local log="build/asan/fuzz/$name.log"
     local options=() seeds=()
     mkdir -p "$corpus" "$artifacts"
     [ -f "fuzz/$name.options" ] && read -r -a options < "fuzz/$name.options"
     [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
-    if "build/fuzz/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    if "build/asan/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$artifacts" -print_final_stats=1 "${options[@]}" "$corpus" "${seeds[@]}" > "$log" 2>&1; then
       echo "Fuzzed $name for ${seconds}s: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs, clean"
     else

@@ -37,7 +37,8 @@ TEST(ByteBuffer, Construction) {
   EXPECT_EQ(copy.Capacity(), 3u);
   copy.SetByteAt(0, 9);
   EXPECT_EQ(src.ByteAt(0), 1);
-  copy = copy;
+  ByteBuffer& same = copy;
+  copy = same;
   EXPECT_EQ(Bytes(copy), (std::vector<std::uint8_t>{9, 2, 3}));
   copy = src;
   EXPECT_EQ(copy.Capacity(), 3u);

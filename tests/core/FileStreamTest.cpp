@@ -285,7 +285,8 @@ TEST_F(FileStreamTest, CopyAssignmentCountsReferences) {
   {
     FileStream a(Path("k.bin"), 1);
     handle = a.GetHandle();
-    a = a;
+    FileStream& same = a;
+    a = same;
     EXPECT_TRUE(a.IsOpen());
     FileStream b;
     b = a;

@@ -140,7 +140,8 @@ TEST(XMLModel, CopiesTakeNoParentAndAssignmentKeepsTheTargets) {
   EXPECT_EQ(t.a->FirstChild()->Parent(), t.a);
 
   XMLElement& self = *t.a;
-  self = self;
+  XMLElement& same = self;
+  self = same;
   EXPECT_EQ(t.a->ChildCount(), 1u);
 }
 

@@ -78,6 +78,7 @@ class DemoFrame : public Rondel2d {
   void DisplayFrame(Vek::Graphic::GFXPage* page) override {
     E2E::DrawCells(*page, IsFullscreen() ? Pictures::Fullscreen() : Pictures::Windowed());
   }
+  using RDGameStateManager<Vek::Graphic::GFXPage>::HandleEvent;
   bool HandleEvent(const RondelEvent&) override { return false; }
 
   // One pass of the loop; a pass while the window is not active would wait

@@ -110,7 +110,8 @@ TEST(ImageData, CopiesOwnTheirPixelsWithoutPadding) {
   EXPECT_EQ(assigned.Pitch(), 3);
   EXPECT_EQ(assigned.GetPixel(2, 1), 9u);
   EXPECT_EQ(assigned.Palette().Red(7), 1);
-  assigned = assigned;
+  ImageData& same = assigned;
+  assigned = same;
   EXPECT_EQ(assigned.GetPixel(2, 1), 9u);
 
   AllocationGuard guard;

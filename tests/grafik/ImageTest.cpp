@@ -314,7 +314,8 @@ TEST(Image, CopiesAreDeep) {
   EXPECT_EQ(assigned.GetPixel(3, 1), 6u);
   Image pointer(&source);
   EXPECT_EQ(pointer.GetPixel(3, 1), 6u);
-  assigned = assigned;
+  Image& same = assigned;
+  assigned = same;
   EXPECT_EQ(assigned.GetPixel(3, 1), 6u);
 
   AllocationGuard guard;

@@ -23,7 +23,8 @@ TEST(Palette, ConstructionCopiesAndEquality) {
   EXPECT_EQ(standard.Green(3), 2);
   standard = empty;
   EXPECT_EQ(standard.Entries(), 0);
-  p = p;
+  Palette& same = p;
+  p = same;
   EXPECT_EQ(p.Red(3), 1);
 
   EXPECT_TRUE(p.Resize(8));

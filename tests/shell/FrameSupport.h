@@ -52,6 +52,7 @@ class TestFrame : public Rondel2d {
     DisplayStates(page);
     if (onDisplay) onDisplay(*this);
   }
+  using RDGameStateManager<Vek::Graphic::GFXPage>::HandleEvent;
   bool HandleEvent(const RondelEvent& event) override {
     events.push_back(event);
     return false;
