@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libtinyxml2-dev libpugixml-dev  # only references the XML benchmark measures against
-  clang libclang-rt-dev
+  clang libclang-rt-dev lld
   libsdl2-dev libx11-dev libfreetype-dev fonts-dejavu-core
   libpng-dev
   xvfb x11-apps x11-utils imagemagick xdotool
