@@ -18,11 +18,12 @@ cmake --build --preset release -j "$jobs"
 ctest --preset release
 
 # The variant without the SDL host must configure, and the code that differs
-# in it (the layer and the end-to-end programs) must build warning-free.
-# It is only compiled, so it is built plainly, without sanitizers or optimiser.
+# in it (the layer's hosts) must build warning-free. It is only compiled, so
+# it is built plainly, without sanitizers or optimiser. (The end-to-end
+# programs differ only in a constant that says whether the SDL host is there.)
 cmake -S . -B build/nosdl -G Ninja -DPELVORA_WITH_SDL=OFF -DPELVORA_WERROR=ON -DPELVORA_BUILD_BATCHES=ON \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG= -DCMAKE_CXX_FLAGS_DEBUG=
-cmake --build build/nosdl -j "$jobs" --target platform e2e_window_demo e2e_input_demo
+cmake --build build/nosdl -j "$jobs" --target platform
 
 # Fuzz stage: every fuzz/fuzz_<name>.cpp (built by the sanitizer build above)
 # runs for a short fixed time, writing what it finds to a corpus in the build
@@ -49,7 +50,10 @@ if [ ${#fuzz_targets[@]} -gt 0 ]; then
     mkdir -p "$corpus" "$artifacts"
     [ -f "fuzz/$name.options" ] && read -r -a options < "fuzz/$name.options"
     [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
-    if "build/asan/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    # libFuzzer stops once more whole seconds than its limit have passed, so
+    # a limit one below the wanted time gives a run of that time.
+    local limit=$((seconds > 1 ? seconds - 1 : 1))
+    if "build/asan/fuzz/$name" -max_total_time="$limit" -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$artifacts" -print_final_stats=1 "${options[@]}" "$corpus" "${seeds[@]}" > "$log" 2>&1; then
       echo "Fuzzed $name for ${seconds}s: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs, clean"
     else
