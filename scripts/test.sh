@@ -18,12 +18,15 @@ cmake --build --preset release -j "$jobs"
 ctest --preset release
 
 # The variant without the SDL host must configure, and the code that differs
-# in it (the layer's hosts) must build warning-free. It is only compiled, so
-# it is built plainly, without sanitizers or optimiser. (The end-to-end
-# programs differ only in a constant that says whether the SDL host is there.)
-cmake -S . -B build/nosdl -G Ninja -DPELVORA_WITH_SDL=OFF -DPELVORA_WERROR=ON -DPELVORA_BUILD_BATCHES=ON \
+# in it must compile warning-free: the SDL host's two files, which hold what
+# stands in for it there (the rest of the layer and the programs are the same
+# code; the end-to-end programs differ only in a constant that says whether
+# the SDL host is there). They are compiled plainly, without sanitizers or
+# optimiser, and alone.
+cmake -S . -B build/nosdl -G Ninja -DPELVORA_WITH_SDL=OFF -DPELVORA_WERROR=ON \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG= -DCMAKE_CXX_FLAGS_DEBUG=
-cmake --build build/nosdl -j "$jobs" --target platform
+cmake --build build/nosdl -j "$jobs" --target CMakeFiles/platform.dir/platform/host/Sdl.cpp.o \
+  CMakeFiles/platform.dir/platform/host/SdlInput.cpp.o
 
 # Fuzz stage: every fuzz/fuzz_<name>.cpp (built by the sanitizer build above)
 # runs for a short fixed time, writing what it finds to a corpus in the build
