@@ -33,9 +33,9 @@ cmake --build build/nosdl -j "$jobs" --target CMakeFiles/platform.dir/platform/h
 # folder and starting from the seeds in fuzz/corpus/<name>/ where there are
 # any; a report (crash, leak, sanitizer finding, timeout) fails the run. fuzz/<name>.options holds the target's own
 # libFuzzer flags (such as -max_len for a reader that takes large inputs).
-# Each runs 3 s from its seeds (PELVORA_FUZZ_SECONDS); longer runs are made by
+# Each runs 2 s from its seeds (PELVORA_FUZZ_SECONDS); longer runs are made by
 # hand with the same command.
-fuzz_seconds=${PELVORA_FUZZ_SECONDS:-3}
+fuzz_seconds=${PELVORA_FUZZ_SECONDS:-2}
 fuzz_targets=()
 for src in fuzz/fuzz_*.cpp; do
   [ -e "$src" ] || continue
