@@ -110,96 +110,36 @@ DWORD LastErrno() { return PlatformErrorFromErrno(errno); }
 
 // ---- File form ---------------------------------------------------------
 
-// The file form of a tree. The tree's nodes lie wherever the heap put them,
-// and a walk from node to node waits for each one. So the keys are listed
-// first, in the order they are written (each key before its sub-keys), then
-// the values of several keys are listed side by side, one step of each walk
-// in turn, so that their nodes are fetched together, and each key's bytes
-// counted. The writing goes along these lists, the values a few places
-// ahead already on their way, and makes room for one key at a time, so that
-// the room is cleared just before it is written.
+// The file form of a tree. Its bytes are counted first, so that the file is
+// made in one piece, and then written key by key; each piece is made room
+// for just before it is written, so that it is cleared in the cache.
 class FileForm {
  public:
-  explicit FileForm(const Key& root) {
-    ListKeys(root);
-    ListValues();
+  static size_t Bytes(const Key& key) {
+    size_t bytes = 4 + 2 * key.name.size() + 4 + 4;
+    for (const auto& [folded, v] : key.values) bytes += ValueBytes(v);
+    for (const auto& [folded, k] : key.keys) bytes += Bytes(*k);
+    return bytes;
   }
 
-  size_t Size() const { return size_; }
-
-  void AppendTo(std::vector<BYTE>& out) const {
-    size_t next = 0;  // in values_
-    for (const Listed& listed : keys_) {
-      const Key& key = *listed.key;
-      const size_t start = out.size();
-      out.resize(start + listed.bytes);
-      BYTE* at = out.data() + start;
-      at = Text(at, key.name);
-      at = U32(at, static_cast<std::uint32_t>(key.values.size()));
-      for (const size_t end = next + key.values.size(); next < end; ++next) {
-        // The value twice kAhead ahead comes into the cache, and the bytes
-        // of the one kAhead ahead, whose node is there by now.
-        if (next + 2 * kAhead < values_.size()) __builtin_prefetch(values_[next + 2 * kAhead]);
-        if (next + kAhead < values_.size()) __builtin_prefetch(values_[next + kAhead]->data.data());
-        const Value& v = *values_[next];
-        at = Text(at, v.name);
-        at = U32(at, v.type);
-        at = U32(at, static_cast<std::uint32_t>(v.data.size()));
-        if (!v.data.empty()) std::memcpy(at, v.data.data(), v.data.size());
-        at += v.data.size();
-      }
-      U32(at, static_cast<std::uint32_t>(key.keys.size()));
+  static void Append(std::vector<BYTE>& out, const Key& key) {
+    U32(Text(Room(out, 4 + 2 * key.name.size() + 4), key.name), static_cast<std::uint32_t>(key.values.size()));
+    for (const auto& [folded, v] : key.values) {
+      BYTE* at = U32(U32(Text(Room(out, ValueBytes(v)), v.name), v.type), static_cast<std::uint32_t>(v.data.size()));
+      if (!v.data.empty()) std::memcpy(at, v.data.data(), v.data.size());
     }
+    U32(Room(out, 4), static_cast<std::uint32_t>(key.keys.size()));
+    for (const auto& [folded, k] : key.keys) Append(out, *k);
   }
 
  private:
-  static constexpr size_t kAhead = 8;
-  static constexpr size_t kWalks = 8;  // value lists walked side by side
+  static size_t ValueBytes(const Value& v) { return 4 + 2 * v.name.size() + 4 + 4 + v.data.size(); }
 
-  struct Listed {
-    const Key* key;
-    size_t bytes;  // of the key itself, its sub-keys not counted
-  };
-
-  void ListKeys(const Key& key) {
-    keys_.push_back({&key, 4 + 2 * key.name.size() + 4 + 4});
-    for (const auto& [folded, k] : key.keys) ListKeys(*k);
+  static BYTE* Room(std::vector<BYTE>& out, size_t bytes) {
+    const size_t at = out.size();
+    out.resize(at + bytes);
+    return out.data() + at;
   }
-
-  void ListValues() {
-    size_t total = 0;
-    for (const Listed& listed : keys_) total += listed.key->values.size();
-    values_.resize(total);
-    struct Walk {
-      std::map<std::u16string, Value>::const_iterator at, end;
-      size_t to;      // where in values_ the next one goes
-      size_t* bytes;  // the key's count
-    };
-    size_t start = 0;  // in values_, of the first key not yet walked
-    for (size_t first = 0; first < keys_.size(); first += kWalks) {
-      std::array<Walk, kWalks> walks;
-      size_t count = 0;
-      for (size_t k = first; k < keys_.size() && count < kWalks; ++k, ++count) {
-        const Key& key = *keys_[k].key;
-        walks[count] = {key.values.begin(), key.values.end(), start, &keys_[k].bytes};
-        start += key.values.size();
-      }
-      for (bool going = true; going;) {
-        going = false;
-        for (size_t w = 0; w < count; ++w) {
-          Walk& walk = walks[w];
-          if (walk.at == walk.end) continue;
-          const Value& v = walk.at->second;
-          values_[walk.to++] = &v;
-          *walk.bytes += 4 + 2 * v.name.size() + 4 + 4 + v.data.size();
-          ++walk.at;
-          going = true;
-        }
-      }
-    }
-    for (const Listed& listed : keys_) size_ += listed.bytes;
-  }
-
   static BYTE* U32(BYTE* at, std::uint32_t v) {
     at[0] = static_cast<BYTE>(v);
     at[1] = static_cast<BYTE>(v >> 8);
@@ -220,15 +160,20 @@ class FileForm {
       return at;
     }
   }
-
-  std::vector<Listed> keys_;          // in the order they are written
-  std::vector<const Value*> values_;  // in the order they are written
-  size_t size_ = 0;
 };
 
-// Adds what `from` has and `into` has not, sub-keys merged alike.
+// Adds what `from` has and `into` has not, sub-keys merged alike. The values
+// of both are in name order: they are merged in one walk.
 void Merge(Key& into, Key&& from) {
-  for (auto& [folded, v] : from.values) into.values.try_emplace(folded, std::move(v));
+  ValueMap values;
+  values.reserve(into.values.size() + from.values.size());
+  auto a = into.values.begin();
+  auto b = from.values.begin();
+  while (a != into.values.end() || b != from.values.end()) {
+    auto& [folded, v] = b == from.values.end() || (a != into.values.end() && !(b->first < a->first)) ? *a++ : *b++;
+    values.try_emplace(std::move(folded), std::move(v));  // a name in both: the first one, `into`'s, stays
+  }
+  into.values = std::move(values);
   for (auto& [folded, k] : from.keys) {
     auto [it, added] = into.keys.try_emplace(folded, std::move(k));
     if (!added) Merge(*it->second, std::move(*k));
@@ -243,11 +188,23 @@ struct KeyReader : LittleEndian::Reader {
     if (depth > kMaxDepth) return false;
     std::uint32_t count;
     if (!Text(key.name) || !U32(count)) return false;
+    // A value takes 12 bytes at least: a count beyond the file reserves no
+    // more than the file could hold.
+    std::vector<ValueMap::value_type> read;
+    read.reserve(std::min<size_t>(count, left / 12));
     for (std::uint32_t i = 0; i < count; ++i) {
       Value v;
       std::uint32_t size;
       if (!Text(v.name) || !U32(v.type) || !U32(size) || !Bytes(size, v.data)) return false;
-      auto [it, added] = key.values.try_emplace(Fold(v.name), std::move(v));
+      read.emplace_back(Fold(v.name), std::move(v));
+    }
+    // In name order as written, but for an older program's names, which
+    // it folded otherwise.
+    const auto byName = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(read.begin(), read.end(), byName)) std::stable_sort(read.begin(), read.end(), byName);
+    key.values.reserve(read.size());
+    for (auto& [folded, v] : read) {
+      auto [it, added] = key.values.try_emplace(std::move(folded), std::move(v));
       if (!added && it->second.name == v.name) return false;
     }
     if (!U32(count)) return false;
@@ -635,11 +592,10 @@ std::vector<std::u16string> FoldPath(const std::vector<std::u16string>& parts) {
 }  // namespace
 
 std::vector<BYTE> Serialize(const Key& root) {
-  const FileForm form(root);
   std::vector<BYTE> out;
-  out.reserve(sizeof kMagic + form.Size());
+  out.reserve(sizeof kMagic + FileForm::Bytes(root));
   out.assign(std::begin(kMagic), std::end(kMagic));
-  form.AppendTo(out);
+  FileForm::Append(out, root);
   return out;
 }
 

@@ -28,10 +28,14 @@
 
 #include "platform/Types.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 inline const HKEY HKEY_CLASSES_ROOT = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000000u));
@@ -101,9 +105,67 @@ struct Value {
   std::vector<BYTE> data;
 };
 
+// The values of a key by name in capitals, in that order, side by side in
+// one array: a walk over them reads memory in order, with no node to wait
+// for. Used as a std::map of them is (operator[], find, count, try_emplace,
+// emplace, erase, a walk in name order); a value put in or taken out moves
+// the values after it. The names must not be changed through iterators.
+class ValueMap {
+ public:
+  using value_type = std::pair<std::u16string, Value>;
+  using iterator = std::vector<value_type>::iterator;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  iterator begin() { return items_.begin(); }
+  iterator end() { return items_.end(); }
+  const_iterator begin() const { return items_.begin(); }
+  const_iterator end() const { return items_.end(); }
+  size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  void reserve(size_t count) { items_.reserve(count); }
+
+  iterator find(std::u16string_view folded) {
+    const auto at = LowerBound(folded);
+    return at != items_.end() && at->first == folded ? at : items_.end();
+  }
+  const_iterator find(std::u16string_view folded) const { return const_cast<ValueMap*>(this)->find(folded); }
+  size_t count(std::u16string_view folded) const { return find(folded) != end() ? 1 : 0; }
+
+  // Puts in a value made of `args` unless the name is there; what is moved
+  // from is left alone then.
+  template <typename... Args>
+  std::pair<iterator, bool> try_emplace(std::u16string folded, Args&&... args) {
+    // Values put in in name order (as a file is read) go on at the end.
+    auto at = items_.empty() || items_.back().first < folded ? items_.end() : LowerBound(folded);
+    if (at != items_.end() && at->first == folded) return {at, false};
+    at = items_.emplace(at, std::piecewise_construct, std::forward_as_tuple(std::move(folded)),
+                        std::forward_as_tuple(std::forward<Args>(args)...));
+    return {at, true};
+  }
+  std::pair<iterator, bool> emplace(std::u16string folded, Value&& value) {
+    return try_emplace(std::move(folded), std::move(value));
+  }
+  Value& operator[](std::u16string folded) { return try_emplace(std::move(folded)).first->second; }
+
+  size_t erase(std::u16string_view folded) {
+    const auto at = find(folded);
+    if (at == items_.end()) return 0;
+    items_.erase(at);
+    return 1;
+  }
+
+ private:
+  iterator LowerBound(std::u16string_view folded) {
+    return std::lower_bound(items_.begin(), items_.end(), folded,
+                            [](const value_type& item, std::u16string_view name) { return item.first < name; });
+  }
+
+  std::vector<value_type> items_;
+};
+
 struct Key {
   std::u16string name;
-  std::map<std::u16string, Value> values;              // by name in capitals
+  ValueMap values;
   std::map<std::u16string, std::unique_ptr<Key>> keys;  // by name in capitals
 };
 
