@@ -112,12 +112,14 @@ DWORD LastErrno() { return PlatformErrorFromErrno(errno); }
 
 // The file form of a tree. Its bytes are counted first, so that the file is
 // made in one piece, and then written key by key; each piece is made room
-// for just before it is written, so that it is cleared in the cache.
+// for just before it is written, so that it is cleared in the cache. The
+// count of a key's values is remembered while they are not changed, so a
+// tree written again is read once, not twice: the count only says how much
+// room to ask for, and each piece makes its own room.
 class FileForm {
  public:
   static size_t Bytes(const Key& key) {
-    size_t bytes = 4 + 2 * key.name.size() + 4 + 4;
-    for (const auto& [folded, v] : key.values) bytes += ValueBytes(v);
+    size_t bytes = 4 + 2 * key.name.size() + 4 + key.values.FileBytes() + 4;
     for (const auto& [folded, k] : key.keys) bytes += Bytes(*k);
     return bytes;
   }
@@ -132,9 +134,9 @@ class FileForm {
     for (const auto& [folded, k] : key.keys) Append(out, *k);
   }
 
- private:
   static size_t ValueBytes(const Value& v) { return 4 + 2 * v.name.size() + 4 + 4 + v.data.size(); }
 
+ private:
   static BYTE* Room(std::vector<BYTE>& out, size_t bytes) {
     const size_t at = out.size();
     out.resize(at + bytes);
@@ -161,6 +163,20 @@ class FileForm {
     }
   }
 };
+
+}  // namespace
+
+size_t ValueMap::FileBytes() const {
+  size_t bytes = bytes_.load(std::memory_order_relaxed);
+  if (bytes == kUnknown) {
+    bytes = 0;
+    for (const auto& [folded, v] : items_) bytes += FileForm::ValueBytes(v);
+    bytes_.store(bytes, std::memory_order_relaxed);
+  }
+  return bytes;
+}
+
+namespace {
 
 // Adds what `from` has and `into` has not, sub-keys merged alike. The values
 // of both are in name order: they are merged in one walk.

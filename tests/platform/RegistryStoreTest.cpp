@@ -391,4 +391,47 @@ TEST_F(RegistryStore, CaseVariantsInAnOlderFileAreOneKey) {
   EXPECT_FALSE(Platform::Registry::Parse(damaged.data(), damaged.size(), back));
 }
 
+// A key's count of bytes is remembered from one write to the next; a value
+// changed behind the key's back, through a reference kept from before the
+// write, is still written whole and exactly.
+TEST(RegistryFileForm, AValueChangedAfterAWriteIsWrittenExactly) {
+  using Platform::Registry::Value;
+  struct Case {
+    const char* what;
+    std::function<void(Key& key, Value& kept)> change;
+  };
+  const Case cases[] = {
+      {"data grown", [](Key&, Value& kept) { kept.data.assign(70000, 7); }},
+      {"data emptied", [](Key&, Value& kept) { kept.data.clear(); }},
+      {"name longer", [](Key&, Value& kept) { kept.name += u" and then some"; }},
+      {"value added", [](Key& key, Value&) { key.values[u"NEW"] = Value{u"new", REG_DWORD, {1, 2, 3, 4}}; }},
+      {"value taken out", [](Key& key, Value&) { key.values.erase(u"V1"); }},
+      {"values moved away", [](Key& key, Value&) { Key().values = std::move(key.values); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Key written, fresh;
+    for (Key* root : {&written, &fresh}) {
+      auto sub = std::make_unique<Key>();
+      sub->name = u"Settings";
+      for (int i = 0; i < 3; ++i)
+        sub->values[U16("V" + std::to_string(i))] =
+            Value{U16("v" + std::to_string(i)), REG_BINARY, std::vector<BYTE>(10 + i, static_cast<BYTE>(i))};
+      root->keys[u"SETTINGS"] = std::move(sub);
+    }
+    Key& key = *written.keys.at(u"SETTINGS");
+    Value& kept = key.values.find(u"V2")->second;
+    const std::vector<BYTE> before = Platform::Registry::Serialize(written);
+    c.change(key, kept);
+    Key& other = *fresh.keys.at(u"SETTINGS");
+    c.change(other, other.values.find(u"V2")->second);
+
+    const std::vector<BYTE> after = Platform::Registry::Serialize(written);
+    EXPECT_EQ(after, Platform::Registry::Serialize(fresh));
+    EXPECT_NE(after, before);
+    Key back;
+    EXPECT_TRUE(Platform::Registry::Parse(after.data(), after.size(), back));
+  }
+}
+
 }  // namespace

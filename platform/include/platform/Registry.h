@@ -29,6 +29,7 @@
 #include "platform/Types.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -116,8 +117,30 @@ class ValueMap {
   using iterator = std::vector<value_type>::iterator;
   using const_iterator = std::vector<value_type>::const_iterator;
 
-  iterator begin() { return items_.begin(); }
-  iterator end() { return items_.end(); }
+  ValueMap() = default;
+  ValueMap(const ValueMap& other) : items_(other.items_), bytes_(other.bytes_.load(std::memory_order_relaxed)) {}
+  ValueMap(ValueMap&& other) noexcept : items_(std::move(other.items_)), bytes_(other.bytes_.exchange(kUnknown)) {
+    other.items_.clear();
+  }
+  ValueMap& operator=(const ValueMap& other) {
+    if (this != &other) {
+      items_ = other.items_;
+      bytes_ = other.bytes_.load(std::memory_order_relaxed);
+    }
+    return *this;
+  }
+  ValueMap& operator=(ValueMap&& other) noexcept {
+    if (this != &other) {
+      items_ = std::move(other.items_);
+      other.items_.clear();
+      bytes_ = other.bytes_.exchange(kUnknown);
+    }
+    return *this;
+  }
+
+  // Anything that can change a value forgets the file bytes counted.
+  iterator begin() { return Changing(), items_.begin(); }
+  iterator end() { return Changing(), items_.end(); }
   const_iterator begin() const { return items_.begin(); }
   const_iterator end() const { return items_.end(); }
   size_t size() const { return items_.size(); }
@@ -125,16 +148,21 @@ class ValueMap {
   void reserve(size_t count) { items_.reserve(count); }
 
   iterator find(std::u16string_view folded) {
+    Changing();
     const auto at = LowerBound(folded);
     return at != items_.end() && at->first == folded ? at : items_.end();
   }
-  const_iterator find(std::u16string_view folded) const { return const_cast<ValueMap*>(this)->find(folded); }
+  const_iterator find(std::u16string_view folded) const {
+    const auto at = std::lower_bound(items_.begin(), items_.end(), folded, Before{});
+    return at != items_.end() && at->first == folded ? at : items_.end();
+  }
   size_t count(std::u16string_view folded) const { return find(folded) != end() ? 1 : 0; }
 
   // Puts in a value made of `args` unless the name is there; what is moved
   // from is left alone then.
   template <typename... Args>
   std::pair<iterator, bool> try_emplace(std::u16string folded, Args&&... args) {
+    Changing();
     // Values put in in name order (as a file is read) go on at the end.
     auto at = items_.empty() || items_.back().first < folded ? items_.end() : LowerBound(folded);
     if (at != items_.end() && at->first == folded) return {at, false};
@@ -154,13 +182,23 @@ class ValueMap {
     return 1;
   }
 
+  // The bytes the values take in the file form, counted once and then
+  // remembered while the map is only read. Only a guess of the room to
+  // make: a value changed through a reference kept from before is not seen.
+  size_t FileBytes() const;
+
  private:
+  static constexpr size_t kUnknown = ~size_t{0};
+  struct Before {
+    bool operator()(const value_type& item, std::u16string_view name) const { return item.first < name; }
+  };
   iterator LowerBound(std::u16string_view folded) {
-    return std::lower_bound(items_.begin(), items_.end(), folded,
-                            [](const value_type& item, std::u16string_view name) { return item.first < name; });
+    return std::lower_bound(items_.begin(), items_.end(), folded, Before{});
   }
+  void Changing() { bytes_.store(kUnknown, std::memory_order_relaxed); }
 
   std::vector<value_type> items_;
+  mutable std::atomic<size_t> bytes_{kUnknown};
 };
 
 struct Key {
