@@ -31,8 +31,9 @@ cmake --build build/nosdl -j "$jobs" --target CMakeFiles/platform.dir/platform/h
 # Fuzz stage: every fuzz/fuzz_<name>.cpp (built by the sanitizer build above)
 # runs for a short fixed time, writing what it finds to a corpus in the build
 # folder and starting from the seeds in fuzz/corpus/<name>/ where there are
-# any; a report (crash, leak, sanitizer finding, timeout) fails the run. fuzz/<name>.options holds the target's own
-# libFuzzer flags (such as -max_len for a reader that takes large inputs).
+# any; a report (crash, leak, sanitizer finding, timeout) fails the run.
+# fuzz/<name>.options holds the target's own libFuzzer flags (such as
+# -max_len for a reader that takes large inputs).
 # Each runs 2 s from its seeds (PELVORA_FUZZ_SECONDS); longer runs are made by
 # hand with the same command.
 fuzz_seconds=${PELVORA_FUZZ_SECONDS:-2}

@@ -119,9 +119,7 @@ class ValueMap {
 
   ValueMap() = default;
   ValueMap(const ValueMap& other) : items_(other.items_), bytes_(other.bytes_.load(std::memory_order_relaxed)) {}
-  ValueMap(ValueMap&& other) noexcept : items_(std::move(other.items_)), bytes_(other.bytes_.exchange(kUnknown)) {
-    other.items_.clear();
-  }
+  ValueMap(ValueMap&& other) noexcept : items_(std::move(other.items_)), bytes_(other.bytes_.exchange(kUnknown)) {}
   ValueMap& operator=(const ValueMap& other) {
     if (this != &other) {
       items_ = other.items_;
@@ -149,11 +147,10 @@ class ValueMap {
 
   iterator find(std::u16string_view folded) {
     Changing();
-    const auto at = LowerBound(folded);
-    return at != items_.end() && at->first == folded ? at : items_.end();
+    return items_.begin() + (std::as_const(*this).find(folded) - items_.cbegin());
   }
   const_iterator find(std::u16string_view folded) const {
-    const auto at = std::lower_bound(items_.begin(), items_.end(), folded, Before{});
+    const auto at = LowerBound(items_, folded);
     return at != items_.end() && at->first == folded ? at : items_.end();
   }
   size_t count(std::u16string_view folded) const { return find(folded) != end() ? 1 : 0; }
@@ -164,7 +161,7 @@ class ValueMap {
   std::pair<iterator, bool> try_emplace(std::u16string folded, Args&&... args) {
     Changing();
     // Values put in in name order (as a file is read) go on at the end.
-    auto at = items_.empty() || items_.back().first < folded ? items_.end() : LowerBound(folded);
+    auto at = items_.empty() || items_.back().first < folded ? items_.end() : LowerBound(items_, folded);
     if (at != items_.end() && at->first == folded) return {at, false};
     at = items_.emplace(at, std::piecewise_construct, std::forward_as_tuple(std::move(folded)),
                         std::forward_as_tuple(std::forward<Args>(args)...));
@@ -189,11 +186,11 @@ class ValueMap {
 
  private:
   static constexpr size_t kUnknown = ~size_t{0};
-  struct Before {
-    bool operator()(const value_type& item, std::u16string_view name) const { return item.first < name; }
-  };
-  iterator LowerBound(std::u16string_view folded) {
-    return std::lower_bound(items_.begin(), items_.end(), folded, Before{});
+  template <typename Items>
+  static auto LowerBound(Items& items, std::u16string_view folded) -> decltype(items.begin()) {
+    return std::lower_bound(items.begin(), items.end(), folded, [](const value_type& item, std::u16string_view name) {
+      return std::u16string_view(item.first) < name;
+    });
   }
   void Changing() { bytes_.store(kUnknown, std::memory_order_relaxed); }
 
