@@ -483,7 +483,11 @@ DWORD KeepWholeFile(HANDLE file, bool replace) {
   }
   if (error || !replace) unlink(f.temporary.c_str());
   if (!error) SyncFolder(FolderOf(f.target));
-  if (holder >= 0) close(holder);
+  if (holder >= 0) {
+    // Let go also for a copy of the descriptor the caller keeps.
+    flock(holder, LOCK_UN);
+    close(holder);
+  }
   return error;
 }
 
