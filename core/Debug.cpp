@@ -2,6 +2,7 @@
 // viewer window when one is open.
 #include "core/Debug.h"
 
+#include "platform/Errors.h"
 #include "platform/Window.h"
 
 #include <cstdarg>
@@ -15,11 +16,24 @@ constexpr int kMaskError = 2;
 
 constexpr const char* kViewerTitle = "Logwell V2";
 
+// A line logged after a call failed leaves the call's reason as it was.
+class KeepLastError {
+ public:
+  KeepLastError() : error_(GetLastError()) {}
+  ~KeepLastError() { SetLastError(error_); }
+  KeepLastError(const KeepLastError&) = delete;
+  KeepLastError& operator=(const KeepLastError&) = delete;
+
+ private:
+  DWORD error_;
+};
+
 // Formats into `buffer` (cutting what does not fit), then sends prefix, tag,
 // text and a line feed to the viewer. The text is copied out of the buffer
 // before the viewer is looked up, so a viewer that logs while it receives
 // cannot disturb the message being sent.
 bool Emit(int maskBit, const char* tag, char* buffer, size_t size, const char* format, va_list args) {
+  const KeepLastError kept;
   LogSettings& settings = LogSettings::Instance();
   if (!(settings.OutputMask & maskBit)) return false;
   if (std::vsnprintf(buffer, size, format, args) < 0) buffer[0] = '\0';

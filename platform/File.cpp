@@ -12,10 +12,13 @@
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
 #include "platform/internal/Faults.h"
+#include "platform/internal/Log.h"
 #include "platform/internal/Observers.h"
 #include "platform/internal/WholeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -59,10 +62,11 @@ OpenFile* Find(HANDLE handle) {
   return it == files.end() ? nullptr : &it->second;
 }
 
-// Closes a file of the table; a whole file that was not kept goes with it.
+// Closes a file of the table; a whole file that was not kept goes with it
+// (while it is still held).
 void CloseHostFile(const OpenFile& f) {
-  close(f.fd);
   if (!f.temporary.empty()) unlink(f.temporary.c_str());
+  close(f.fd);
 }
 
 using Platform::Internal::Fail;
@@ -86,6 +90,7 @@ std::string& ExecutableOverride() {
 }
 
 Platform::Internal::FileReadObserver fileReadObserver = nullptr;
+Platform::Internal::DiskSyncObserver diskSyncObserver = nullptr;
 
 void RecordRead(DWORD asked, DWORD delivered) {
   if (fileReadObserver) fileReadObserver(asked, delivered);
@@ -304,6 +309,18 @@ std::string WholeStem(const std::string& targetName) {
 
 bool IsTagCharacter(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// Whether `name`, in the folder of a file named `targetName`, is the name of
+// a whole file of that target's.
+bool IsWholeFileOf(const std::string& name, const std::string& targetName) {
+  const std::string stem = WholeStem(targetName);
+  const std::size_t suffix = std::strlen(kWholeSuffix);
+  if (name.size() != stem.size() + kTagLength + suffix || name.compare(0, stem.size(), stem) != 0 ||
+      name.compare(name.size() - suffix, suffix, kWholeSuffix) != 0)
+    return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()),
+                     name.end() - static_cast<std::ptrdiff_t>(suffix), IsTagCharacter);
+}
+
 // Letters and digits no other program is likely to draw at the same moment.
 std::string RandomTag() {
   static constexpr char kCharacters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -324,6 +341,72 @@ std::string RandomTag() {
   return tag;
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The folder a host path names a file or folder in.
+std::string FolderOf(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void ObserveSync(const std::string& hostPath, bool folder) {
+  if (diskSyncObserver) diskSyncObserver(hostPath, folder);
+}
+
+// Syncs the names of a folder to the disk, so that a name just made,
+// renamed or removed in it outlasts a power cut. The change itself is done
+// already: a folder that cannot be synced is logged, not undone.
+void SyncFolder(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int err = fd < 0 ? errno : fsync(fd) == 0 ? 0 : errno;
+  if (fd >= 0) close(fd);
+  // EINVAL: a file system that has no folder to sync.
+  if (err == 0 || err == EINVAL) {
+    ObserveSync(folder, true);
+    return;
+  }
+  Platform::Internal::Log("The folder " + folder + " could not be synced: " + std::strerror(err));
+}
+
+// A writer holds an advisory lock on its whole file from just after it made
+// it until the file has its target's name or is gone, so a whole file that
+// no one holds is one a killed writer left. The lock belongs to the open
+// file, not to the program: no process number is trusted.
+enum class Hold { kHeld, kHeldByAnother, kNoLocks };
+
+Hold HoldWholeFile(int fd) {
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return Hold::kHeld;
+  // A file system that keeps no locks tells no live writer from a dead one.
+  return errno == EWOULDBLOCK ? Hold::kHeldByAnother : Hold::kNoLocks;
+}
+
+// Removes the whole files of the target `name` in `folder` that no writer
+// holds. Only regular files are looked at, never through a link; what else
+// has such a name is left, and so is a file whose lock cannot be had.
+void RemoveLeftWholeFiles(const std::string& folder, const std::string& name) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  const int at = dirfd(dir);
+  while (const dirent* entry = readdir(dir)) {
+    if (!IsWholeFileOf(entry->d_name, name)) continue;
+    struct stat named, opened, still;
+    if (fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) continue;
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = openat(at, entry->d_name, O_RDONLY | kFlags);
+    if (fd < 0 && errno == EACCES) fd = openat(at, entry->d_name, O_WRONLY | kFlags);
+    if (fd < 0) continue;
+    // Removed while the lock is this program's, and only if the name still
+    // is the file that was locked.
+    if (fstat(fd, &opened) == 0 && SameFile(opened, named) && HoldWholeFile(fd) == Hold::kHeld &&
+        fstatat(at, entry->d_name, &still, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(still, opened))
+      unlinkat(at, entry->d_name, 0);
+    close(fd);
+  }
+  closedir(dir);
+}
+
 }  // namespace
 
 namespace Platform::Internal {
@@ -334,6 +417,7 @@ HANDLE CreateWholeFile(const std::string& hostTarget, mode_t mode) {
   const std::string folder = slash == std::string::npos ? "" : hostTarget.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? hostTarget : hostTarget.substr(slash + 1);
   if (name.empty()) return Fail(ERROR_INVALID_NAME, INVALID_HANDLE_VALUE);
+  RemoveLeftWholeFiles(folder.empty() ? "." : folder, name);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temporary = folder + WholeStem(name) + RandomTag() + kWholeSuffix;
     // Made here and now, or not at all: never through a link, never over
@@ -341,12 +425,19 @@ HANDLE CreateWholeFile(const std::string& hostTarget, mode_t mode) {
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return Fail(Platform::FileErrorFromErrno(errno, temporary), INVALID_HANDLE_VALUE);
-    struct stat st;
+    struct stat st, named;
     if (fstat(fd, &st) != 0) {
       const int err = errno;
-      close(fd);
       unlink(temporary.c_str());
+      close(fd);
       return Fail(PlatformErrorFromErrno(err), INVALID_HANDLE_VALUE);
+    }
+    // Another writer may have found the new file in the moment before it was
+    // held and taken it for a killed writer's: it removes it, and a name is
+    // drawn again.
+    if (HoldWholeFile(fd) == Hold::kHeldByAnother || lstat(temporary.c_str(), &named) != 0 || !SameFile(named, st)) {
+      close(fd);
+      continue;
     }
     const std::uintptr_t value = NewHandleValue();
     Table().files[value] = OpenFile{fd, false, true, FILE_SHARE_READ, st.st_dev, st.st_ino, temporary, hostTarget, 0};
@@ -377,6 +468,11 @@ DWORD KeepWholeFile(HANDLE file, bool replace) {
   DWORD error = f.writeError;
   if (!error) error = Platform::Faults::Check("FlushFileBuffers");
   if (!error && fsync(f.fd) != 0) error = PlatformErrorFromErrno(errno);
+  if (!error) ObserveSync(f.temporary, false);
+  // A second descriptor keeps the file held until it has its name, so that
+  // closing the first can still report a failure before the rename.
+  const int holder = error ? -1 : fcntl(f.fd, F_DUPFD_CLOEXEC, 0);
+  if (!error && holder < 0) error = PlatformErrorFromErrno(errno);
   if (close(f.fd) != 0 && !error) error = PlatformErrorFromErrno(errno);
   if (!error) error = Platform::Faults::Check("MoveFileExW");
   if (!error) {
@@ -386,17 +482,19 @@ DWORD KeepWholeFile(HANDLE file, bool replace) {
       error = errno == EEXIST ? ERROR_FILE_EXISTS : Platform::FileErrorFromErrno(errno, f.target);
   }
   if (error || !replace) unlink(f.temporary.c_str());
+  if (!error) SyncFolder(FolderOf(f.target));
+  if (holder >= 0) {
+    // Let go also for a copy of the descriptor the caller keeps.
+    flock(holder, LOCK_UN);
+    close(holder);
+  }
   return error;
 }
 
-bool IsWholeFileOf(const std::string& name, const std::string& targetName) {
-  const std::string stem = WholeStem(targetName);
-  const std::size_t suffix = std::strlen(kWholeSuffix);
-  if (name.size() != stem.size() + kTagLength + suffix || name.compare(0, stem.size(), stem) != 0 ||
-      name.compare(name.size() - suffix, suffix, kWholeSuffix) != 0)
-    return false;
-  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()),
-                     name.end() - static_cast<std::ptrdiff_t>(suffix), IsTagCharacter);
+int MakeFolder(const std::string& hostPath, mode_t mode) {
+  if (mkdir(hostPath.c_str(), mode) != 0) return errno;
+  SyncFolder(FolderOf(hostPath));
+  return 0;
 }
 
 }  // namespace Platform::Internal
@@ -451,6 +549,8 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
 namespace Platform::Internal {
 
 void SetFileReadObserver(FileReadObserver observer) { fileReadObserver = observer; }
+
+void SetDiskSyncObserver(DiskSyncObserver observer) { diskSyncObserver = observer; }
 
 void SetExecutablePath(const std::string& path) { ExecutableOverride() = path; }
 

@@ -170,8 +170,7 @@ BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
   if (auto err = Platform::Faults::Check("CreateDirectoryW")) return Fail(err, FALSE);
   const Platform::HostPath host = Platform::ToHostPath(path);
   if (!host) return Fail(host.error, FALSE);
-  if (mkdir(host.path.c_str(), 0777) != 0) {
-    const int err = errno;
+  if (const int err = Platform::Internal::MakeFolder(host.path, 0777)) {
     if (err == EEXIST) return Fail(ERROR_ALREADY_EXISTS, FALSE);
     if (err == ENOENT || err == ENOTDIR) return Fail(ERROR_PATH_NOT_FOUND, FALSE);
     return Fail(PlatformErrorFromErrno(err), FALSE);

@@ -13,7 +13,6 @@
 #include "platform/internal/UpperCase.h"
 #include "platform/internal/WholeFile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -255,7 +254,7 @@ bool MakeFolders(const std::string& path) {
   for (size_t i = 1; i <= path.size(); ++i) {
     if (i < path.size() && path[i] != '/') continue;
     const std::string part = path.substr(0, i);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (const int err = Internal::MakeFolder(part, 0700); err != 0 && err != EEXIST) return false;
   }
   return true;
 }
@@ -463,21 +462,9 @@ Key* Load(int root, bool locked, DWORD& error) {
   return loaded.tree.get();
 }
 
-// Removes the whole files of writes that never ended (a program killed
-// half-way): under the root's lock no other write is under way.
-void RemoveLeftTemporaries(int root) {
-  const std::string target = std::string(kRootNames[static_cast<size_t>(root)]) + ".reg";
-  DIR* dir = opendir(Folder().c_str());
-  if (!dir) return;
-  while (const dirent* entry = readdir(dir))
-    if (Internal::IsWholeFileOf(entry->d_name, target)) unlink((Folder() + "/" + entry->d_name).c_str());
-  closedir(dir);
-}
-
 // Writes a root as a whole file (platform/WholeFile.h); 0 or the Windows
 // error. Call with the root's lock held.
 DWORD Save(int root, const Key& tree) {
-  RemoveLeftTemporaries(root);
   const std::vector<BYTE> bytes = Serialize(tree);
   const HANDLE file = Internal::CreateWholeFile(RootFile(root), 0600);
   if (file == INVALID_HANDLE_VALUE) return GetLastError();

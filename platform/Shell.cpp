@@ -145,7 +145,7 @@ bool IsNamedShellFolder(const std::string& folder) {
 void MakeShellFolder(const std::string& folder) {
   for (size_t at = folder.find('/', 1); ; at = folder.find('/', at + 1)) {
     const std::string level = folder.substr(0, at);
-    if (mkdir(level.c_str(), 0700) != 0 && errno != EEXIST) return;
+    if (const int err = Platform::Internal::MakeFolder(level, 0700); err != 0 && err != EEXIST) return;
     if (at == std::string::npos) return;
   }
 }

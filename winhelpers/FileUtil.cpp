@@ -19,7 +19,6 @@ namespace Win::Util {
 namespace {
 
 constexpr int kReadShared = 5;
-constexpr int kWrite = 2;
 constexpr int kAppend = 4;
 
 Vek::string FolderPath(int csidl) {
@@ -70,6 +69,13 @@ bool WriteBytes(const Vek::string& path, int mode, const void* data, std::uint32
   const int written = size ? file.WriteBlock(data, size) : 0;
   file.Close();
   return written >= 0 && static_cast<std::uint32_t>(written) == size;
+}
+
+// The file replaced whole by the bytes, or left as it was.
+bool ReplaceBytes(const Vek::string& path, const void* data, std::uint32_t size) {
+  return Vek::IO::ReplaceFileWhole(path, [&](IIOStream& file) {
+    return size == 0 || file.WriteBlock(data, size) == static_cast<int>(size);
+  });
 }
 
 // Runs the search of a pattern and hands each entry but "." and ".." on.
@@ -236,12 +242,10 @@ Vek::string ReadFileToString(const Vek::string& path) {
   return Vek::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
 }
 
-bool WriteWholeFile(const Vek::string& path, const ByteBuffer& data) {
-  return WriteBytes(path, kWrite, data.Data(), data.Size());
-}
+bool WriteWholeFile(const Vek::string& path, const ByteBuffer& data) { return ReplaceBytes(path, data.Data(), data.Size()); }
 
 bool WriteWholeFile(const Vek::string& path, const Vek::string& text) {
-  return WriteBytes(path, kWrite, text.CStr(), text.Length());
+  return ReplaceBytes(path, text.CStr(), text.Length());
 }
 
 bool AppendToFile(const Vek::string& path, const ByteBuffer& data) {

@@ -1,6 +1,5 @@
 #include "Common/Grafik/Palette.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -177,9 +176,8 @@ bool Palette::WriteNative(IIOStream& stream) const {
     LogToViewer("Fehler: Palette.SaveAt Could'nt save Palette.");
     return false;
   }
-  // Always 256 entries, as the header says: missing ones are black.
-  uint8_t block[768] = {};
-  if (count_ > 0) std::memcpy(block, entries_, static_cast<size_t>(std::min(count_, 256)) * 3);
-  stream.WriteBlock(block, sizeof block);
+  // The palette's own entries, whatever the header says: the reader fills
+  // its 256 from them and leaves the rest black.
+  if (count_ > 0) stream.WriteBlock(entries_, static_cast<uint32_t>(count_) * 3);
   return true;
 }

@@ -37,7 +37,8 @@ class Palette {
   // The process-wide grey ramp, refilled with count entries on every call.
   static Palette& GreyPalette(unsigned count);
 
-  // Native palette file: 4, 8, 768 and 256 entries.
+  // Native palette file: 4, 8, 768 and the entries; the reader takes up to
+  // 256 of them and leaves the rest black.
   bool Load(const char* fileName);
   bool Load(IIOStream& stream);
   bool LoadAt(IIOStream& stream);

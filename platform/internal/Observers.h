@@ -18,6 +18,12 @@ void SetMessageBoxObserver(MessageBoxObserver observer);
 using FileReadObserver = void (*)(DWORD asked, DWORD delivered);
 void SetFileReadObserver(FileReadObserver observer);
 
+// Sees every sync the layer's file writers ask of the disk, once it is done:
+// a whole file's bytes (its host path) before it takes its target's name, or
+// a folder's names (folder true) after one was made or changed in it.
+using DiskSyncObserver = void (*)(const std::string& hostPath, bool folder);
+void SetDiskSyncObserver(DiskSyncObserver observer);
+
 // Sees every folder dialog SHBrowseForFolderW shows: its title and BIF_
 // flags, and whether a root folder and a callback were given.
 using FolderDialogObserver = void (*)(HWND owner, const std::u16string& title, UINT flags, bool hadRoot,

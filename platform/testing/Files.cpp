@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace Platform::Test {
 
@@ -27,6 +28,31 @@ FileReadRecorder::~FileReadRecorder() {
   auto& all = FileReadRecording::Recorders();
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
   if (all.empty()) Internal::SetFileReadObserver(nullptr);
+}
+
+struct DiskSyncRecording {
+  static std::vector<DiskSyncRecorder*>& Recorders() {
+    static auto* recorders = new std::vector<DiskSyncRecorder*>();
+    return *recorders;
+  }
+  static void Record(const std::string& hostPath, bool folder) {
+    const DiskSync sync{hostPath, folder};
+    for (DiskSyncRecorder* r : std::vector<DiskSyncRecorder*>(Recorders())) {
+      r->syncs_.push_back(sync);
+      if (r->onSync_) r->onSync_(sync);
+    }
+  }
+};
+
+DiskSyncRecorder::DiskSyncRecorder(std::function<void(const DiskSync&)> onSync) : onSync_(std::move(onSync)) {
+  DiskSyncRecording::Recorders().push_back(this);
+  Internal::SetDiskSyncObserver(&DiskSyncRecording::Record);
+}
+
+DiskSyncRecorder::~DiskSyncRecorder() {
+  auto& all = DiskSyncRecording::Recorders();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  if (all.empty()) Internal::SetDiskSyncObserver(nullptr);
 }
 
 bool SetCurrentFolder(const std::string& hostPath) { return chdir(hostPath.c_str()) == 0; }

@@ -4,6 +4,7 @@
 
 #include "platform/Types.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,30 @@ class FileReadRecorder {
  private:
   friend struct FileReadRecording;
   std::vector<FileRead> reads_;
+};
+
+// One sync the layer's file writers asked of the disk: a whole file's bytes
+// or a folder's names.
+struct DiskSync {
+  std::string hostPath;
+  bool folder = false;
+};
+
+// Records the syncs made while it lives, in order. `onSync`, when given, runs
+// at each one as it is recorded, so a test can look at the disk as it is then.
+class DiskSyncRecorder {
+ public:
+  explicit DiskSyncRecorder(std::function<void(const DiskSync&)> onSync = {});
+  ~DiskSyncRecorder();
+  DiskSyncRecorder(const DiskSyncRecorder&) = delete;
+  DiskSyncRecorder& operator=(const DiskSyncRecorder&) = delete;
+
+  const std::vector<DiskSync>& Syncs() const { return syncs_; }
+
+ private:
+  friend struct DiskSyncRecording;
+  std::function<void(const DiskSync&)> onSync_;
+  std::vector<DiskSync> syncs_;
 };
 
 // Makes a host folder the process's current folder; false when it cannot.

@@ -12,10 +12,10 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -157,6 +157,71 @@ TEST_F(WholeFiles, TwoProgramsKilledHalfWayLeaveAWholeFile) {
   }
 }
 
+// The next replace of a file removes what writers killed half-way left
+// beside it, and nothing else: not the file of a writer still at work, not
+// what lies at such a name but is no file of a writer, not another file's.
+TEST_F(WholeFiles, AReplaceRemovesWhatKilledWritersLeftAndNothingElse) {
+  const Vek::string path = Path();
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  // Each writer writes half its file, says so and waits for the word to go on.
+  auto startWriter = [&](char tag) {
+    const pid_t writer = programs_.Start([&, tag] {
+      const bool kept = Vek::IO::ReplaceFileWhole(path, [&](IIOStream& out) {
+        const std::string block(kBlock, tag);
+        for (size_t done = 0; done < kSize / 2; done += kBlock) out.WriteBlock(block.data(), kBlock);
+        char byte = tag;
+        if (!WriteAll(ready[1], &byte, 1) || read(go[0], &byte, 1) != 1) return false;
+        for (size_t done = kSize / 2; done < kSize; done += kBlock) out.WriteBlock(block.data(), kBlock);
+        return true;
+      });
+      return kept ? 0 : 1;
+    });
+    char byte;
+    EXPECT_TRUE(TestPrograms::ReadWithin(ready[0], &byte, 1));
+    return writer;
+  };
+  const pid_t live = startWriter('B');
+  ASSERT_GT(live, 0);
+  const std::vector<std::string> withLive = folder_.Names();
+  ASSERT_EQ(withLive.size(), 2u) << "the live writer's file beside the old one";
+  for (int i = 0; i < 3; ++i) {
+    const pid_t killed = startWriter('K');
+    ASSERT_GT(killed, 0);
+    programs_.Kill(killed);
+  }
+  ASSERT_GT(folder_.Names().size(), withLive.size()) << "a killed writer's file";
+
+  // Names a writer of this file might have drawn, of things no writer made,
+  // and a file a killed writer of another file left.
+  ASSERT_TRUE(folder_.WriteFile("victim", "victim"));
+  ASSERT_TRUE(folder_.MakeSymlink(".save.dat.Link00.tmp", "victim"));
+  ASSERT_TRUE(folder_.MakeFolder(".save.dat.Fold00.tmp"));
+  ASSERT_EQ(mkfifo(HostPath(".save.dat.Pipe00.tmp").c_str(), 0600), 0);
+  ASSERT_TRUE(folder_.WriteFile(".other.dat.Left00.tmp", "left"));
+  std::vector<std::string> expected = withLive;
+  for (const char* name : {".save.dat.Link00.tmp", ".save.dat.Fold00.tmp", ".save.dat.Pipe00.tmp",
+                           ".other.dat.Left00.tmp", "victim"})
+    expected.push_back(name);
+  std::sort(expected.begin(), expected.end());
+
+  ASSERT_TRUE(Vek::IO::ReplaceFileWhole(path, [](IIOStream& out) { return WriteVersion(out, 'A'); }));
+  EXPECT_EQ(Kind(Contents()), "A");
+  EXPECT_EQ(folder_.Names(), expected);
+  EXPECT_EQ(Contents("victim"), "victim");
+
+  // The live writer ends its file, which takes the name.
+  ASSERT_EQ(write(go[1], "g", 1), 1);
+  EXPECT_EQ(programs_.Wait(live), 0);
+  EXPECT_EQ(Kind(Contents()), "B");
+  std::erase_if(expected, [&](const std::string& name) {
+    return std::find(withLive.begin(), withLive.end(), name) != withLive.end() && name != "save.dat";
+  });
+  EXPECT_EQ(folder_.Names(), expected);
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+}
+
 // Whatever lies at the names a writer once used is left as it is, and the
 // file is replaced all the same.
 TEST_F(WholeFiles, WhatLiesBesideTheFileIsNeitherFollowedNorInTheWay) {
@@ -232,9 +297,7 @@ TEST_F(WholeFiles, AFailedReplaceKeepsTheOldFileAndTheReason) {
 TEST_F(WholeFiles, AWriteTheHostRefusesHalfWayKeepsTheOldFile) {
   const Vek::string path = Path();
   const pid_t program = programs_.Start([&] {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{kSize / 2, kSize / 2};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 1;
+    if (!TestPrograms::LimitFileSize(kSize / 2)) return 1;
     SetLastError(0);
     if (Vek::IO::ReplaceFileWhole(path, [](IIOStream& out) { return WriteVersion(out, 'A'); })) return 2;
     return GetLastError() != 0 ? 0 : 3;

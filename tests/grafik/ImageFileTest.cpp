@@ -13,6 +13,7 @@
 #include "platform/Errors.h"
 #include "platform/testing/TempFolder.h"
 #include "tests/core/ViewerLog.h"
+#include "tests/support/Programs.h"
 
 using Platform::Test::TempFolder;
 using Vek::Graphic::Image;
@@ -128,11 +129,81 @@ TEST(ImageFile, AFailedSaveKeepsTheFileBeforeAndSaysSo) {
   // The disk fills after the header: the writer itself does not see it.
   Platform::Faults::Fail("WriteFile", ERROR_DISK_FULL, Platform::Faults::kAlways, 3);
   EXPECT_FALSE(Patterned(16).Save(name.c_str(), false, &palette));
+  EXPECT_EQ(GetLastError(), ERROR_DISK_FULL) << "the reason outlives the log line";
   Platform::Faults::ClearAll();
   EXPECT_EQ(ReadHostFile(folder.Host() + "/shot.igf"), before);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"shot.igf"});
   const std::vector<std::string> said = {"Fehler: Image.Save Could'nt save " + name + ".\n"};
   EXPECT_EQ(viewer.Lines(), said);
+}
+
+// Each file writer of the graphics replaces its file whole: where the disk
+// takes only the first bytes, or the host refuses to let the file grow past a
+// limit, the save answers false with the reason and the old file stays.
+TEST(ImageFile, EveryWriterKeepsTheOldFileWhenTheDiskRefuses) {
+  // Each saves a small version of its file, or a large one.
+  const struct {
+    const char* what;
+    bool (*save)(const std::string& name, bool large);
+  } writers[] = {
+      {"a font",
+       [](const std::string& name, bool large) {
+         Vek::Font font(false);
+         for (unsigned code = 0; code < (large ? 64u : 2u); ++code) {
+           auto* letter = new Image(8, 12, 16, 0, 0);
+           for (uint64_t i = 0; i < letter->DataSize(); ++i) letter->GetData()[i] = static_cast<uint8_t>(code + i);
+           font.SetLetter(code, letter);
+         }
+         return font.Save(name.c_str());
+       }},
+      {"a palette",
+       [](const std::string& name, bool large) {
+         Palette palette(large ? 256 : 16);
+         for (int i = 0; i < palette.Entries(); ++i)
+           palette.SetColor(static_cast<unsigned>(i), static_cast<uint8_t>(i), 1, static_cast<uint8_t>(255 - i));
+         return palette.Save(name.c_str());
+       }},
+      {"an image",
+       [](const std::string& name, bool large) {
+         Palette palette(256);
+         return (large ? Image(40, 30, 16, 0, 0) : Patterned(8)).Save(name.c_str(), false, &palette);
+       }},
+  };
+  constexpr rlim_t kLimit = 300;  // below every large version
+  TempFolder folder;
+  ASSERT_FALSE(folder.Host().empty());
+  const std::string name = folder.Windows("file.dat");
+  const std::string host = folder.Host() + "/file.dat";
+  for (const auto& writer : writers) {
+    SCOPED_TRACE(writer.what);
+    ASSERT_TRUE(writer.save(name, false));
+    const std::string before = ReadHostFile(host);
+    ASSERT_TRUE(writer.save(name, true));
+    ASSERT_GT(ReadHostFile(host).size(), kLimit);
+    ASSERT_TRUE(writer.save(name, false));
+
+    // The disk fills after the first write.
+    Platform::Faults::Fail("WriteFile", ERROR_DISK_FULL, Platform::Faults::kAlways, 1);
+    SetLastError(0);
+    EXPECT_FALSE(writer.save(name, true));
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    Platform::Faults::ClearAll();
+    EXPECT_EQ(ReadHostFile(host), before);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"file.dat"});
+
+    // A program of its own, which the host holds to a file-size limit.
+    TestPrograms::Programs programs;
+    const pid_t program = programs.Start([&] {
+      if (!TestPrograms::LimitFileSize(kLimit)) return 1;
+      SetLastError(0);
+      if (writer.save(name, true)) return 2;
+      return GetLastError() == ERROR_FILE_TOO_LARGE ? 0 : 3;
+    });
+    ASSERT_GT(program, 0);
+    EXPECT_EQ(programs.Wait(program), 0) << "1: no limit; 2: answered true; 3: another reason";
+    EXPECT_EQ(ReadHostFile(host), before);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"file.dat"});
+  }
 }
 
 TEST(ImageFile, BTNFiles) {
@@ -149,18 +220,34 @@ TEST(ImageFile, PaletteFiles) {
   TempFolder folder;
   TestViewer::ViewerLog viewer;
   ASSERT_TRUE(viewer.Open());
-  Palette small(16);
-  small.SetColor(3, 10, 20, 30);
   const std::string name = folder.Windows("p.pal");
-  ASSERT_TRUE(small.Save(name.c_str()));
-  const std::string bytes = ReadHostFile(folder.Host() + "/p.pal");
-  ASSERT_EQ(bytes.size(), 6u + 768u);  // always 256 entries, as the header says
-  EXPECT_EQ(bytes.substr(0, 6), std::string("\x04\x08\x00\x03\x00\x00", 6));
+  // The header, then the palette's own entries; the reader fills its 256
+  // entries from them and leaves the rest black.
+  const struct {
+    int entries;
+    size_t size;
+  } sizes[] = {{16, 54}, {256, 774}, {0, 6}, {300, 906}};
+  for (const auto& c : sizes) {
+    SCOPED_TRACE(c.entries);
+    Palette saved(c.entries);
+    for (int i = 0; i < c.entries; ++i)
+      saved.SetColor(static_cast<unsigned>(i), static_cast<uint8_t>(i + 1), 20, static_cast<uint8_t>(200 - i));
+    ASSERT_TRUE(saved.Save(name.c_str()));
+    const std::string bytes = ReadHostFile(folder.Host() + "/p.pal");
+    EXPECT_EQ(bytes.size(), c.size);
+    EXPECT_EQ(bytes.substr(0, 6), std::string("\x04\x08\x00\x03\x00\x00", 6));
+    Palette loaded(2);
+    ASSERT_TRUE(loaded.Load(name.c_str()));
+    ASSERT_EQ(loaded.Entries(), 256);
+    for (unsigned i = 0; i < 256; ++i) {
+      const bool kept = static_cast<int>(i) < c.entries;
+      ASSERT_EQ(loaded.Red(i), kept ? saved.Red(i) : 0) << i;
+      ASSERT_EQ(loaded.Green(i), kept ? 20 : 0) << i;
+      ASSERT_EQ(loaded.Blue(i), kept ? saved.Blue(i) : 0) << i;
+    }
+    if (c.entries == 256) EXPECT_EQ(loaded, saved);
+  }
   Palette loaded(2);
-  ASSERT_TRUE(loaded.Load(name.c_str()));
-  EXPECT_EQ(loaded.Entries(), 256);
-  EXPECT_EQ(loaded.Green(3), 20);
-  EXPECT_EQ(loaded.Red(16), 0);
 
   ASSERT_TRUE(folder.WriteFile("wide.pal", std::string("\x04\x10\x00\x03\x00\x00", 6) + std::string(768, 'x')));
   Palette unchanged(2);

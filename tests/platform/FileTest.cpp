@@ -9,12 +9,15 @@
 #include "platform/testing/MessageCapture.h"
 #include "platform/testing/Files.h"
 #include "platform/WholeFile.h"
+#include "tests/support/Programs.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -283,6 +286,63 @@ TEST_F(Files, AWholeFileWithAFailedWriteIsNotKept) {
   EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
   EXPECT_EQ(Contents("ten.bin"), "0123456789");
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"ten.bin"});
+}
+
+// A kept whole file's bytes are on the disk before it takes its name, and
+// its name is on the disk after: its folder is synced once the rename is
+// done. A folder made is on the disk in the folder it was made in.
+TEST_F(Files, AKeptWholeFileAndAMadeFolderReachTheDisk) {
+  std::vector<std::string> seen;  // the target's bytes at each sync
+  Platform::Test::DiskSyncRecorder syncs([&](const Platform::Test::DiskSync&) { seen.push_back(Contents("ten.bin")); });
+  HANDLE h = Platform::CreateWholeFileW(Win("ten.bin").c_str());
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(h, "new", 3, &n, nullptr));
+  ASSERT_TRUE(Platform::CloseWholeFile(h, TRUE));
+  ASSERT_EQ(syncs.Syncs().size(), 2u);
+  EXPECT_FALSE(syncs.Syncs()[0].folder);
+  EXPECT_EQ(syncs.Syncs()[0].hostPath.rfind(folder_.Host() + "/.ten.bin.", 0), 0u) << syncs.Syncs()[0].hostPath;
+  EXPECT_EQ(seen[0], "0123456789") << "the bytes, before the name";
+  EXPECT_TRUE(syncs.Syncs()[1].folder);
+  EXPECT_EQ(syncs.Syncs()[1].hostPath, folder_.Host());
+  EXPECT_EQ(seen[1], "new") << "the folder, after the rename";
+
+  ASSERT_TRUE(CreateDirectoryW(Win("made").c_str(), nullptr));
+  ASSERT_EQ(syncs.Syncs().size(), 3u);
+  EXPECT_TRUE(syncs.Syncs()[2].folder);
+  EXPECT_EQ(syncs.Syncs()[2].hostPath, folder_.Host()) << "the folder it was made in";
+  EXPECT_FALSE(CreateDirectoryW(Win("made").c_str(), nullptr));
+  EXPECT_EQ(syncs.Syncs().size(), 3u) << "nothing made, nothing synced";
+}
+
+// A disk that is full, a quota used up, a file-size limit and a failing
+// device each answer the code a program tests for, from the host's error
+// and from a real write the host refuses.
+TEST_F(Files, FullAndFailingDisksAnswerTheirOwnCodes) {
+  const struct {
+    int err;
+    DWORD code;
+  } cases[] = {{ENOSPC, ERROR_DISK_FULL}, {EDQUOT, ERROR_DISK_FULL}, {EFBIG, ERROR_FILE_TOO_LARGE}, {EIO, ERROR_IO_DEVICE}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlatformErrorFromErrno(c.err), c.code) << std::strerror(c.err);
+    EXPECT_EQ(Platform::FileErrorFromErrno(c.err, folder_.Host() + "/ten.bin"), c.code) << std::strerror(c.err);
+  }
+
+  const std::u16string name = Win("ten.bin");
+  TestPrograms::Programs programs;
+  const pid_t program = programs.Start([&] {
+    if (!TestPrograms::LimitFileSize(4)) return 1;
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 2;
+    DWORD n = 0;
+    const BOOL written = WriteFile(h, "0123456789", 10, &n, nullptr);
+    const DWORD error = GetLastError();
+    CloseHandle(h);
+    if (written || n != 4) return 3;
+    return error == ERROR_FILE_TOO_LARGE ? 0 : 4;
+  });
+  ASSERT_GT(program, 0);
+  EXPECT_EQ(programs.Wait(program), 0) << "1: no limit; 2: no file; 3: not refused at the limit; 4: another code";
 }
 
 // A copy goes through a file of its own beside the target: what lies at the

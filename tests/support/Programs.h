@@ -5,6 +5,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +88,15 @@ class StartGate {
  private:
   int fds_[2];
 };
+
+// In a program: the host refuses to let any file grow past `bytes`, as a
+// file-size limit does; a write past it fails (EFBIG) rather than ending the
+// program. False when the limit cannot be set.
+inline bool LimitFileSize(rlim_t bytes) {
+  signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{bytes, bytes};
+  return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
 
 // Reads `size` bytes another program writes to the pipe, waiting at most
 // `milliseconds` for each part: false when they do not come (the program

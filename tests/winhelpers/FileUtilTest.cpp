@@ -2,6 +2,7 @@
 
 #include "tests/winhelpers/Fixture.h"
 #include "platform/testing/Files.h"
+#include "tests/support/Programs.h"
 
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -302,6 +303,48 @@ TEST_F(FileUtilTest, SizesAndWholeFiles) {
   EXPECT_EQ(Slurp(Host("out")), "2nd+");
   EXPECT_EQ(Slurp(Host("fresh")), "new");
   EXPECT_FALSE(Win::Util::WriteWholeFile(Win("missing/out"), Vek::string("x")));
+}
+
+// A whole file is written whole or not at all: on a full disk, or past a
+// file-size limit the host holds the program to, the write answers false
+// and the old file stays as it was, with nothing beside it.
+TEST_F(FileUtilTest, WriteWholeFileKeepsTheOldFileWhenTheDiskRefuses) {
+  ASSERT_TRUE(temp_.MakeFolder("files"));
+  const Vek::string name = Win("files/out");
+  const Vek::string text("a new text, longer than the limit");
+  const ByteBuffer bytes(text.CStr(), text.Length());
+  const struct {
+    const char* what;
+    bool (*write)(const Vek::string& name, const Vek::string& text, const ByteBuffer& bytes);
+  } writes[] = {
+      {"bytes", [](const Vek::string& n, const Vek::string&, const ByteBuffer& b) { return Win::Util::WriteWholeFile(n, b); }},
+      {"a text", [](const Vek::string& n, const Vek::string& t, const ByteBuffer&) { return Win::Util::WriteWholeFile(n, t); }},
+  };
+  for (const auto& w : writes) {
+    SCOPED_TRACE(w.what);
+    ASSERT_TRUE(Win::Util::WriteWholeFile(name, Vek::string("old")));
+    Platform::Faults::Fail("WriteFile", ERROR_DISK_FULL, Platform::Faults::kAlways);
+    SetLastError(0);
+    EXPECT_FALSE(w.write(name, text, bytes));
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    Platform::Faults::ClearAll();
+    EXPECT_EQ(Slurp(Host("files/out")), "old");
+    EXPECT_EQ(temp_.Names("files"), std::vector<std::string>{"out"});
+
+    TestPrograms::Programs programs;
+    const pid_t program = programs.Start([&] {
+      if (!TestPrograms::LimitFileSize(8)) return 1;
+      SetLastError(0);
+      if (w.write(name, text, bytes)) return 2;
+      return GetLastError() == ERROR_FILE_TOO_LARGE ? 0 : 3;
+    });
+    ASSERT_GT(program, 0);
+    EXPECT_EQ(programs.Wait(program), 0) << "1: no limit; 2: answered true; 3: another reason";
+    EXPECT_EQ(Slurp(Host("files/out")), "old");
+    EXPECT_EQ(temp_.Names("files"), std::vector<std::string>{"out"});
+  }
+  EXPECT_TRUE(Win::Util::WriteWholeFile(name, bytes));
+  EXPECT_EQ(Slurp(Host("files/out")), text.CStr());
 }
 
 TEST_F(FileUtilTest, ReadWholeFileKeepsOnlyTheBytesRead) {

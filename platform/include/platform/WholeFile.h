@@ -6,10 +6,16 @@
 // never over anything that is there already. Its handle is a file handle open
 // for writing (WriteFile, FlushFileBuffers, SetFilePointerEx); the first write
 // that fails is remembered. CloseWholeFile ends it: its bytes are synced to
-// the disk and it is renamed over its target in one step, or it is removed.
-// So a crash at any moment leaves the old file or the new one, and programs
-// that replace one file at once each write a file of their own: each keeps
-// its file whole, and the last rename wins. CloseHandle removes the file.
+// the disk and it is renamed over its target in one step, then the target's
+// folder is synced; or it is removed. So a crash or a power cut at any
+// moment leaves the old file or the new one, and programs that replace one
+// file at once each write a file of their own: each keeps its file whole,
+// and the last rename wins. CloseHandle removes the file.
+//
+// A program killed while it writes leaves its file behind. Its writer holds
+// an advisory lock on it while it is written, so the next whole file of the
+// same target removes the files of the target that no writer holds, never
+// one a live program is writing.
 //
 // The calls check the fault points of the file calls they stand for:
 // "CreateFileW" when the file is made, "FlushFileBuffers" for the sync and
