@@ -103,74 +103,88 @@ void ByteBuffer::Reallocate(std::uint32_t n, bool zeroed) {
   size_ = kept;
 }
 
+bool ByteBuffer::Holds(std::uint64_t base, std::uint64_t count, const char* operation) {
+  if (count <= kLargestSize - base) return true;
+  LogToViewer("%s %llu + %llu bytes are more than a buffer holds", operation, static_cast<unsigned long long>(base),
+              static_cast<unsigned long long>(count));
+  return false;
+}
+
 // The appends write the count bytes at once: the new room needs no zeros.
-void ByteBuffer::MakeRoom(std::uint32_t count) {
-  if (capacity_ - size_ < count) Reallocate(size_ + count, false);
+bool ByteBuffer::MakeRoom(std::uint64_t count, const char* operation) {
+  if (!Holds(size_, count, operation)) return false;
+  if (capacity_ - size_ < count) Reallocate(static_cast<std::uint32_t>(size_ + count), false);
+  return true;
 }
 
 void ByteBuffer::AppendU8(std::uint8_t value) {
-  MakeRoom(1);
+  if (!MakeRoom(1, "ByteBuffer::AppendU8")) return;
   data_[size_++] = value;
 }
 
+// Both bytes or neither.
 void ByteBuffer::AppendU16(std::uint16_t value) {
+  if (!Holds(size_, 2, "ByteBuffer::AppendU16")) return;
   AppendU8(static_cast<std::uint8_t>(value));
   AppendU8(static_cast<std::uint8_t>(value >> 8));
 }
 
 void ByteBuffer::AppendU16NetworkOrder(std::uint16_t value) {
-  MakeRoom(2);
+  if (!MakeRoom(2, "ByteBuffer::AppendU16NetworkOrder")) return;
   data_[size_++] = static_cast<std::uint8_t>(value >> 8);
   data_[size_++] = static_cast<std::uint8_t>(value);
 }
 
 void ByteBuffer::AppendU32(std::uint32_t value) {
-  MakeRoom(4);
+  if (!MakeRoom(4, "ByteBuffer::AppendU32")) return;
   for (int i = 0; i < 4; ++i) data_[size_++] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 void ByteBuffer::AppendU32NetworkOrder(std::uint32_t value) {
-  MakeRoom(4);
+  if (!MakeRoom(4, "ByteBuffer::AppendU32NetworkOrder")) return;
   for (int i = 3; i >= 0; --i) data_[size_++] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 void ByteBuffer::AppendU64(std::uint32_t low, std::uint32_t high) {
-  MakeRoom(8);
+  if (!MakeRoom(8, "ByteBuffer::AppendU64")) return;
   for (int i = 0; i < 4; ++i) data_[size_++] = static_cast<std::uint8_t>(low >> (8 * i));
   for (int i = 0; i < 4; ++i) data_[size_++] = static_cast<std::uint8_t>(high >> (8 * i));
 }
 
-void ByteBuffer::AppendData(const void* data, std::uint32_t count) {
-  if (data == nullptr || count == 0) return;
+void ByteBuffer::AppendData(const void* data, std::uint32_t count) { Append(data, count, "ByteBuffer::AppendData"); }
+
+bool ByteBuffer::Append(const void* data, std::uint32_t count, const char* operation) {
+  if (data == nullptr || count == 0) return true;
+  if (!Holds(size_, count, operation)) return false;
   const auto at = reinterpret_cast<std::uintptr_t>(data);
   const auto block = reinterpret_cast<std::uintptr_t>(data_);
   if (data_ != nullptr && at >= block && at < block + capacity_) {
     // Appending the buffer to itself: the block may move while growing.
     const ByteBuffer copy(data, count);
-    AppendData(copy.data_, count);
-    return;
+    return Append(copy.data_, count, operation);
   }
-  MakeRoom(count);
+  MakeRoom(count, operation);
   std::memcpy(data_ + size_, data, count);
   size_ += count;
+  return true;
 }
 
 void ByteBuffer::AppendData(const ByteBuffer& other) { AppendData(other.data_, other.size_); }
 
 bool ByteBuffer::AppendData(const Vek::string& text) {
-  AppendData(text.CStr(), text.Length());
-  return true;
+  return Append(text.CStr(), text.Length(), "ByteBuffer::AppendData");
 }
 
+// The length and the bytes, or nothing.
 void ByteBuffer::AppendString(const Vek::string& text) {
+  if (!MakeRoom(4 + std::uint64_t{text.Length()}, "ByteBuffer::AppendString")) return;
   AppendU32(text.Length());
   AppendData(text.CStr(), text.Length());
 }
 
 void ByteBuffer::AppendString(const std::u16string& text) {
-  const auto count = static_cast<std::uint32_t>(text.size());
-  AppendU32(count);
-  MakeRoom(count * 2);
+  if (!MakeRoom(4 + 2 * std::uint64_t{text.size()}, "ByteBuffer::AppendString")) return;
+  AppendU32(static_cast<std::uint32_t>(text.size()));
   for (char16_t unit : text) {
     data_[size_++] = static_cast<std::uint8_t>(unit);
     data_[size_++] = static_cast<std::uint8_t>(unit >> 8);
@@ -178,6 +192,7 @@ void ByteBuffer::AppendString(const std::u16string& text) {
 }
 
 void ByteBuffer::AppendDigits(const Vek::string& text) {
+  if (!Holds(size_, text.Length(), "ByteBuffer::AppendDigits")) return;
   Reserve(text.Length());
   for (unsigned i = 0; i < text.Length(); ++i) {
     const char c = text[i];
@@ -295,7 +310,7 @@ void ByteBuffer::Reserve(std::uint32_t n) {
   if (n > capacity_) Reallocate(n);
 }
 
-void AppendWithRoomAhead(ByteBuffer& buffer, const void* data, std::uint32_t count) {
+bool AppendWithRoomAhead(ByteBuffer& buffer, const void* data, std::uint32_t count) {
   const auto at = reinterpret_cast<std::uintptr_t>(data);
   const auto block = reinterpret_cast<std::uintptr_t>(buffer.Data());
   const bool own = block != 0 && at >= block && at < block + buffer.Capacity();
@@ -307,7 +322,7 @@ void AppendWithRoomAhead(ByteBuffer& buffer, const void* data, std::uint32_t cou
     const std::uint64_t doubled = 2 * std::uint64_t{buffer.Capacity()};
     buffer.Reserve(static_cast<std::uint32_t>(std::min(std::max(need, doubled), kLargest)));
   }
-  buffer.AppendData(data, count);
+  return buffer.Append(data, count, "ByteBuffer::AppendData");
 }
 
 void ByteBuffer::Resize(std::uint32_t n) {
@@ -320,6 +335,7 @@ void ByteBuffer::Resize(std::uint32_t n) {
 }
 
 void ByteBuffer::Grow(std::uint32_t n, bool take) {
+  if (!Holds(capacity_, n, "ByteBuffer::Grow")) return;
   Reallocate(capacity_ + n);
   if (take) size_ = capacity_;
 }
@@ -352,11 +368,17 @@ bool ByteBuffer::TruncateFront(std::uint32_t n) {
   return true;
 }
 
+// Candidates are the places of the pattern's first byte; the last place a
+// match can start is counted from the end, which cannot wrap.
 int ByteBuffer::Find(const ByteBuffer& pattern) const {
   if (pattern.size_ > size_) return -1;
   if (pattern.size_ == 0) return 0;
-  for (std::uint32_t i = 0; i + pattern.size_ <= size_; ++i)
-    if (std::memcmp(data_ + i, pattern.data_, pattern.size_) == 0) return AsInt(i);
+  const std::uint8_t* const last = data_ + (size_ - pattern.size_);
+  for (const std::uint8_t* at = data_; at <= last; ++at) {
+    at = static_cast<const std::uint8_t*>(std::memchr(at, pattern.data_[0], static_cast<std::size_t>(last - at) + 1));
+    if (at == nullptr) break;
+    if (std::memcmp(at, pattern.data_, pattern.size_) == 0) return AsInt(static_cast<std::uint32_t>(at - data_));
+  }
   return -1;
 }
 
@@ -402,6 +424,7 @@ Vek::string ByteBuffer::ToHexString(std::uint32_t index, int count) const {
 bool ByteBuffer::ParseText(const Vek::string& text) {
   const unsigned length = text.Length();
   if (length % 2 != 0) return false;
+  if (!Holds(size_, length / 2, "ByteBuffer::ParseText")) return false;
   Reserve(length / 2);
   for (unsigned i = 0; i < length; i += 2) {
     const int high = HexValue(text[i]);

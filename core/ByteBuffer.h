@@ -3,7 +3,8 @@
 // Every growth allocates exactly what the operation needs (no spare room), so
 // callers that know the final size reserve it first. Accessors at byte
 // offsets test their bounds, log a line when out of range and then do nothing
-// (reads answer 0). Copies are deep.
+// (reads answer 0). Copies are deep. No growth takes the size past 32 bits:
+// an operation that would is refused with a log line and changes nothing.
 #pragma once
 
 #include "core/String.h"
@@ -47,6 +48,7 @@ class ByteBuffer {
   void AppendU64(std::uint32_t low, std::uint32_t high);
   void AppendData(const void* data, std::uint32_t count);
   void AppendData(const ByteBuffer& other);
+  // False when the bytes would not fit.
   bool AppendData(const Vek::string& text);
   void AppendString(const Vek::string& text);
   void AppendString(const std::u16string& text);
@@ -102,9 +104,16 @@ class ByteBuffer {
   bool ParseText(const Vek::string& text);
   Vek::string ToString() const;
 
+ protected:
+  static constexpr std::uint64_t kLargestSize = 0xFFFFFFFFu;
+  // Whether count bytes added to base stay within 32 bits; logs
+  // "<operation> base + count bytes are more than a buffer holds" when not.
+  static bool Holds(std::uint64_t base, std::uint64_t count, const char* operation);
+
  private:
-  // True when n bytes starting at offset lie inside the size.
-  bool Fits(std::uint32_t offset, std::uint32_t n) const { return offset < size_ && size_ - offset >= n; }
+  // True when n bytes starting at offset lie inside the size (no bytes at
+  // the end do too).
+  bool Fits(std::uint32_t offset, std::uint32_t n) const { return offset <= size_ && size_ - offset >= n; }
   // Fits, or logs "<operation> Index zu hoch (offset > size)".
   bool InRange(std::uint32_t offset, std::uint32_t n, const char* operation) const;
   // The value of T's width at offset, in network order (big-endian) or not;
@@ -118,8 +127,13 @@ class ByteBuffer {
   // the rest zero.
   // Bytes past the kept ones are zeroed unless the caller overwrites them.
   void Reallocate(std::uint32_t n, bool zeroed = true);
-  // Makes room for count more bytes behind the size.
-  void MakeRoom(std::uint32_t count);
+  // Makes room for count more bytes behind the size; false, logged under the
+  // operation and with nothing changed, when they would not fit.
+  bool MakeRoom(std::uint64_t count, const char* operation);
+  // Appends the bytes; false, logged and with nothing changed, when they
+  // would not fit.
+  bool Append(const void* data, std::uint32_t count, const char* operation);
+  friend bool AppendWithRoomAhead(ByteBuffer& buffer, const void* data, std::uint32_t count);
 
   std::uint8_t* data_ = nullptr;
   std::uint32_t size_ = 0;
@@ -129,5 +143,6 @@ class ByteBuffer {
 // AppendData for code that appends to a buffer in a loop, such as a stream
 // writing into one: a block that must grow becomes at least twice as large,
 // so that n appends cost O(n) in all. The buffer's own operations keep their
-// exact growth.
-void AppendWithRoomAhead(ByteBuffer& buffer, const void* data, std::uint32_t count);
+// exact growth. False when the bytes would take the size past 32 bits (then
+// nothing is appended).
+bool AppendWithRoomAhead(ByteBuffer& buffer, const void* data, std::uint32_t count);

@@ -5,6 +5,10 @@
 
 namespace Vek::IO {
 
+namespace {
+constexpr std::uint32_t kHeaderSize = 6;  // id and length
+}  // namespace
+
 FileChunk::~FileChunk() = default;
 
 bool FileChunk::Write(IIOStream& target) {
@@ -58,6 +62,8 @@ void FileChunk::AppendChunk(const FileChunk& child) {
     AppendChunk(copy);
     return;
   }
+  // The header and the data, or nothing.
+  if (!Holds(Size(), kHeaderSize + std::uint64_t{child.Size()}, "FileChunk::AppendChunk")) return;
   AppendU16(child.Id());
   AppendU32(child.Size());
   AppendData(child.Data(), child.Size());
@@ -70,7 +76,8 @@ ByteBuffer FileChunk::ToBuffer() const {
 }
 
 bool FileChunk::ToBuffer(ByteBuffer& out) const {
-  out.Resize(Size() + 6);
+  if (!Holds(kHeaderSize, Size(), "FileChunk::ToBuffer")) return false;
+  out.Resize(Size() + kHeaderSize);
   out.SetU16At(0, id_);
   out.SetU32At(2, Size());
   if (Size()) out.SetDataAt(6, Data(), Size());
@@ -91,7 +98,7 @@ std::uint32_t FileChunk::ReadBlock(void* dest, std::uint32_t count) {
 }
 
 int FileChunk::WriteBlock(const void* src, std::uint32_t count) {
-  AppendWithRoomAhead(*this, src, count);
+  if (!AppendWithRoomAhead(*this, src, count)) return 0;
   return static_cast<int>(count);
 }
 

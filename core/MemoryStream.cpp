@@ -111,11 +111,13 @@ std::uint32_t MemoryStream::ReadBlock(void* dest, std::uint32_t count) {
   return left;
 }
 
+// A write the buffer cannot hold writes nothing and answers 0.
 int MemoryStream::WriteBlock(const void* src, std::uint32_t count) {
   if (mode_ == 2) {
     ByteBuffer& buffer = target_ != nullptr ? *target_ : own_;
-    AppendWithRoomAhead(buffer, src, count);
+    const bool appended = AppendWithRoomAhead(buffer, src, count);
     size_ = buffer.Size();
+    if (!appended) return 0;
   }
   return static_cast<int>(count);
 }

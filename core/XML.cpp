@@ -156,7 +156,7 @@ XMLElement& XMLElement::operator=(const XMLElement& other) {
   copies.reserve(other.childCount_);
   for (const XMLElement* child = other.first_; child; child = child->next_) copies.push_back(child->Clone(true));
   DeleteChildren();
-  for (XMLElement* copy : copies) AddChild(copy);
+  for (XMLElement* copy : copies) Append(copy);
   return *this;
 }
 
@@ -177,7 +177,7 @@ void XMLElement::AddReadContent(XMLReadMemory& memory, const char* text, unsigne
 }
 
 void XMLElement::AppendCopiesOf(const XMLElement& source) {
-  for (const XMLElement* child = source.first_; child; child = child->next_) AddChild(child->Clone(true));
+  for (const XMLElement* child = source.first_; child; child = child->next_) Append(child->Clone(true));
 }
 
 XMLElement* XMLElement::Clone(bool deep) const {
@@ -332,7 +332,7 @@ string XMLElement::AttributeValue(unsigned index) const {
 
 XMLElement* XMLElement::CreateChild(const string& name, const string& content) {
   XMLElement* child = new XMLElement(name, content);
-  AddChild(child);
+  Append(child);
   return child;
 }
 
@@ -363,14 +363,18 @@ void XMLElement::DeleteChild(XMLElement* element) {
   delete element;
 }
 
+// Children moved below themselves would hang in a ring that no one owns:
+// a target inside this element's subtree is refused.
 void XMLElement::MoveChildrenTo(XMLElement* target) {
-  if (!target || target == this) return;
+  if (!target) return;
+  for (const XMLElement* at = target; at; at = at->parent_)
+    if (at == this) return;
   XMLElement* child = first_;
   first_ = nullptr;
   childCount_ = 0;
   while (child) {
     XMLElement* next = child->next_;
-    target->AddChild(child);
+    target->Append(child);
     child = next;
   }
 }
@@ -481,9 +485,10 @@ XML& XML::operator=(const XML& other) {
 XML::~XML() { Clear(); }
 
 void XML::Clear() {
-  // Outside a parse the pending top element is one of the root's children
-  // (XML::InsertElement); it goes with them.
-  if (PendingTop && PendingTop->Parent() != &root_) delete PendingTop;
+  // During a parse the pending top element is the document's alone. Outside
+  // one it was handed to the root (XML::InsertElement), and whatever list
+  // holds it now owns it; it may even be gone.
+  if (ParseDepth > 0) delete PendingTop;
   PendingTop = nullptr;
   OpenElement = nullptr;
   openLevel_ = 0;

@@ -214,19 +214,12 @@ class XMLElement {
   void ClearAttributes();
 
   XMLElement* CreateChild(const Vek::string& name, const Vek::string& content);
+  // Takes element over at the end of the child list; an element that stands
+  // in a child list (this one's too) leaves it first.
   void AddChild(XMLElement* element) {
     if (!element) return;
-    element->parent_ = this;
-    element->next_ = nullptr;
-    if (first_) {
-      XMLElement* last = first_->prev_;
-      last->next_ = element;
-      element->prev_ = last;
-    } else {
-      first_ = element;
-    }
-    first_->prev_ = element;
-    ++childCount_;
+    if (element->parent_) element->parent_->Unlink(element);
+    Append(element);
   }
   unsigned ChildCount() const { return childCount_; }
   XMLElement* FirstChild() const { return first_; }
@@ -284,6 +277,20 @@ class XMLElement {
   XMLElement* LastChild() const { return first_ ? first_->prev_ : nullptr; }
   // Takes a child out of the list; it keeps its parent pointer.
   void Unlink(XMLElement* child);
+  // Puts an element that stands in no list at the end of this one.
+  void Append(XMLElement* element) {
+    element->parent_ = this;
+    element->next_ = nullptr;
+    if (first_) {
+      XMLElement* last = first_->prev_;
+      last->next_ = element;
+      element->prev_ = last;
+    } else {
+      first_ = element;
+    }
+    first_->prev_ = element;
+    ++childCount_;
+  }
   void AppendText(XMLTextOut& out, unsigned indentWidth, bool lineBreak, unsigned depth) const;
   bool AppendStart(XMLTextOut& out, unsigned indent, bool lineBreak) const;
   void AppendEnd(XMLTextOut& out, unsigned indent, bool lineBreak) const;
@@ -418,7 +425,7 @@ class XML {
   // lengthens a text) and answers how many bytes it wrote.
   static unsigned DecodeTo(char* out, const char* text, unsigned length);
   bool Scan(const char* text, unsigned length);
-  void TakeBangConstruct(const char* text, unsigned length, unsigned& pos);
+  bool TakeBangConstruct(const char* text, unsigned length, unsigned& pos);
   void AppendPending(XMLElement* element);
   bool PlaceElement(XMLElement*& element, bool selfClosing);
   bool CloseElement(const char* name, unsigned length);

@@ -211,8 +211,10 @@ bool XML::RunParse(const char* text, unsigned length) {
 
 // A "<!" construct that is not CDATA: a comment runs to "-->", anything else
 // (DOCTYPE) to the first '>' outside brackets. pos stands on the '!' and is
-// left on the '>' (or at the end of the text when there is none).
-void XML::TakeBangConstruct(const char* text, unsigned length, unsigned& pos) {
+// left on the '>' (or at the end of the text when there is none). A comment
+// that the text never closes fails the parse: what follows it would be lost
+// without a word. Any other construct left open at the end is dropped.
+bool XML::TakeBangConstruct(const char* text, unsigned length, unsigned& pos) {
   const unsigned start = pos;
   unsigned end = length;  // index of the closing '>'
   if (length - start >= 3 && std::memcmp(text + start, "!--", 3) == 0) {
@@ -221,6 +223,10 @@ void XML::TakeBangConstruct(const char* text, unsigned length, unsigned& pos) {
         end = i + 2;
         break;
       }
+    if (end == length) {
+      LogToViewer("Parse Error: Comment not closed %s", string(text + start, length - start).CStr());
+      return false;
+    }
   } else {
     unsigned brackets = 0;
     for (unsigned i = start; i < length; ++i) {
@@ -236,13 +242,14 @@ void XML::TakeBangConstruct(const char* text, unsigned length, unsigned& pos) {
   }
   if (end == length) {  // the text ended inside the construct: dropped
     pos = length - 1;
-    return;
+    return true;
   }
   pos = end;
   const string construct(text + start, end - start);
   const unsigned blank = construct.Find(' ');
   if (blank == 8 && StartsWith(construct, "!DOCTYPE")) docType_ = construct.SubStringFrom(blank + 1);
   root_.CreateChild(string(), construct);
+  return true;
 }
 
 namespace {
@@ -288,7 +295,7 @@ bool XML::Scan(const char* text, unsigned length) {
         if (end == length) break;
         i = end + 2;
       } else {
-        TakeBangConstruct(text, length, i);
+        if (!TakeBangConstruct(text, length, i)) return false;
         ++i;
         continue;
       }
@@ -552,7 +559,7 @@ inline bool XML::PlaceElement(XMLElement*& element, bool selfClosing) {
   }
   AppendPending(OpenElement);
   if (schema_) AddKnownType(element);
-  OpenElement->AddChild(element);
+  OpenElement->Append(element);
   if (!selfClosing) {
     OpenElement = element;
     ++openLevel_;

@@ -6,6 +6,9 @@
 #include "core/MemoryStream.h"
 #include "gamebase/TableStream.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace Vek::Gamebase {
 
 namespace {
@@ -24,7 +27,13 @@ Vek::string BareLibraryName(const Vek::string& name) {
 }  // namespace
 
 bool Framework::SaveSettings(IIOStream& stream) {
+  // The chunk takes its whole size at once: appended piece by piece, each
+  // append would copy everything before it.
+  const std::uint64_t names = std::uint64_t{inputLibraryName_.Length()} + soundLibraryName_.Length() +
+                              musicLibraryName_.Length() + spareLibraryName_.Length();
+  const std::uint64_t size = 4 + 8 * std::uint64_t{bindings_.size()} + 2 * 4 + 4 * 4 + names + 11 * 4;
   Vek::IO::FileChunk chunk(kSettingsChunk);
+  chunk.Reserve(static_cast<std::uint32_t>(std::min<std::uint64_t>(size, UINT32_MAX)));
   chunk.AppendU32(static_cast<std::uint32_t>(bindings_.size()));
   for (const auto& [id, key] : bindings_) {
     chunk.AppendU32(id);

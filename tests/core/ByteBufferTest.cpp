@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -255,6 +257,160 @@ TEST(ByteBuffer, OutOfRangeLogLines) {
   EXPECT_EQ(viewer.Lines(), expected);
   EXPECT_EQ(b.U16At(0), 0x1234);
   EXPECT_EQ(viewer.Lines().size(), expected.size());
+}
+
+// A write of nothing needs no byte of the buffer: at the end it is in range.
+TEST(ByteBuffer, SetDataAtLogsOnlyPastTheSize) {
+  const struct {
+    std::uint32_t size, offset, count;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {2, 2, 0, {}},
+      {0, 0, 0, {}},
+      {2, 1, 1, {}},
+      {2, 3, 0, {"ByteBuffer::SetDataAt Index zu hoch (3 > 2)\n"}},
+      {2, 2, 1, {"ByteBuffer::SetDataAt Index zu hoch (2 > 2)\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " " << c.offset << " " << c.count);
+    TestViewer::ViewerLog viewer;
+    ASSERT_TRUE(viewer.Open());
+    ByteBuffer b(c.size);
+    b.SetDataAt(c.offset, "x", c.count);
+    EXPECT_EQ(viewer.Lines(), c.lines);
+    EXPECT_EQ(b.Size(), c.size);
+  }
+}
+
+namespace {
+constexpr std::uint32_t kLargest = 0xFFFFFFFFu;
+
+// The last log line, or an empty text.
+std::string LastLine(const TestViewer::ViewerLog& viewer) {
+  const auto lines = viewer.Lines();
+  return lines.empty() ? std::string() : lines.back();
+}
+}  // namespace
+
+// A growth whose size would pass 32 bits is refused before anything is
+// touched: the buffer keeps its bytes and its block, and a line says why.
+// The counts here claim more bytes than the source holds; a refused append
+// reads none of them.
+TEST(ByteBuffer, AGrowthPastTheLargestSizeIsRefused) {
+  const std::uint8_t piece[16] = {};
+  const std::uint32_t huge = kLargest - 7;  // 16 + huge passes 32 bits by 8
+  const struct {
+    const char* name;
+    std::function<bool(ByteBuffer&)> grow;  // answers whether the refusal was reported
+    const char* line;
+  } cases[] = {
+      {"AppendData", [&](ByteBuffer& b) { b.AppendData(piece, huge); return true; },
+       "ByteBuffer::AppendData 16 + 4294967288 bytes are more than a buffer holds\n"},
+      {"Grow", [&](ByteBuffer& b) { b.Grow(huge, false); return true; },
+       "ByteBuffer::Grow 16 + 4294967288 bytes are more than a buffer holds\n"},
+      {"Grow and take", [&](ByteBuffer& b) { b.Grow(huge, true); return true; },
+       "ByteBuffer::Grow 16 + 4294967288 bytes are more than a buffer holds\n"},
+      {"a writing stream", [&](ByteBuffer& b) { MemoryStream s(b, 2); return s.WriteBlock(piece, huge) == 0; },
+       "ByteBuffer::AppendData 16 + 4294967288 bytes are more than a buffer holds\n"},
+      {"a chunk written into",
+       [&](ByteBuffer& b) {
+         Vek::IO::FileChunk chunk(1);
+         chunk.AppendData(b);
+         const bool refused = chunk.WriteBlock(piece, huge) == 0;
+         b = chunk;
+         return refused;
+       },
+       "ByteBuffer::AppendData 16 + 4294967288 bytes are more than a buffer holds\n"},
+  };
+  std::vector<std::uint8_t> bytes(16);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i + 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestViewer::ViewerLog viewer;
+    ASSERT_TRUE(viewer.Open());
+    ByteBuffer b = Of(bytes);
+    EXPECT_TRUE(c.grow(b));
+    EXPECT_EQ(Bytes(b), bytes);
+    EXPECT_EQ(b.Capacity(), 16u);
+    EXPECT_EQ(LastLine(viewer), c.line);
+  }
+}
+
+// The same refusals at the true limit: a buffer of nearly 4 GiB. This needs
+// more than 4 GiB of memory and runs only when PELVORA_LARGE_MEMORY_TESTS is
+// set.
+TEST(ByteBuffer, AppendsToABufferOfNearlyFourGiBStopAtItsLimit) {
+  if (std::getenv("PELVORA_LARGE_MEMORY_TESTS") == nullptr)
+    GTEST_SKIP() << "needs more than 4 GiB; set PELVORA_LARGE_MEMORY_TESTS=1 to run it";
+  TestViewer::ViewerLog viewer;
+  ASSERT_TRUE(viewer.Open());
+  {
+    const std::uint8_t piece[32] = {1, 2, 3};
+    ByteBuffer b;
+    b.Reserve(kLargest);  // one block for all that follows
+    b.Resize(0xFFFFFFF0u);
+    b.SetByteAt(0xFFFFFFEFu, 0x5A);
+    const auto unchanged = [&](std::uint32_t size) {
+      EXPECT_EQ(b.Size(), size);
+      EXPECT_EQ(b.Capacity(), kLargest);
+      EXPECT_EQ(b.ByteAt(0xFFFFFFEFu), 0x5A);
+    };
+
+    b.AppendData(piece, 32);  // 16 bytes more than fit
+    unchanged(0xFFFFFFF0u);
+    EXPECT_EQ(LastLine(viewer), "ByteBuffer::AppendData 4294967280 + 32 bytes are more than a buffer holds\n");
+
+    // Up to the last byte every append fits; one byte more is refused.
+    b.AppendData(piece, 8);
+    b.AppendU32(0x04030201);
+    b.AppendU16NetworkOrder(0x0102);
+    b.AppendU8(9);
+    unchanged(kLargest);
+    EXPECT_EQ(b.U16NetworkOrderAt(kLargest - 3), 0x0102);
+    EXPECT_EQ(b.ByteAt(kLargest - 1), 9);
+    const struct {
+      const char* name;
+      std::function<void()> append;
+    } past[] = {
+        {"ByteBuffer::AppendU8", [&] { b.AppendU8(1); }},
+        {"ByteBuffer::AppendU16", [&] { b.AppendU16(1); }},
+        {"ByteBuffer::AppendU16NetworkOrder", [&] { b.AppendU16NetworkOrder(1); }},
+        {"ByteBuffer::AppendU32", [&] { b.AppendU32(1); }},
+        {"ByteBuffer::AppendU32NetworkOrder", [&] { b.AppendU32NetworkOrder(1); }},
+        {"ByteBuffer::AppendU64", [&] { b.AppendU64(1, 2); }},
+        {"ByteBuffer::AppendData", [&] { EXPECT_FALSE(b.AppendData(Vek::string("x"))); }},
+        {"ByteBuffer::AppendString", [&] { b.AppendString(Vek::string()); }},
+        {"ByteBuffer::AppendString", [&] { b.AppendString(std::u16string()); }},
+        {"ByteBuffer::AppendDigits", [&] { b.AppendDigits("1"); }},
+        {"ByteBuffer::ParseText", [&] { EXPECT_FALSE(b.ParseText("01")); }},
+        {"ByteBuffer::Grow", [&] { b.Grow(1, true); }},
+        {"ByteBuffer::AppendData", [&] { b += Of({1}); }},
+    };
+    for (const auto& p : past) {
+      SCOPED_TRACE(p.name);
+      viewer.Clear();
+      p.append();
+      unchanged(kLargest);
+      EXPECT_EQ(b.ByteAt(kLargest - 1), 9);
+      const auto lines = viewer.Lines();
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0].rfind(std::string(p.name) + " 4294967295 + ", 0), 0u) << lines[0];
+    }
+    // A search for what the buffer lacks ends at its last byte.
+    EXPECT_EQ(b.Find(Of({7, 7})), -1);
+  }
+
+  // A chunk this large is not given a header, nor put into another chunk.
+  Vek::IO::FileChunk chunk(3);
+  chunk.Resize(kLargest - 4);
+  ByteBuffer whole = Of({1});
+  EXPECT_FALSE(chunk.ToBuffer(whole));
+  EXPECT_EQ(Bytes(whole), (std::vector<std::uint8_t>{1}));
+  Vek::IO::FileChunk parent(4);
+  parent.AppendU8(1);
+  parent.AppendChunk(chunk);
+  EXPECT_EQ(Bytes(parent), (std::vector<std::uint8_t>{1}));
+  EXPECT_EQ(parent.Capacity(), 1u);
 }
 
 // The buffer itself grows by exactly what each append needs; the code that

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -175,6 +176,130 @@ TEST(XMLModel, ChildOperations) {
   EXPECT_FALSE(target.IsDeclaration());
   EXPECT_TRUE(target.IsCDATA());
   EXPECT_STREQ(target.Content().CStr(), "keep");
+}
+
+namespace {
+// An element that counts how often it is destroyed.
+class Counted : public XMLElement {
+ public:
+  Counted(const char* name, int& deaths) : XMLElement(name, ""), deaths_(deaths) {}
+  ~Counted() override { ++deaths_; }
+
+ private:
+  int& deaths_;
+};
+
+// The names in an element's child list, each child checked to name the
+// element as its parent.
+std::vector<std::string> Children(const XMLElement& owner) {
+  std::vector<std::string> names;
+  for (const XMLElement* c = owner.FirstChild(); c && names.size() <= owner.ChildCount(); c = owner.NextSibling(c)) {
+    EXPECT_EQ(c->Parent(), &owner) << c->Type().CStr();
+    names.emplace_back(c->Type().CStr());
+  }
+  return names;
+}
+
+// A document and a free element; an element put into either lands between
+// a sibling before it and one after it.
+struct Place {
+  XML doc;
+  XMLElement holder{"holder", ""};
+};
+
+struct Put {
+  const char* name;
+  // Puts the element and answers whose child list holds it.
+  std::function<XMLElement*(Place&, XMLElement*)> put;
+};
+
+const Put kPuts[] = {
+    {"XMLElement::AddChild",
+     [](Place& p, XMLElement* e) {
+       p.holder.CreateChild("before", "");
+       p.holder.AddChild(e);
+       p.holder.CreateChild("after", "");
+       return &p.holder;
+     }},
+    {"XML::AddElement",
+     [](Place& p, XMLElement* e) {
+       p.doc.CreateElement("before", "");
+       p.doc.AddElement(e);
+       p.doc.CreateElement("after", "");
+       return e->Parent();
+     }},
+    {"XML::InsertElement under a parent",
+     [](Place& p, XMLElement* e) {
+       XMLElement* parent = p.doc.CreateElement("parent", "");
+       parent->CreateChild("before", "");
+       p.doc.InsertElement(parent, e);
+       parent->CreateChild("after", "");
+       return parent;
+     }},
+    {"XML::InsertElement at the top",
+     [](Place& p, XMLElement* e) {
+       p.doc.CreateElement("before", "");
+       p.doc.InsertElement(nullptr, e);  // the document's pending top element
+       p.doc.CreateElement("after", "");
+       return e->Parent();
+     }},
+};
+}  // namespace
+
+// An element handed to a new owner leaves the list it stood in: it stands
+// in exactly one list, and destroying both owners destroys it once.
+TEST(XMLModel, AnElementPutIntoAListLeavesTheOneItStoodIn) {
+  for (const Put& from : kPuts) {
+    for (const Put& to : kPuts) {
+      SCOPED_TRACE(std::string(from.name) + " then " + to.name);
+      int deaths = 0;
+      auto* moved = new Counted("moved", deaths);
+      moved->AddChild(new Counted("inner", deaths));
+      auto first = std::make_unique<Place>();
+      auto second = std::make_unique<Place>();
+      XMLElement* oldOwner = from.put(*first, moved);
+      ASSERT_EQ(Children(*oldOwner), (std::vector<std::string>{"before", "moved", "after"}));
+      XMLElement* newOwner = to.put(*second, moved);
+      EXPECT_EQ(Children(*oldOwner), (std::vector<std::string>{"before", "after"}));
+      EXPECT_EQ(oldOwner->ChildCount(), 2u);
+      EXPECT_EQ(Children(*newOwner), (std::vector<std::string>{"before", "moved", "after"}));
+      EXPECT_EQ(moved->Parent(), newOwner);
+      EXPECT_EQ(Children(*moved), (std::vector<std::string>{"inner"}));
+      first.reset();
+      EXPECT_EQ(deaths, 0);
+      second.reset();
+      EXPECT_EQ(deaths, 2);
+    }
+  }
+
+  // Put again into the list it stands in, an element moves to its end.
+  int deaths = 0;
+  {
+    XMLElement owner("owner", "");
+    XMLElement* moved = new Counted("moved", deaths);
+    owner.AddChild(moved);
+    owner.CreateChild("after", "");
+    owner.AddChild(moved);
+    EXPECT_EQ(Children(owner), (std::vector<std::string>{"after", "moved"}));
+    EXPECT_EQ(owner.ChildCount(), 2u);
+  }
+  EXPECT_EQ(deaths, 1);
+}
+
+// A move into one's own subtree would hang the children below themselves:
+// like a move to nowhere, it does nothing.
+TEST(XMLModel, MovingChildrenIntoTheirOwnSubtreeDoesNothing) {
+  Tree t;
+  for (XMLElement* target : {t.c, t.d}) {
+    SCOPED_TRACE(target->Type().CStr());
+    t.a->MoveChildrenTo(target);
+    EXPECT_EQ(Children(*t.a), (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(Children(*t.c), (std::vector<std::string>{"D"}));
+    EXPECT_EQ(t.d->ChildCount(), 0u);
+  }
+  // Into an ancestor is a move out of the subtree.
+  t.c->MoveChildrenTo(&t.root);
+  EXPECT_EQ(Children(t.root), (std::vector<std::string>{"A", "E", "D"}));
 }
 
 TEST(XMLModel, Searches) {

@@ -51,6 +51,11 @@ TEST_F(XMLReader, FailuresLogTheirTexts) {
       {"<a <b>", {"Parse Error: Tag not closed a \n"}},
       {"<r><a>", {"Missing closing tag for a\n"}},
       {"<a/>text", {"TempTag Content is not empty\n"}},
+      // A comment that the text never closes.
+      {"<!--x-><a/>", {"Parse Error: Comment not closed !--x-><a/>\n"}},
+      {"<a/><!-- never closed", {"Parse Error: Comment not closed !-- never closed\n"}},
+      {"<r><!---></r>", {"Parse Error: Comment not closed !---></r>\n"}},
+      {"<!--", {"Parse Error: Comment not closed !--\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -183,11 +188,10 @@ TEST_F(XMLReader, CommentsEndAtTheirMarker) {
   ASSERT_TRUE(ParseText(doc, "<r><!-- a ] b > c --><x/></r>"));
   EXPECT_NE(doc.FindElement("x"), nullptr);
   EXPECT_STREQ(doc.FirstElement()->Content().CStr(), "!-- a ] b > c --");
-
-  // A text that ends inside a comment loads without a message.
-  XML open;
-  EXPECT_TRUE(ParseText(open, "<a/><!-- never closed"));
-  EXPECT_STREQ(open.FirstElement()->Type().CStr(), "a");
+  // The shortest comment, and one that ends the text.
+  XML shortest;
+  ASSERT_TRUE(ParseText(shortest, "<a/><!---->"));
+  EXPECT_STREQ(TopLevel(shortest)[0]->Content().CStr(), "!----");
   EXPECT_TRUE(log_.Lines().empty());
 }
 
