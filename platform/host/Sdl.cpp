@@ -547,9 +547,43 @@ class SdlHost final : public RealMachine {
 
 }  // namespace
 
+namespace {
+
+// SDL's video drivers that show nothing. Without a display SDL falls back to
+// one of them (offscreen), where the program would run unseen.
+bool ShowsNothing(const std::string& driver) {
+  for (const char* blind : {"offscreen", "dummy", "evdev"})
+    if (SDL_strcasecmp(driver.c_str(), blind) == 0) return true;
+  return false;
+}
+
+// Whether SDL_VIDEODRIVER (a list of names, separated by commas) names the driver.
+bool NamedBySetting(const std::string& driver) {
+  const char* setting = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!setting) return false;
+  const std::string names = setting;
+  for (size_t start = 0; start <= names.size();) {
+    size_t end = names.find(',', start);
+    if (end == std::string::npos) end = names.size();
+    if (SDL_strcasecmp(names.substr(start, end - start).c_str(), driver.c_str()) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
 IHost* CreateSdlHost(std::string& why) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = SDL_GetError();
+    return nullptr;
+  }
+  const char* current = SDL_GetCurrentVideoDriver();
+  const std::string driver = current ? current : "";
+  if (ShowsNothing(driver) && !NamedBySetting(driver)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    why = "SDL found no display to show a window on (DISPLAY or WAYLAND_DISPLAY is unset or names no running "
+          "server); its video driver \"" + driver + "\" shows nothing, and runs only when SDL_VIDEODRIVER names it.";
     return nullptr;
   }
   return new SdlHost();  // never destroyed, as every host
