@@ -376,10 +376,12 @@ class SdlHost final : public RealMachine {
       }
       return true;
     }
-    Uint32 flags = shown.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
-    if (shown.minimised) flags |= SDL_WINDOW_MINIMIZED;
-    shown.window = SDL_CreateWindow(Platform::Cp1252ToUtf8(shown.title).c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                    SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+    // Made hidden and without its title: the renderer may replace SDL's first
+    // system window by another, and a close request sent to a window that was
+    // shown (or found by its title) before that would go nowhere. The window
+    // that stays gets the title and is shown below.
+    shown.window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                    SDL_WINDOW_HIDDEN);
     if (!shown.window) {
       LogSdlError("SDL_CreateWindow");
       return false;
@@ -398,8 +400,11 @@ class SdlHost final : public RealMachine {
       shown.window = nullptr;
       return false;
     }
+    SDL_SetWindowTitle(shown.window, Platform::Cp1252ToUtf8(shown.title).c_str());
     if (!shown.icon.empty()) ShowIcon(shown);
     byId_[SDL_GetWindowID(shown.window)] = hwnd;
+    if (shown.minimised) SDL_MinimizeWindow(shown.window);
+    if (shown.visible) SDL_ShowWindow(shown.window);
     return true;
   }
 
@@ -528,10 +533,10 @@ class SdlHost final : public RealMachine {
         return;
       }
       case SDL_QUIT: {
-        // The system asks the program to end (SIGTERM, SIGINT, logging out;
-        // SDL also sends it after the last window's own close event, whose
-        // window is then gone or closing already): every top-level window is
-        // closed as its close button would.
+        // The system asks the program to end (SIGTERM, SIGINT, logging out):
+        // every top-level window is closed as its close button would. (The
+        // close button of the last window does not send it too: see
+        // CreateSdlHost.)
         std::vector<HWND> windows;
         for (const auto& [hwnd, shown] : shown_) windows.push_back(hwnd);
         for (HWND hwnd : windows) MakeWindowMessages(WindowEvent(Kind::Close, hwnd));
@@ -574,6 +579,9 @@ bool NamedBySetting(const std::string& driver) {
 }  // namespace
 
 IHost* CreateSdlHost(std::string& why) {
+  // One close request is one close: SDL would follow the last window's close
+  // event with a quit event, which closes every window once more.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = SDL_GetError();
     return nullptr;
