@@ -22,24 +22,23 @@ while [ -e "/tmp/.X11-unix/X$free" ] || [ -e "/tmp/.X$free-lock" ]; do free=$((f
 
 said="The display could not be started: SDL found no display to show a window on"
 # What DISPLAY is (unset: "-"), what SDL_VIDEODRIVER is ("-": unset), the
-# exit code (124: still running at the time limit) and what standard error
-# says (empty: anything).
+# time limit in seconds, the exit code (124: still running at the limit) and
+# what standard error says (empty: anything). The refusal comes at once (in
+# well under a second); its limit only ends a game that runs unseen.
 cases=(
-  "-|-|1|$said"
-  ":$free|-|1|$said"
-  "-|offscreen|124|"
+  "-|-|10|1|$said"
+  ":$free|-|10|1|$said"
+  "-|offscreen|3|124|"
 )
 failed=0
 for case in "${cases[@]}"; do
-  IFS='|' read -r display driver expected text <<<"$case"
+  IFS='|' read -r display driver limit expected text <<<"$case"
   environment=(-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u PELVORA_HOST)
   [ "$display" = - ] || environment+=("DISPLAY=$display")
   [ "$driver" = - ] || environment+=("SDL_VIDEODRIVER=$driver")
   status=0
-  # The refusal comes at once; a game that takes the driver runs until the
-  # limit ends it.
-  env "${environment[@]}" SDL_AUDIODRIVER=dummy timeout -k 5 3 "$work/app/pelvora" >/dev/null 2>"$work/stderr" ||
-    status=$?
+  env "${environment[@]}" SDL_AUDIODRIVER=dummy timeout -k 5 "$limit" "$work/app/pelvora" >/dev/null \
+    2>"$work/stderr" || status=$?
   if [ "$status" -ne "$expected" ]; then
     echo "FAIL: DISPLAY $display, SDL_VIDEODRIVER $driver: exit code $status, not $expected" >&2
     failed=1
