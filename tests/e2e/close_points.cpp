@@ -14,8 +14,7 @@
 #include "Common/Grafik/Image.h"
 #include "platform/Windows.h"
 #include "platform/host/Host.h"
-
-#include <X11/Xlib.h>
+#include "tests/e2e/CloseRequest.h"
 
 #include <atomic>
 #include <chrono>
@@ -46,16 +45,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_CLOSE:
       ++g_closes;
       return 0;  // the window stays for the next request
-    case WM_PAINT: {
-      // The host shows a window once it has a picture.
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(hwnd, &paint);
-      RECT client;
-      GetClientRect(hwnd, &client);
-      FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-      EndPaint(hwnd, &paint);
+    case WM_PAINT:
+      E2E::PaintWhite(hwnd);
       return 0;
-    }
     default: break;
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -66,18 +58,12 @@ int Fail(const std::string& what) {
   return 1;
 }
 
-std::atomic<int> g_xErrors{0};
-int CountError(Display*, XErrorEvent*) {
-  ++g_xErrors;
-  return 0;
-}
-
 // The window manager's side, on a connection of its own.
 struct Requester {
   std::atomic<bool> ready{false};
   std::atomic<bool> failed{false};
   std::atomic<bool> stop{false};
-  std::atomic<Window> first{0};  // the first window of the title that was mapped
+  std::atomic<Window> first{0};  // the first window that was mapped
   std::atomic<int> asked{0};     // close requests the main thread asked for
   std::atomic<int> delayMs{0};   // how long after the asking the next one goes
   std::atomic<int> sent{0};
@@ -93,23 +79,13 @@ struct Requester {
       failed = true;
       return;
     }
-    XSetErrorHandler(CountError);
+    XSetErrorHandler(E2E::CountXError);
     const Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
     XSync(display, False);
     ready = true;
-    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     auto close = [&](Window window) {
-      XEvent event{};
-      event.xclient.type = ClientMessage;
-      event.xclient.window = window;
-      event.xclient.message_type = protocols;
-      event.xclient.format = 32;
-      event.xclient.data.l[0] = static_cast<long>(deleteWindow);
-      event.xclient.data.l[1] = CurrentTime;
-      XSendEvent(display, window, False, NoEventMask, &event);
-      XFlush(display);
+      E2E::RequestClose(display, window);
       ++sent;
     };
     while (!stop) {
@@ -243,7 +219,7 @@ int Run() {
     std::printf("close requests at every moment of %s and %s were handled\n", change.there, change.back);
   }
   if (g_closes != expected) return Fail("more closes arrived than were sent");
-  if (requester.replaced != 0 || g_xErrors != 0)
+  if (requester.replaced != 0 || E2E::XErrors() != 0)
     return Fail("the host destroyed an X window it had shown and showed another: requests sent to the first were lost");
   requester.ending = true;
   DestroyWindow(window);

@@ -461,13 +461,20 @@ TEST(Route, PipePlacesOfThePlayedMapHaveAWayOn) {
   EXPECT_TRUE(player.pipesEnabled);
 }
 
+// The kept route of the shipped map (empty, with a failure, when it cannot be read).
+Route KeptRoute() {
+  Route route;
+  std::string error;
+  EXPECT_TRUE(Tools::ParseRoute(AssetSource("map/route.txt"), route, error)) << error;
+  return route;
+}
+
 // The kept route of the shipped map, replayed through the game's logic from a
 // new game: when the map changes so that the route no longer collects every
 // heart, this fails.
 TEST(Route, KeptRouteWinsThePlayedMap) {
-  Route route;
-  std::string error;
-  ASSERT_TRUE(Tools::ParseRoute(AssetSource("map/route.txt"), route, error)) << error;
+  const Route route = KeptRoute();
+  ASSERT_FALSE(route.empty());
   Platform::Test::TempFolder folder;
   Game::CPlaySession session;
   session.savePath = folder.Windows("save.dat");
@@ -486,9 +493,8 @@ TEST(Route, KeptRouteWinsThePlayedMap) {
 // Each automatic save the kept route makes (one at every gold heart) loads
 // into a new game as the game it saved: its map agrees with its record.
 TEST(Route, EverySaveOfTheKeptRouteLoads) {
-  Route route;
-  std::string error;
-  ASSERT_TRUE(Tools::ParseRoute(AssetSource("map/route.txt"), route, error)) << error;
+  const Route route = KeptRoute();
+  ASSERT_FALSE(route.empty());
   Platform::Test::TempFolder folder;
   Game::CPlaySession session;
   session.savePath = folder.Windows("save.dat");
