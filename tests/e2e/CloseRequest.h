@@ -23,6 +23,14 @@ inline int CountXError(Display*, XErrorEvent*) {
   return 0;
 }
 
+// A connection of its own to the X display, its errors counted; null when
+// there is none.
+inline Display* OpenCountingErrors() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display) XSetErrorHandler(CountXError);
+  return display;
+}
+
 // WM_DELETE_WINDOW to the window, flushed to the server.
 inline void RequestClose(Display* display, Window window) {
   XEvent event{};
@@ -45,6 +53,19 @@ inline void PaintWhite(HWND hwnd) {
   GetClientRect(hwnd, &client);
   FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   EndPaint(hwnd, &paint);
+}
+
+// A shown 320 by 240 top-level window of a class of its own; null when it
+// cannot be made.
+inline HWND ShowWindowOfClass(WNDPROC procedure, const char* className, const char* title) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = procedure;
+  wc.lpszClassName = className;
+  if (!RegisterClassA(&wc)) return nullptr;
+  HWND window = CreateWindowExA(0, className, title, WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr, nullptr, nullptr,
+                                nullptr);
+  if (window) ShowWindow(window, SW_SHOWNORMAL);
+  return window;
 }
 
 }  // namespace E2E

@@ -74,12 +74,11 @@ struct Requester {
   std::set<Window> mapped;
 
   void Run() {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = E2E::OpenCountingErrors();
     if (!display) {
       failed = true;
       return;
     }
-    XSetErrorHandler(E2E::CountXError);
     const Window root = DefaultRootWindow(display);
     XSelectInput(display, root, SubstructureNotifyMask);
     XSync(display, False);
@@ -154,14 +153,8 @@ int Run() {
   if (!PumpUntil([&] { return requester.ready || requester.failed; }, kFindTimeout) || requester.failed)
     return Fail("no second connection to the X display");
 
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = WindowProc;
-  wc.lpszClassName = "PelvoraE2EClosePoints";
-  if (!RegisterClassA(&wc)) return Fail("RegisterClassA failed");
-  HWND window = CreateWindowExA(0, wc.lpszClassName, kTitle, WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr, nullptr,
-                                nullptr, nullptr);
-  if (!window) return Fail("CreateWindowExA failed");
-  ShowWindow(window, SW_SHOWNORMAL);
+  HWND window = E2E::ShowWindowOfClass(WindowProc, "PelvoraE2EClosePoints", kTitle);
+  if (!window) return Fail("the window could not be made");
   UpdateWindow(window);
 
   // The request sent when the window first showed.

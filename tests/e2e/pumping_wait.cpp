@@ -76,12 +76,11 @@ struct Requester {
   Clock::time_point sentAt;
 
   void Run() {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = E2E::OpenCountingErrors();
     if (!display) {
       failed = true;
       return;
     }
-    XSetErrorHandler(E2E::CountXError);
     Window window = 0;
     const auto until = Clock::now() + kFindTimeout;
     while (!(window = FindByName(display, DefaultRootWindow(display))) && Clock::now() < until)
@@ -116,14 +115,8 @@ long Milliseconds(Clock::duration d) {
 int Run() {
   if (!Platform::Start()) return 1;
   if (std::strcmp(Platform::Host::Current().Name(), "sdl") != 0) return Fail("the SDL host did not start");
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = WindowProc;
-  wc.lpszClassName = "PelvoraE2EPumpingWait";
-  if (!RegisterClassA(&wc)) return Fail("RegisterClassA failed");
-  HWND window = CreateWindowExA(0, wc.lpszClassName, kTitle, WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr, nullptr,
-                                nullptr, nullptr);
-  if (!window) return Fail("CreateWindowExA failed");
-  ShowWindow(window, SW_SHOWNORMAL);
+  HWND window = E2E::ShowWindowOfClass(WindowProc, "PelvoraE2EPumpingWait", kTitle);
+  if (!window) return Fail("the window could not be made");
 
   Requester requester;
   std::thread other([&requester] { requester.Run(); });
