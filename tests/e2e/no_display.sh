@@ -4,7 +4,7 @@
 # one that shows nothing. The game refuses it, says why on standard error and
 # ends at once with exit code 1, instead of running unseen. A driver that
 # shows nothing is taken when SDL_VIDEODRIVER names it: the game then runs
-# until the time limit ends it.
+# until the time limit kills it.
 #
 #   no_display.sh PELVORA SDL(ON|OFF) WORK_DIR
 set -uo pipefail
@@ -22,13 +22,13 @@ while [ -e "/tmp/.X11-unix/X$free" ] || [ -e "/tmp/.X$free-lock" ]; do free=$((f
 
 said="The display could not be started: SDL found no display to show a window on"
 # What DISPLAY is (unset: "-"), what SDL_VIDEODRIVER is ("-": unset), the
-# time limit in seconds, the exit code (124: still running at the limit) and
+# time limit in seconds, the exit code (137: still running at the limit) and
 # what standard error says (empty: anything). The refusal comes at once (in
 # well under a second); its limit only ends a game that runs unseen.
 cases=(
   "-|-|10|1|$said"
   ":$free|-|10|1|$said"
-  "-|offscreen|3|124|"
+  "-|offscreen|3|137|"
 )
 failed=0
 for case in "${cases[@]}"; do
@@ -37,7 +37,7 @@ for case in "${cases[@]}"; do
   [ "$display" = - ] || environment+=("DISPLAY=$display")
   [ "$driver" = - ] || environment+=("SDL_VIDEODRIVER=$driver")
   status=0
-  env "${environment[@]}" SDL_AUDIODRIVER=dummy timeout -k 5 "$limit" "$work/app/pelvora" >/dev/null \
+  env "${environment[@]}" SDL_AUDIODRIVER=dummy timeout -s KILL "$limit" "$work/app/pelvora" >/dev/null \
     2>"$work/stderr" || status=$?
   if [ "$status" -ne "$expected" ]; then
     echo "FAIL: DISPLAY $display, SDL_VIDEODRIVER $driver: exit code $status, not $expected" >&2
