@@ -21,6 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (session.ReadSave(b, "fuzz")) {
     const Game::CPlayer& p = *session.Player();
     if (p.width != 3 || (p.height != 2 && p.height != 4)) __builtin_trap();
+    // A save that loads agrees with its map: what was collected and what is
+    // left make the game's totals.
+    const Game::CLevel& map = session.Level();
+    if (p.hearts + map.Count(Game::Tile::Heart) != session.totalHearts ||
+        p.goldHearts + map.Count(Game::Tile::GoldHeart) != session.totalGoldHearts)
+      __builtin_trap();
   }
   return 0;
 }

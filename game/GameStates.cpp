@@ -35,7 +35,10 @@ ICloneAble* CGSGame::Clone() { return Named(new CGSGame(*this), "GSGame"); }
 
 void CGSGame::Init() {
   auto it = Parameters.find(Vek::string("LoadGame"));
-  if (it != Parameters.end() && it->second == Vek::string("1")) session_.LoadGame(session_.savePath);
+  if (it == Parameters.end() || it->second != Vek::string("1")) return;
+  // The player asked to resume: a new game shown instead says so (the reason
+  // is in the log), and the file stays as it was.
+  if (!session_.LoadGame(session_.savePath)) session_.Level().SetMessage("Game not loaded!");
 }
 
 void CGSGame::Display(StatePage*) { session_.Draw(); }

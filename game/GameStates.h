@@ -20,7 +20,8 @@ class CGSGame : public GameState {
   static ICloneAble* Create();
   CGSGame();
   ICloneAble* Clone() override;
-  // With the parameter "LoadGame" = "1", the saved game is loaded.
+  // With the parameter "LoadGame" = "1", the saved game is loaded; when it
+  // cannot be, the new game shows "Game not loaded!".
   void Init() override;
   void Display(StatePage* page) override;
   void UpdateFixed() override;

@@ -63,6 +63,13 @@ bool SaveRecord::InRange(int mostHearts, int mostGoldHearts, int mostGreyKeys) c
          within(goldHearts, mostGoldHearts) && flag(radar);
 }
 
+bool SaveRecord::FreeOn(const CLevel& level) const {
+  for (int i = x / 4; i <= (x + width - 1) / 4; ++i)
+    for (int j = y / 2; j <= (y + height - 1) / 2; ++j)
+      if (Tile::Of(level.Field(i, j)).passage == Tile::Passage::Solid) return false;
+  return true;
+}
+
 CPlaySession::CPlaySession() {
   player_ = new CPlayer();
   player_->x = StartX;
@@ -200,6 +207,10 @@ bool CPlaySession::ReadSave(IIOStream& file, const std::string& path) {
   if (file.ReadBlock(&record, sizeof record) != sizeof record) return refuse("it is shorter than a saved game");
   if (!record.InRange(totalHearts, totalGoldHearts, totalGreyKeys_))
     return refuse("it holds values outside their ranges");
+  if (record.hearts + level.Count(Tile::Heart) != totalHearts ||
+      record.goldHearts + level.Count(Tile::GoldHeart) != totalGoldHearts)
+    return refuse("the hearts it counts and those left on its map do not make the game's totals");
+  if (!record.FreeOn(level)) return refuse("the figure stands inside tiles it cannot be in");
   level_ = level;
   record.ApplyTo(*player_);
   return true;

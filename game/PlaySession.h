@@ -29,6 +29,9 @@ struct SaveRecord {
   void ApplyTo(CPlayer& player) const;
   // Every field within its range, the counts up to the most the game's map holds.
   bool InRange(int mostHearts, int mostGoldHearts, int mostGreyKeys) const;
+  // The figure's body (within the map) lies only on tiles a figure can be in:
+  // none that blocks every step.
+  bool FreeOn(const CLevel& level) const;
 };
 static_assert(sizeof(SaveRecord) == 13 * sizeof(int32_t), "thirteen values without fill");
 
@@ -58,7 +61,10 @@ class CPlaySession {
   bool LoadGame(const std::string& path);
   static std::string SavePath();
   // A save record at the stream's start; refused (with a log line, nothing
-  // changed) when short or holding values outside their ranges.
+  // changed) when short, holding values outside their ranges, or at odds
+  // with its own map: the figure inside tiles it cannot be in, or the hearts
+  // (and gold hearts) collected and those left on the map not making the
+  // totals of the game's map.
   bool ReadSave(IIOStream& stream, const std::string& what);
 
   CLevel& Level() { return level_; }

@@ -69,15 +69,19 @@ bool Start(std::string_view host) {
   } else {
     return Refuse("Unknown host \"" + wanted + "\" in PELVORA_HOST (known: sdl, headless).");
   }
-  s.error.clear();
-  s.host = made;
-  Internal::AdoptDesktop(made->Desktop());
   // On the headless host an input script may drive the run (PELVORA_SCRIPT).
+  // The script is read with the new host current; one it cannot play undoes
+  // the start, so nothing stays started and a second call fails the same way.
+  s.host = made;
   if (!ScriptedRun::Begin()) {
+    s.host = nullptr;
+    delete made;
     s.error = ScriptedRun::Error();
     Internal::Log(s.error);
     return false;
   }
+  s.error.clear();
+  Internal::AdoptDesktop(made->Desktop());
   return true;
 }
 

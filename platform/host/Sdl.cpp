@@ -376,10 +376,12 @@ class SdlHost final : public RealMachine {
       }
       return true;
     }
-    Uint32 flags = shown.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
-    if (shown.minimised) flags |= SDL_WINDOW_MINIMIZED;
-    shown.window = SDL_CreateWindow(Platform::Cp1252ToUtf8(shown.title).c_str(), SDL_WINDOWPOS_UNDEFINED,
-                                    SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+    // Made hidden and without its title: the renderer may replace SDL's first
+    // system window by another, and a close request sent to a window that was
+    // shown (or found by its title) before that would go nowhere. The window
+    // that stays gets the title and is shown below.
+    shown.window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                                    SDL_WINDOW_HIDDEN);
     if (!shown.window) {
       LogSdlError("SDL_CreateWindow");
       return false;
@@ -398,8 +400,11 @@ class SdlHost final : public RealMachine {
       shown.window = nullptr;
       return false;
     }
+    SDL_SetWindowTitle(shown.window, Platform::Cp1252ToUtf8(shown.title).c_str());
     if (!shown.icon.empty()) ShowIcon(shown);
     byId_[SDL_GetWindowID(shown.window)] = hwnd;
+    if (shown.minimised) SDL_MinimizeWindow(shown.window);
+    if (shown.visible) SDL_ShowWindow(shown.window);
     return true;
   }
 
@@ -528,10 +533,10 @@ class SdlHost final : public RealMachine {
         return;
       }
       case SDL_QUIT: {
-        // The system asks the program to end (SIGTERM, SIGINT, logging out;
-        // SDL also sends it after the last window's own close event, whose
-        // window is then gone or closing already): every top-level window is
-        // closed as its close button would.
+        // The system asks the program to end (SIGTERM, SIGINT, logging out):
+        // every top-level window is closed as its close button would. (The
+        // close button of the last window does not send it too: see
+        // CreateSdlHost.)
         std::vector<HWND> windows;
         for (const auto& [hwnd, shown] : shown_) windows.push_back(hwnd);
         for (HWND hwnd : windows) MakeWindowMessages(WindowEvent(Kind::Close, hwnd));
@@ -547,9 +552,46 @@ class SdlHost final : public RealMachine {
 
 }  // namespace
 
+namespace {
+
+// SDL's video drivers that show nothing. Without a display SDL falls back to
+// one of them (offscreen), where the program would run unseen.
+bool ShowsNothing(const std::string& driver) {
+  for (const char* blind : {"offscreen", "dummy", "evdev"})
+    if (SDL_strcasecmp(driver.c_str(), blind) == 0) return true;
+  return false;
+}
+
+// Whether SDL_VIDEODRIVER (a list of names, separated by commas) names the driver.
+bool NamedBySetting(const std::string& driver) {
+  const char* setting = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!setting) return false;
+  const std::string names = setting;
+  for (size_t start = 0; start <= names.size();) {
+    size_t end = names.find(',', start);
+    if (end == std::string::npos) end = names.size();
+    if (SDL_strcasecmp(names.substr(start, end - start).c_str(), driver.c_str()) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
 IHost* CreateSdlHost(std::string& why) {
+  // One close request is one close: SDL would follow the last window's close
+  // event with a quit event, which closes every window once more.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = SDL_GetError();
+    return nullptr;
+  }
+  const char* current = SDL_GetCurrentVideoDriver();
+  const std::string driver = current ? current : "";
+  if (ShowsNothing(driver) && !NamedBySetting(driver)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    why = "SDL found no display to show a window on (DISPLAY or WAYLAND_DISPLAY is unset or names no running "
+          "server); its video driver \"" + driver + "\" shows nothing, and runs only when SDL_VIDEODRIVER names it.";
     return nullptr;
   }
   return new SdlHost();  // never destroyed, as every host

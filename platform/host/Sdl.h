@@ -11,7 +11,8 @@
 namespace Platform::Host {
 
 // The SDL host, or null with why (SDL's own message) when SDL is not built in
-// or its video cannot start.
+// or its video cannot start, or when the only video driver that starts shows
+// nothing (offscreen, dummy) and SDL_VIDEODRIVER does not name it.
 IHost* CreateSdlHost(std::string& why);
 
 }  // namespace Platform::Host

@@ -8,6 +8,7 @@
 // any failure.
 #include "platform/Windows.h"
 #include "platform/host/Host.h"
+#include "tests/e2e/CloseRequest.h"
 #include "winhelpers/Processes.h"
 
 #include <X11/Xlib.h>
@@ -36,13 +37,7 @@ std::optional<Clock::time_point> g_closedAt;
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CLOSE && !g_closedAt) g_closedAt = Clock::now();
   if (message == WM_PAINT) {
-    // The host shows a window once it has a picture.
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(hwnd, &paint);
-    RECT client;
-    GetClientRect(hwnd, &client);
-    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    EndPaint(hwnd, &paint);
+    E2E::PaintWhite(hwnd);
     return 0;
   }
   if (message == WM_DESTROY) PostQuitMessage(4);
@@ -52,14 +47,6 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 int Fail(const std::string& what) {
   std::fprintf(stderr, "e2e_pumping_wait: %s\n", what.c_str());
   return 1;
-}
-
-// Windows may go while they are searched: errors of a request are counted
-// instead of ending the program.
-std::atomic<int> g_xErrors{0};
-int CountError(Display*, XErrorEvent*) {
-  ++g_xErrors;
-  return 0;
 }
 
 // The X window below `parent` whose name is the title; 0 when there is none.
@@ -89,12 +76,11 @@ struct Requester {
   Clock::time_point sentAt;
 
   void Run() {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = E2E::OpenCountingErrors();
     if (!display) {
       failed = true;
       return;
     }
-    XSetErrorHandler(CountError);
     Window window = 0;
     const auto until = Clock::now() + kFindTimeout;
     while (!(window = FindByName(display, DefaultRootWindow(display))) && Clock::now() < until)
@@ -107,26 +93,17 @@ struct Requester {
     found = true;
     while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_until(waitStart + kRequestAfter);
-    // Looked up again: the host may have replaced its first X window when it
-    // set up drawing.
+    // Looked up again, as a window manager would see the window now.
     window = FindByName(display, DefaultRootWindow(display));
     if (!window) {
       failed = true;
       XCloseDisplay(display);
       return;
     }
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    const int errors = g_xErrors;
+    const int errors = E2E::XErrors();
     sentAt = Clock::now();
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XSync(display, False);
-    if (g_xErrors != errors) failed = true;
+    E2E::RequestClose(display, window);
+    if (E2E::XErrors() != errors) failed = true;
     XCloseDisplay(display);
   }
 };
@@ -138,14 +115,8 @@ long Milliseconds(Clock::duration d) {
 int Run() {
   if (!Platform::Start()) return 1;
   if (std::strcmp(Platform::Host::Current().Name(), "sdl") != 0) return Fail("the SDL host did not start");
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = WindowProc;
-  wc.lpszClassName = "PelvoraE2EPumpingWait";
-  if (!RegisterClassA(&wc)) return Fail("RegisterClassA failed");
-  HWND window = CreateWindowExA(0, wc.lpszClassName, kTitle, WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, nullptr, nullptr,
-                                nullptr, nullptr);
-  if (!window) return Fail("CreateWindowExA failed");
-  ShowWindow(window, SW_SHOWNORMAL);
+  HWND window = E2E::ShowWindowOfClass(WindowProc, "PelvoraE2EPumpingWait", kTitle);
+  if (!window) return Fail("the window could not be made");
 
   Requester requester;
   std::thread other([&requester] { requester.Run(); });

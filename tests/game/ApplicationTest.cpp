@@ -4,6 +4,8 @@
 // frame's event queue.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -304,18 +306,33 @@ TEST(PlayState, LoadGameParameterReadsTheSave) {
     saved.Player()->standing = true;
     ASSERT_TRUE(saved.SaveGame(path));
   }
+  // The same save cut short, which the game refuses.
+  std::string bytes;
+  {
+    std::ifstream in(folder.Host() + "/save.dat", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  bytes.resize(bytes.size() - 4);
+  ASSERT_TRUE(folder.WriteFile("cut.dat", bytes));
   struct Case {
     const char* value;
+    const char* file;
     int x;
+    const char* message;  // in the game's message line
   };
-  for (const Case& c : {Case{"1", 123}, Case{"0", 20}, Case{"", 20}}) {
-    SCOPED_TRACE(c.value);
+  for (const Case& c : {Case{"1", "save.dat", 123, ""}, Case{"0", "save.dat", 20, ""}, Case{"", "save.dat", 20, ""},
+                        Case{"1", "cut.dat", 20, "Game not loaded!"}, Case{"1", "missing.dat", 20, "Game not loaded!"},
+                        Case{"0", "cut.dat", 20, ""}}) {
+    SCOPED_TRACE(std::string(c.value) + " " + c.file);
     Game::CGSGame state;
-    state.Session().savePath = path;
+    state.Session().savePath = folder.Windows(c.file);
     if (*c.value != 0) state.Parameters[Vek::string("LoadGame")] = Vek::string(c.value);
     state.Init();
     EXPECT_EQ(state.Session().Player()->x, c.x);
+    EXPECT_EQ(state.Session().Level().Message(), c.message);
   }
+  std::ifstream in(folder.Host() + "/cut.dat", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes) << "the refused file stays as it was";
 }
 
 TEST_F(ApplicationTest, TheDisplayerDrawsOverAFrameWithoutChangingItWhenItHasNoComponents) {

@@ -61,6 +61,47 @@ class PlaySessionTest : public GameTest::GameFixture {
     s.Level().Fill(Tile::Empty);
     for (int i = 0; i < 400; ++i) s.Level().SetField(i, 20, Tile::Wall);
   }
+  // Puts hearts and gold hearts on the tiles from row 30 on until the map
+  // holds what the player has still to collect of the game's totals, as
+  // the map of a game played to that point does.
+  static void LeaveTheRest(CPlaySession& s) {
+    Game::CLevel& level = s.Level();
+    int hearts = s.totalHearts - s.Player()->hearts - level.Count(Tile::Heart);
+    int goldHearts = s.totalGoldHearts - s.Player()->goldHearts - level.Count(Tile::GoldHeart);
+    for (int i = 400 * 30; hearts > 0 || goldHearts > 0; ++i) {
+      if (level.Field(i % 400, i / 400) != Tile::Empty) continue;
+      level.SetField(i % 400, i / 400, goldHearts-- > 0 ? Tile::GoldHeart : (--hearts, Tile::Heart));
+    }
+  }
+  // The bytes of a save the game can load: the figure standing at (20, 36)
+  // on the floor of a flattened map that holds every heart still.
+  std::string GoodSave() {
+    CPlaySession s;
+    Flatten(s);
+    LeaveTheRest(s);
+    s.Player()->y = 36;
+    s.Player()->standing = true;
+    EXPECT_TRUE(s.SaveGame(Path("good.dat")));
+    return Bytes("good.dat");
+  }
+  static void SetAt(std::string& bytes, size_t offset, int32_t value) { std::memcpy(bytes.data() + offset, &value, 4); }
+  static size_t TileAt(int x, int y) { return 14 + 4 * (static_cast<size_t>(x) + 400 * static_cast<size_t>(y)); }
+  // A new game offered the bytes as its save: it refuses them with one log
+  // line and stays as built.
+  void ExpectRefused(const std::string& bytes, const std::string& what) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(folder.WriteFile("bad.dat", bytes));
+    RasterTest::LogLines log;
+    CPlaySession fresh;
+    const std::vector<int> before(fresh.Level().Cells(), fresh.Level().Cells() + 400 * 400);
+    EXPECT_FALSE(fresh.LoadGame(Path("bad.dat")));
+    EXPECT_EQ(fresh.Player()->x, 20);
+    EXPECT_EQ(fresh.Player()->y, 4);
+    EXPECT_EQ(fresh.Player()->width, 3);
+    EXPECT_EQ(fresh.Player()->hearts, 0);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), fresh.Level().Cells())) << "the new game stays as built";
+    EXPECT_EQ(log.Lines().size(), 1u);
+  }
 
   Platform::Test::TempFolder folder;
 };
@@ -109,6 +150,7 @@ TEST_F(PlaySessionTest, SaveFileBytes) {
   p.height = 2;
   p.goldHearts = 3;
   p.radar = true;
+  LeaveTheRest(s);
   ASSERT_TRUE(s.SaveGame(Path("save.dat")));
   const std::string bytes = Bytes("save.dat");
   ASSERT_EQ(bytes.size(), 640066u);
@@ -130,11 +172,11 @@ TEST_F(PlaySessionTest, SaveFileBytes) {
 }
 
 TEST_F(PlaySessionTest, ShortOrOutOfRangeSavesAreRefused) {
-  CPlaySession s;
-  Flatten(s);
-  s.Player()->standing = true;
-  ASSERT_TRUE(s.SaveGame(Path("save.dat")));
-  const std::string good = Bytes("save.dat");
+  const std::string good = GoodSave();
+  {
+    CPlaySession loaded;
+    ASSERT_TRUE(loaded.LoadGame(Path("good.dat"))) << "the save the cases change loads";
+  }
   struct Case {
     size_t offset;  // 0: cut the file short instead
     int32_t value;
@@ -143,8 +185,10 @@ TEST_F(PlaySessionTest, ShortOrOutOfRangeSavesAreRefused) {
   const int hearts = shipped.totalHearts, goldHearts = shipped.totalGoldHearts;
   const int greyKeys = CPlaySession().Level().Count(Tile::GreyKey);
   // Counts above what the map holds, positions that put the player's body
-  // off the map, flags other than 0 and 1, sizes the player never has.
+  // off the map, flags other than 0 and 1 (the upgrades, the keys, the
+  // radar), sizes the player never has.
   const Case cases[] = {{0, 0},           {640022, 2},         {640050, 0},           {640054, 3},
+                        {640030, 2},      {640038, -1},        {640062, 5},           {640050, 4},
                         {640014, -1},     {640046, -4},        {640046, hearts + 1},  {640046, INT32_MAX},
                         {640058, -1},     {640058, goldHearts + 1}, {640042, -1},     {640042, greyKeys + 1},
                         {640042, INT32_MAX}, {640014, 1598},   {640018, 797},         {640018, INT32_MIN}};
@@ -153,19 +197,84 @@ TEST_F(PlaySessionTest, ShortOrOutOfRangeSavesAreRefused) {
     if (c.offset == 0)
       bytes.resize(640014 + 12 * 4);
     else
-      std::memcpy(bytes.data() + c.offset, &c.value, 4);
-    ASSERT_TRUE(folder.WriteFile("bad.dat", bytes));
-    RasterTest::LogLines log;
-    CPlaySession fresh;
-    const std::vector<int> before(fresh.Level().Cells(), fresh.Level().Cells() + 400 * 400);
-    EXPECT_FALSE(fresh.LoadGame(Path("bad.dat"))) << c.offset;
-    EXPECT_EQ(fresh.Player()->x, 20);
-    EXPECT_EQ(fresh.Player()->width, 3);
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), fresh.Level().Cells())) << "the new game stays as built";
-    EXPECT_EQ(log.Lines().size(), 1u) << c.offset;
+      SetAt(bytes, c.offset, c.value);
+    ExpectRefused(bytes, "offset " + std::to_string(c.offset) + " = " + std::to_string(c.value));
   }
   CPlaySession fresh;
   EXPECT_FALSE(fresh.LoadGame(Path("missing.dat")));
+}
+
+// A save whose record contradicts its own map would load a game that cannot
+// go on or cannot be won: refused like a broken file.
+TEST_F(PlaySessionTest, SavesAtOddsWithTheirMapAreRefused) {
+  const std::string good = GoodSave();
+  const CPlaySession shipped;
+  struct Case {
+    const char* what;
+    void (*change)(std::string& bytes, int hearts, int goldHearts);
+  };
+  const Case cases[] = {
+      {"the figure inside the floor",
+       [](std::string& b, int, int) { SetAt(b, 640018, 38); }},
+      {"the figure's lower right cell in a wall",
+       [](std::string& b, int, int) { SetAt(b, TileAt(5, 19), Tile::Wall); }},
+      {"the figure's head in a horizontal pipe, unaligned",
+       [](std::string& b, int, int) {
+         SetAt(b, 640014, 22);
+         SetAt(b, TileAt(6, 18), Tile::HorizontalPipe);
+       }},
+      {"the small figure on a conveyor",
+       [](std::string& b, int, int) {
+         SetAt(b, 640018, 38);
+         SetAt(b, 640054, 2);
+         SetAt(b, TileAt(5, 19), Tile::ConveyorLeft);
+       }},
+      {"the figure in a tile without a look", [](std::string& b, int, int) { SetAt(b, TileAt(5, 18), 42); }},
+      {"a heart more on the map than the totals leave",
+       [](std::string& b, int, int) { SetAt(b, TileAt(50, 10), Tile::Heart); }},
+      {"a gold heart more on the map", [](std::string& b, int, int) { SetAt(b, TileAt(50, 10), Tile::GoldHeart); }},
+      {"a heart gone from the map without being counted",
+       [](std::string& b, int, int) {
+         for (size_t at = TileAt(0, 30);; at += 4) {
+           int32_t code = 0;
+           std::memcpy(&code, b.data() + at, 4);
+           if (code != Tile::Heart) continue;
+           SetAt(b, at, Tile::Empty);
+           return;
+         }
+       }},
+      {"every count at its maximum, the map still full",
+       [](std::string& b, int hearts, int goldHearts) {
+         SetAt(b, 640046, hearts);
+         SetAt(b, 640058, goldHearts);
+       }},
+      {"the gold hearts at their maximum, the map still holding them",
+       [](std::string& b, int, int goldHearts) { SetAt(b, 640058, goldHearts); }},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = good;
+    c.change(bytes, shipped.totalHearts, shipped.totalGoldHearts);
+    ExpectRefused(bytes, c.what);
+  }
+}
+
+// Tiles that let a step through in some state of the game (while climbing,
+// with the switch the other way, in the phase the block is open) may hold the
+// figure when it is saved; so may tiles it has not taken yet.
+TEST_F(PlaySessionTest, AFigureMayBeSavedInTilesThatLetItThrough) {
+  const std::string good = GoodSave();
+  for (int code : {Tile::Ladder, Tile::WallLadder, Tile::SwitchDoorA, Tile::SwitchDoorB, Tile::OneWayPlatform,
+                   Tile::Rope, Tile::Spikes, Tile::BackWall, Tile::UpliftField, Tile::TimedBlock1, Tile::TimedBlock3,
+                   Tile::TimedPlatform2, Tile::RedKey, Tile::GreyKey, Tile::HeartRadar}) {
+    SCOPED_TRACE(code);
+    std::string bytes = good;
+    for (int j : {18, 19}) SetAt(bytes, TileAt(5, j), code);
+    ASSERT_TRUE(folder.WriteFile("save.dat", bytes));
+    CPlaySession loaded;
+    ASSERT_TRUE(loaded.LoadGame(Path("save.dat")));
+    EXPECT_EQ(loaded.Player()->y, 36);
+    EXPECT_EQ(loaded.Level().Field(5, 19), code);
+  }
 }
 
 TEST_F(PlaySessionTest, ASaveAtTheEdgesOfEveryRangeLoads) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include "game/PlaySession.h"
 #include "platform/testing/TempFolder.h"
 #include "tests/tools/AssetSources.h"
+#include "tools/route/HeldKeys.h"
 #include "tools/lib/MapReport.h"
 
 namespace {
@@ -458,13 +461,20 @@ TEST(Route, PipePlacesOfThePlayedMapHaveAWayOn) {
   EXPECT_TRUE(player.pipesEnabled);
 }
 
+// The kept route of the shipped map (empty, with a failure, when it cannot be read).
+Route KeptRoute() {
+  Route route;
+  std::string error;
+  EXPECT_TRUE(Tools::ParseRoute(AssetSource("map/route.txt"), route, error)) << error;
+  return route;
+}
+
 // The kept route of the shipped map, replayed through the game's logic from a
 // new game: when the map changes so that the route no longer collects every
 // heart, this fails.
 TEST(Route, KeptRouteWinsThePlayedMap) {
-  Route route;
-  std::string error;
-  ASSERT_TRUE(Tools::ParseRoute(AssetSource("map/route.txt"), route, error)) << error;
+  const Route route = KeptRoute();
+  ASSERT_FALSE(route.empty());
   Platform::Test::TempFolder folder;
   Game::CPlaySession session;
   session.savePath = folder.Windows("save.dat");
@@ -478,6 +488,36 @@ TEST(Route, KeptRouteWinsThePlayedMap) {
   EXPECT_EQ(session.Player()->goldHearts, 10);
   std::ifstream save(folder.Host() + "/save.dat", std::ios::binary | std::ios::ate);
   EXPECT_EQ(static_cast<long>(save.tellg()), 640066L) << "the gold hearts saved the game";
+}
+
+// Each automatic save the kept route makes (one at every gold heart) loads
+// into a new game as the game it saved: its map agrees with its record.
+TEST(Route, EverySaveOfTheKeptRouteLoads) {
+  const Route route = KeptRoute();
+  ASSERT_FALSE(route.empty());
+  Platform::Test::TempFolder folder;
+  Game::CPlaySession session;
+  session.savePath = folder.Windows("save.dat");
+  Tools::HeldKeys keys;
+  int saves = 0;
+  for (std::uint8_t move : route) {
+    {
+      Tools::KeysInstalled installed(keys);
+      keys.held = move;
+      session.Step();
+    }
+    const Game::CLevel& level = session.Level();
+    if (level.Message() != "Game saved!" || level.MessageTicks() != Game::CLevel::MessageSteps) continue;
+    ++saves;
+    SCOPED_TRACE("save " + std::to_string(saves));
+    Game::CPlaySession loaded;
+    ASSERT_TRUE(loaded.LoadGame(session.savePath));
+    const Game::SaveRecord expected = Game::SaveRecord::Of(*session.Player());
+    const Game::SaveRecord got = Game::SaveRecord::Of(*loaded.Player());
+    EXPECT_EQ(std::memcmp(&expected, &got, sizeof expected), 0);
+    EXPECT_TRUE(std::equal(level.Cells(), level.Cells() + 400 * 400, loaded.Level().Cells()));
+  }
+  EXPECT_EQ(saves, session.totalGoldHearts) << "a save at every gold heart";
 }
 
 }  // namespace

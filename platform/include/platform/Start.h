@@ -17,7 +17,8 @@ namespace Platform {
 // kept in StartError(); the program should then end with a non-zero code.
 // The headless host then begins the run that an input script drives when
 // PELVORA_SCRIPT names one; a script it cannot play fails the start the same
-// way. Starting again answers whether the host asked for is the one running.
+// way. A failed start leaves nothing started, so a later call tries again.
+// Starting again answers whether the host asked for is the one running.
 bool Start(std::string_view host = {});
 // Whether Start has created a host.
 bool Started();
