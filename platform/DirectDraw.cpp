@@ -411,13 +411,11 @@ void Surface::Show() const {
   // Only the rows whose pixels changed since the last frame are widened
   // again, and the display learns which rows those are.
   const size_t rowBytes = static_cast<size_t>(width_) * static_cast<size_t>(format_.Bytes());
-  std::vector<std::uint8_t> how(sizeof(int) * 3);
+  thread_local std::vector<std::uint8_t> how;
+  how.clear();
   const int facts[] = {width_, height_, static_cast<int>(layout)};
-  std::memcpy(how.data(), facts, sizeof facts);
-  if (layout == Pixels::Layout::Indexed8) {
-    const auto* colourBytes = reinterpret_cast<const std::uint8_t*>(colours);
-    how.insert(how.end(), colourBytes, colourBytes + sizeof colours);
-  }
+  Display::CopiedRows::Describe(how, facts, sizeof facts);
+  if (layout == Pixels::Layout::Indexed8) Display::CopiedRows::Describe(how, colours, sizeof colours);
   picture.copied.Begin(how, 0, height_, rowBytes);
   for (int y = 0; y < height_; ++y) {
     const std::uint8_t* row = pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_;

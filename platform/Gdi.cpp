@@ -694,12 +694,8 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
     thread_local std::vector<std::uint8_t> how;
     how.clear();
     const int facts[] = {x, y, w, h, sx, sy, sw, sh, dt.width, dt.height, st.width, st.height, st.bitCount};
-    const auto* factBytes = reinterpret_cast<const std::uint8_t*>(facts);
-    how.insert(how.end(), factBytes, factBytes + sizeof facts);
-    if (layout == Pixels::Layout::Indexed8) {
-      const auto* lutBytes = reinterpret_cast<const std::uint8_t*>(lut);
-      how.insert(how.end(), lutBytes, lutBytes + sizeof lut);
-    }
+    Display::CopiedRows::Describe(how, facts, sizeof facts);
+    if (layout == Pixels::Layout::Indexed8) Display::CopiedRows::Describe(how, lut, sizeof lut);
     record->Begin(how, surface->version, st.height, sourceBytes * static_cast<size_t>(lastColumn - firstColumn + 1));
   } else if (surface) {
     surface->copied.Forget();

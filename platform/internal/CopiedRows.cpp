@@ -4,6 +4,12 @@
 
 namespace Platform::Display {
 
+void CopiedRows::Describe(std::vector<std::uint8_t>& how, const void* bytes, std::size_t count) {
+  const std::size_t at = how.size();
+  how.resize(at + count);
+  if (count > 0) std::memcpy(how.data() + at, bytes, count);
+}
+
 bool CopiedRows::Begin(const std::vector<std::uint8_t>& how, std::uint64_t version, int rows, std::size_t rowBytes) {
   const std::size_t count = rows > 0 ? static_cast<std::size_t>(rows) : 0;
   serving_ = kept_ && version == version_ && rowBytes == rowBytes_ && count == read_.size() && how == how_;

@@ -12,6 +12,9 @@ namespace Platform::Display {
 
 class CopiedRows {
  public:
+  // Adds `count` bytes to a description of how a copy is made.
+  static void Describe(std::vector<std::uint8_t>& how, const void* bytes, std::size_t count);
+
   // A copy of up to `rows` source rows of `rowBytes` bytes each, made as
   // `how` describes, into a picture that is at `version`. Answers whether the
   // record serves it: the last copy was made the same way and the picture is
