@@ -12,6 +12,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -285,12 +286,22 @@ class SdlHost final : public RealMachine {
   std::size_t QueuedAudioBytes() override { return audio_ == 0 ? 0 : SDL_GetQueuedAudioSize(audio_); }
   std::size_t AudioBytesWanted(std::uint64_t aheadNs) override {
     if (audio_ == 0) return 0;
-    // 50 ms ahead of the device, so what is mixed is heard soon, and as much
-    // more as the main thread is about to wait.
-    const std::uint64_t ahead = std::min<std::uint64_t>(aheadNs, kMostAheadNs);
-    const std::size_t lead =
-        (audioBytesPerSecond_ / 20 + static_cast<std::size_t>(audioBytesPerSecond_ * ahead / 1000000000u)) &
-        ~std::size_t{3};
+    // Ahead of the device by 50 ms, so what is mixed is heard soon, or by half
+    // as much again as the longest the main thread lately went without
+    // asking (a busy machine holds it up), and by as much more as it is about
+    // to wait.
+    const std::uint64_t now = UptimeNanoseconds();
+    if (audioAsked_ != 0 && now > audioAsked_) longestUnasked_ = std::max(longestUnasked_, now - audioAsked_);
+    audioAsked_ = now;
+    if (now - unaskedSince_ >= kUnaskedWindowNs) {
+      longestUnaskedBefore_ = longestUnasked_;
+      longestUnasked_ = 0;
+      unaskedSince_ = now;
+    }
+    const std::uint64_t unasked = std::max(longestUnasked_, longestUnaskedBefore_);
+    const std::uint64_t leadNs = std::clamp<std::uint64_t>(unasked + unasked / 2, kLeastLeadNs, kMostLeadNs) +
+                                 std::min<std::uint64_t>(aheadNs, kMostLeadNs);
+    const std::size_t lead = static_cast<std::size_t>(audioBytesPerSecond_ * leadNs / 1000000000u) & ~std::size_t{3};
     const std::size_t queued = SDL_GetQueuedAudioSize(audio_);
     return queued >= lead ? 0 : lead - queued;
   }
@@ -298,6 +309,7 @@ class SdlHost final : public RealMachine {
     if (audio_ == 0) return;
     SDL_CloseAudioDevice(audio_);
     audio_ = 0;
+    audioAsked_ = unaskedSince_ = longestUnasked_ = longestUnaskedBefore_ = 0;
     LogSoundLibraryLines();
   }
 
@@ -367,8 +379,12 @@ class SdlHost final : public RealMachine {
     return true;
   }
 
-  // The longest wait the sound is mixed ahead for.
-  static constexpr std::uint64_t kMostAheadNs = 250000000;
+  // How far ahead of the device the sound is queued: at least, and at most
+  // for a slow main thread (and once more that for a wait); a slow stretch
+  // is remembered for one to two of the windows.
+  static constexpr std::uint64_t kLeastLeadNs = 50000000;
+  static constexpr std::uint64_t kMostLeadNs = 250000000;
+  static constexpr std::uint64_t kUnaskedWindowNs = 2000000000;
 
   // Nanoseconds between two refreshes of the display the windows are on (60
   // a second when it does not say).
@@ -387,6 +403,12 @@ class SdlHost final : public RealMachine {
   SdlInput input_;
   SDL_AudioDeviceID audio_ = 0;
   std::size_t audioBytesPerSecond_ = 0;
+  // When the layer last asked how much sound to queue, and the longest time
+  // between two asks in this window and the one before.
+  std::uint64_t audioAsked_ = 0;
+  std::uint64_t unaskedSince_ = 0;
+  std::uint64_t longestUnasked_ = 0;
+  std::uint64_t longestUnaskedBefore_ = 0;
   // The uptime at which a present last came back from waiting for the
   // display's refresh (0: none yet).
   std::uint64_t refreshSeen_ = 0;
