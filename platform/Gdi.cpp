@@ -767,9 +767,8 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
     return TRUE;
   }
   Display::WindowSurfaceDrawn(dt.window, changed);
-  // The display may have been told of a new picture; what it holds now is
-  // what the record describes.
-  if ((surface = Display::FindWindowSurface(dt.window))) surface->copied.End(surface->version);
+  // The record describes the picture as this copy left it.
+  surface->copied.End(surface->version);
   return TRUE;
 }
 

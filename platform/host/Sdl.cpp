@@ -379,9 +379,10 @@ class SdlHost final : public RealMachine {
     return true;
   }
 
-  // How far ahead of the device the sound is queued: at least, and at most
-  // for a slow main thread (and once more that for a wait); a slow stretch
-  // is remembered for one to two of the windows.
+  // The sound is queued at least kLeastLeadNs ahead of the device, for a
+  // slow main thread at most kMostLeadNs (and up to that again for a wait
+  // about to begin); a slow stretch counts for one to two windows of
+  // kUnaskedWindowNs.
   static constexpr std::uint64_t kLeastLeadNs = 50000000;
   static constexpr std::uint64_t kMostLeadNs = 250000000;
   static constexpr std::uint64_t kUnaskedWindowNs = 2000000000;
@@ -494,8 +495,8 @@ class SdlHost final : public RealMachine {
       for (std::size_t i = 0; i < picture.changedCount && uploaded; ++i) {
         const RowSpan& span = picture.changed[i];
         const SDL_Rect rows{0, span.top, picture.width, span.bottom - span.top};
-        uploaded = SDL_UpdateTexture(shown.texture, &rows, picture.pixels + static_cast<std::ptrdiff_t>(span.top) * picture.width,
-                                     pitch) == 0;
+        const std::uint32_t* first = picture.pixels + static_cast<std::ptrdiff_t>(span.top) * picture.width;
+        uploaded = SDL_UpdateTexture(shown.texture, &rows, first, pitch) == 0;
       }
     }
     if (!uploaded) LogSdlError("SDL_UpdateTexture");

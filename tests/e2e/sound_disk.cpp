@@ -28,28 +28,37 @@
 
 namespace {
 
-std::vector<char> ReadAll(const char* file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Two seconds of sound without a silent frame, played while the loop stops
-// for 90 ms every 300 ms; then the silent stretches inside the sound in the
-// output are counted.
-int PlayThroughStops(const char* file, bool sleeping) {
-  DXSound sound;
+// Starts the sound service and plays `count` samples of a tone without a
+// silent sample at the output rate, so the mix passes them on unchanged;
+// answers the sound's id, or 0 (having said why).
+std::uint32_t PlayTone(DXSound& sound, std::size_t count, std::vector<std::int16_t>& samples) {
   if (!sound.Initialize(nullptr, 16) || !sound.IsInitialized()) {
     std::fprintf(stderr, "the sound service found no audio device\n");
-    return 1;
+    return 0;
   }
-  std::vector<std::int16_t> samples(2 * 88200);
+  samples.resize(count);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(3000 + (i * 37) % 20000);
   const std::uint32_t id = sound.CreateSound(1, 44100, 2, 16, samples.data(),
                                              static_cast<std::uint32_t>(samples.size() * 2), false, 1);
   if (id == 0 || !sound.Play(id, 0)) {
     std::fprintf(stderr, "the sound did not start\n");
-    return 1;
+    return 0;
   }
+  return id;
+}
+
+std::vector<char> ReadAll(const char* file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Four seconds of sound, played while the loop stops for 90 ms every 300 ms;
+// then the silent stretches inside the sound in the output are counted.
+int PlayThroughStops(const char* file, bool sleeping) {
+  DXSound sound;
+  std::vector<std::int16_t> samples;
+  const std::uint32_t id = PlayTone(sound, 4 * 44100, samples);
+  if (id == 0) return 1;
   constexpr DWORD kStop = 90;
   const DWORD start = GetTickCount();
   DWORD lastStop = start;
@@ -118,19 +127,10 @@ int main(int argc, char** argv) {
   if (mode == "sleeps" || mode == "stalls") return PlayThroughStops(file, mode == "sleeps");
 
   DXSound sound;
-  if (!sound.Initialize(nullptr, 16) || !sound.IsInitialized()) {
-    std::fprintf(stderr, "the sound service found no audio device\n");
-    return 1;
-  }
-  // A quarter second at the output rate, so the mix passes it on unchanged.
-  std::vector<std::int16_t> samples(11025);
-  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(3000 + (i * 37) % 20000);
-  const std::uint32_t id = sound.CreateSound(1, 44100, 2, 16, samples.data(),
-                                             static_cast<std::uint32_t>(samples.size() * 2), false, 1);
-  if (id == 0 || !sound.Play(id, 0)) {
-    std::fprintf(stderr, "the sound did not start\n");
-    return 1;
-  }
+  // A quarter second.
+  std::vector<std::int16_t> samples;
+  const std::uint32_t id = PlayTone(sound, 11025, samples);
+  if (id == 0) return 1;
   // The main loop's message pump mixes and queues the sound.
   // Until the sound has ended (a loaded machine may take longer than its
   // quarter second), then a while more so the output plays what is queued.
@@ -148,8 +148,7 @@ int main(int argc, char** argv) {
   sound.Release();
   Platform::Host::Current().CloseAudio();
 
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<char> bytes = ReadAll(file);
   const std::size_t frames = bytes.size() / 4;
   auto left = [&](std::size_t f) {
     return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[4 * f]) |

@@ -4,7 +4,6 @@
 // frame's event queue.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,6 @@
 #include "game/Game.h"
 #include "gui/GUIComponentDisplayer.h"
 #include "platform/Windows.h"
-#include "platform/internal/Display.h"
 #include "platform/testing/Display.h"
 #include "platform/testing/Script.h"
 #include "platform/testing/TempFolder.h"
@@ -280,13 +278,15 @@ class FramesTest : public ApplicationTest {
     // The first frames show the screen; what was painted meanwhile is shown too.
     for (int i = 0; i < 3; ++i) app.RunPass();
   }
-  std::uint64_t Presents() { return Platform::Display::FindWindowSurface(app.GetHWND())->presents; }
+  // The pictures the host was given so far.
+  size_t Presents() { return Platform::Test::HostPictures().size(); }
   // The rows the host was last given, as "top-bottom" pieces.
   std::string LastRows() {
     const auto pictures = Platform::Test::HostPictures();
     if (pictures.empty()) return "none";
     std::string rows;
-    for (const auto& r : pictures.back().rows) rows += (rows.empty() ? "" : " ") + std::to_string(r.top) + "-" + std::to_string(r.bottom);
+    for (const auto& r : pictures.back().rows)
+      rows += (rows.empty() ? "" : " ") + std::to_string(r.top) + "-" + std::to_string(r.bottom);
     return rows;
   }
   CellState* cell = new CellState();
@@ -306,21 +306,23 @@ TEST_F(FramesTest, APassThatChangesOneCellPresentsOnce) {
   for (int i = 0; i < 5; ++i) app.RunPass();
   EXPECT_EQ(Presents(), before + 1);
   EXPECT_EQ(LastRows(), "60-72");
-  const auto& picture = Platform::Display::FindWindowSurface(app.GetHWND())->pixels;
+  HDC dc = GetDC(app.GetHWND());
   for (int row = 60; row < 72; ++row)
-    EXPECT_EQ(std::count(picture.begin() + row * 640 + 80, picture.begin() + row * 640 + 88, 0xFFFFFFu), 8) << row;
+    for (int x = 80; x < 88; ++x) EXPECT_EQ(GetPixel(dc, x, row), RGB(255, 255, 255)) << x << "," << row;
+  ReleaseDC(app.GetHWND(), dc);
 }
 
 TEST_F(FramesTest, AWindowShownAgainPresentsItsPictureWhole) {
   HWND hwnd = app.GetHWND();
+  using Kind = Platform::Host::HostEvent::Kind;
   const struct {
     const char* how;
     void (*away)(HWND);
     void (*back)(HWND);
   } cases[] = {
       {"minimised and restored by the machine",
-       [](HWND w) { Platform::Test::ScriptEvent(Platform::Host::WindowEvent(Platform::Host::HostEvent::Kind::Minimised, w)); },
-       [](HWND w) { Platform::Test::ScriptEvent(Platform::Host::WindowEvent(Platform::Host::HostEvent::Kind::Restored, w)); }},
+       [](HWND w) { Platform::Test::ScriptEvent(Platform::Host::WindowEvent(Kind::Minimised, w)); },
+       [](HWND w) { Platform::Test::ScriptEvent(Platform::Host::WindowEvent(Kind::Restored, w)); }},
       {"hidden and shown", [](HWND w) { ShowWindow(w, SW_HIDE); }, [](HWND w) { ShowWindow(w, SW_SHOW); }},
   };
   for (const auto& c : cases) {
