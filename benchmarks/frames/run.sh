@@ -130,7 +130,8 @@ measure() {
     i=$((i + 1))
     start "$set-game$i" "$build" bench-frames-game
     phase "$set-game$i-menu"
-    xdotool key space
+    # SPACE, held a while so a busy game still finds it down.
+    xdotool keydown space sleep 0.2 keyup space
     sleep 2
     walk >/dev/null 2>&1 &
     walker=$!
@@ -161,6 +162,13 @@ report() {
   [ "$phase" = play ] && sound=$(breaks "$work/$set-$label/sound.raw")
   awk -v name="$name" -v index_="$index" -v cpu="$cpu" -v ticks="$ticks" -v seconds="$seconds" \
       -v reference="${reference:-0}" -v sound="$sound" '
+    # The median, 95th and 99th percentile of v[1..n] (sorted here; a few
+    # thousand at most).
+    function Quantiles(v, n,    i, j, x) {
+      for (i = 2; i <= n; i++) { x = v[i]; j = i - 1; while (j >= 1 && v[j] > x) { v[j + 1] = v[j]; j-- } v[j + 1] = x }
+      if (n == 0) return "    -     -     -"
+      return sprintf("%5.1f %5.1f %5.1f", v[int(0.50 * (n - 1)) + 1], v[int(0.95 * (n - 1)) + 1], v[int(0.99 * (n - 1)) + 1])
+    }
     $1 == "mark" { m++; at[m] = $2; here[m] = $3 }
     $1 == "present" { pn++; pt[pn] = $2; pnew[pn] = $3 }
     $1 == "pass" { sn++; st[sn] = $2 }
@@ -169,25 +177,23 @@ report() {
       spent = (to - from) / 1e9
       own = cpu / ticks - (here[2 * index_] - here[2 * index_ - 1]) / 1e9
       share = 100 * own / spent
-      presents = 0; fresh = 0; last = 0; gaps = 0
+      presents = 0; fresh = 0; last = 0; lastNew = 0; all = 0; gaps = 0
       for (i = 1; i <= pn; i++) {
         if (pt[i] < from || pt[i] > to) continue
         presents++
+        if (last) every[++all] = (pt[i] - last) / 1e6
+        last = pt[i]
         if (!pnew[i]) continue
         fresh++
-        if (last) gap[++gaps] = (pt[i] - last) / 1e6
-        last = pt[i]
+        if (lastNew) gap[++gaps] = (pt[i] - lastNew) / 1e6
+        lastNew = pt[i]
       }
       passes = 0
       for (i = 1; i <= sn; i++) if (st[i] >= from && st[i] <= to) passes++
-      # insertion sort of the intervals (a few thousand at most)
-      for (i = 2; i <= gaps; i++) { v = gap[i]; j = i - 1; while (j >= 1 && gap[j] > v) { gap[j + 1] = gap[j]; j-- } gap[j + 1] = v }
-      q50 = gaps ? gap[int(0.50 * (gaps - 1)) + 1] : 0
-      q95 = gaps ? gap[int(0.95 * (gaps - 1)) + 1] : 0
-      q99 = gaps ? gap[int(0.99 * (gaps - 1)) + 1] : 0
       ratio = reference > 0 ? sprintf("%5.2fx", share / reference) : "   - "
       passShare = passes ? sprintf("%5.2f", presents / passes) : "    -"
-      printf "  %-22s %6.1f%%  %s  %6.1f  %6.1f  %7.1f %7.1f %7.1f   %s   %s\n", name, share, ratio, presents / spent, fresh / spent, q50, q95, q99, passShare, sound
+      printf "  %-20s %5.1f%% %s %5.1f %5.1f  %s  %s  %s  %s\n", name, share, ratio, presents / spent, fresh / spent,
+             Quantiles(every, all), Quantiles(gap, gaps), passShare, sound
       if (reference == 0) print share > "/dev/stderr"
     }' "$record"
 }
@@ -196,8 +202,12 @@ table() {
   local set=$1 heading=$2 i=0 build
   echo
   echo "$heading, $seconds s a phase"
-  echo "                           CPU    vs bare  presents  new    new-picture interval ms  presents  sound"
-  echo "                                  every    /s        /s     median   p95     p99      /pass     breaks"
+  # The columns of the lines report prints.
+  printf "  %-20s %6s %6s %5s %5s  %17s  %17s  %5s  %s\n" "" "CPU" "vs" "pre-" "new" "present intervals" \
+    "new-picture ivals" "pre-" "sound"
+  printf "  %-20s %6s %6s %5s %5s  %5s %5s %5s  %5s %5s %5s  %5s  %s\n" "" "" "bare" "sents" "pics" "med" "p95" "p99" \
+    "med" "p95" "p99" "sents" "breaks"
+  printf "  %-20s %6s %6s %5s %5s  %17s  %17s  %5s  %s\n" "" "" "every" "/s" "/s" "ms" "ms" "/pass" ""
   reference=0
   reference=$(report "$set" "bare, every frame" bare-every run 1 2>&1 >/dev/null)
   report "$set" "bare, every frame" bare-every run 1 2>/dev/null
