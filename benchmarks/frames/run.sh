@@ -13,7 +13,7 @@
 # title menu and while playing: SPACE starts a game, and xdotool walks the
 # figure right and left with jumps. Each phase lasts SECONDS. The whole set
 # runs twice: on the machine as it is, and with a busy loop on every
-# processor but one.
+# processor but the first (the programs may run anywhere).
 #
 #   benchmarks/frames/run.sh [SECONDS] [BUILD...]
 #
@@ -32,7 +32,7 @@ for build in "${builds[@]}"; do
     [ -e "$build/benchmarks/$f" ] || { echo "missing $build/benchmarks/$f: build the release preset first" >&2; exit 1; }
   done
 done
-for tool in xvfb-run xdotool; do
+for tool in xvfb-run xdotool taskset; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
 done
 if [ -z "${PELVORA_BENCH_IN_XVFB:-}" ]; then
@@ -222,9 +222,10 @@ table() {
 }
 
 measure quiet
+# One busy loop on each processor but the first.
 cores=$(nproc)
-for _ in $(seq $((cores > 1 ? cores - 1 : 0))); do
-  (while :; do :; done) &
+for cpu in $(seq 1 $((cores - 1))); do
+  taskset -c "$cpu" bash -c 'while :; do :; done' &
   busy+=($!)
 done
 measure loaded
