@@ -403,18 +403,31 @@ void Surface::Show() const {
     default: break;
   }
   std::uint32_t* frame = Display::FullscreenFrame(width_, height_);
+  Display::Surface& picture = Display::FullscreenState().picture;
   // Indices go through a table of pixel pairs, kept while the palette stays
   // the same.
   static Pixels::IndexedPairs pairs;
   if (layout == Pixels::Layout::Indexed8) pairs.Use(colours);
+  // Only the rows whose pixels changed since the last frame are widened
+  // again, and the display learns which rows those are.
+  const size_t rowBytes = static_cast<size_t>(width_) * static_cast<size_t>(format_.Bytes());
+  thread_local std::vector<std::uint8_t> how;
+  how.clear();
+  const int facts[] = {width_, height_, static_cast<int>(layout)};
+  Display::CopiedRows::Describe(how, facts, sizeof facts);
+  if (layout == Pixels::Layout::Indexed8) Display::CopiedRows::Describe(how, colours, sizeof colours);
+  picture.copied.Begin(how, 0, height_, rowBytes);
   for (int y = 0; y < height_; ++y) {
     const std::uint8_t* row = pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_;
+    if (picture.copied.Unchanged(y, row)) continue;
+    picture.changed.Add(y, y + 1);
     std::uint32_t* out = frame + static_cast<std::ptrdiff_t>(y) * width_;
     if (layout == Pixels::Layout::Indexed8)
       pairs.ExpandRow(row, out, width_);
     else
       Pixels::ExpandRow(layout, row, out, width_);
   }
+  picture.copied.End(0);
   Display::PresentFullscreen();
 }
 

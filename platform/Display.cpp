@@ -1,5 +1,7 @@
 #include "platform/internal/Display.h"
 
+#include "platform/WindowManager.h"
+#include "platform/internal/AudioOutput.h"
 #include "platform/internal/Icon.h"
 #include "platform/internal/RealMachine.h"
 
@@ -18,6 +20,10 @@ struct State {
   Fullscreen fullscreen;
   int cursorShown = -1;  // as last told to the host; -1: not told yet
   PresentObserver observer = nullptr;
+  // When the program's next work falls due (uptime in nanoseconds), for the
+  // next wait for the display only.
+  bool workDue = false;
+  std::uint64_t workDueNs = 0;
 };
 
 State& TheState() {
@@ -30,18 +36,72 @@ State& TheState() {
   return *state;
 }
 
-Host::Picture PictureOf(const Surface& surface) { return Host::Picture{surface.width, surface.height, surface.pixels.data()}; }
+Host::Picture PictureOf(const Surface& surface) {
+  const auto& spans = surface.changed.Spans();
+  return Host::Picture{surface.width, surface.height, surface.pixels.data(), spans.data(), spans.size()};
+}
 
 bool Known(HWND window) { return TheState().topLevel.count(window) != 0; }
 
+bool Showable(HWND window, const Surface& surface) { return Known(window) && surface.width > 0 && surface.height > 0; }
+
+void Whole(Surface& surface) {
+  surface.changed.Clear();
+  surface.changed.Add(0, surface.height);
+}
+
+void Observe(HWND window, bool fullscreen) {
+  if (PresentObserver observer = TheState().observer) observer(window, fullscreen);
+}
+
+// The host gets the surface's changed rows. The observer may change the
+// display, so the picture is done with before it is told.
 void Present(HWND window, Surface& surface) {
-  surface.unshown = false;
+  surface.due = false;
   ++surface.presents;
   Host::Current().PresentWindow(window, PictureOf(surface));
-  if (PresentObserver observer = TheState().observer) observer(window, false);
+  surface.changed.Clear();
+  Observe(window, false);
+}
+
+// A frame that shows nothing new is not presented: the program waits, as a
+// present would have made it, for the display's next refresh, but no longer
+// than until its work is due. What the sound output has queued lasts through
+// the wait.
+void WaitForDisplay() {
+  State& s = TheState();
+  const bool workDue = s.workDue;
+  s.workDue = false;
+  Host::IHost& host = Host::Current();
+  const std::uint64_t now = host.UptimeNanoseconds();
+  const std::uint64_t refresh = host.NextRefresh(now);
+  if (refresh == 0) return;
+  const std::uint64_t wake = workDue ? std::min(refresh, s.workDueNs) : refresh;
+  if (wake <= now) return;
+  Audio::PumpAhead(wake - now);
+  host.SleepUntil(wake);
 }
 
 }  // namespace
+
+void ChangedRows::Add(int top, int bottom) {
+  if (top >= bottom) return;
+  // Copies add rows top to bottom, so the new span mostly joins the last.
+  auto at = std::lower_bound(spans_.begin(), spans_.end(), top,
+                             [](const Host::RowSpan& span, int row) { return span.bottom < row; });
+  if (at == spans_.end() || bottom < at->top) {
+    spans_.insert(at, Host::RowSpan{top, bottom});
+    return;
+  }
+  at->top = std::min(at->top, top);
+  at->bottom = std::max(at->bottom, bottom);
+  auto next = at + 1;
+  while (next != spans_.end() && next->top <= at->bottom) {
+    at->bottom = std::max(at->bottom, next->bottom);
+    ++next;
+  }
+  spans_.erase(at + 1, next);
+}
 
 Settings& Current() { return TheState().settings; }
 
@@ -52,6 +112,7 @@ void ResetToDefaults() {
   s.topLevel.clear();
   s.fullscreen = Fullscreen();
   s.cursorShown = -1;
+  s.workDue = false;
 }
 
 bool HasMode(int width, int height, int depth) {
@@ -76,6 +137,7 @@ void SetWindowSurfaceSize(HWND window, int width, int height) {
   surface.height = height;
   surface.pixels = std::move(pixels);
   ++surface.version;
+  Whole(surface);
 }
 
 Surface* FindWindowSurface(HWND window) {
@@ -84,25 +146,45 @@ Surface* FindWindowSurface(HWND window) {
   return it == windows.end() ? nullptr : &it->second;
 }
 
-void WindowSurfaceChanged(HWND window) {
+void WindowSurfaceDrawn(HWND window, const ChangedRows& changed) {
   Surface* surface = FindWindowSurface(window);
   if (!surface) return;
-  ++surface->version;
-  if (Known(window) && surface->width > 0 && surface->height > 0) surface->unshown = true;
+  if (!changed.Empty()) {
+    ++surface->version;
+    for (const Host::RowSpan& span : changed.Spans())
+      surface->changed.Add(std::max(span.top, 0), std::min(span.bottom, surface->height));
+  }
+  if (Showable(window, *surface)) surface->due = true;
+}
+
+void WindowSurfaceChanged(HWND window, int top, int bottom) {
+  ChangedRows rows;
+  rows.Add(top, bottom);
+  WindowSurfaceDrawn(window, rows);
 }
 
 void PresentChangedWindows(bool (*waits)(HWND window)) {
   State& s = TheState();
-  // Presenting can run code of the host that changes the table: the windows
-  // to show are taken first.
-  std::vector<HWND> changed;
+  // Presenting can run code of the host and of the observer that changes the
+  // table: the windows whose frames go are taken first.
+  std::vector<HWND> due;
   for (auto& [window, surface] : s.windows)
-    if (surface.unshown && !(waits && waits(window))) changed.push_back(window);
-  for (HWND window : changed) {
+    if (surface.due && !(waits && waits(window))) due.push_back(window);
+  bool presented = false;
+  bool unchanged = false;
+  for (HWND window : due) {
     Surface* surface = FindWindowSurface(window);
-    if (surface && surface->unshown && Known(window) && surface->width > 0 && surface->height > 0)
+    if (!surface || !surface->due || !Showable(window, *surface)) continue;
+    if (!surface->changed.Empty()) {
       Present(window, *surface);
+      presented = true;
+      continue;
+    }
+    surface->due = false;
+    unchanged = true;
+    Observe(window, false);
   }
+  if (unchanged && !presented) WaitForDisplay();
 }
 
 void SetPresentObserver(PresentObserver observer) { TheState().observer = observer; }
@@ -120,6 +202,9 @@ bool EnterFullscreen(HWND window, const Mode& mode) {
   s.fullscreen.picture.pixels.assign(
       static_cast<size_t>(mode.width) * static_cast<size_t>(mode.height), 0);
   ++s.fullscreen.picture.version;
+  // The mode's first frame goes whole, whatever it shares with the last one.
+  s.fullscreen.picture.copied.Forget();
+  Whole(s.fullscreen.picture);
   return true;
 }
 
@@ -130,17 +215,24 @@ void LeaveFullscreen() {
   s.fullscreen.active = false;
   s.fullscreen.window = nullptr;
   Host::Current().LeaveFullscreen(window);
-  // The window shows its own picture again.
+  // The window shows its own picture again, whole.
   Surface* surface = FindWindowSurface(window);
-  if (Known(window) && surface && surface->width > 0 && surface->height > 0) Present(window, *surface);
+  if (surface && Showable(window, *surface)) {
+    Whole(*surface);
+    Present(window, *surface);
+  }
 }
 
 std::uint32_t* FullscreenFrame(int width, int height) {
   Surface& picture = TheState().fullscreen.picture;
   width = std::max(width, 0);
   height = std::max(height, 0);
-  picture.width = width;
-  picture.height = height;
+  if (picture.width != width || picture.height != height) {
+    picture.width = width;
+    picture.height = height;
+    picture.copied.Forget();
+    Whole(picture);
+  }
   picture.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   return picture.pixels.data();
 }
@@ -150,9 +242,16 @@ void PresentFullscreen() {
   Surface& picture = s.fullscreen.picture;
   ++picture.version;
   if (!s.fullscreen.active) return;
+  HWND window = s.fullscreen.window;
+  if (picture.changed.Empty()) {
+    Observe(window, true);
+    WaitForDisplay();
+    return;
+  }
   ++picture.presents;
-  Host::Current().PresentFullscreen(s.fullscreen.window, PictureOf(picture));
-  if (s.observer) s.observer(s.fullscreen.window, true);
+  Host::Current().PresentFullscreen(window, PictureOf(picture));
+  picture.changed.Clear();
+  Observe(window, true);
 }
 
 void TopLevelCreated(HWND window, const Host::WindowInfo& info, HICON icon) {
@@ -173,12 +272,27 @@ void WindowDestroyed(HWND window) {
   if (s.topLevel.erase(window)) Host::Current().WindowDestroyed(window);
 }
 
+namespace {
+// A window that comes back on the screen gives the host its picture whole
+// with its next frame, which is due now.
+void ShownAgain(HWND window) {
+  Surface* surface = FindWindowSurface(window);
+  if (!surface || !Showable(window, *surface)) return;
+  Whole(*surface);
+  surface->due = true;
+}
+}  // namespace
+
 void WindowShown(HWND window, bool visible) {
-  if (Known(window)) Host::Current().WindowShown(window, visible);
+  if (!Known(window)) return;
+  Host::Current().WindowShown(window, visible);
+  if (visible) ShownAgain(window);
 }
 
 void WindowMinimised(HWND window, bool minimised) {
-  if (Known(window)) Host::Current().WindowMinimised(window, minimised);
+  if (!Known(window)) return;
+  Host::Current().WindowMinimised(window, minimised);
+  if (!minimised) ShownAgain(window);
 }
 
 void CursorShown(bool visible) {
@@ -189,6 +303,16 @@ void CursorShown(bool visible) {
 }
 
 }  // namespace Platform::Display
+
+void Platform::Windows::WakeForWorkAt(DWORD tickCount) {
+  Display::State& s = Display::TheState();
+  const std::uint64_t now = Host::Current().UptimeNanoseconds();
+  constexpr std::uint64_t kNsPerTick = 1000000;
+  // The tick count is the clock's milliseconds, wrapping at 2^32.
+  const auto ahead = static_cast<std::int32_t>(tickCount - static_cast<DWORD>(now / kNsPerTick));
+  s.workDue = true;
+  s.workDueNs = ahead <= 0 ? now : now - now % kNsPerTick + static_cast<std::uint64_t>(ahead) * kNsPerTick;
+}
 
 namespace Platform::Internal {
 void AdoptDesktop(const Host::DesktopInfo& desktop) {

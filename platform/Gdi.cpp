@@ -272,8 +272,8 @@ bool TargetOf(HDC handle, Target& target) {
   return true;
 }
 
-void Changed(const Target& target) {
-  if (target.window) Display::WindowSurfaceChanged(target.window);
+void Changed(const Target& target, int top, int bottom) {
+  if (target.window) Display::WindowSurfaceChanged(target.window, top, bottom);
 }
 
 std::uint32_t ReadPixel(const Target& t, int x, int y) {
@@ -630,7 +630,7 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
   if (rop == BLACKNESS || rop == WHITENESS) {
     if (w < 0 || h < 0) return FALSE;
     FillTarget(dt, RECT{x, y, x + w, y + h}, rop == BLACKNESS ? 0 : 0xFFFFFF);
-    Changed(dt);
+    Changed(dt, y, y + h);
     return TRUE;
   }
   if (rop != SRCCOPY) return FALSE;
@@ -684,6 +684,25 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
   const bool doubled = w == 2 * sw && everyColumn && wholeRows && apart;
   thread_local std::vector<std::uint32_t> widened;
   int previousSource = -1;
+  // Into a window's picture, a copy made the same way as the one before
+  // writes only the rows whose source rows changed since, and the display
+  // learns which rows those are.
+  Display::Surface* surface = dt.window ? Display::FindWindowSurface(dt.window) : nullptr;
+  Display::CopiedRows* record = surface && wholeRows && apart && lastColumn >= firstColumn ? &surface->copied : nullptr;
+  const size_t sourceBytes = static_cast<size_t>(st.bitCount / 8);
+  if (record) {
+    thread_local std::vector<std::uint8_t> how;
+    how.clear();
+    const int facts[] = {x, y, w, h, sx, sy, sw, sh, dt.width, dt.height, st.width, st.height, st.bitCount};
+    Display::CopiedRows::Describe(how, facts, sizeof facts);
+    if (layout == Pixels::Layout::Indexed8) Display::CopiedRows::Describe(how, lut, sizeof lut);
+    record->Begin(how, surface->version, st.height, sourceBytes * static_cast<size_t>(lastColumn - firstColumn + 1));
+  } else if (surface) {
+    surface->copied.Forget();
+  }
+  Display::ChangedRows changed;
+  int checkedSource = -1;
+  bool sourceUnchanged = false;
 
   for (int dy = y0; dy < y1; ++dy) {
     const int syRow = sy + static_cast<int>(static_cast<long long>(dy - y) * sh / h);
@@ -694,27 +713,34 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
     const std::uint8_t* srow = st.Row(syRow);
     std::uint8_t* drow = dt.Row(dy);
     if (wholeRows) {
+      const std::uint8_t* from = srow + sourceBytes * static_cast<size_t>(firstColumn);
+      if (record) {
+        if (syRow != checkedSource) {
+          checkedSource = syRow;
+          sourceUnchanged = record->Unchanged(syRow, from);
+        }
+        if (sourceUnchanged) continue;
+        changed.Add(dy, dy + 1);
+      }
       auto* out = reinterpret_cast<std::uint32_t*>(drow);
       if (rowsRepeat && syRow == previousSource) {
         std::memcpy(out + x0, dt.Row(dy - 1) + 4 * static_cast<size_t>(x0), 4 * static_cast<size_t>(x1 - x0));
         continue;
       }
       previousSource = syRow;
-      const std::uint8_t* from = srow + static_cast<size_t>(st.bitCount / 8) * static_cast<size_t>(firstColumn);
       if (plainColumns && st.bitCount == 32) {
         std::memmove(out + x0, from, 4 * static_cast<size_t>(x1 - x0));
       } else if (plainColumns) {
         Pixels::ExpandRow(layout, from, out + x0, x1 - x0, lut);
       } else if (doubled) {
-        const size_t bytes = static_cast<size_t>(st.bitCount / 8);
         int dx = x0;
         if ((x0 - x) % 2 != 0) {
           Pixels::ExpandRow(layout, from, out + dx++, 1, lut);
-          from += bytes;
+          from += sourceBytes;
         }
         const int pairs = (x1 - dx) / 2;
         Pixels::ExpandRowDoubled(layout, from, out + dx, pairs, lut);
-        if (dx + 2 * pairs < x1) Pixels::ExpandRow(layout, from + bytes * static_cast<size_t>(pairs), out + x1 - 1, 1, lut);
+        if (dx + 2 * pairs < x1) Pixels::ExpandRow(layout, from + sourceBytes * static_cast<size_t>(pairs), out + x1 - 1, 1, lut);
       } else {
         widened.resize(static_cast<size_t>(lastColumn - firstColumn + 1));
         Pixels::ExpandRow(layout, from, widened.data(), lastColumn - firstColumn + 1, lut);
@@ -736,7 +762,13 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
       }
     }
   }
-  Changed(dt);
+  if (!record) {
+    Changed(dt, y0, y1);
+    return TRUE;
+  }
+  Display::WindowSurfaceDrawn(dt.window, changed);
+  // The record describes the picture as this copy left it.
+  surface->copied.End(surface->version);
   return TRUE;
 }
 
@@ -765,7 +797,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   if (!rect || !b || !TargetOf(dc, t)) return 0;
   if (!b->hollow) {
     FillTarget(t, *rect, FromColorRef(b->colour));
-    Changed(t);
+    Changed(t, rect->top, rect->bottom);
   }
   return 1;
 }

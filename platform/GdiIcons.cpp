@@ -149,7 +149,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
   Platform::Gdi::Target t;
   if (!Platform::Gdi::TargetOf(dc, t) || x < 0 || y < 0 || x >= t.width || y >= t.height) return CLR_INVALID;
   Platform::Gdi::WritePixel(t, x, y, Platform::Gdi::FromColorRef(colour));
-  Platform::Gdi::Changed(t);
+  Platform::Gdi::Changed(t, y, y + 1);
   return ToColorRef(Platform::Gdi::ReadPixel(t, x, y));
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/Errors.h"
 #include "platform/host/Host.h"
+#include "platform/internal/AudioOutput.h"
 
 namespace {
 
@@ -110,7 +111,11 @@ DWORD timeGetTime() { return static_cast<DWORD>(UptimeNs() / 1000000u); }
 
 DWORD GetTickCount() { return static_cast<DWORD>(UptimeNs() / 1000000u); }
 
-void Sleep(DWORD milliseconds) { Platform::Host::Current().Sleep(milliseconds); }
+void Sleep(DWORD milliseconds) {
+  // The sound output plays on through the wait from what is queued.
+  if (milliseconds > 0 && milliseconds != INFINITE) Platform::Audio::PumpAhead(std::uint64_t{milliseconds} * 1000000u);
+  Platform::Host::Current().Sleep(milliseconds);
+}
 
 HANDLE GetCurrentProcess() { return kCurrentProcess; }
 

@@ -468,6 +468,11 @@ void Rondel2d::RunSteps() {
     if (lastStepTime_ >= kTickRange) lastStepTime_ -= kTickRange;
     if (quitting_) break;
   }
+  // The first tick count at which the next step is due: a frame that shows
+  // nothing new waits no longer than until then.
+  const double due = std::floor(lastStepTime_ + stepLength) + 1.0;
+  if (due >= 0.0 && due < 2.0 * kTickRange)
+    Platform::Windows::WakeForWorkAt(static_cast<DWORD>(static_cast<std::uint64_t>(due)));
 }
 
 void Rondel2d::DrawAndPresent() {

@@ -68,6 +68,26 @@ void Headless::PumpEvents() {
 
 bool Headless::WaitForEvents() { return !TheScript().events.empty(); }
 
+HeadlessDisplay& TheHeadlessDisplay() {
+  static HeadlessDisplay* display = new HeadlessDisplay();  // never destroyed: windows may present during exit
+  return *display;
+}
+
+namespace {
+void KeepPicture(HWND window, bool fullscreen, const Picture& picture) {
+  HeadlessPicture kept{window, fullscreen, picture.width, picture.height, {}};
+  if (picture.changed) kept.rows.assign(picture.changed, picture.changed + picture.changedCount);
+  else kept.rows.push_back(RowSpan{0, picture.height});
+  auto& pictures = TheHeadlessDisplay().pictures;
+  if (pictures.size() >= HeadlessDisplay::kKept) pictures.erase(pictures.begin());
+  pictures.push_back(std::move(kept));
+}
+}  // namespace
+
+void Headless::PresentWindow(HWND window, const Picture& picture) { KeepPicture(window, false, picture); }
+
+void Headless::PresentFullscreen(HWND window, const Picture& picture) { KeepPicture(window, true, picture); }
+
 int Headless::ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned type) {
   auto& answers = TheScript().messageBoxAnswers;
   if (answers.empty()) return WithoutDisplay::ShowMessageBox(owner, text, caption, type);
@@ -130,7 +150,7 @@ std::size_t Headless::QueuedAudioBytes() {
   return a.queuedBytes > played ? static_cast<std::size_t>(a.queuedBytes - played) : 0;
 }
 
-std::size_t Headless::AudioBytesWanted() {
+std::size_t Headless::AudioBytesWanted(std::uint64_t) {
   HeadlessAudio& a = TheHeadlessAudio();
   if (!a.open) return 0;
   const std::uint64_t played = PlayedBytes(a);
@@ -219,5 +239,7 @@ void ScriptFolderAnswer(std::optional<std::u16string> folder) {
 void ClearFolderAnswers() { Host::TheScript().folderAnswers.clear(); }
 
 void ResetHeadlessClock() { Host::TheHeadlessClock() = Host::HeadlessClock(); }
+
+void ResetHeadlessDisplay() { Host::TheHeadlessDisplay().pictures.clear(); }
 
 }  // namespace Platform::Internal

@@ -25,6 +25,10 @@ class Headless final : public WithoutDisplay {
  public:
   const char* Name() const override { return "headless"; }
 
+  // Keeps what it was given of each picture (HeadlessDisplay below).
+  void PresentWindow(HWND window, const Picture& picture) override;
+  void PresentFullscreen(HWND window, const Picture& picture) override;
+
   // One pass: delivers the scripted events that are due.
   void PumpEvents() override;
   // True while scripted events remain.
@@ -54,9 +58,25 @@ class Headless final : public WithoutDisplay {
   bool OpenAudio(const AudioFormat& format, std::string& why) override;
   void QueueAudio(const void* samples, std::size_t bytes) override;
   std::size_t QueuedAudioBytes() override;
-  std::size_t AudioBytesWanted() override;
+  std::size_t AudioBytesWanted(std::uint64_t aheadNs) override;
   void CloseAudio() override;
 };
+
+// What the headless display was given, for the test control: of each
+// picture its window, whether it was a full-screen frame, its size and the
+// rows it changed; the last kKept pictures.
+struct HeadlessPicture {
+  HWND window = nullptr;
+  bool fullscreen = false;
+  int width = 0;
+  int height = 0;
+  std::vector<RowSpan> rows;  // all of them for a picture given whole
+};
+struct HeadlessDisplay {
+  static constexpr std::size_t kKept = 64;
+  std::vector<HeadlessPicture> pictures;  // the last one last
+};
+HeadlessDisplay& TheHeadlessDisplay();
 
 // The virtual sound device's state, for the test control.
 struct HeadlessAudio {

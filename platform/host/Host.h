@@ -39,12 +39,24 @@ struct DesktopInfo {
   std::vector<DisplayMode> modes;  // the full-screen modes
 };
 
+// Rows [top, bottom) of a picture.
+struct RowSpan {
+  int top = 0;
+  int bottom = 0;
+};
+
 // A picture to present: 32-bit 0x00RRGGBB pixels, rows top-down, no padding.
 // The pixels belong to the layer and are valid during the call only.
+// `changed` lists the rows (in order, apart from each other) in which it
+// differs from the last picture the host was given of the same kind (the
+// window's own, or a full-screen frame) at the same size; the others are as
+// they were. Null: the picture is to be taken whole.
 struct Picture {
   int width = 0;
   int height = 0;
   const std::uint32_t* pixels = nullptr;
+  const RowSpan* changed = nullptr;
+  std::size_t changedCount = 0;
 };
 
 // An icon picture: 32-bit 0xAARRGGBB pixels, rows top-down.
@@ -101,7 +113,8 @@ class IHost {
   virtual void WindowIconChanged(HWND window, const IconImage* icon) = 0;
   // The cursor over the program's windows is shown or hidden.
   virtual void CursorShown(bool visible) = 0;
-  // A new client picture of a window (its size is the client size).
+  // A new client picture of a window (its size is the client size). A frame
+  // that shows nothing new is not presented (see NextRefresh).
   virtual void PresentWindow(HWND window, const Picture& picture) = 0;
   // False when the mode cannot be shown; the layer then stays windowed.
   virtual bool EnterFullscreen(HWND window, const DisplayMode& mode) = 0;
@@ -115,6 +128,16 @@ class IHost {
   // Waits a little for the machine to have something; false when nothing can
   // ever come (GetMessageA then stops waiting).
   virtual bool WaitForEvents() = 0;
+
+  // --- pacing: where a frame shows nothing new the layer presents nothing
+  // and waits instead, as a present would, until the display's next refresh
+  // (or earlier, when the program has work due)
+  // The uptime (UptimeNanoseconds) of the display's first refresh after
+  // `now`; 0 when the host has no display to wait for.
+  virtual std::uint64_t NextRefresh(std::uint64_t) { return 0; }
+  // Returns at that uptime (at once when it has passed). Only asked of a
+  // host that answered a refresh.
+  virtual void SleepUntil(std::uint64_t) {}
 
   // --- the clock
   // Nanoseconds of a monotonic clock.
@@ -150,9 +173,10 @@ class IHost {
   // Bytes queued and not yet played.
   virtual std::size_t QueuedAudioBytes() { return 0; }
   // Bytes to queue now: the SDL host keeps a short lead over what its device
-  // plays, the headless host wants what its clock has played since the open
-  // (a device starved for long takes the missed time as silence).
-  virtual std::size_t AudioBytesWanted() { return 0; }
+  // plays, and `aheadNs` more when the layer is about to wait that long; the
+  // headless host wants what its clock has played since the open (a device
+  // starved for long takes the missed time as silence).
+  virtual std::size_t AudioBytesWanted(std::uint64_t /*aheadNs*/) { return 0; }
   virtual void CloseAudio() {}
 
   // --- a message box (texts in Windows-1252, `type` the MB_ flags, `owner`

@@ -12,6 +12,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -100,8 +101,10 @@ struct Shown {
   SDL_Texture* texture = nullptr;
   int textureWidth = 0;
   int textureHeight = 0;
+  // Which picture the texture holds whole, so that the next one of the same
+  // kind needs only its changed rows.
+  enum class Holds { Nothing, Window, Fullscreen } holds = Holds::Nothing;
   bool vsync = false;      // presents wait for the display's refresh
-  Uint64 lastPresent = 0;  // SDL_GetTicks64 of the last present, for pacing without vsync
   bool fullscreen = false;
   int windowedX = 0;  // where the window was before full-screen
   int windowedY = 0;
@@ -195,7 +198,7 @@ class SdlHost final : public RealMachine {
     shown->clientWidth = picture.width;
     shown->clientHeight = picture.height;
     if (!Ensure(*shown, hwnd, picture.width, picture.height) || shown->fullscreen) return;
-    Show(*shown, picture);
+    Show(*shown, picture, Shown::Holds::Window);
   }
 
   bool EnterFullscreen(HWND hwnd, const DisplayMode& mode) override {
@@ -235,7 +238,7 @@ class SdlHost final : public RealMachine {
   void PresentFullscreen(HWND hwnd, const Picture& picture) override {
     Shown* shown = Find(hwnd);
     if (!shown || !shown->fullscreen) return;
-    Show(*shown, picture);
+    Show(*shown, picture, Shown::Holds::Fullscreen);
   }
 
   void PumpEvents() override {
@@ -251,6 +254,14 @@ class SdlHost final : public RealMachine {
   bool WaitForEvents() override {
     SDL_WaitEventTimeout(nullptr, 10);
     return true;
+  }
+
+  // The display's refreshes follow the last present that waited for one;
+  // before any, they start now.
+  std::uint64_t NextRefresh(std::uint64_t now) override {
+    const std::uint64_t period = RefreshPeriod();
+    if (refreshSeen_ == 0 || refreshSeen_ > now) refreshSeen_ = now;
+    return refreshSeen_ + ((now - refreshSeen_) / period + 1) * period;
   }
 
   std::vector<InputDeviceInfo> InputDevices() override { return input_.Devices(); }
@@ -273,10 +284,24 @@ class SdlHost final : public RealMachine {
     if (SDL_QueueAudio(audio_, samples, static_cast<Uint32>(bytes)) != 0) LogSdlError("SDL_QueueAudio");
   }
   std::size_t QueuedAudioBytes() override { return audio_ == 0 ? 0 : SDL_GetQueuedAudioSize(audio_); }
-  std::size_t AudioBytesWanted() override {
+  std::size_t AudioBytesWanted(std::uint64_t aheadNs) override {
     if (audio_ == 0) return 0;
-    // 50 ms ahead of the device at most, so what is mixed is heard soon.
-    const std::size_t lead = (audioBytesPerSecond_ / 20) & ~std::size_t{3};
+    // Ahead of the device by 50 ms, so what is mixed is heard soon, or by half
+    // as much again as the longest the main thread lately went without
+    // asking (a busy machine holds it up), and by as much more as it is about
+    // to wait.
+    const std::uint64_t now = UptimeNanoseconds();
+    if (audioAsked_ != 0 && now > audioAsked_) longestUnasked_ = std::max(longestUnasked_, now - audioAsked_);
+    audioAsked_ = now;
+    if (now - unaskedSince_ >= kUnaskedWindowNs) {
+      longestUnaskedBefore_ = longestUnasked_;
+      longestUnasked_ = 0;
+      unaskedSince_ = now;
+    }
+    const std::uint64_t unasked = std::max(longestUnasked_, longestUnaskedBefore_);
+    const std::uint64_t leadNs = std::clamp<std::uint64_t>(unasked + unasked / 2, kLeastLeadNs, kMostLeadNs) +
+                                 std::min<std::uint64_t>(aheadNs, kMostLeadNs);
+    const std::size_t lead = static_cast<std::size_t>(audioBytesPerSecond_ * leadNs / 1000000000u) & ~std::size_t{3};
     const std::size_t queued = SDL_GetQueuedAudioSize(audio_);
     return queued >= lead ? 0 : lead - queued;
   }
@@ -284,6 +309,7 @@ class SdlHost final : public RealMachine {
     if (audio_ == 0) return;
     SDL_CloseAudioDevice(audio_);
     audio_ = 0;
+    audioAsked_ = unaskedSince_ = longestUnasked_ = longestUnaskedBefore_ = 0;
     LogSoundLibraryLines();
   }
 
@@ -353,9 +379,40 @@ class SdlHost final : public RealMachine {
     return true;
   }
 
+  // The sound is queued at least kLeastLeadNs ahead of the device, for a
+  // slow main thread at most kMostLeadNs (and up to that again for a wait
+  // about to begin); a slow stretch counts for one to two windows of
+  // kUnaskedWindowNs.
+  static constexpr std::uint64_t kLeastLeadNs = 50000000;
+  static constexpr std::uint64_t kMostLeadNs = 250000000;
+  static constexpr std::uint64_t kUnaskedWindowNs = 2000000000;
+
+  // Nanoseconds between two refreshes of the display the windows are on (60
+  // a second when it does not say).
+  std::uint64_t RefreshPeriod() {
+    SDL_DisplayMode mode{};
+    int display = 0;
+    for (const auto& [hwnd, shown] : shown_)
+      if (shown.window) {
+        display = std::max(SDL_GetWindowDisplayIndex(shown.window), 0);
+        break;
+      }
+    const int rate = SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    return 1000000000u / static_cast<std::uint64_t>(rate);
+  }
+
   SdlInput input_;
   SDL_AudioDeviceID audio_ = 0;
   std::size_t audioBytesPerSecond_ = 0;
+  // When the layer last asked how much sound to queue, and the longest time
+  // between two asks in this window and the one before.
+  std::uint64_t audioAsked_ = 0;
+  std::uint64_t unaskedSince_ = 0;
+  std::uint64_t longestUnasked_ = 0;
+  std::uint64_t longestUnaskedBefore_ = 0;
+  // The uptime at which a present last came back from waiting for the
+  // display's refresh (0: none yet).
+  std::uint64_t refreshSeen_ = 0;
   Shown* Find(HWND hwnd) {
     auto it = shown_.find(hwnd);
     return it == shown_.end() ? nullptr : &it->second;
@@ -419,9 +476,13 @@ class SdlHost final : public RealMachine {
     SDL_FreeSurface(surface);
   }
 
-  static void Show(Shown& shown, const Picture& picture) {
+  // Uploads what the texture lacks of the picture: the rows that changed,
+  // or the whole picture when the texture holds another (or none), then
+  // presents.
+  void Show(Shown& shown, const Picture& picture, Shown::Holds kind) {
     if (!shown.texture || shown.textureWidth != picture.width || shown.textureHeight != picture.height) {
       if (shown.texture) SDL_DestroyTexture(shown.texture);
+      shown.holds = Shown::Holds::Nothing;
       shown.texture = SDL_CreateTexture(shown.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                         picture.width, picture.height);
       shown.textureWidth = shown.texture ? picture.width : 0;
@@ -431,25 +492,32 @@ class SdlHost final : public RealMachine {
         return;
       }
     }
-    if (SDL_UpdateTexture(shown.texture, nullptr, picture.pixels, picture.width * 4) != 0) LogSdlError("SDL_UpdateTexture");
+    const int pitch = picture.width * 4;
+    bool uploaded = true;
+    if (shown.holds != kind || !picture.changed) {
+      uploaded = SDL_UpdateTexture(shown.texture, nullptr, picture.pixels, pitch) == 0;
+    } else {
+      for (std::size_t i = 0; i < picture.changedCount && uploaded; ++i) {
+        const RowSpan& span = picture.changed[i];
+        const SDL_Rect rows{0, span.top, picture.width, span.bottom - span.top};
+        const std::uint32_t* first = picture.pixels + static_cast<std::ptrdiff_t>(span.top) * picture.width;
+        uploaded = SDL_UpdateTexture(shown.texture, &rows, first, pitch) == 0;
+      }
+    }
+    if (!uploaded) LogSdlError("SDL_UpdateTexture");
+    shown.holds = uploaded ? kind : Shown::Holds::Nothing;
     Render(shown);
   }
 
-  static void Render(Shown& shown) {
+  // Shows the texture scaled to the window. Without the display's own
+  // refresh to wait for, presents are paced to its rate instead.
+  void Render(Shown& shown) {
     SDL_SetRenderDrawColor(shown.renderer, 0, 0, 0, 255);
     SDL_RenderClear(shown.renderer);
     if (shown.texture && SDL_RenderCopy(shown.renderer, shown.texture, nullptr, nullptr) != 0) LogSdlError("SDL_RenderCopy");
-    if (!shown.vsync) {
-      SDL_DisplayMode mode{};
-      const int display = SDL_GetWindowDisplayIndex(shown.window);
-      const int rate =
-          display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
-      const Uint64 interval = 1000 / static_cast<Uint64>(rate);
-      const Uint64 since = SDL_GetTicks64() - shown.lastPresent;
-      if (shown.lastPresent != 0 && since < interval) SDL_Delay(static_cast<Uint32>(interval - since));
-      shown.lastPresent = SDL_GetTicks64();
-    }
+    if (!shown.vsync && refreshSeen_ != 0) SleepUntil(refreshSeen_ + RefreshPeriod());
     SDL_RenderPresent(shown.renderer);
+    refreshSeen_ = UptimeNanoseconds();
   }
 
   static void Drop(Shown& shown) {
@@ -525,7 +593,11 @@ class SdlHost final : public RealMachine {
           case SDL_WINDOWEVENT_MINIMIZED: MakeWindowMessages(WindowEvent(Kind::Minimised, hwnd)); break;
           case SDL_WINDOWEVENT_RESTORED: MakeWindowMessages(WindowEvent(Kind::Restored, hwnd)); break;
           case SDL_WINDOWEVENT_CLOSE: MakeWindowMessages(WindowEvent(Kind::Close, hwnd)); break;
+          // A window uncovered, resized or shown again is drawn whole from
+          // the texture, which holds the last picture whole.
           case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_SHOWN:
             if (Shown* shown = Find(hwnd); shown && shown->window) Render(*shown);
             break;
           default: break;

@@ -4,16 +4,21 @@
 // the top-level windows.
 //
 // Pictures are 32-bit 0x00RRGGBB pixels, rows top-down without padding. The
-// layer keeps them (tests read them back). A top-level window's changed
-// picture goes to the host once per frame, however many drawing calls made
-// it: at the next pump of messages (a window whose paint is due waits for
-// the pump after that paint, so what it drew before and during the paint
-// goes at once), when a paint called outside the pump ends, or when
-// UpdateWindow brings it up to date; a full-screen frame goes at once.
+// layer keeps them (tests read them back). A top-level window's frame goes
+// to the host once, however many drawing calls made it: at the next pump of
+// messages (a window whose paint is due waits for the pump after that paint,
+// so what it drew before and during the paint goes at once), when a paint
+// called outside the pump ends, or when UpdateWindow brings it up to date; a
+// full-screen frame goes at once. The host gets the rows that changed since
+// the picture it was last given; a frame that changed none is not presented,
+// and the layer waits instead until the display's next refresh, or until the
+// program's work is due (Platform::Windows::WakeForWorkAt), whichever comes
+// first.
 #pragma once
 
 #include "platform/Types.h"
 #include "platform/host/Host.h"
+#include "platform/internal/CopiedRows.h"
 
 #include <cstdint>
 #include <string>
@@ -38,6 +43,19 @@ Settings& Current();
 void ResetToDefaults();
 bool HasMode(int width, int height, int depth);
 
+// Rows of a picture, as spans in order and apart from each other.
+class ChangedRows {
+ public:
+  // Adds rows [top, bottom).
+  void Add(int top, int bottom);
+  void Clear() { spans_.clear(); }
+  bool Empty() const { return spans_.empty(); }
+  const std::vector<Host::RowSpan>& Spans() const { return spans_; }
+
+ private:
+  std::vector<Host::RowSpan> spans_;
+};
+
 // The client picture of a window.
 struct Surface {
   int width = 0;
@@ -45,22 +63,31 @@ struct Surface {
   std::vector<std::uint32_t> pixels;
   std::uint64_t version = 0;   // grows with every change
   std::uint64_t presents = 0;  // pictures given to the host
-  bool unshown = false;        // changed since the host last got it
+  bool due = false;            // drawn into since its last frame went
+  ChangedRows changed;         // rows that differ from what the host was last given
+  CopiedRows copied;           // what the last block copy into it read
 };
 
 // The window manager gives each window its client picture and keeps its size.
-// A resize keeps the overlapping part; new pixels are black.
+// A resize keeps the overlapping part; new pixels are black, and the host is
+// to take the next picture whole.
 void SetWindowSurfaceSize(HWND window, int width, int height);
 Surface* FindWindowSurface(HWND window);
-// GDI tells the display that a window's picture changed; the host gets it
-// with the next PresentChangedWindows.
-void WindowSurfaceChanged(HWND window);
-// Gives the host the picture of every top-level window that changed since it
-// last got one, but for those `waits` answers true for (null: none waits).
+// GDI drew into a window's picture and changed the rows `changed` holds
+// (none: the drawing left it as it was); its frame goes with the next
+// PresentChangedWindows.
+void WindowSurfaceDrawn(HWND window, const ChangedRows& changed);
+// The same for drawing that may have changed rows [top, bottom).
+void WindowSurfaceChanged(HWND window, int top, int bottom);
+// Hands on the frame of every top-level window drawn into since its last
+// frame, but for those `waits` answers true for (null: none waits): the host
+// gets the pictures that changed; when none of them did, the layer waits for
+// the display instead.
 void PresentChangedWindows(bool (*waits)(HWND window) = nullptr);
 
-// Told of each picture the host gets: a window's own (fullscreen false) or a
-// full-screen frame. One observer at a time; null for none.
+// Told of each frame handed on: a window's own (fullscreen false) or a
+// full-screen frame, whether the host got it or it showed nothing new. One
+// observer at a time; null for none.
 using PresentObserver = void (*)(HWND window, bool fullscreen);
 void SetPresentObserver(PresentObserver observer);
 
@@ -75,7 +102,9 @@ Fullscreen& FullscreenState();
 bool EnterFullscreen(HWND window, const Mode& mode);
 void LeaveFullscreen();
 // The full-screen picture's pixels, sized width by height, for a flipped
-// frame to be drawn into; the block is kept from frame to frame.
+// frame to be drawn into; the block is kept from frame to frame. The flip
+// adds the rows it changed to the picture's `changed` (a new size changes
+// them all) and keeps what it read in its `copied`.
 std::uint32_t* FullscreenFrame(int width, int height);
 // Shows the frame drawn into FullscreenFrame.
 void PresentFullscreen();
@@ -84,6 +113,7 @@ void PresentFullscreen();
 void TopLevelCreated(HWND window, const Host::WindowInfo& info, HICON icon);
 // Any window that is gone (its picture goes with it).
 void WindowDestroyed(HWND window);
+// A window shown again, or restored, gives the host its next picture whole.
 void WindowShown(HWND window, bool visible);
 void WindowMinimised(HWND window, bool minimised);
 void CursorShown(bool visible);

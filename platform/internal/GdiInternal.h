@@ -36,8 +36,9 @@ bool TargetOf(HDC dc, Target& target);
 bool BitmapSizeOf(HGDIOBJ bitmap, int& width, int& height, int& bitCount);
 // DeleteObject of a region (platform/GdiIcons.h); false for anything else.
 bool DeleteRegion(HGDIOBJ region);
-// Drawing into a window's picture ended: the display is told.
-void Changed(const Target& target);
+// Drawing into a window's picture ended: the display is told that it may
+// have changed rows [top, bottom) (all of them by default).
+void Changed(const Target& target, int top = 0, int bottom = 1 << 30);
 
 // Colours as 0x00RRGGBB.
 std::uint32_t ReadPixel(const Target& t, int x, int y);

@@ -39,5 +39,7 @@ void ClearFolderAnswers();
 
 // The virtual clock back to its start (see HeadlessClock in host/Headless.h).
 void ResetHeadlessClock();
+// The headless display forgets the pictures it was given (HeadlessDisplay).
+void ResetHeadlessDisplay();
 
 }  // namespace Platform::Internal

@@ -70,6 +70,10 @@ void RealMachine::Sleep(DWORD milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+void RealMachine::SleepUntil(std::uint64_t uptimeNs) {
+  std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(uptimeNs)));
+}
+
 bool RealMachine::ProcessAffinity(DWORD_PTR& processMask, DWORD_PTR& systemMask, DWORD& error) {
   cpu_set_t set;
   CPU_ZERO(&set);

@@ -37,6 +37,7 @@ class RealMachine : public WithoutDisplay {
   std::int64_t CounterFrequency() override;
   std::int64_t Counter() override;
   void Sleep(DWORD milliseconds) override;
+  void SleepUntil(std::uint64_t uptimeNs) override;
   bool ProcessAffinity(DWORD_PTR& processMask, DWORD_PTR& systemMask, DWORD& error) override;
   DWORD_PTR SetThreadAffinity(DWORD_PTR mask, DWORD& error) override;
 };

@@ -29,6 +29,7 @@ void ResetLayer() {
   Faults::DisarmAll();
   ClearScript();
   ResetHeadlessClock();
+  ResetHeadlessDisplay();
   Display::ResetToDefaults();
   ResetModules();
   ResetEvents();

@@ -148,10 +148,10 @@ void Mixer::Reset() {
   open_ = false;
 }
 
-void Mixer::Update() {
+void Mixer::Update(std::uint64_t aheadNs) {
   if (updating_ || !open_) return;
   updating_ = true;
-  MixFrames(Host::Current().AudioBytesWanted() / (kOutputChannels * sizeof(std::int16_t)));
+  MixFrames(Host::Current().AudioBytesWanted(aheadNs) / (kOutputChannels * sizeof(std::int16_t)));
   updating_ = false;
 }
 
@@ -169,6 +169,8 @@ void Mixer::MixFrames(std::size_t frames) {
 }
 
 void Pump() { Mixer::Instance().Update(); }
+
+void PumpAhead(std::uint64_t nanoseconds) { Mixer::Instance().Update(nanoseconds); }
 
 }  // namespace Platform::Audio
 

@@ -68,8 +68,9 @@ class Mixer {
 
   void Add(Voice* voice);
   void Remove(Voice* voice);
-  // Mixes what the output wants now and queues it.
-  void Update();
+  // Mixes what the output wants now, with `aheadNs` more for a wait of that
+  // long about to begin, and queues it.
+  void Update(std::uint64_t aheadNs = 0);
   // Mixes and queues exactly `frames` frames, whatever the output wants.
   void MixFrames(std::size_t frames);
 

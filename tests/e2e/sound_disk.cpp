@@ -2,13 +2,19 @@
 // output. Run with SDL_AUDIODRIVER=disk, which writes what it plays to
 // SDL_DISKAUDIOFILE as raw 16-bit stereo frames; the program then looks for
 // the sound's samples in that file. Exit code 0 when they are there.
+// With "sleeps" or "stalls" the loop that pumps the messages stops now and
+// then for longer than the sound output's usual lead, waiting in Sleep or
+// busy without a look at the layer (as a loaded machine holds a program up):
+// the sound must play on without a break, but for the first stall.
 // With the argument "silent" the program expects no audio device at all (an
 // audio driver that does not exist): the service starts, has no device and
 // refuses to play. With "no-card" it expects the same of a sound library that
 // finds no sound card, and what the library said about it in the layer's log
 // (lines "ALSA: ..."), where the test sees that none of it reached the
 // terminal.
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -19,6 +25,83 @@
 #include "platform/Log.h"
 #include "platform/host/Host.h"
 #include "platform/Windows.h"
+
+namespace {
+
+// Starts the sound service and plays `count` samples of a tone without a
+// silent sample at the output rate, so the mix passes them on unchanged;
+// answers the sound's id, or 0 (having said why).
+std::uint32_t PlayTone(DXSound& sound, std::size_t count, std::vector<std::int16_t>& samples) {
+  if (!sound.Initialize(nullptr, 16) || !sound.IsInitialized()) {
+    std::fprintf(stderr, "the sound service found no audio device\n");
+    return 0;
+  }
+  samples.resize(count);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(3000 + (i * 37) % 20000);
+  const std::uint32_t id = sound.CreateSound(1, 44100, 2, 16, samples.data(),
+                                             static_cast<std::uint32_t>(samples.size() * 2), false, 1);
+  if (id == 0 || !sound.Play(id, 0)) {
+    std::fprintf(stderr, "the sound did not start\n");
+    return 0;
+  }
+  return id;
+}
+
+std::vector<char> ReadAll(const char* file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Four seconds of sound, played while the loop stops for 90 ms every 300 ms;
+// then the silent stretches inside the sound in the output are counted.
+int PlayThroughStops(const char* file, bool sleeping) {
+  DXSound sound;
+  std::vector<std::int16_t> samples;
+  const std::uint32_t id = PlayTone(sound, 4 * 44100, samples);
+  if (id == 0) return 1;
+  constexpr DWORD kStop = 90;
+  const DWORD start = GetTickCount();
+  DWORD lastStop = start;
+  int stops = 0;
+  MSG msg;
+  while (sound.IsPlaying(id) && GetTickCount() - start < 10000) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    if (GetTickCount() - lastStop >= 300) {
+      ++stops;
+      if (sleeping) {
+        Sleep(kStop);
+      } else {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStop);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+      }
+      lastStop = GetTickCount();
+    }
+    Sleep(2);
+  }
+  for (const DWORD end = GetTickCount(); GetTickCount() - end < 300;) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(5);
+  }
+  sound.Release();
+  Platform::Host::Current().CloseAudio();
+
+  const std::vector<char> bytes = ReadAll(file);
+  const std::size_t frames = bytes.size() / 4;
+  auto silent = [&](std::size_t f) { return std::memcmp(&bytes[4 * f], "\0\0\0\0", 4) == 0; };
+  std::size_t first = 0, last = frames;
+  while (first < frames && silent(first)) ++first;
+  while (last > first && silent(last - 1)) --last;
+  int breaks = 0;
+  for (std::size_t f = first; f < last; ++f)
+    if (silent(f) && !silent(f - 1)) ++breaks;
+  const int allowed = sleeping ? 0 : 1;
+  std::printf("%d stops %s, the sound over %zu frames with %d breaks (%d allowed)\n", stops,
+              sleeping ? "in Sleep" : "busy", last - first, breaks, allowed);
+  return last > first && breaks <= allowed ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (!Platform::Start()) return 1;
@@ -41,21 +124,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::remove(file);
+  if (mode == "sleeps" || mode == "stalls") return PlayThroughStops(file, mode == "sleeps");
 
   DXSound sound;
-  if (!sound.Initialize(nullptr, 16) || !sound.IsInitialized()) {
-    std::fprintf(stderr, "the sound service found no audio device\n");
-    return 1;
-  }
-  // A quarter second at the output rate, so the mix passes it on unchanged.
-  std::vector<std::int16_t> samples(11025);
-  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(3000 + (i * 37) % 20000);
-  const std::uint32_t id = sound.CreateSound(1, 44100, 2, 16, samples.data(),
-                                             static_cast<std::uint32_t>(samples.size() * 2), false, 1);
-  if (id == 0 || !sound.Play(id, 0)) {
-    std::fprintf(stderr, "the sound did not start\n");
-    return 1;
-  }
+  // A quarter second.
+  std::vector<std::int16_t> samples;
+  const std::uint32_t id = PlayTone(sound, 11025, samples);
+  if (id == 0) return 1;
   // The main loop's message pump mixes and queues the sound.
   // Until the sound has ended (a loaded machine may take longer than its
   // quarter second), then a while more so the output plays what is queued.
@@ -73,8 +148,7 @@ int main(int argc, char** argv) {
   sound.Release();
   Platform::Host::Current().CloseAudio();
 
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<char> bytes = ReadAll(file);
   const std::size_t frames = bytes.size() / 4;
   auto left = [&](std::size_t f) {
     return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[4 * f]) |

@@ -14,6 +14,8 @@
 #include "game/Game.h"
 #include "gui/GUIComponentDisplayer.h"
 #include "platform/Windows.h"
+#include "platform/testing/Display.h"
+#include "platform/testing/Script.h"
 #include "platform/testing/TempFolder.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -254,6 +256,87 @@ TEST_F(ApplicationTest, AfterADisplayChangeEveryColourShowsOnThePage) {
   app.PrintString(0, 1, "AB", 15, 4);
   app.FillArea(0, 2, 2, 1, 32, 0, 4);
   EXPECT_EQ(page->GetPixel(8 + 0, 2 * 12 + 3), page->MapColor(0x830000));
+}
+
+// The frames of the main loop reach the host only when they show something
+// new: passes that draw the same screen again present nothing, a pass that
+// changes one cell presents once, and a window that comes back on the
+// screen presents its picture whole.
+class CellState : public MarkState {
+ public:
+  void Display(Game::StatePage*) override {
+    Game::Screen().FillArea(0, 0, Game::CTextScreen::Columns, Game::CTextScreen::Rows, 32, 7, 0);
+    Game::Screen().PutChar(10, 5, glyph, 15, 0);
+  }
+  unsigned char glyph = 32;  // blank, as the rest of the screen
+};
+
+class FramesTest : public ApplicationTest {
+ protected:
+  void SetUp() override {
+    ApplicationTest::SetUp();
+    app.Exit();
+    app.PushState(cell);
+    // The first frames show the screen; what was painted meanwhile is shown too.
+    for (int i = 0; i < 3; ++i) app.RunPass();
+  }
+  // The pictures the host was given so far.
+  size_t Presents() { return Platform::Test::HostPictures().size(); }
+  // The rows the host was last given, as "top-bottom" pieces.
+  std::string LastRows() {
+    const auto pictures = Platform::Test::HostPictures();
+    if (pictures.empty()) return "none";
+    std::string rows;
+    for (const auto& r : pictures.back().rows)
+      rows += (rows.empty() ? "" : " ") + std::to_string(r.top) + "-" + std::to_string(r.bottom);
+    return rows;
+  }
+  CellState* cell = new CellState();
+};
+
+TEST_F(FramesTest, APassThatDrawsNothingNewPresentsNothing) {
+  const auto before = Presents();
+  for (int i = 0; i < 5; ++i) app.RunPass();
+  EXPECT_EQ(Presents(), before);
+}
+
+TEST_F(FramesTest, APassThatChangesOneCellPresentsOnce) {
+  const auto before = Presents();
+  cell->glyph = 219;  // a full block
+  // The pass draws the cell; the next one's paint presents it, and the host
+  // gets the cell's rows alone.
+  for (int i = 0; i < 5; ++i) app.RunPass();
+  EXPECT_EQ(Presents(), before + 1);
+  EXPECT_EQ(LastRows(), "60-72");
+  HDC dc = GetDC(app.GetHWND());
+  for (int row = 60; row < 72; ++row)
+    for (int x = 80; x < 88; ++x) EXPECT_EQ(GetPixel(dc, x, row), RGB(255, 255, 255)) << x << "," << row;
+  ReleaseDC(app.GetHWND(), dc);
+}
+
+TEST_F(FramesTest, AWindowShownAgainPresentsItsPictureWhole) {
+  HWND hwnd = app.GetHWND();
+  using Kind = Platform::Host::HostEvent::Kind;
+  const struct {
+    const char* how;
+    void (*away)(HWND);
+    void (*back)(HWND);
+  } cases[] = {
+      {"minimised and restored by the machine",
+       [](HWND w) { Platform::Test::ScriptEvent(Platform::Host::WindowEvent(Kind::Minimised, w)); },
+       [](HWND w) { Platform::Test::ScriptEvent(Platform::Host::WindowEvent(Kind::Restored, w)); }},
+      {"hidden and shown", [](HWND w) { ShowWindow(w, SW_HIDE); }, [](HWND w) { ShowWindow(w, SW_SHOW); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    c.away(hwnd);
+    for (int i = 0; i < 3; ++i) app.RunPass();
+    const auto before = Presents();
+    c.back(hwnd);
+    for (int i = 0; i < 5; ++i) app.RunPass();
+    EXPECT_EQ(Presents(), before + 1);
+    EXPECT_EQ(LastRows(), "0-300");
+  }
 }
 
 TEST_F(ApplicationTest, OutputEventsGoToTheTopState) {

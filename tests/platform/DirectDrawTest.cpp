@@ -1,6 +1,8 @@
 #include "platform/internal/Display.h"
 #include "platform/Windows.h"
+#include "platform/internal/PixelRows.h"
 #include "platform/testing/DirectDraw.h"
+#include "platform/testing/Display.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +210,47 @@ TEST_F(DirectDraw, EightBitFramesShowThroughThePalette) {
   // The surface holds its own reference; the one handed out can go.
   EXPECT_EQ(palette->Release(), 1u);
   back->Release();
+}
+
+// A flipped frame reaches the host with the rows that differ from the frame
+// before; a frame that is the same again is not presented, and a new mode's
+// first frame goes whole.
+TEST_F(DirectDraw, FlippedFramesGiveTheHostTheRowsThatChanged) {
+  Enter(640, 480, 16);
+  std::vector<std::uint16_t> frame(640 * 480);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint16_t>(i * 7);
+  // Each frame is drawn whole into the back buffer, as a game draws it.
+  auto flip = [&] {
+    DDSURFACEDESC d = Desc();
+    EXPECT_EQ(back->Lock(nullptr, &d, 0, nullptr), DD_OK);
+    for (int y = 0; y < 480; ++y)
+      std::memcpy(static_cast<std::uint8_t*>(d.lpSurface) + y * d.lPitch, &frame[static_cast<size_t>(y) * 640], 1280);
+    back->Unlock(nullptr);
+    const size_t before = Platform::Test::HostPictures().size();
+    EXPECT_EQ(primary->Flip(nullptr, 0), DD_OK);
+    const auto pictures = Platform::Test::HostPictures();
+    std::vector<std::pair<int, int>> rows;
+    if (pictures.size() > before)
+      for (const auto& r : pictures.back().rows) rows.emplace_back(r.top, r.bottom);
+    return rows;
+  };
+  using Rows = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(flip(), (Rows{{0, 480}}));
+  EXPECT_EQ(flip(), Rows{}) << "the same frame again";
+  frame[100 * 640 + 5] ^= 0x7FFF;
+  frame[300 * 640 + 639] ^= 0x7FFF;
+  EXPECT_EQ(flip(), (Rows{{100, 101}, {300, 301}}));
+  const auto& picture = Platform::Display::FullscreenState().picture;
+  EXPECT_EQ(picture.pixels[300 * 640 + 639], Platform::Pixels::From565(frame[300 * 640 + 639]));
+  back->Release();
+  primary->Release();
+  primary = back = nullptr;
+  // Another mode: its first frame goes whole, though it holds the same rows.
+  ASSERT_EQ(dd->SetDisplayMode(640, 480, 15), DD_OK);
+  MakeFlipChain();
+  EXPECT_EQ(flip(), (Rows{{0, 480}}));
+  back->Release();
+  EXPECT_EQ(dd->RestoreDisplayMode(), DD_OK);
 }
 
 TEST_F(DirectDraw, EveryPixelOfAnEightBitFrameShowsItsPaletteColour) {

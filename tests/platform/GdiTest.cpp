@@ -1,10 +1,12 @@
 #include "platform/internal/Display.h"
 #include "platform/Windows.h"
+#include "platform/testing/Display.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -410,6 +412,85 @@ TEST_F(Gdi, AWindowPictureGoesToTheHostOncePerFrame) {
   EXPECT_EQ(presents(), start + 3);
   DestroyWindow(window);
   UnregisterClassA("GdiTestPresents", nullptr);
+}
+
+// A copy into a window's picture made as the one before writes only the rows
+// whose source rows changed, and the host gets those rows alone; a copy the
+// record cannot follow (made another way, or over a picture drawn into since)
+// writes every row it covers. Whatever it skips, the picture shows the source.
+TEST_F(Gdi, ACopyIntoAWindowChangesTheRowsWhoseSourceChanged) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "GdiTestCopies";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND window = CreateWindowExA(0, "GdiTestCopies", "", WS_POPUP | WS_VISIBLE, 0, 0, 8, 6, nullptr, nullptr, nullptr,
+                                nullptr);
+  ASSERT_NE(window, nullptr);
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  DibDC src(4, 3, 16), twin(4, 3, 16);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) src.Set16(x, y, static_cast<std::uint16_t>(0x1234 + 0x0421 * (x + 4 * y)));
+  std::memcpy(twin.Row(0), src.Row(0), static_cast<size_t>(src.pitch) * 3);
+  HDC dc = GetDC(window);
+  // What the picture should hold: each step's copy drawn over the last.
+  std::vector<std::uint32_t> expected(8 * 6, 0);
+  auto stretched = [&](HDC from) {
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) expected[static_cast<size_t>(y * 8 + x)] = src.Colour(x / 2, y / 2);
+    return StretchBlt(dc, 0, 0, 8, 6, from, 0, 0, 4, 3, SRCCOPY);
+  };
+  auto plain = [&](HDC from) {
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x) expected[static_cast<size_t>(y * 8 + x)] = src.Colour(x, y);
+    return BitBlt(dc, 0, 0, 4, 3, from, 0, 0, SRCCOPY);
+  };
+  struct Step {
+    const char* what;
+    std::function<bool()> draw;
+    std::vector<std::pair<int, int>> rows;  // given to the host; none: no present
+  } steps[] = {
+      {"the first copy", [&] { return stretched(src.dc); }, {{0, 6}}},
+      {"the same copy again", [&] { return stretched(src.dc); }, {}},
+      {"a source pixel changed",
+       [&] {
+         src.Set16(2, 1, 0x7FFF);
+         return stretched(src.dc);
+       },
+       {{2, 4}}},
+      {"another source with the same pixels", [&] {
+         std::memcpy(twin.Row(0), src.Row(0), static_cast<size_t>(src.pitch) * 3);
+         return stretched(twin.dc);
+       }, {}},
+      {"the picture drawn into since",
+       [&] {
+         const RECT band{0, 4, 8, 5};
+         FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+         return stretched(src.dc);
+       },
+       {{0, 6}}},
+      {"a copy made another way", [&] { return plain(src.dc); }, {{0, 3}}},
+      {"the first way again", [&] { return stretched(src.dc); }, {{0, 6}}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const auto before = Platform::Test::HostPictures();
+    ASSERT_TRUE(step.draw());
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    const auto after = Platform::Test::HostPictures();
+    EXPECT_EQ(Platform::Display::FindWindowSurface(window)->pixels, expected);
+    if (step.rows.empty()) {
+      EXPECT_EQ(after.size(), before.size());
+      continue;
+    }
+    ASSERT_EQ(after.size(), before.size() + 1);
+    std::vector<std::pair<int, int>> rows;
+    for (const auto& r : after.back().rows) rows.emplace_back(r.top, r.bottom);
+    EXPECT_EQ(rows, step.rows);
+  }
+  ReleaseDC(window, dc);
+  DestroyWindow(window);
+  UnregisterClassA("GdiTestCopies", nullptr);
 }
 
 TEST_F(Gdi, ScrollPositionsArePerWindowAndBar) {

@@ -1,0 +1,42 @@
+// What a copy into a picture last read from its source, so that the next
+// copy made the same way writes only the rows whose source changed: the
+// bytes of each source row it read, and a description of how it turned them
+// into pixels (layouts, colours, places and sizes, as bytes the copy makes).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Platform::Display {
+
+class CopiedRows {
+ public:
+  // Adds `count` bytes to a description of how a copy is made.
+  static void Describe(std::vector<std::uint8_t>& how, const void* bytes, std::size_t count);
+
+  // A copy of up to `rows` source rows of `rowBytes` bytes each, made as
+  // `how` describes, into a picture that is at `version`. Answers whether the
+  // record serves it: the last copy was made the same way and the picture is
+  // as that copy left it. Otherwise the record starts afresh and every row
+  // counts as new.
+  bool Begin(const std::vector<std::uint8_t>& how, std::uint64_t version, int rows, std::size_t rowBytes);
+  // Whether source row `row` holds `bytes` as the last copy read them; when
+  // not, they are kept for the next copy.
+  bool Unchanged(int row, const std::uint8_t* bytes);
+  // The copy ended, leaving the picture at `version`.
+  void End(std::uint64_t version);
+  // The picture changed in a way the record cannot follow.
+  void Forget() { kept_ = false; }
+
+ private:
+  std::vector<std::uint8_t> how_;
+  std::vector<std::uint8_t> bytes_;
+  std::vector<bool> read_;  // rows whose bytes are kept
+  std::size_t rowBytes_ = 0;
+  std::uint64_t version_ = 0;
+  bool kept_ = false;     // the record describes the picture
+  bool serving_ = false;  // the copy under way may trust it
+};
+
+}  // namespace Platform::Display
