@@ -58,26 +58,8 @@ OutputEvent MakeOutputEvent(Component* source, std::int32_t id, std::uint32_t ty
 ComponentContainer::ComponentContainer() = default;
 
 ComponentContainer::~ComponentContainer() {
-  while (ContainerWatch* w = watches_) {
-    watches_ = w->next_;
-    w->target_ = nullptr;
-    w->next_ = nullptr;
-    w->Lost();
-  }
+  life_.MarkLost();
   DestroyChildren();
-}
-
-ContainerWatch::ContainerWatch(ContainerWatch&& other) noexcept : target_(other.target_), next_(other.next_) {
-  if (ContainerWatch** link = other.Link()) *link = this;
-  other.target_ = nullptr;
-  other.next_ = nullptr;
-}
-
-ContainerWatch** ContainerWatch::Link() {
-  if (!target_) return nullptr;
-  for (ContainerWatch** link = &target_->watches_; *link; link = &(*link)->next_)
-    if (*link == this) return link;
-  return nullptr;
 }
 
 // Each child knows its index in the children sequence, so that the tests

@@ -12,6 +12,7 @@
 #include "core/EventProducer.h"
 #include "core/PendingQueue.h"
 #include "core/Rect.h"
+#include "core/Watch.h"
 
 namespace Vek {
 class Font;
@@ -22,32 +23,14 @@ namespace GUI {
 class Component;
 class ComponentContainer;
 
-// Tells whether a container still lives after calls that may have destroyed
-// it: the destruction of a container marks every watch on it as lost. A walk
-// of the tree that calls into components and then comes back to one of them
-// holds a watch on it for that stretch. Watches on one container are meant to
-// end in the reverse order of their start, as nested calls end. A watch may
-// move (into a growing sequence): the moved-from one watches nothing.
-class ContainerWatch {
+// A watch on a container (see core/Watch.h): a walk of the tree that calls
+// into components and then comes back to one of them holds one on it for
+// that stretch. The destruction of a container marks the watches on it lost
+// before its children go.
+class ContainerWatch : public Vek::Watch {
  public:
   explicit ContainerWatch(ComponentContainer* target);  // not null
-  ContainerWatch(ContainerWatch&& other) noexcept;
-  ContainerWatch(const ContainerWatch&) = delete;
-  ContainerWatch& operator=(const ContainerWatch&) = delete;
-  virtual ~ContainerWatch();
-  bool Lives() const { return target_ != nullptr; }
-
- protected:
-  // Runs once, as the container is destroyed; it must not touch the tree.
-  virtual void Lost() {}
-
- private:
-  friend class ComponentContainer;
-  // The place in the target's list that points at this watch, for one that
-  // is not the first there; null when it watches nothing.
-  ContainerWatch** Link();
-  ComponentContainer* target_;
-  ContainerWatch* next_;  // the watch on the same container started before this one
+  ContainerWatch(ContainerWatch&&) noexcept = default;
 };
 
 class ComponentContainer : public EventProducer<OutputEvent>, public EventListener<OutputEvent> {
@@ -166,10 +149,8 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   Component* moving_ = nullptr;
   Component* dragItem_ = nullptr;
   Component* dragSource_ = nullptr;
-  // The watch on this container started last; only ContainerWatch touches
-  // it. It sits beside the children, which the walks that start watches
-  // read as well.
-  ContainerWatch* watches_ = nullptr;
+  // What the watches on this container watch.
+  Vek::Watched life_;
   std::vector<Component*> children_;
   std::vector<Component*> pendingDeletes_;
 
@@ -190,19 +171,7 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   void ReleaseCaptureHere();
 };
 
-// Walks start and end a watch for every component they visit: the common
-// case, the watch started last ending first, takes no search.
-inline ContainerWatch::ContainerWatch(ComponentContainer* target) : target_(target), next_(target->watches_) {
-  target->watches_ = this;
-}
-
-inline ContainerWatch::~ContainerWatch() {
-  if (!target_) return;
-  if (target_->watches_ == this)
-    target_->watches_ = next_;
-  else if (ContainerWatch** link = Link())
-    *link = next_;
-}
+inline ContainerWatch::ContainerWatch(ComponentContainer* target) : Vek::Watch(target->life_) {}
 
 // Coordinate helpers; each walks from the component through its parent
 // components.
