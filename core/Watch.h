@@ -37,6 +37,10 @@ class Watch {
   // A watch on nothing: it never lives.
   Watch() = default;
   explicit Watch(Watched& target) : target_(&target), next_(target.watches_) { target.watches_ = this; }
+  // A watch on the object, or on nothing for null.
+  explicit Watch(Watched* target) : target_(target), next_(target ? target->watches_ : nullptr) {
+    if (target) target->watches_ = this;
+  }
   Watch(Watch&& other) noexcept : target_(other.target_), next_(other.next_) {
     if (Watch** link = other.Link()) *link = this;
     other.target_ = nullptr;

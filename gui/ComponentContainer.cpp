@@ -78,9 +78,13 @@ bool ComponentContainer::Contains(const ComponentContainer* component) const {
   return false;
 }
 
+// The notices of ForgetSubtree may destroy this container or the child: the
+// answer is then false.
 bool ComponentContainer::DetachChild(Component* child) {
   if (!HasChild(child)) return false;
+  const ContainerWatch lives(this), childLives(child);
   ForgetSubtree(child);
+  if (!lives.Lives() || !childLives.Lives()) return false;
   UnlinkChild(child);
   child->parent_ = nullptr;
   child->parentComponent_ = nullptr;
@@ -115,14 +119,19 @@ void ComponentContainer::AddComponent(Component* child) {
   TreeChanged();
   child->index_ = children_.size();
   children_.push_back(child);
-  child->HandleEvent(ComponentEvent(CE_Added, nullptr));
-  HandleEvent(ComponentEvent(CE_ChildAdded, child));
+  NoticeBoth(child, CE_Added, CE_ChildAdded);
 }
 
 void ComponentContainer::RemoveComponent(Component* child) {
-  if (!DetachChild(child)) return;
-  child->HandleEvent(ComponentEvent(CE_Removed, nullptr));
-  HandleEvent(ComponentEvent(CE_ChildRemoved, child));
+  if (DetachChild(child)) NoticeBoth(child, CE_Removed, CE_ChildRemoved);
+}
+
+// The child hears its notice first; the container hears its own about the
+// child while both live.
+void ComponentContainer::NoticeBoth(Component* child, std::uint32_t childType, std::uint32_t ownType) {
+  const ContainerWatch lives(this), childLives(child);
+  child->HandleEvent(ComponentEvent(childType, nullptr));
+  if (lives.Lives() && childLives.Lives()) HandleEvent(ComponentEvent(ownType, child));
 }
 
 void ComponentContainer::RemoveAllComponents() {
@@ -145,11 +154,13 @@ void ComponentContainer::RemoveAllComponents() {
 // the flags (which descriptions and callers may set) say.
 void ComponentContainer::DeleteComponent(Component* child) {
   if (!child || child->deleteQueued_ || !HasChild(child)) return;
+  const ContainerWatch lives(this), childLives(child);
   if (!destroying_) child->RaiseEventInSubtree(OE_Deleted);
-  // The child may have left during the notices.
-  if (child->deleteQueued_ || !HasChild(child)) return;
+  // The child may have left, or either may have died, during the notices.
+  if (!lives.Lives() || !childLives.Lives() || child->deleteQueued_ || !HasChild(child)) return;
   child->destroying_ = true;
   ForgetSubtree(child);
+  if (!lives.Lives() || !childLives.Lives() || child->deleteQueued_ || !HasChild(child)) return;
   child->RemoveAllListeners();
   pendingDeletes_.push_back(child);
   child->deleteQueued_ = true;
@@ -158,10 +169,11 @@ void ComponentContainer::DeleteComponent(Component* child) {
 }
 
 void ComponentContainer::DeleteAllComponents(bool onlyHidden) {
-  const std::vector<Component*> snapshot = children_;
-  for (Component* child : snapshot)
-    if (HasChild(child) && (!onlyHidden || !child->IsVisible())) DeleteComponent(child);
+  ForEachChild([this, onlyHidden](Component* child) {
+    if (!onlyHidden || !child->IsVisible()) DeleteComponent(child);
+  });
 }
+
 
 // The tree is walked with a stack of its own, children before their parent,
 // so that its depth costs no call depth.
@@ -293,9 +305,7 @@ void ComponentContainer::ForgetSubtree(Component* child) {
 }
 
 void ComponentContainer::ToggleChildrenVisible() {
-  const std::vector<Component*> snapshot = children_;
-  for (Component* child : snapshot)
-    if (HasChild(child)) child->SetVisible(!child->IsVisible());
+  ForEachChild([](Component* child) { child->SetVisible(!child->IsVisible()); });
 }
 
 void ComponentContainer::EnableInput(bool enable) { inputDisabled_ = !enable; }
@@ -386,23 +396,35 @@ void ComponentContainer::DumpTree(int depth) {
 
 // ---- focus, modal, capture ----------------------------------------------------
 
+// Every notice may destroy this container, the old focus or the new one:
+// what died is not touched again, and events name a component that died as
+// none.
 void ComponentContainer::SetFocus(Component* component) {
   if (component == focus_) return;
   Component* previous = focus_;
+  const ContainerWatch lives(this), previousLives(previous), componentLives(component);
   if (previous) {
     previous->ModifyFlags(0, CF_Focus);
-    if (!destroying_ && !previous->destroying_) {
+    if (!lives.Lives()) return;
+    if (previousLives.Lives() && !destroying_ && !previous->destroying_) {
       previous->HandleEvent(ComponentEvent(CE_FocusLost, nullptr));
-      GenerateOutputEvent(previous, previous->GetID(), OE_FocusLost, Address(component), 0, 0, 0);
+      if (!lives.Lives()) return;
+      if (previousLives.Lives())
+        GenerateOutputEvent(previous, previous->GetID(), OE_FocusLost,
+                            componentLives.Lives() ? Address(component) : 0, 0, 0, 0);
+      if (!lives.Lives()) return;
     }
     focus_ = nullptr;
   }
-  if (!component) return;
+  if (!componentLives.Lives()) return;
   focus_ = component;
   component->ModifyFlags(CF_Focus, 0);
+  if (!lives.Lives() || !componentLives.Lives()) return;
   if (!destroying_ && !component->destroying_) {
     component->HandleEvent(ComponentEvent(CE_FocusGained, nullptr));
-    GenerateOutputEvent(component, component->GetID(), OE_FocusGained, Address(previous), 0, 0, 0);
+    if (!lives.Lives() || !componentLives.Lives()) return;
+    GenerateOutputEvent(component, component->GetID(), OE_FocusGained,
+                        previousLives.Lives() ? Address(previous) : 0, 0, 0, 0);
   }
 }
 
@@ -468,16 +490,19 @@ void ComponentContainer::DispatchOutputEvent(Component* source, std::int32_t id,
                                              std::intptr_t p4) {
   if (!source) return;
   const OutputEvent event = MakeOutputEvent(source, id, type, p1, p2, p3, p4);
+  const ContainerWatch lives(source);
   source->DispatchOutputHandlers(event);
-  source->SendEvent(event);
+  if (lives.Lives()) source->SendEvent(event);
 }
 
 void ComponentContainer::GenerateOutputEvent(Component* source, std::int32_t id, std::uint32_t type,
                                              std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
                                              std::intptr_t p4) {
   if (!source || source->IsRemoved()) return;
+  const ContainerWatch lives(this), sourceLives(source);
   GetTopLevel()->SendEvent(MakeOutputEvent(source, id, type, p1, p2, p3, p4));
-  DispatchOutputEvent(source, id, type, p1, p2, p3, p4);
+  if (!sourceLives.Lives()) return;
+  (lives.Lives() ? this : source)->DispatchOutputEvent(source, id, type, p1, p2, p3, p4);
 }
 
 // ---- client area ----------------------------------------------------------------
@@ -494,11 +519,16 @@ math::tRect<int> ComponentContainer::GetClientArea() { return GetClientRect(); }
 
 void ComponentContainer::QueueComponentEvent(const ComponentEvent& event) { eventQueue_.push_back(event); }
 
+// A container that an event's handling destroys takes the rest of its queue
+// with it.
 void ComponentContainer::ProcessQueuedComponentEvents() {
+  if (eventQueue_.empty()) return;
+  const ContainerWatch lives(this);
   while (!eventQueue_.empty()) {
     const ComponentEvent event = eventQueue_.front();
     eventQueue_.pop_front();
     HandleEvent(event);
+    if (!lives.Lives()) return;
   }
 }
 
@@ -541,10 +571,14 @@ bool ComponentContainer::RouteDown(const ComponentEvent& event, Component*& hit,
     if (Component* leaving = hover_) {
       if (leaving->IsMouseOver()) {
         leaving->flags_ &= ~CF_MouseOver;
+        // A handler of the leave notice may destroy anything, or take the
+        // hit child away.
+        const ContainerWatch lives(this), hitLives(hit);
         leaving->HandleEvent(ComponentEvent(CE_MouseLeave, nullptr));
+        if (!lives.Lives()) return false;
+        if (!hitLives.Lives()) hit = nullptr;
       }
     }
-    // A handler of the leave notice may have taken the hit child away.
     hover_ = HasChild(hit) ? hit : nullptr;
     hit = hover_;
   }
@@ -569,15 +603,18 @@ bool ComponentContainer::RouteDown(const ComponentEvent& event, Component*& hit,
 }
 
 // The top level's share of the routing: a drag, a move or the capture takes
-// the event. True when it did; result is then the answer.
+// the event. True when it did; result is then the answer. The handlers it
+// reaches may destroy the top level itself (a tree without a displayer).
 bool ComponentContainer::RouteAtTopLevel(const ComponentEvent& event, bool& result) {
   result = true;
+  if (!dragItem_ && !moving_ && !capture_) return false;
+  const ContainerWatch lives(this);
   if (dragItem_) {
     if (event.type != CE_MouseMove) return true;
     const math::vector2<int> point(event.x, event.y);
     if (event.buttons != 0) {
       dragItem_->SetPosition(point.x, point.y);
-      if (dragItem_) dragItem_->SetDragOffset(point);
+      if (lives.Lives() && dragItem_) dragItem_->SetDragOffset(point);
       return true;
     }
     Component* target = FindComponentAt(point, true, true);
@@ -589,6 +626,7 @@ bool ComponentContainer::RouteAtTopLevel(const ComponentEvent& event, bool& resu
       target->RaiseEvent(OE_Dropped, Address(&info));
     else if (dragSource_)
       dragSource_->RaiseEvent(OE_DroppedNowhere, Address(&info));
+    if (!lives.Lives()) return true;
     // The handlers may have ended the drag themselves.
     if (Component* item = dragItem_) {
       if (HasChild(item)) {
@@ -599,6 +637,7 @@ bool ComponentContainer::RouteAtTopLevel(const ComponentEvent& event, bool& resu
         item->EndMouseTracking();
         item->ModifyFlags(0, CF_DragItem);
       }
+      if (!lives.Lives()) return true;
     }
     dragItem_ = nullptr;
     dragSource_ = nullptr;
@@ -618,7 +657,7 @@ bool ComponentContainer::RouteAtTopLevel(const ComponentEvent& event, bool& resu
     const math::vector2<int> requested(Minus(event.x, -std::int64_t{pos.x}, off.x),
                                        Minus(event.y, -std::int64_t{pos.y}, off.y));
     moved->SetPosition(requested.x, requested.y);
-    if (moving_ == moved) {
+    if (lives.Lives() && moving_ == moved) {
       const math::vector2<int> now = moved->GetPosition();
       moved->SetDragOffset({Minus(event.x, requested.x, -std::int64_t{now.x}),
                             Minus(event.y, requested.y, -std::int64_t{now.y})});
@@ -648,7 +687,7 @@ bool ComponentContainer::RouteAtTopLevel(const ComponentEvent& event, bool& resu
       holder->flags_ &= ~CF_MouseOver;
       holder->HandleEvent(ComponentEvent(CE_MouseLeave, nullptr));
     }
-    if (capture_ == holder) {
+    if (lives.Lives() && capture_ == holder) {
       ComponentEvent routed = event;
       routed.x = p.x;
       routed.y = p.y;

@@ -26,11 +26,12 @@ class ComponentContainer;
 // A watch on a container (see core/Watch.h): a walk of the tree that calls
 // into components and then comes back to one of them holds one on it for
 // that stretch. The destruction of a container marks the watches on it lost
-// before its children go.
+// before its children go. A watch on null never lives.
 class ContainerWatch : public Vek::Watch {
  public:
-  explicit ContainerWatch(ComponentContainer* target);  // not null
+  explicit ContainerWatch(ComponentContainer* target);
   ContainerWatch(ContainerWatch&&) noexcept = default;
+  ContainerWatch& operator=(ContainerWatch&&) noexcept = default;
 };
 
 class ComponentContainer : public EventProducer<OutputEvent>, public EventListener<OutputEvent> {
@@ -81,6 +82,11 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   Component* GetPreviousChild(const Component* child) const;
   const std::vector<Component*>& Children() const { return children_; }
   bool HasChild(const Component* child) const;
+  // Calls f(child) for each child the container has at the start that is
+  // still one of its children when its turn comes; the calls may destroy any
+  // of them, or the container, which ends the walk (Component.h).
+  template <class F>
+  void ForEachChild(F&& f);
   void ReplaceFont(Vek::Font* oldFont, Vek::Font* newFont);
   void DumpTree(int depth);
 
@@ -158,6 +164,9 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   friend class Component;
   friend class ContainerWatch;
   bool RouteAtTopLevel(const ComponentEvent& event, bool& result);
+  // The notice to a child that joined or left, then this container's own.
+  void NoticeBoth(Component* child, std::uint32_t childType, std::uint32_t ownType);
+
   // HandleEvent's work before a mouse event goes down to a child: false when
   // it goes to none (taken is then the answer); else the child and the event
   // as it gets it, and taken says whether the event counts as taken whatever
@@ -171,7 +180,7 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   void ReleaseCaptureHere();
 };
 
-inline ContainerWatch::ContainerWatch(ComponentContainer* target) : Vek::Watch(target->life_) {}
+inline ContainerWatch::ContainerWatch(ComponentContainer* target) : Vek::Watch(target ? &target->life_ : nullptr) {}
 
 // Coordinate helpers; each walks from the component through its parent
 // components.
