@@ -102,11 +102,16 @@ ICloneAble* Component::Clone() { return new Component(*this); }
 
 Component::~Component() {
   if (waitingIn_ && index_ < waitingIn_->size() && (*waitingIn_)[index_] == this) (*waitingIn_)[index_] = nullptr;
-  // A component destroyed while still listed by its parent is taken out, so
-  // the parent never keeps a dead child.
-  if (parent_ && parent_->HasChild(this)) {
-    parent_->ForgetSubtree(this);
-    parent_->UnlinkChild(this);
+  destroying_ = true;
+  // A component destroyed at once leaves its parent and takes every
+  // reference the tree holds into it along without a word: nothing is
+  // called while it and its children are torn down.
+  if (ComponentContainer* parent = parent_) {
+    parent->UnlinkChild(this);
+    parent->LetGoOfAbove(this);
+    parent_ = nullptr;
+    parentComponent_ = nullptr;
+    TreeChanged();
   }
   DestroyChildren();
   UnlinkOwned();
@@ -159,7 +164,7 @@ void Component::AddComponent(Component* child) {
 void Component::RemoveComponent(Component* child) { DetachChild(child); }
 
 // The notices of clearing a child's references may destroy this component
-// or the child.
+// or the child, or move the child elsewhere.
 void Component::RemoveAllComponents() {
   const ContainerWatch lives(this);
   while (lives.Lives() && !children_.empty()) {
@@ -167,7 +172,7 @@ void Component::RemoveAllComponents() {
     const ContainerWatch childLives(child);
     child->destroying_ = true;
     ForgetSubtree(child);
-    if (!lives.Lives() || !childLives.Lives()) continue;
+    if (!lives.Lives() || !childLives.Lives() || !HasChild(child)) continue;  // gone, or moved elsewhere
     UnlinkChild(child);
     delete child;
   }

@@ -78,13 +78,13 @@ bool ComponentContainer::Contains(const ComponentContainer* component) const {
   return false;
 }
 
-// The notices of ForgetSubtree may destroy this container or the child: the
-// answer is then false.
+// The notices of ForgetSubtree may destroy this container or the child, or
+// move the child elsewhere: the answer is then false.
 bool ComponentContainer::DetachChild(Component* child) {
   if (!HasChild(child)) return false;
   const ContainerWatch lives(this), childLives(child);
   ForgetSubtree(child);
-  if (!lives.Lives() || !childLives.Lives()) return false;
+  if (!lives.Lives() || !childLives.Lives() || !HasChild(child)) return false;
   UnlinkChild(child);
   child->parent_ = nullptr;
   child->parentComponent_ = nullptr;
@@ -105,7 +105,9 @@ bool ComponentContainer::UnlinkChild(Component* child) {
 // ---- tree -------------------------------------------------------------------
 
 void ComponentContainer::AddComponent(Component* child) {
-  if (!child) return;
+  // A component on its way to destruction (cut off from its tree and waiting
+  // for its turn) joins no tree again.
+  if (!child || child->destroying_) return;
   if (child->parent_) {
     LogToViewer("Component already has parent!");
     return;
@@ -135,9 +137,9 @@ void ComponentContainer::NoticeBoth(Component* child, std::uint32_t childType, s
 }
 
 void ComponentContainer::RemoveAllComponents() {
-  const std::vector<Component*> snapshot = children_;
-  for (Component* child : snapshot)
-    if (HasChild(child)) ForgetSubtree(child);
+  const ContainerWatch lives(this);
+  ForEachChild([this](Component* child) { ForgetSubtree(child); });
+  if (!lives.Lives()) return;
   // The links go too, so that no child points at a container that may be
   // destroyed later; nothing is destroyed and nobody is told.
   for (Component* child : children_) {
@@ -176,23 +178,31 @@ void ComponentContainer::DeleteAllComponents(bool onlyHidden) {
 
 
 // The tree is walked with a stack of its own, children before their parent,
-// so that its depth costs no call depth.
+// so that its depth costs no call depth. The notices of clearing what is
+// destroyed may destroy containers of the walk: their levels are left.
 void ComponentContainer::DeletePendingComponents(bool recursive) {
   if (!recursive) {
     DeleteOwnPending();
     return;
   }
   struct Frame {
+    explicit Frame(ComponentContainer* c) : lives(c), container(c) {}
+    ContainerWatch lives;
     ComponentContainer* container;
-    std::size_t next;
+    std::size_t next = 0;
   };
-  std::vector<Frame> stack{{this, 0}};
+  std::vector<Frame> stack;
+  stack.emplace_back(this);
   while (!stack.empty()) {
-    ComponentContainer* c = stack.back().container;
-    const std::size_t next = stack.back().next;
-    if (next < c->children_.size()) {
-      ++stack.back().next;
-      stack.push_back({c->children_[next], 0});
+    Frame& top = stack.back();
+    if (!top.lives.Lives()) {
+      stack.pop_back();
+      continue;
+    }
+    ComponentContainer* c = top.container;
+    if (top.next < c->children_.size()) {
+      Component* child = c->children_[top.next++];
+      stack.emplace_back(child);
       continue;
     }
     stack.pop_back();
@@ -222,11 +232,10 @@ void ComponentContainer::DeleteOwnPending() {
     for (Component*& entry : doomed) {
       Component* d = entry;
       if (!d) continue;
-      ForgetSubtree(d);
       entry = nullptr;
       d->waitingIn_ = nullptr;
-      // The parent link stays while it dies, so its own children still find
-      // the top level when they are cleared away.
+      // The parent link stays while it dies: its destruction lets go of
+      // what the containers above still hold into it.
       delete d;
     }
   }
@@ -252,11 +261,13 @@ void ComponentContainer::DestroyChildren() {
   std::vector<Component*> doomed;
   doomed.swap(children_);
   pendingDeletes_.clear();
+  // Destroyed at once, they take the references into them along without a
+  // word: nothing is called while a tree is torn down.
   for (Component* child : doomed) {
     child->destroying_ = true;
     child->deleteQueued_ = false;
     child->index_ = kNoIndex;
-    ForgetSubtree(child);
+    LetGoOfAbove(child);
     child->RemoveAllListeners();
     child->flags_ |= CF_Removed;
   }
@@ -284,23 +295,70 @@ void ComponentContainer::DestroyChildren() {
   g_tearingDown = false;
 }
 
+// The focus and capture notices may destroy the child or any container of
+// the chain, and may point the chain into the subtree again: the chain is
+// watched, and what its living containers still hold into the subtree after
+// the notices is let go of without a word.
 void ComponentContainer::ForgetSubtree(Component* child) {
   if (!child) return;
-  for (ComponentContainer* c = this; c; c = c->parent_) {
-    if (c->focus_ && child->Contains(c->focus_)) c->SetFocus(nullptr);
-    if (c->modal_ && child->Contains(c->modal_)) c->modal_ = nullptr;
-    if (c->hover_ && child->Contains(c->hover_)) c->hover_ = nullptr;
-    if (c->moving_ && child->Contains(c->moving_)) {
-      c->moving_->EndMouseTracking();
-      c->moving_ = nullptr;
+  bool holds = false;
+  for (ComponentContainer* c = this; c && !holds; c = c->parent_) holds = c->HoldsInto(child);
+  if (!holds) return;
+  struct Link {
+    explicit Link(ComponentContainer* c) : lives(c), container(c) {}
+    ContainerWatch lives;
+    ComponentContainer* container;
+  };
+  std::vector<Link> chain;
+  for (ComponentContainer* c = this; c; c = c->parent_) chain.emplace_back(c);
+  const ContainerWatch childLives(child);
+  for (const bool notify : {true, false}) {
+    for (Link& link : chain) {
+      if (!childLives.Lives()) return;  // its own destruction let go of everything
+      if (link.lives.Lives()) link.container->LetGoOf(child, notify);
     }
-    if (c->dragItem_ && child->Contains(c->dragItem_)) {
-      c->dragItem_->EndMouseTracking();
-      c->dragItem_ = nullptr;
-      c->dragSource_ = nullptr;  // no drag without an item
+  }
+}
+
+void ComponentContainer::LetGoOfAbove(Component* child) {
+  for (ComponentContainer* c = this; c; c = c->parent_) c->LetGoOf(child, false);
+}
+
+bool ComponentContainer::HoldsInto(const Component* child) const {
+  for (const Component* ref : {focus_, modal_, hover_, moving_, dragItem_, dragSource_, capture_})
+    if (ref && child->Contains(ref)) return true;
+  return false;
+}
+
+// With notify, the focus and the capture go with their notices.
+void ComponentContainer::LetGoOf(Component* child, bool notify) {
+  if (focus_ && child->Contains(focus_)) {
+    if (notify) {
+      const ContainerWatch lives(this), childLives(child);
+      SetFocus(nullptr);
+      if (!lives.Lives() || !childLives.Lives()) return;
+    } else {
+      focus_->flags_ &= ~CF_Focus;
+      focus_ = nullptr;
     }
-    if (c->dragSource_ && child->Contains(c->dragSource_)) c->dragSource_ = nullptr;
-    if (c->capture_ && child->Contains(c->capture_)) c->ReleaseCaptureHere();
+  }
+  if (modal_ && child->Contains(modal_)) modal_ = nullptr;
+  if (hover_ && child->Contains(hover_)) hover_ = nullptr;
+  if (moving_ && child->Contains(moving_)) {
+    moving_->EndMouseTracking();
+    moving_ = nullptr;
+  }
+  if (dragItem_ && child->Contains(dragItem_)) {
+    dragItem_->EndMouseTracking();
+    dragItem_ = nullptr;
+    dragSource_ = nullptr;  // no drag without an item
+  }
+  if (dragSource_ && child->Contains(dragSource_)) dragSource_ = nullptr;
+  if (capture_ && child->Contains(capture_)) {
+    if (notify)
+      ReleaseCaptureHere();
+    else
+      capture_ = nullptr;
   }
 }
 
@@ -396,13 +454,15 @@ void ComponentContainer::DumpTree(int depth) {
 
 // ---- focus, modal, capture ----------------------------------------------------
 
-// Every notice may destroy this container, the old focus or the new one:
-// what died is not touched again, and events name a component that died as
-// none.
+// Every notice may destroy this container, the old focus or the new one, or
+// take the new one out of the tree: what died is not touched again, and
+// events name a component that died as none.
 void ComponentContainer::SetFocus(Component* component) {
   if (component == focus_) return;
   Component* previous = focus_;
   const ContainerWatch lives(this), previousLives(previous), componentLives(component);
+  // One that leaves this tree during the old focus's notices does not get it.
+  const bool inside = component && Contains(component);
   if (previous) {
     previous->ModifyFlags(0, CF_Focus);
     if (!lives.Lives()) return;
@@ -416,7 +476,7 @@ void ComponentContainer::SetFocus(Component* component) {
     }
     focus_ = nullptr;
   }
-  if (!componentLives.Lives()) return;
+  if (!componentLives.Lives() || (inside && !Contains(component))) return;
   focus_ = component;
   component->ModifyFlags(CF_Focus, 0);
   if (!lives.Lives() || !componentLives.Lives()) return;
@@ -439,11 +499,17 @@ bool ComponentContainer::IsBlockedByModal(Component* component) {
   return !modal->IsDescendantOf(component) && !component->IsDescendantOf(modal);
 }
 
+// The old holder's notice may destroy the top level or the component, or take
+// the component out of the tree.
 void ComponentContainer::SetCapture(Component* component) {
   if (!component) return;
   ComponentContainer* holder = GetTopLevel();
-  if (holder->capture_ && holder->capture_ != component)
+  if (holder->capture_ && holder->capture_ != component) {
+    const ContainerWatch holderLives(holder), componentLives(component);
+    const bool inside = holder->Contains(component);
     holder->capture_->RaiseEvent(OE_CaptureLost, Address(component));
+    if (!holderLives.Lives() || !componentLives.Lives() || (inside && !holder->Contains(component))) return;
+  }
   holder->capture_ = component;
   component->RaiseEvent(OE_CaptureGained);
 }

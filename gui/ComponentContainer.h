@@ -122,6 +122,13 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   // component and the drag), sending the focus and capture notices that
   // apply. Every removal and destruction of a child runs it first.
   void ForgetSubtree(Component* child);
+  // Whether this container holds a reference into child's subtree, and the
+  // clearing of what it holds (ForgetSubtree's steps).
+  bool HoldsInto(const Component* child) const;
+  void LetGoOf(Component* child, bool notify);
+  // Clears what this container and those above it hold into child's subtree
+  // without a notice (for what is destroyed at once).
+  void LetGoOfAbove(Component* child);
   // Destroys every child at once (for the destructors).
   void DestroyChildren();
   // Clears the references into child's subtree and unlinks it from this

@@ -151,8 +151,11 @@ void ComponentDisplayerBase::GetClipAndOffset(int* x, int* y, int* width, int* h
 
 void ComponentDisplayerBase::CloseComponent(Component* component) {
   if (!component) return;
+  const ContainerWatch lives(component);  // its handling of being disabled may destroy it
   component->Enable(false);
+  if (!lives.Lives()) return;
   component->SetVisible(false);
+  if (!lives.Lives()) return;
   if (Component* parent = component->GetParent())
     parent->DeleteComponent(component);
   else
