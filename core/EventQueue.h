@@ -111,7 +111,8 @@ class EventQueue : public IGlobalEventListener, public IEventQueue {
   // The watch on a listener the queue knows of.
   class Known : public Vek::Watch {
    public:
-    Known(EventQueue* queue, IGlobalEventListener* listener) : Vek::Watch(*listener), queue_(queue), listener_(listener) {}
+    Known(EventQueue* queue, IGlobalEventListener* listener)
+        : Vek::Watch(*listener), queue_(queue), listener_(listener) {}
 
    private:
     void Lost() override { queue_->Forget(listener_); }

@@ -8,8 +8,8 @@
 // of the displayer, ticks and the display pass; the rest of the bytes drive
 // the tree with updates, display passes, resizes, keys, characters, the
 // mouse, queued events and deletes.
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -54,17 +54,28 @@ class Bytes {
   std::size_t at_ = 0;
 };
 
-enum Trigger : std::uint8_t { OnEvent, OnOutputHandler, OnListener, OnTopListener, OnTick, OnClient, OnFrame, kTriggers };
+// Where a rule acts: a component event of a type, an output handler or an
+// output listener (of the node, or of the displayer hearing the node) of a
+// type, the tick, the client area or the frame drawn.
+enum Trigger : std::uint8_t {
+  OnEvent,
+  OnOutputHandler,
+  OnListener,
+  OnTopListener,
+  OnTick,
+  OnClient,
+  OnFrame,
+  kTriggers
+};
 
-constexpr std::uint32_t kEventTypes[] = {CE_DisplayerResized, CE_KeyDown, CE_KeyUp,    CE_Char,     CE_MouseEnter,
-                                         CE_MouseLeave,       CE_MouseMove, CE_LeftDown, CE_LeftUp,   CE_RightDown,
-                                         CE_FocusGained,      CE_FocusLost, CE_Added,    CE_Removed,  CE_SetPosition,
-                                         kPoke,               CE_Close,     CE_DragQuery, CE_NonClientMouseMove};
-constexpr std::uint32_t kOutputTypes[] = {OE_LeftDown,  OE_LeftUp,      OE_MouseMove,    OE_MouseEnter, OE_MouseLeave,
-                                          OE_KeyDown,   OE_Char,        OE_FocusLost,    OE_FocusGained, OE_Moved,
-                                          OE_Deleted,   OE_Closed,      OE_Added,        OE_Removed,    OE_ChildAdded,
-                                          OE_CaptureLost, OE_DragItemRequest, OE_Dropped, OE_DroppedNowhere,
-                                          OE_DragStarted};
+constexpr std::uint32_t kEventTypes[] = {
+    CE_DisplayerResized, CE_KeyDown, CE_KeyUp, CE_Char,    CE_MouseEnter,  CE_MouseLeave, CE_MouseMove,
+    CE_LeftDown,         CE_LeftUp,  CE_RightDown, CE_FocusGained, CE_FocusLost, CE_Added, CE_Removed,
+    CE_SetPosition,      kPoke,      CE_Close, CE_DragQuery, CE_NonClientMouseMove};
+constexpr std::uint32_t kOutputTypes[] = {
+    OE_LeftDown, OE_LeftUp,  OE_MouseMove, OE_MouseEnter, OE_MouseLeave,  OE_KeyDown,         OE_Char,
+    OE_FocusLost, OE_FocusGained, OE_Moved, OE_Deleted, OE_Closed,        OE_Added,           OE_Removed,
+    OE_ChildAdded, OE_CaptureLost, OE_DragItemRequest, OE_Dropped, OE_DroppedNowhere, OE_DragStarted};
 
 struct Rule {
   Trigger trigger;
@@ -130,9 +141,8 @@ class Node : public GUIComponent {
   }
   // The output handler of this node.
   void OnOutput(const OutputEvent& e) {
-    g_run->Fire(index_, OnOutputHandler, e.type, e.type >= OE_DragStarted && e.type <= OE_DragItemRequest && e.param1
-                                                        ? e.DragInfoParam()
-                                                        : nullptr);
+    const bool drag = e.type >= OE_DragStarted && e.type <= OE_DragItemRequest && e.param1;
+    g_run->Fire(index_, OnOutputHandler, e.type, drag ? e.DragInfoParam() : nullptr);
   }
 
  private:
@@ -173,7 +183,8 @@ Node* Run::NewNode(Bytes* bytes, ComponentContainer* parent) {
   alive.push_back(1);
   rules.emplace_back();
   if (bytes) {
-    static constexpr std::uint32_t kFlags[] = {CF_TabStop, CF_Movable, CF_DragSource, CF_DropTarget, CF_NoFocusOnClick};
+    static constexpr std::uint32_t kFlags[] = {CF_TabStop, CF_Movable, CF_DragSource, CF_DropTarget,
+                                               CF_NoFocusOnClick};
     const std::uint8_t flags = bytes->Next();
     std::uint32_t set = 0;
     for (int b = 0; b < 5; ++b)
@@ -211,7 +222,7 @@ bool Run::Fire(std::size_t i, Trigger trigger, std::uint32_t type, DragInfo* dra
   for (std::size_t r = 0; r < rules[i].size(); ++r) {
     if (!Lives(i) || actions >= kMaxActions || depth >= kMaxDepth) break;
     Rule& rule = rules[i][r];
-    const bool typed = trigger == OnEvent || trigger == OnOutputHandler || trigger == OnListener || trigger == OnTopListener;
+    const bool typed = trigger < OnTick;
     if (rule.trigger != trigger || (typed && rule.type != type) || rule.budget <= 0) continue;
     --rule.budget;
     ++actions;
@@ -298,8 +309,8 @@ void Run::Act(std::size_t i, const Rule& rule, DragInfo* drag) {
 // The references the top level keeps lead to live components only.
 void ExpectWhole(const Run& run) {
   GUIComponentDisplayer& d = *run.d;
-  for (Component* ref : {d.GetFocus(), d.GetHover(), d.GetCapture(), d.GetModalComponent(), d.GetMovingComponent(),
-                         d.GetDragItem(), d.GetDragSource()})
+  for (Component* ref : {d.GetFocus(), d.GetHover(), d.GetCapture(), d.GetModalComponent(),
+                         d.GetMovingComponent(), d.GetDragItem(), d.GetDragSource()})
     if (ref && run.IndexOf(ref) < 0) __builtin_trap();
 }
 
@@ -315,13 +326,17 @@ void Drive(Run& run, Bytes& bytes) {
       case 2: d.Display(); break;
       case 3: d.HandleEvent(Ostra::tInputEvent(Ostra::IET_MOUSE, ((p % kExtent) << 16) | (q % 64), q >> 6)); break;
       case 4: {
-        static constexpr std::int32_t kKeys[] = {15, Ostra::IDB_UP, Ostra::IDB_LEFT, Ostra::IDB_RIGHT, Ostra::IDB_DOWN, 30};
+        static constexpr std::int32_t kKeys[] = {15, Ostra::IDB_UP, Ostra::IDB_LEFT,
+                                                 Ostra::IDB_RIGHT, Ostra::IDB_DOWN, 30};
         d.HandleEvent(Ostra::tInputEvent((q & 1) ? Ostra::IET_BUTTON_UP : Ostra::IET_BUTTON_DOWN,
                                          kKeys[p % std::size(kKeys)], q >> 4));
         break;
       }
       case 5: d.HandleEvent(Ostra::tInputEvent(Ostra::IET_CHAR, 0, 'a' + p % 26)); break;
-      case 6: d.HandleEvent(Ostra::tInputEvent((q & 1) ? Ostra::IET_WHEEL_UP : Ostra::IET_WHEEL_DOWN, ((p % kExtent) << 16) | (q % 64), 0)); break;
+      case 6:
+        d.HandleEvent(Ostra::tInputEvent((q & 1) ? Ostra::IET_WHEEL_UP : Ostra::IET_WHEEL_DOWN,
+                                         ((p % kExtent) << 16) | (q % 64), 0));
+        break;
       case 7:
         if (n) {
           n->QueueComponentEvent(ComponentEvent(kPoke, nullptr));
