@@ -301,16 +301,11 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
 template <class F>
 void ComponentContainer::ForEachChild(F&& f) {
   const ContainerWatch lives(this);
-  struct Entry {
-    explicit Entry(Component* c) : lives(c), child(c) {}
-    ContainerWatch lives;
-    Component* child;
-  };
-  std::vector<Entry> children;
+  std::vector<HeldWatch<Component>> children;
   children.reserve(children_.size());
   for (Component* child : children_) children.emplace_back(child);
   for (std::size_t i = 0; i < children.size() && lives.Lives(); ++i)
-    if (children[i].lives.Lives() && HasChild(children[i].child)) f(children[i].child);
+    if (children[i].Lives() && HasChild(children[i].Held())) f(children[i].Held());
 }
 
 // Visits root and the components below it, each one before its children
@@ -324,14 +319,13 @@ void ComponentContainer::ForEachChild(F&& f) {
 template <class Visit>
 void VisitSubtree(Component* root, bool parentsFirst, Visit&& visit) {
   struct Entry {
-    Entry(Component* c, ComponentContainer* level) : lives(c), component(c), listedIn(level) {}
-    ContainerWatch lives;
-    Component* component;
+    Entry(Component* c, ComponentContainer* level) : component(c), listedIn(level) {}
+    HeldWatch<Component> component;
     ComponentContainer* listedIn;  // null for the root
     bool expanded = false;
   };
   const auto stands = [](const Entry& e) {
-    return e.lives.Lives() && (!e.listedIn || e.component->GetParentContainer() == e.listedIn);
+    return e.component.Lives() && (!e.listedIn || e.component.Held()->GetParentContainer() == e.listedIn);
   };
   const auto expand = [](std::vector<Entry>& stack, Component* c) {
     const std::vector<Component*>& children = c->Children();
@@ -344,8 +338,8 @@ void VisitSubtree(Component* root, bool parentsFirst, Visit&& visit) {
       Entry e = std::move(stack.back());
       stack.pop_back();
       if (!stands(e)) continue;
-      visit(e.component);
-      if (e.lives.Lives()) expand(stack, e.component);
+      visit(e.component.Held());
+      if (e.component.Lives()) expand(stack, e.component.Held());
       continue;
     }
     Entry& top = stack.back();
@@ -355,12 +349,12 @@ void VisitSubtree(Component* root, bool parentsFirst, Visit&& visit) {
         continue;
       }
       top.expanded = true;
-      expand(stack, top.component);  // top is not used again
+      expand(stack, top.component.Held());  // top is not used again
       continue;
     }
     Entry e = std::move(top);
     stack.pop_back();
-    if (e.lives.Lives()) visit(e.component);
+    if (e.component.Lives()) visit(e.component.Held());
   }
 }
 

@@ -186,20 +186,19 @@ void ComponentContainer::DeletePendingComponents(bool recursive) {
     return;
   }
   struct Frame {
-    explicit Frame(ComponentContainer* c) : lives(c), container(c) {}
-    ContainerWatch lives;
-    ComponentContainer* container;
+    explicit Frame(ComponentContainer* c) : container(c) {}
+    HeldWatch<ComponentContainer> container;
     std::size_t next = 0;
   };
   std::vector<Frame> stack;
   stack.emplace_back(this);
   while (!stack.empty()) {
     Frame& top = stack.back();
-    if (!top.lives.Lives()) {
+    if (!top.container.Lives()) {
       stack.pop_back();
       continue;
     }
-    ComponentContainer* c = top.container;
+    ComponentContainer* c = top.container.Held();
     if (top.next < c->children_.size()) {
       Component* child = c->children_[top.next++];
       stack.emplace_back(child);
@@ -304,18 +303,13 @@ void ComponentContainer::ForgetSubtree(Component* child) {
   bool holds = false;
   for (ComponentContainer* c = this; c && !holds; c = c->parent_) holds = c->HoldsInto(child);
   if (!holds) return;
-  struct Link {
-    explicit Link(ComponentContainer* c) : lives(c), container(c) {}
-    ContainerWatch lives;
-    ComponentContainer* container;
-  };
-  std::vector<Link> chain;
+  std::vector<HeldWatch<ComponentContainer>> chain;
   for (ComponentContainer* c = this; c; c = c->parent_) chain.emplace_back(c);
   const ContainerWatch childLives(child);
   for (const bool notify : {true, false}) {
-    for (Link& link : chain) {
+    for (const auto& link : chain) {
       if (!childLives.Lives()) return;  // its own destruction let go of everything
-      if (link.lives.Lives()) link.container->LetGoOf(child, notify);
+      if (link.Lives()) link.Held()->LetGoOf(child, notify);
     }
   }
 }

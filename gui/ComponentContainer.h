@@ -34,6 +34,19 @@ class ContainerWatch : public Vek::Watch {
   ContainerWatch& operator=(ContainerWatch&&) noexcept = default;
 };
 
+// A watch that keeps what it watches, for walks that hold many at once.
+template <class T>
+class HeldWatch : public ContainerWatch {
+ public:
+  explicit HeldWatch(T* target) : ContainerWatch(target), held_(target) {}
+  HeldWatch(HeldWatch&&) noexcept = default;
+  HeldWatch& operator=(HeldWatch&&) noexcept = default;
+  T* Held() const { return held_; }  // compared only once it died
+
+ private:
+  T* held_;
+};
+
 class ComponentContainer : public EventProducer<OutputEvent>, public EventListener<OutputEvent> {
  public:
   ComponentContainer();

@@ -196,7 +196,10 @@ ComponentEvent Key(std::uint32_t type, std::uint16_t key) {
 // of S2's.
 constexpr int kOverX = 125, kOverS2 = 148, kRow = 105;
 
-void ExpectUpdateWentOn(const World& t) {
+// The actor, if it lives, got both of its queued events, and the update
+// went on with every component that lives.
+void ExpectQueueWorkedOff(World& t) {
+  if (t.Lives(t.x)) EXPECT_EQ(t.x->Count(kPoke), 2);
   for (const Node* n : t.All())
     if (t.Lives(n)) EXPECT_GE(n->ticks, 1) << n->GetID();
 }
@@ -252,22 +255,14 @@ const Path kPaths[] = {
          t.x->QueueComponentEvent(ComponentEvent(kPoke, nullptr));
          t.x->QueueComponentEvent(ComponentEvent(kPoke, nullptr));
        },
-       [](World& t) { t.d.Update(0.0f); },
-       [](World& t) {
-         if (t.Lives(t.x)) EXPECT_EQ(t.x->Count(kPoke), 2);
-         ExpectUpdateWentOn(t);
-       }},
+       [](World& t) { t.d.Update(0.0f); }, ExpectQueueWorkedOff},
       {"an event in the listener queue",
        [](World& t) {
          t.onEvent = ActsOn(t, kPoke);
          t.x->QueueEvent(ComponentEvent(kPoke, nullptr));
          t.x->QueueEvent(ComponentEvent(kPoke, nullptr));
        },
-       [](World& t) { t.d.Update(0.0f); },
-       [](World& t) {
-         if (t.Lives(t.x)) EXPECT_EQ(t.x->Count(kPoke), 2);
-         ExpectUpdateWentOn(t);
-       }},
+       [](World& t) { t.d.Update(0.0f); }, ExpectQueueWorkedOff},
       {"an output handler of a raised event",
        [](World& t) {
          t.x->AddOutputHandler(OE_Moved, t.ActingHandler());
