@@ -32,6 +32,14 @@ class Watched {
   Watch* watches_ = nullptr;  // the watch started last
 };
 
+// A watch links itself into its target's list and takes itself out again in
+// its destructor; GCC's check of addresses of locals kept in objects cannot
+// see the second half.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
+
 class Watch {
  public:
   // A watch on nothing: it never lives.
@@ -90,6 +98,10 @@ class Watch {
   Watched* target_ = nullptr;
   Watch* next_ = nullptr;  // the watch on the same object started before this one
 };
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 inline void Watched::MarkLost() {
   while (Watch* w = watches_) {

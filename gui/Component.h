@@ -333,28 +333,33 @@ void VisitSubtree(Component* root, bool parentsFirst, Visit&& visit) {
   };
   std::vector<Entry> stack;
   stack.emplace_back(root, nullptr);
+  // A visit cannot reach the stack: the entry on top stays in place while
+  // its component is visited.
   while (!stack.empty()) {
+    Entry& top = stack.back();
+    Component* c = top.component.Held();
     if (parentsFirst) {
-      Entry e = std::move(stack.back());
+      if (!stands(top)) {
+        stack.pop_back();
+        continue;
+      }
+      visit(c);
+      const bool lives = top.component.Lives();
       stack.pop_back();
-      if (!stands(e)) continue;
-      visit(e.component.Held());
-      if (e.component.Lives()) expand(stack, e.component.Held());
+      if (lives) expand(stack, c);
       continue;
     }
-    Entry& top = stack.back();
     if (!top.expanded) {
       if (!stands(top)) {
         stack.pop_back();
         continue;
       }
       top.expanded = true;
-      expand(stack, top.component.Held());  // top is not used again
+      expand(stack, c);  // top is not used again
       continue;
     }
-    Entry e = std::move(top);
+    if (top.component.Lives()) visit(c);
     stack.pop_back();
-    if (e.component.Lives()) visit(e.component.Held());
   }
 }
 
