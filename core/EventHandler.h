@@ -41,16 +41,14 @@ class EventHandler : public IEventHandler<T> {
   }
 
   // Every queued event, oldest first, reaches every delegate; events queued
-  // meanwhile are reached in the same call.
+  // meanwhile are reached in the same call. A delegate that destroys the
+  // handler ends the call, and the rest of the queue goes with the handler.
   void ProcessQueuedEvents() override {
-    handlers_.Enter();
+    handlers_.Enter();  // changes wait for the end of the whole queue
     while (!queue_.empty()) {
       T event = std::move(queue_.front());
       queue_.pop_front();
-      for (std::size_t i = 0; i < handlers_.Size(); ++i) {
-        const Handler h = handlers_.At(i);
-        h(event);
-      }
+      if (!handlers_.Deliver([&](const Handler& h) { h(event); }, false)) return;
     }
     handlers_.Leave();
   }

@@ -4,9 +4,12 @@
 #include <utility>
 
 #include "core/PendingQueue.h"
+#include "core/Watch.h"
 
+// A listener is watched (core/Watch.h): the walks that call it learn when it
+// is destroyed.
 template <class T>
-class IEventListener {
+class IEventListener : public Vek::Watched {
  public:
   virtual ~IEventListener() = default;
   virtual void QueueEvent(const T& event) = 0;
@@ -22,12 +25,16 @@ class EventListener : public IEventListener<T> {
 
   // Delivers the queued events oldest first. An event answered true ends the
   // call; the events after it stay queued for the next one. Events queued
-  // meanwhile are reached in the same call.
+  // meanwhile are reached in the same call. A listener that a handling
+  // destroys takes the rest of its queue with it.
   void ProcessQueuedEvents() override {
+    if (queue_.empty()) return;
+    const Vek::Watch lives(*this);
     while (!queue_.empty()) {
       T event = std::move(queue_.front());
       queue_.pop_front();
-      if (this->HandleEvent(event)) break;
+      const bool consumed = this->HandleEvent(event);
+      if (!lives.Lives() || consumed) return;
     }
   }
 

@@ -51,11 +51,28 @@ void EventQueue::AddListener(IGlobalEventListener* listener) {
   }
   if (IsListed(listener)) return;
   listener->Removed = false;
+  Know(listener);
   if (depth_ == 0) {
     listeners_.push_back(listener);
   } else if (std::find(pendingAdd_.begin(), pendingAdd_.end(), listener) == pendingAdd_.end()) {
     pendingAdd_.push_back(listener);
   }
+}
+
+void EventQueue::Know(IGlobalEventListener* listener) { known_.try_emplace(listener, this, listener); }
+
+void EventQueue::Forget(IGlobalEventListener* listener) {
+  if (depth_ == 0)
+    std::erase(listeners_, listener);
+  else
+    std::replace(listeners_.begin(), listeners_.end(), listener, static_cast<IGlobalEventListener*>(nullptr));
+  std::erase(pendingAdd_, listener);
+  removed_.erase(listener);
+  const std::intptr_t named = reinterpret_cast<std::intptr_t>(listener);
+  for (GlobalList<tGlobalEvent>* batch : {&current_, &next_})
+    for (tGlobalEvent& e : *batch)
+      if ((e.Type == addListenerId_ || e.Type == removeListenerId_) && e.Param1 == named) e.Param1 = 0;
+  known_.erase(listener);  // ends the watch that called this: nothing may follow
 }
 
 void EventQueue::RemoveListener(IGlobalEventListener* listener) {
@@ -113,6 +130,9 @@ void EventQueue::QueueEvent(const char* name, const tGlobalEvent& event) {
 }
 
 void EventQueue::QueueEvent(const tGlobalEvent& event) {
+  // A listener whose addition waits in a batch is watched from now on.
+  if (event.Type == addListenerId_ && event.Param1 != 0)
+    Know(reinterpret_cast<IGlobalEventListener*>(event.Param1));
   (depth_ > 0 ? next_ : current_).push_back(event);
 }
 
@@ -127,23 +147,32 @@ void EventQueue::SendEvent(const char* name, const char* text, std::intptr_t p1,
   if (id != -1) SendEvent(MakeEvent(id, text, p1, p2, p3, p4));
 }
 
+// A listener destroyed meanwhile leaves an empty place in the list; one that
+// destroys the queue ends the delivery.
 void EventQueue::SendEvent(const tGlobalEvent& event) {
+  const Vek::Watch lives(*this);
   ++depth_;
   for (std::size_t i = 0; i < listeners_.size(); ++i) {
     IGlobalEventListener* listener = listeners_[i];
-    if (!removed_.count(listener)) listener->ProcessEvent(event);
+    if (!listener || removed_.count(listener)) continue;
+    listener->ProcessEvent(event);
+    if (!lives.Lives()) return;
   }
   EndDelivery();
 }
 
 void EventQueue::ProcessEvents() {
   if (depth_ > 0) return;  // called from inside a delivery
+  const Vek::Watch lives(*this);
   ++depth_;
   // Listener by listener: each one receives the whole batch before the next.
   for (std::size_t i = 0; i < listeners_.size(); ++i) {
-    IGlobalEventListener* listener = listeners_[i];
-    for (std::size_t e = 0; e < current_.size() && !removed_.count(listener); ++e)
+    for (std::size_t e = 0; e < current_.size(); ++e) {
+      IGlobalEventListener* listener = listeners_[i];
+      if (!listener || removed_.count(listener)) break;
       listener->ProcessEvent(current_[e]);
+      if (!lives.Lives()) return;
+    }
   }
   current_.clear();
   EndDelivery();
@@ -154,6 +183,7 @@ void EventQueue::ProcessEvents() {
 // take effect.
 void EventQueue::EndDelivery() {
   if (--depth_ > 0) return;
+  std::erase(listeners_, nullptr);
   current_.insert(current_.end(), next_.begin(), next_.end());
   next_.clear();
   listeners_.insert(listeners_.end(), pendingAdd_.begin(), pendingAdd_.end());

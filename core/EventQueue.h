@@ -9,6 +9,7 @@
 #include "core/GlobalAllocator.h"
 #include "core/Service.h"
 #include "core/String.h"
+#include "core/Watch.h"
 
 // One event, copied by value into and out of the queue.
 struct tGlobalEvent {
@@ -22,7 +23,9 @@ struct tGlobalEvent {
   std::map<Vek::string, Vek::string> Params;
 };
 
-class IGlobalEventListener {
+// A listener is watched (core/Watch.h): a queue learns when one it knows of
+// is destroyed.
+class IGlobalEventListener : public Vek::Watched {
  public:
   virtual ~IGlobalEventListener() = default;
   virtual void ProcessEvent(const tGlobalEvent& event) = 0;
@@ -58,6 +61,11 @@ class IEventQueue : public Vek::Service::Service {
 // send, nested or not) listener changes wait until the outermost one ends,
 // and events queued meanwhile wait for the next pass. A listener whose
 // removal waits gets no further event.
+//
+// The queue watches every listener it lists or holds a queued addition of.
+// One that is destroyed is gone from the queue at once: no delivery calls it
+// and nothing writes into it, and the additions and removals queued for it
+// are dropped. A listener that destroys the queue ends the delivery.
 class EventQueue : public IGlobalEventListener, public IEventQueue {
  public:
   // Registers "Queue.AddListener" (1) and "Queue.RemoveListener" (2) and
@@ -100,6 +108,20 @@ class EventQueue : public IGlobalEventListener, public IEventQueue {
                                 std::intptr_t p4);
   bool IsListed(IGlobalEventListener* listener) const;
   void EndDelivery();
+  // The watch on a listener the queue knows of.
+  class Known : public Vek::Watch {
+   public:
+    Known(EventQueue* queue, IGlobalEventListener* listener)
+        : Vek::Watch(*listener), queue_(queue), listener_(listener) {}
+
+   private:
+    void Lost() override { queue_->Forget(listener_); }
+    EventQueue* queue_;
+    IGlobalEventListener* listener_;
+  };
+  void Know(IGlobalEventListener* listener);
+  // Takes a destroyed listener out of everything the queue holds.
+  void Forget(IGlobalEventListener* listener);
 
   int counter_ = 0;
   int addListenerId_ = 0;
@@ -110,5 +132,6 @@ class EventQueue : public IGlobalEventListener, public IEventQueue {
   GlobalList<tGlobalEvent> current_;
   GlobalList<tGlobalEvent> next_;
   std::map<Vek::string, int> names_;
+  std::map<IGlobalEventListener*, Known> known_;
   int depth_ = 0;  // running deliveries: processing passes and sends
 };

@@ -26,18 +26,22 @@ void AddUnique(std::vector<Delegate>& list, const Delegate& d) {
   if (std::find(list.begin(), list.end(), d) == list.end()) list.push_back(d);
 }
 
-// Calls every delegate of the list as it stands at the start; one removed by
-// an earlier call is skipped.
+// Calls every delegate of the list as it stands at the start (the list is
+// copied: a delegate may add and remove delegates of the same list); one
+// removed by an earlier call is skipped. A delegate that destroys the
+// component the list belongs to ends the walk.
 template <class Map, class Event>
-void CallHandlers(Map& handlers, std::uint32_t type, Event& event) {
+void CallHandlers(Component* owner, Map& handlers, std::uint32_t type, Event& event) {
   auto it = handlers.find(type);
   if (it == handlers.end()) return;
   const auto snapshot = it->second;
+  const ContainerWatch lives(owner);
   for (const auto& d : snapshot) {
     auto now = handlers.find(type);
     if (now == handlers.end()) return;
     if (std::find(now->second.begin(), now->second.end(), d) == now->second.end()) continue;
     d(event);
+    if (!lives.Lives()) return;
   }
 }
 
@@ -98,11 +102,16 @@ ICloneAble* Component::Clone() { return new Component(*this); }
 
 Component::~Component() {
   if (waitingIn_ && index_ < waitingIn_->size() && (*waitingIn_)[index_] == this) (*waitingIn_)[index_] = nullptr;
-  // A component destroyed while still listed by its parent is taken out, so
-  // the parent never keeps a dead child.
-  if (parent_ && parent_->HasChild(this)) {
-    parent_->ForgetSubtree(this);
-    parent_->UnlinkChild(this);
+  destroying_ = true;
+  // A component destroyed at once leaves its parent and takes every
+  // reference the tree holds into it along without a word: nothing is
+  // called while it and its children are torn down.
+  if (ComponentContainer* parent = parent_) {
+    parent->UnlinkChild(this);
+    parent->LetGoOfAbove(this);
+    parent_ = nullptr;
+    parentComponent_ = nullptr;
+    TreeChanged();
   }
   DestroyChildren();
   UnlinkOwned();
@@ -142,7 +151,9 @@ void Component::AddComponent(Component* child) {
     LogToViewer("Tried to add component to itself!");
     return;
   }
+  const ContainerWatch lives(this), childLives(child);
   ComponentContainer::AddComponent(child);
+  if (!lives.Lives() || !childLives.Lives()) return;
   if (child && child->parent_ == this) {
     child->parentComponent_ = this;
     TreeChanged();
@@ -152,11 +163,16 @@ void Component::AddComponent(Component* child) {
 
 void Component::RemoveComponent(Component* child) { DetachChild(child); }
 
+// The notices of clearing a child's references may destroy this component
+// or the child, or move the child elsewhere.
 void Component::RemoveAllComponents() {
-  while (!children_.empty()) {
+  const ContainerWatch lives(this);
+  while (lives.Lives() && !children_.empty()) {
     Component* child = children_.back();
+    const ContainerWatch childLives(child);
     child->destroying_ = true;
     ForgetSubtree(child);
+    if (!lives.Lives() || !childLives.Lives() || !HasChild(child)) continue;  // gone, or moved elsewhere
     UnlinkChild(child);
     delete child;
   }
@@ -185,32 +201,13 @@ void Component::GenerateEvent(std::uint32_t type, std::intptr_t p1, std::intptr_
   GenerateOutputEvent(this, id_, type, p1, p2, p3, p4);
 }
 
-// Children before their parent, each level over the children it had when
-// the walk reached it; a child that left meanwhile is passed over. The walk
-// keeps its own stack, so the depth of the tree costs no call depth.
+// Children before their parent (VisitSubtree).
 void Component::RaiseEventInSubtree(std::uint32_t type) {
   if (children_.empty()) {  // a leaf needs no walk
     RaiseEvent(type);
     return;
   }
-  struct Frame {
-    Component* component;
-    std::vector<Component*> children;
-    std::size_t next;
-  };
-  std::vector<Frame> stack;
-  stack.push_back({this, children_, 0});
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (top.next < top.children.size()) {
-      Component* child = top.children[top.next++];
-      if (top.component->HasChild(child)) stack.push_back({child, child->children_, 0});
-      continue;
-    }
-    Component* done = top.component;
-    stack.pop_back();
-    done->RaiseEvent(type);
-  }
+  VisitSubtree(this, false, [type](Component* c) { c->RaiseEvent(type); });
 }
 
 void Component::AddOutputHandler(std::uint32_t type, const OutputHandler& handler) {
@@ -222,7 +219,9 @@ void Component::RemoveOutputHandler(std::uint32_t type, const OutputHandler& han
   if (it != outputHandlers_.end()) std::erase(it->second, handler);
 }
 
-void Component::DispatchOutputHandlers(const OutputEvent& event) { CallHandlers(outputHandlers_, event.type, event); }
+void Component::DispatchOutputHandlers(const OutputEvent& event) {
+  CallHandlers(this, outputHandlers_, event.type, event);
+}
 
 void Component::AddQueryHandler(std::uint32_t type, const QueryHandler& handler) {
   AddUnique(queryHandlers_[type], handler);
@@ -233,7 +232,7 @@ void Component::RemoveQueryHandler(std::uint32_t type, const QueryHandler& handl
   if (it != queryHandlers_.end()) std::erase(it->second, handler);
 }
 
-void Component::SendQuery(QueryEvent& query) { CallHandlers(queryHandlers_, query.type, query); }
+void Component::SendQuery(QueryEvent& query) { CallHandlers(this, queryHandlers_, query.type, query); }
 
 // ---- state changes ----------------------------------------------------------------
 
@@ -507,8 +506,9 @@ void Component::EndMouseTracking() { flags_ &= ~CF_MouseTracking; }
 
 void Component::Close(std::uint32_t param) {
   if (!parent_) return;
+  const ContainerWatch lives(this);
   GenerateEvent(OE_Closed, static_cast<std::intptr_t>(param));
-  if (parent_) parent_->DeleteComponent(this);
+  if (lives.Lives() && parent_) parent_->DeleteComponent(this);
 }
 
 void Component::PostClose(std::uint32_t param) {
@@ -532,11 +532,15 @@ void Component::RunDefaultEventScript() {
 
 // ---- event handling -----------------------------------------------------------------
 
+// The handlers the event reaches on its way may destroy the component.
 bool Component::HandleEvent(const ComponentEvent& event) {
   if (IsRemoved()) return false;
   if (IsInputEvent(event.type) && ((flags_ & CF_Disabled) || IsAncestorDisabled())) return false;
+  const ContainerWatch lives(this);
   ApplyNotice(event);
+  if (!lives.Lives()) return false;
   if (ComponentContainer::HandleEvent(event)) return true;
+  if (!lives.Lives()) return false;
   return DefaultHandleEvent(event);
 }
 
@@ -559,10 +563,7 @@ void Component::ApplyNotice(const ComponentEvent& event) {
       }
       break;
     case CE_Close:
-      if (parent_) {
-        GenerateEvent(OE_Closed, static_cast<std::intptr_t>(static_cast<std::uint32_t>(event.param)));
-        if (parent_) parent_->DeleteComponent(this);
-      }
+      Close(static_cast<std::uint32_t>(event.param));
       break;
     default:
       break;
@@ -588,21 +589,27 @@ bool Component::DefaultHandleEvent(const ComponentEvent& e) {
     case CE_MouseWheel:
       GenerateMouse(OE_MouseWheel, e);
       return false;
-    case CE_LeftDown:
+    case CE_LeftDown: {
+      const ContainerWatch lives(this);
       GenerateMouse(OE_LeftDown, e);
+      if (!lives.Lives()) return true;  // a handler took the press and the component with it
       if (FindComponentAt(point, false, false)) return false;
       if (!(flags_ & CF_NoFocusOnClick)) RequestFocus();
+      if (!lives.Lives()) return true;
       pressPoint_ = point;
       return true;
+    }
     case CE_LeftUp:
       GenerateMouse(OE_LeftUp, e);
       return false;
     case CE_NonClientMouseMove:
       return NonClientMouseMove(e);
-    case CE_RightDown:
+    case CE_RightDown: {
+      const ContainerWatch lives(this);
       GenerateMouse(OE_RightDown, e);
-      if (!FindComponentAt(point, false, false) && !(flags_ & CF_NoFocusOnClick)) RequestFocus();
+      if (lives.Lives() && !FindComponentAt(point, false, false) && !(flags_ & CF_NoFocusOnClick)) RequestFocus();
       return false;
+    }
     case CE_RightUp:
       GenerateMouse(OE_RightUp, e);
       return false;
@@ -667,9 +674,14 @@ void Component::MouseEntered(const ComponentEvent& e) {
   HandleEvent(enter);
 }
 
+// Every handler it reaches may destroy the component, the drag item or the
+// tree; what died is not touched again.
 bool Component::MouseMove(const ComponentEvent& e) {
+  const ContainerWatch lives(this);
   if (!(flags_ & CF_MouseOver) && IsInside({e.x, e.y})) MouseEntered(e);
+  if (!lives.Lives()) return false;
   GenerateMouse(OE_MouseMove, e);
+  if (!lives.Lives()) return false;
 
   ComponentContainer* top = GetTopLevel();
   const bool farEnough = std::abs(std::int64_t{e.x} - pressPoint_.x) >= 5 || std::abs(std::int64_t{e.y} - pressPoint_.y) >= 5;
@@ -680,32 +692,46 @@ bool Component::MouseMove(const ComponentEvent& e) {
   ComponentEvent query(CE_DragQuery, this);
   query.SetDragInfoParam(&info);
   const bool answered = HandleEvent(query);
+  if (!lives.Lives()) return true;
   if (!answered || !info.item) {
     info.offsetX = e.x;
     info.offsetY = e.y;
     GenerateEvent(OE_DragItemRequest, OutputEvent::FromPointer(&info));
+    if (!lives.Lives()) return true;
     info.offsetX = 0;
     info.offsetY = 0;
     if (!info.item) return true;
   }
 
+  // The top level lies above this component: it lives while this one does.
   Component* item = info.item;
+  const ContainerWatch itemLives(item);
   item->BeginMouseTracking();
   item->ModifyFlags(CF_DragItem, 0);
+  if (!lives.Lives() || !itemLives.Lives()) return true;
   info.source = this;
   top->SetDragItem(item);
   top->AddComponent(item);
+  if (!lives.Lives()) return true;
+  if (!itemLives.Lives()) {
+    if (top->GetDragItem() == item) top->SetDragItem(nullptr);
+    return true;
+  }
   top->SetDragSource(this);
   const math::vector2<int> at = GUI::ClientToTopLevel(math::vector2<int>(e.x, e.y), this);
   dragOffset_ = math::vector2<int>(info.offsetX, info.offsetY);
   item->SetPosition(SaturateToInt(std::int64_t{info.offsetX} + at.x), SaturateToInt(std::int64_t{info.offsetY} + at.y));
+  if (!lives.Lives()) return true;
   GenerateEvent(OE_DragStarted, OutputEvent::FromPointer(&info));
   return true;
 }
 
 bool Component::NonClientMouseMove(const ComponentEvent& e) {
+  const ContainerWatch lives(this);
   if (!(flags_ & CF_MouseOver)) MouseEntered(e);
+  if (!lives.Lives()) return false;
   if (e.buttons && !(flags_ & CF_NoFocusOnClick)) RequestFocus();
+  if (!lives.Lives()) return false;
   if ((e.buttons & 1) && (flags_ & CF_Movable) && BeginMouseTracking()) {
     dragOffset_ = GUI::ClientToTopLevel(math::vector2<int>(e.x, e.y), this);
     GetTopLevel()->SetMovingComponent(this);

@@ -297,6 +297,72 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
   std::map<std::uint32_t, std::vector<QueryHandler>> queryHandlers_;
 };
 
+// The children are copied as watches: a call may destroy any of them.
+template <class F>
+void ComponentContainer::ForEachChild(F&& f) {
+  const ContainerWatch lives(this);
+  std::vector<HeldWatch<Component>> children;
+  children.reserve(children_.size());
+  for (Component* child : children_) children.emplace_back(child);
+  for (std::size_t i = 0; i < children.size() && lives.Lives(); ++i)
+    if (children[i].Lives() && HasChild(children[i].Held())) f(children[i].Held());
+}
+
+// Visits root and the components below it, each one before its children
+// (parentsFirst) or after them, each level over the children it had when the
+// walk reached it. A visit may destroy anything: a component that died, or
+// left the level it was listed in, before its turn is passed over with what
+// lies below it, and nothing dead is touched. The walk keeps, on a stack of
+// its own (so the depth of the tree costs no call depth), a watch on each
+// component it still has to reach: a copy of each level's children, as
+// watches, is what lets it go on past siblings that a visit destroys.
+template <class Visit>
+void VisitSubtree(Component* root, bool parentsFirst, Visit&& visit) {
+  struct Entry {
+    Entry(Component* c, ComponentContainer* level) : component(c), listedIn(level) {}
+    HeldWatch<Component> component;
+    ComponentContainer* listedIn;  // null for the root
+    bool expanded = false;
+  };
+  const auto stands = [](const Entry& e) {
+    return e.component.Lives() && (!e.listedIn || e.component.Held()->GetParentContainer() == e.listedIn);
+  };
+  const auto expand = [](std::vector<Entry>& stack, Component* c) {
+    const std::vector<Component*>& children = c->Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.emplace_back(*it, c);
+  };
+  std::vector<Entry> stack;
+  stack.emplace_back(root, nullptr);
+  // A visit cannot reach the stack: the entry on top stays in place while
+  // its component is visited.
+  while (!stack.empty()) {
+    Entry& top = stack.back();
+    Component* c = top.component.Held();
+    if (parentsFirst) {
+      if (!stands(top)) {
+        stack.pop_back();
+        continue;
+      }
+      visit(c);
+      const bool lives = top.component.Lives();
+      stack.pop_back();
+      if (lives) expand(stack, c);
+      continue;
+    }
+    if (!top.expanded) {
+      if (!stands(top)) {
+        stack.pop_back();
+        continue;
+      }
+      top.expanded = true;
+      expand(stack, c);  // top is not used again
+      continue;
+    }
+    if (top.component.Lives()) visit(c);
+    stack.pop_back();
+  }
+}
+
 // Case-blind comparison of two texts (upper-cased byte by byte).
 using Vek::CompareNoCase;
 

@@ -58,26 +58,8 @@ OutputEvent MakeOutputEvent(Component* source, std::int32_t id, std::uint32_t ty
 ComponentContainer::ComponentContainer() = default;
 
 ComponentContainer::~ComponentContainer() {
-  while (ContainerWatch* w = watches_) {
-    watches_ = w->next_;
-    w->target_ = nullptr;
-    w->next_ = nullptr;
-    w->Lost();
-  }
+  life_.MarkLost();
   DestroyChildren();
-}
-
-ContainerWatch::ContainerWatch(ContainerWatch&& other) noexcept : target_(other.target_), next_(other.next_) {
-  if (ContainerWatch** link = other.Link()) *link = this;
-  other.target_ = nullptr;
-  other.next_ = nullptr;
-}
-
-ContainerWatch** ContainerWatch::Link() {
-  if (!target_) return nullptr;
-  for (ContainerWatch** link = &target_->watches_; *link; link = &(*link)->next_)
-    if (*link == this) return link;
-  return nullptr;
 }
 
 // Each child knows its index in the children sequence, so that the tests
@@ -96,9 +78,13 @@ bool ComponentContainer::Contains(const ComponentContainer* component) const {
   return false;
 }
 
+// The notices of ForgetSubtree may destroy this container or the child, or
+// move the child elsewhere: the answer is then false.
 bool ComponentContainer::DetachChild(Component* child) {
   if (!HasChild(child)) return false;
+  const ContainerWatch lives(this), childLives(child);
   ForgetSubtree(child);
+  if (!lives.Lives() || !childLives.Lives() || !HasChild(child)) return false;
   UnlinkChild(child);
   child->parent_ = nullptr;
   child->parentComponent_ = nullptr;
@@ -119,7 +105,9 @@ bool ComponentContainer::UnlinkChild(Component* child) {
 // ---- tree -------------------------------------------------------------------
 
 void ComponentContainer::AddComponent(Component* child) {
-  if (!child) return;
+  // A component on its way to destruction (cut off from its tree and waiting
+  // for its turn) joins no tree again.
+  if (!child || child->destroying_) return;
   if (child->parent_) {
     LogToViewer("Component already has parent!");
     return;
@@ -133,20 +121,25 @@ void ComponentContainer::AddComponent(Component* child) {
   TreeChanged();
   child->index_ = children_.size();
   children_.push_back(child);
-  child->HandleEvent(ComponentEvent(CE_Added, nullptr));
-  HandleEvent(ComponentEvent(CE_ChildAdded, child));
+  NoticeBoth(child, CE_Added, CE_ChildAdded);
 }
 
 void ComponentContainer::RemoveComponent(Component* child) {
-  if (!DetachChild(child)) return;
-  child->HandleEvent(ComponentEvent(CE_Removed, nullptr));
-  HandleEvent(ComponentEvent(CE_ChildRemoved, child));
+  if (DetachChild(child)) NoticeBoth(child, CE_Removed, CE_ChildRemoved);
+}
+
+// The child hears its notice first; the container hears its own about the
+// child while both live.
+void ComponentContainer::NoticeBoth(Component* child, std::uint32_t childType, std::uint32_t ownType) {
+  const ContainerWatch lives(this), childLives(child);
+  child->HandleEvent(ComponentEvent(childType, nullptr));
+  if (lives.Lives() && childLives.Lives()) HandleEvent(ComponentEvent(ownType, child));
 }
 
 void ComponentContainer::RemoveAllComponents() {
-  const std::vector<Component*> snapshot = children_;
-  for (Component* child : snapshot)
-    if (HasChild(child)) ForgetSubtree(child);
+  const ContainerWatch lives(this);
+  ForEachChild([this](Component* child) { ForgetSubtree(child); });
+  if (!lives.Lives()) return;
   // The links go too, so that no child points at a container that may be
   // destroyed later; nothing is destroyed and nobody is told.
   for (Component* child : children_) {
@@ -163,11 +156,13 @@ void ComponentContainer::RemoveAllComponents() {
 // the flags (which descriptions and callers may set) say.
 void ComponentContainer::DeleteComponent(Component* child) {
   if (!child || child->deleteQueued_ || !HasChild(child)) return;
+  const ContainerWatch lives(this), childLives(child);
   if (!destroying_) child->RaiseEventInSubtree(OE_Deleted);
-  // The child may have left during the notices.
-  if (child->deleteQueued_ || !HasChild(child)) return;
+  // The child may have left, or either may have died, during the notices.
+  if (!lives.Lives() || !childLives.Lives() || child->deleteQueued_ || !HasChild(child)) return;
   child->destroying_ = true;
   ForgetSubtree(child);
+  if (!lives.Lives() || !childLives.Lives() || child->deleteQueued_ || !HasChild(child)) return;
   child->RemoveAllListeners();
   pendingDeletes_.push_back(child);
   child->deleteQueued_ = true;
@@ -176,29 +171,37 @@ void ComponentContainer::DeleteComponent(Component* child) {
 }
 
 void ComponentContainer::DeleteAllComponents(bool onlyHidden) {
-  const std::vector<Component*> snapshot = children_;
-  for (Component* child : snapshot)
-    if (HasChild(child) && (!onlyHidden || !child->IsVisible())) DeleteComponent(child);
+  ForEachChild([this, onlyHidden](Component* child) {
+    if (!onlyHidden || !child->IsVisible()) DeleteComponent(child);
+  });
 }
 
+
 // The tree is walked with a stack of its own, children before their parent,
-// so that its depth costs no call depth.
+// so that its depth costs no call depth. The notices of clearing what is
+// destroyed may destroy containers of the walk: their levels are left.
 void ComponentContainer::DeletePendingComponents(bool recursive) {
   if (!recursive) {
     DeleteOwnPending();
     return;
   }
   struct Frame {
-    ComponentContainer* container;
-    std::size_t next;
+    explicit Frame(ComponentContainer* c) : container(c) {}
+    HeldWatch<ComponentContainer> container;
+    std::size_t next = 0;
   };
-  std::vector<Frame> stack{{this, 0}};
+  std::vector<Frame> stack;
+  stack.emplace_back(this);
   while (!stack.empty()) {
-    ComponentContainer* c = stack.back().container;
-    const std::size_t next = stack.back().next;
-    if (next < c->children_.size()) {
-      ++stack.back().next;
-      stack.push_back({c->children_[next], 0});
+    Frame& top = stack.back();
+    if (!top.container.Lives()) {
+      stack.pop_back();
+      continue;
+    }
+    ComponentContainer* c = top.container.Held();
+    if (top.next < c->children_.size()) {
+      Component* child = c->children_[top.next++];
+      stack.emplace_back(child);
       continue;
     }
     stack.pop_back();
@@ -228,11 +231,10 @@ void ComponentContainer::DeleteOwnPending() {
     for (Component*& entry : doomed) {
       Component* d = entry;
       if (!d) continue;
-      ForgetSubtree(d);
       entry = nullptr;
       d->waitingIn_ = nullptr;
-      // The parent link stays while it dies, so its own children still find
-      // the top level when they are cleared away.
+      // The parent link stays while it dies: its destruction lets go of
+      // what the containers above still hold into it.
       delete d;
     }
   }
@@ -258,11 +260,13 @@ void ComponentContainer::DestroyChildren() {
   std::vector<Component*> doomed;
   doomed.swap(children_);
   pendingDeletes_.clear();
+  // Destroyed at once, they take the references into them along without a
+  // word: nothing is called while a tree is torn down.
   for (Component* child : doomed) {
     child->destroying_ = true;
     child->deleteQueued_ = false;
     child->index_ = kNoIndex;
-    ForgetSubtree(child);
+    LetGoOfAbove(child);
     child->RemoveAllListeners();
     child->flags_ |= CF_Removed;
   }
@@ -290,30 +294,70 @@ void ComponentContainer::DestroyChildren() {
   g_tearingDown = false;
 }
 
+// The focus and capture notices may destroy the child or any container of
+// the chain, and may point the chain into the subtree again: the chain is
+// watched, and what its living containers still hold into the subtree after
+// the notices is let go of without a word.
 void ComponentContainer::ForgetSubtree(Component* child) {
   if (!child) return;
-  for (ComponentContainer* c = this; c; c = c->parent_) {
-    if (c->focus_ && child->Contains(c->focus_)) c->SetFocus(nullptr);
-    if (c->modal_ && child->Contains(c->modal_)) c->modal_ = nullptr;
-    if (c->hover_ && child->Contains(c->hover_)) c->hover_ = nullptr;
-    if (c->moving_ && child->Contains(c->moving_)) {
-      c->moving_->EndMouseTracking();
-      c->moving_ = nullptr;
+  bool holds = false;
+  for (ComponentContainer* c = this; c && !holds; c = c->parent_) holds = c->HoldsInto(child);
+  if (!holds) return;
+  std::vector<HeldWatch<ComponentContainer>> chain;
+  for (ComponentContainer* c = this; c; c = c->parent_) chain.emplace_back(c);
+  const ContainerWatch childLives(child);
+  for (const bool notify : {true, false}) {
+    for (const auto& link : chain) {
+      if (!childLives.Lives()) return;  // its own destruction let go of everything
+      if (link.Lives()) link.Held()->LetGoOf(child, notify);
     }
-    if (c->dragItem_ && child->Contains(c->dragItem_)) {
-      c->dragItem_->EndMouseTracking();
-      c->dragItem_ = nullptr;
-      c->dragSource_ = nullptr;  // no drag without an item
+  }
+}
+
+void ComponentContainer::LetGoOfAbove(Component* child) {
+  for (ComponentContainer* c = this; c; c = c->parent_) c->LetGoOf(child, false);
+}
+
+bool ComponentContainer::HoldsInto(const Component* child) const {
+  for (const Component* ref : {focus_, modal_, hover_, moving_, dragItem_, dragSource_, capture_})
+    if (ref && child->Contains(ref)) return true;
+  return false;
+}
+
+// With notify, the focus and the capture go with their notices.
+void ComponentContainer::LetGoOf(Component* child, bool notify) {
+  if (focus_ && child->Contains(focus_)) {
+    if (notify) {
+      const ContainerWatch lives(this), childLives(child);
+      SetFocus(nullptr);
+      if (!lives.Lives() || !childLives.Lives()) return;
+    } else {
+      focus_->flags_ &= ~CF_Focus;
+      focus_ = nullptr;
     }
-    if (c->dragSource_ && child->Contains(c->dragSource_)) c->dragSource_ = nullptr;
-    if (c->capture_ && child->Contains(c->capture_)) c->ReleaseCaptureHere();
+  }
+  if (modal_ && child->Contains(modal_)) modal_ = nullptr;
+  if (hover_ && child->Contains(hover_)) hover_ = nullptr;
+  if (moving_ && child->Contains(moving_)) {
+    moving_->EndMouseTracking();
+    moving_ = nullptr;
+  }
+  if (dragItem_ && child->Contains(dragItem_)) {
+    dragItem_->EndMouseTracking();
+    dragItem_ = nullptr;
+    dragSource_ = nullptr;  // no drag without an item
+  }
+  if (dragSource_ && child->Contains(dragSource_)) dragSource_ = nullptr;
+  if (capture_ && child->Contains(capture_)) {
+    if (notify)
+      ReleaseCaptureHere();
+    else
+      capture_ = nullptr;
   }
 }
 
 void ComponentContainer::ToggleChildrenVisible() {
-  const std::vector<Component*> snapshot = children_;
-  for (Component* child : snapshot)
-    if (HasChild(child)) child->SetVisible(!child->IsVisible());
+  ForEachChild([](Component* child) { child->SetVisible(!child->IsVisible()); });
 }
 
 void ComponentContainer::EnableInput(bool enable) { inputDisabled_ = !enable; }
@@ -404,23 +448,37 @@ void ComponentContainer::DumpTree(int depth) {
 
 // ---- focus, modal, capture ----------------------------------------------------
 
+// Every notice may destroy this container, the old focus or the new one, or
+// take the new one out of the tree: what died is not touched again, and
+// events name a component that died as none.
 void ComponentContainer::SetFocus(Component* component) {
   if (component == focus_) return;
   Component* previous = focus_;
+  const ContainerWatch lives(this), previousLives(previous), componentLives(component);
+  // One that leaves this tree during the old focus's notices does not get it.
+  const bool inside = component && Contains(component);
   if (previous) {
     previous->ModifyFlags(0, CF_Focus);
-    if (!destroying_ && !previous->destroying_) {
+    if (!lives.Lives()) return;
+    if (previousLives.Lives() && !destroying_ && !previous->destroying_) {
       previous->HandleEvent(ComponentEvent(CE_FocusLost, nullptr));
-      GenerateOutputEvent(previous, previous->GetID(), OE_FocusLost, Address(component), 0, 0, 0);
+      if (!lives.Lives()) return;
+      if (previousLives.Lives())
+        GenerateOutputEvent(previous, previous->GetID(), OE_FocusLost,
+                            componentLives.Lives() ? Address(component) : 0, 0, 0, 0);
+      if (!lives.Lives()) return;
     }
     focus_ = nullptr;
   }
-  if (!component) return;
+  if (!componentLives.Lives() || (inside && !Contains(component))) return;
   focus_ = component;
   component->ModifyFlags(CF_Focus, 0);
+  if (!lives.Lives() || !componentLives.Lives()) return;
   if (!destroying_ && !component->destroying_) {
     component->HandleEvent(ComponentEvent(CE_FocusGained, nullptr));
-    GenerateOutputEvent(component, component->GetID(), OE_FocusGained, Address(previous), 0, 0, 0);
+    if (!lives.Lives() || !componentLives.Lives()) return;
+    GenerateOutputEvent(component, component->GetID(), OE_FocusGained,
+                        previousLives.Lives() ? Address(previous) : 0, 0, 0, 0);
   }
 }
 
@@ -435,11 +493,17 @@ bool ComponentContainer::IsBlockedByModal(Component* component) {
   return !modal->IsDescendantOf(component) && !component->IsDescendantOf(modal);
 }
 
+// The old holder's notice may destroy the top level or the component, or take
+// the component out of the tree.
 void ComponentContainer::SetCapture(Component* component) {
   if (!component) return;
   ComponentContainer* holder = GetTopLevel();
-  if (holder->capture_ && holder->capture_ != component)
+  if (holder->capture_ && holder->capture_ != component) {
+    const ContainerWatch holderLives(holder), componentLives(component);
+    const bool inside = holder->Contains(component);
     holder->capture_->RaiseEvent(OE_CaptureLost, Address(component));
+    if (!holderLives.Lives() || !componentLives.Lives() || (inside && !holder->Contains(component))) return;
+  }
   holder->capture_ = component;
   component->RaiseEvent(OE_CaptureGained);
 }
@@ -486,16 +550,19 @@ void ComponentContainer::DispatchOutputEvent(Component* source, std::int32_t id,
                                              std::intptr_t p4) {
   if (!source) return;
   const OutputEvent event = MakeOutputEvent(source, id, type, p1, p2, p3, p4);
+  const ContainerWatch lives(source);
   source->DispatchOutputHandlers(event);
-  source->SendEvent(event);
+  if (lives.Lives()) source->SendEvent(event);
 }
 
 void ComponentContainer::GenerateOutputEvent(Component* source, std::int32_t id, std::uint32_t type,
                                              std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
                                              std::intptr_t p4) {
   if (!source || source->IsRemoved()) return;
+  const ContainerWatch lives(this), sourceLives(source);
   GetTopLevel()->SendEvent(MakeOutputEvent(source, id, type, p1, p2, p3, p4));
-  DispatchOutputEvent(source, id, type, p1, p2, p3, p4);
+  if (!sourceLives.Lives()) return;
+  (lives.Lives() ? this : source)->DispatchOutputEvent(source, id, type, p1, p2, p3, p4);
 }
 
 // ---- client area ----------------------------------------------------------------
@@ -512,11 +579,16 @@ math::tRect<int> ComponentContainer::GetClientArea() { return GetClientRect(); }
 
 void ComponentContainer::QueueComponentEvent(const ComponentEvent& event) { eventQueue_.push_back(event); }
 
+// A container that an event's handling destroys takes the rest of its queue
+// with it.
 void ComponentContainer::ProcessQueuedComponentEvents() {
+  if (eventQueue_.empty()) return;
+  const ContainerWatch lives(this);
   while (!eventQueue_.empty()) {
     const ComponentEvent event = eventQueue_.front();
     eventQueue_.pop_front();
     HandleEvent(event);
+    if (!lives.Lives()) return;
   }
 }
 
@@ -559,10 +631,14 @@ bool ComponentContainer::RouteDown(const ComponentEvent& event, Component*& hit,
     if (Component* leaving = hover_) {
       if (leaving->IsMouseOver()) {
         leaving->flags_ &= ~CF_MouseOver;
+        // A handler of the leave notice may destroy anything, or take the
+        // hit child away.
+        const ContainerWatch lives(this), hitLives(hit);
         leaving->HandleEvent(ComponentEvent(CE_MouseLeave, nullptr));
+        if (!lives.Lives()) return false;
+        if (!hitLives.Lives()) hit = nullptr;
       }
     }
-    // A handler of the leave notice may have taken the hit child away.
     hover_ = HasChild(hit) ? hit : nullptr;
     hit = hover_;
   }
@@ -587,15 +663,18 @@ bool ComponentContainer::RouteDown(const ComponentEvent& event, Component*& hit,
 }
 
 // The top level's share of the routing: a drag, a move or the capture takes
-// the event. True when it did; result is then the answer.
+// the event. True when it did; result is then the answer. The handlers it
+// reaches may destroy the top level itself (a tree without a displayer).
 bool ComponentContainer::RouteAtTopLevel(const ComponentEvent& event, bool& result) {
   result = true;
+  if (!dragItem_ && !moving_ && !capture_) return false;
+  const ContainerWatch lives(this);
   if (dragItem_) {
     if (event.type != CE_MouseMove) return true;
     const math::vector2<int> point(event.x, event.y);
     if (event.buttons != 0) {
       dragItem_->SetPosition(point.x, point.y);
-      if (dragItem_) dragItem_->SetDragOffset(point);
+      if (lives.Lives() && dragItem_) dragItem_->SetDragOffset(point);
       return true;
     }
     Component* target = FindComponentAt(point, true, true);
@@ -607,6 +686,7 @@ bool ComponentContainer::RouteAtTopLevel(const ComponentEvent& event, bool& resu
       target->RaiseEvent(OE_Dropped, Address(&info));
     else if (dragSource_)
       dragSource_->RaiseEvent(OE_DroppedNowhere, Address(&info));
+    if (!lives.Lives()) return true;
     // The handlers may have ended the drag themselves.
     if (Component* item = dragItem_) {
       if (HasChild(item)) {
@@ -617,6 +697,7 @@ bool ComponentContainer::RouteAtTopLevel(const ComponentEvent& event, bool& resu
         item->EndMouseTracking();
         item->ModifyFlags(0, CF_DragItem);
       }
+      if (!lives.Lives()) return true;
     }
     dragItem_ = nullptr;
     dragSource_ = nullptr;
@@ -636,7 +717,7 @@ bool ComponentContainer::RouteAtTopLevel(const ComponentEvent& event, bool& resu
     const math::vector2<int> requested(Minus(event.x, -std::int64_t{pos.x}, off.x),
                                        Minus(event.y, -std::int64_t{pos.y}, off.y));
     moved->SetPosition(requested.x, requested.y);
-    if (moving_ == moved) {
+    if (lives.Lives() && moving_ == moved) {
       const math::vector2<int> now = moved->GetPosition();
       moved->SetDragOffset({Minus(event.x, requested.x, -std::int64_t{now.x}),
                             Minus(event.y, requested.y, -std::int64_t{now.y})});
@@ -666,7 +747,7 @@ bool ComponentContainer::RouteAtTopLevel(const ComponentEvent& event, bool& resu
       holder->flags_ &= ~CF_MouseOver;
       holder->HandleEvent(ComponentEvent(CE_MouseLeave, nullptr));
     }
-    if (capture_ == holder) {
+    if (lives.Lives() && capture_ == holder) {
       ComponentEvent routed = event;
       routed.x = p.x;
       routed.y = p.y;

@@ -12,6 +12,7 @@
 #include "core/EventProducer.h"
 #include "core/PendingQueue.h"
 #include "core/Rect.h"
+#include "core/Watch.h"
 
 namespace Vek {
 class Font;
@@ -22,32 +23,28 @@ namespace GUI {
 class Component;
 class ComponentContainer;
 
-// Tells whether a container still lives after calls that may have destroyed
-// it: the destruction of a container marks every watch on it as lost. A walk
-// of the tree that calls into components and then comes back to one of them
-// holds a watch on it for that stretch. Watches on one container are meant to
-// end in the reverse order of their start, as nested calls end. A watch may
-// move (into a growing sequence): the moved-from one watches nothing.
-class ContainerWatch {
+// A watch on a container (see core/Watch.h): a walk of the tree that calls
+// into components and then comes back to one of them holds one on it for
+// that stretch. The destruction of a container marks the watches on it lost
+// before its children go. A watch on null never lives.
+class ContainerWatch : public Vek::Watch {
  public:
-  explicit ContainerWatch(ComponentContainer* target);  // not null
-  ContainerWatch(ContainerWatch&& other) noexcept;
-  ContainerWatch(const ContainerWatch&) = delete;
-  ContainerWatch& operator=(const ContainerWatch&) = delete;
-  virtual ~ContainerWatch();
-  bool Lives() const { return target_ != nullptr; }
+  explicit ContainerWatch(ComponentContainer* target);
+  ContainerWatch(ContainerWatch&&) noexcept = default;
+  ContainerWatch& operator=(ContainerWatch&&) noexcept = default;
+};
 
- protected:
-  // Runs once, as the container is destroyed; it must not touch the tree.
-  virtual void Lost() {}
+// A watch that keeps what it watches, for walks that hold many at once.
+template <class T>
+class HeldWatch : public ContainerWatch {
+ public:
+  explicit HeldWatch(T* target) : ContainerWatch(target), held_(target) {}
+  HeldWatch(HeldWatch&&) noexcept = default;
+  HeldWatch& operator=(HeldWatch&&) noexcept = default;
+  T* Held() const { return held_; }  // compared only once it died
 
  private:
-  friend class ComponentContainer;
-  // The place in the target's list that points at this watch, for one that
-  // is not the first there; null when it watches nothing.
-  ContainerWatch** Link();
-  ComponentContainer* target_;
-  ContainerWatch* next_;  // the watch on the same container started before this one
+  T* held_;
 };
 
 class ComponentContainer : public EventProducer<OutputEvent>, public EventListener<OutputEvent> {
@@ -98,6 +95,11 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   Component* GetPreviousChild(const Component* child) const;
   const std::vector<Component*>& Children() const { return children_; }
   bool HasChild(const Component* child) const;
+  // Calls f(child) for each child the container has at the start that is
+  // still one of its children when its turn comes; the calls may destroy any
+  // of them, or the container, which ends the walk (Component.h).
+  template <class F>
+  void ForEachChild(F&& f);
   void ReplaceFont(Vek::Font* oldFont, Vek::Font* newFont);
   void DumpTree(int depth);
 
@@ -133,6 +135,13 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   // component and the drag), sending the focus and capture notices that
   // apply. Every removal and destruction of a child runs it first.
   void ForgetSubtree(Component* child);
+  // Whether this container holds a reference into child's subtree, and the
+  // clearing of what it holds (ForgetSubtree's steps).
+  bool HoldsInto(const Component* child) const;
+  void LetGoOf(Component* child, bool notify);
+  // Clears what this container and those above it hold into child's subtree
+  // without a notice (for what is destroyed at once).
+  void LetGoOfAbove(Component* child);
   // Destroys every child at once (for the destructors).
   void DestroyChildren();
   // Clears the references into child's subtree and unlinks it from this
@@ -166,10 +175,8 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   Component* moving_ = nullptr;
   Component* dragItem_ = nullptr;
   Component* dragSource_ = nullptr;
-  // The watch on this container started last; only ContainerWatch touches
-  // it. It sits beside the children, which the walks that start watches
-  // read as well.
-  ContainerWatch* watches_ = nullptr;
+  // What the watches on this container watch.
+  Vek::Watched life_;
   std::vector<Component*> children_;
   std::vector<Component*> pendingDeletes_;
 
@@ -177,6 +184,9 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   friend class Component;
   friend class ContainerWatch;
   bool RouteAtTopLevel(const ComponentEvent& event, bool& result);
+  // The notice to a child that joined or left, then this container's own.
+  void NoticeBoth(Component* child, std::uint32_t childType, std::uint32_t ownType);
+
   // HandleEvent's work before a mouse event goes down to a child: false when
   // it goes to none (taken is then the answer); else the child and the event
   // as it gets it, and taken says whether the event counts as taken whatever
@@ -190,19 +200,7 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   void ReleaseCaptureHere();
 };
 
-// Walks start and end a watch for every component they visit: the common
-// case, the watch started last ending first, takes no search.
-inline ContainerWatch::ContainerWatch(ComponentContainer* target) : target_(target), next_(target->watches_) {
-  target->watches_ = this;
-}
-
-inline ContainerWatch::~ContainerWatch() {
-  if (!target_) return;
-  if (target_->watches_ == this)
-    target_->watches_ = next_;
-  else if (ContainerWatch** link = Link())
-    *link = next_;
-}
+inline ContainerWatch::ContainerWatch(ComponentContainer* target) : Vek::Watch(target ? &target->life_ : nullptr) {}
 
 // Coordinate helpers; each walks from the component through its parent
 // components.

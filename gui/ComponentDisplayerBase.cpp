@@ -151,8 +151,11 @@ void ComponentDisplayerBase::GetClipAndOffset(int* x, int* y, int* width, int* h
 
 void ComponentDisplayerBase::CloseComponent(Component* component) {
   if (!component) return;
+  const ContainerWatch lives(component);  // its handling of being disabled may destroy it
   component->Enable(false);
+  if (!lives.Lives()) return;
   component->SetVisible(false);
+  if (!lives.Lives()) return;
   if (Component* parent = component->GetParent())
     parent->DeleteComponent(component);
   else
@@ -174,7 +177,9 @@ void ComponentDisplayerBase::DisplayTopLevel(Component* c, int ox, int oy, bool 
   SetOffset(px, py);
   // Nothing is drawn into a clip without pixels.
   if (clipEmpty_) return;
+  const ContainerWatch lives(c);
   c->DisplayNonClient(this);
+  if (!lives.Lives()) return;
   const math::tRect<int> area = c->GetClientArea();
   const math::vector2<int> client = c->GetClientOffset();
   const int x = SaturateToInt(std::int64_t{px} + client.x), y = SaturateToInt(std::int64_t{py} + client.y);
@@ -187,11 +192,11 @@ void ComponentDisplayerBase::DisplayTopLevel(Component* c, int ox, int oy, bool 
 
 namespace {
 
-// Ticks the children of a level in order and draws each one that is still
-// there and visible after its tick. The next child is the one after the child
-// just drawn, searched again, so that a list changed meanwhile leaves no stale
-// position behind; the level ends when that child has left it or was
-// destroyed, or when the level itself was.
+// Ticks the children of a level in order and draws each one that is visible
+// after its tick, even one that left the level in it. The next child is the
+// one after the child just drawn, searched again, so that a list changed
+// meanwhile leaves no stale position behind; the level ends when that child
+// has left it or was destroyed, or when the level itself was.
 template <class Draw>
 void TickAndDrawChildren(ComponentContainer* level, float elapsed, Draw draw) {
   const ContainerWatch levelLives(level);
@@ -199,7 +204,7 @@ void TickAndDrawChildren(ComponentContainer* level, float elapsed, Draw draw) {
   while (c) {
     const ContainerWatch lives(c);
     c->Tick(elapsed);
-    if (!levelLives.Lives() || !lives.Lives() || !level->HasChild(c)) return;
+    if (!lives.Lives()) return;
     if (c->IsVisible()) draw(c);
     c = levelLives.Lives() && lives.Lives() ? level->GetNextChild(c) : nullptr;
   }
@@ -225,19 +230,13 @@ void ComponentDisplayerBase::DisplayTree(float elapsed, ComponentContainer* root
   int ox = 0, oy = 0;
   GetClipAndOffset(nullptr, nullptr, nullptr, nullptr, &ox, &oy);
   // In plain order, over the children root had at the start: one that left
-  // or was destroyed meanwhile is passed over.
-  const ContainerWatch rootLives(root);
-  const std::vector<Component*> snapshot = root->Children();
-  std::vector<ContainerWatch> lives;
-  lives.reserve(snapshot.size());
-  for (Component* c : snapshot) lives.emplace_back(c);
-  for (std::size_t i = 0; i < snapshot.size() && rootLives.Lives(); ++i) {
-    Component* c = snapshot[i];
-    const auto stays = [&] { return rootLives.Lives() && lives[i].Lives() && root->HasChild(c); };
-    if (!stays()) continue;
+  // or was destroyed before its turn is passed over; one that leaves in its
+  // tick is still drawn.
+  root->ForEachChild([&](Component* c) {
+    const ContainerWatch lives(c);
     c->Tick(elapsed_);
-    if (stays() && c->IsVisible()) DisplayTopLevel(c, ox, oy, false);
-  }
+    if (lives.Lives() && c->IsVisible()) DisplayTopLevel(c, ox, oy, false);
+  });
   PopClipAndOffset();
   SetOffset(ox, oy);
   DeletePendingComponents();
@@ -262,8 +261,9 @@ void ComponentDisplayerBase::DisplayOneComponent(Component* c) {
 
 void ComponentDisplayerBase::DisplayComponent(Component* c) {
   if (!c || !c->IsVisible()) return;
+  const ContainerWatch lives(c);
   c->Display(this);
-  DisplayChildren(c);
+  if (lives.Lives()) DisplayChildren(c);
 }
 
 void ComponentDisplayerBase::DisplayChildren(Component* c) {
@@ -306,7 +306,11 @@ void ComponentDisplayerBase::DisplayChild(Component* d, const math::vector2<int>
   b = b.Intersect(clip).Intersect(r);
   SetClipRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
   SetOffset(bx, by);
-  if (!clipEmpty_) d->DisplayNonClient(this);
+  if (!clipEmpty_) {
+    const ContainerWatch lives(d);
+    d->DisplayNonClient(this);
+    if (!lives.Lives()) return;
+  }
 
   const math::vector2<int> client = d->GetClientOffset();
   const math::tRect<int> area = d->GetClientArea();
@@ -452,35 +456,15 @@ void ComponentDisplayerBase::UpdateLevels(Component* first, float elapsed) {
   }
 }
 
+// Over the top-level components the displayer has at the start, as watches:
+// a handler may destroy any of them.
 void ComponentDisplayerBase::SendEventToTree(const ComponentEvent& event) {
-  const std::vector<Component*> snapshot = children_;
-  for (Component* c : snapshot)
-    if (HasChild(c)) SendEventToSubtree(c, event);
+  ForEachChild([this, &event](Component* c) { SendEventToSubtree(c, event); });
 }
 
-// Parents before their children, each level over the children it had when
-// the walk reached it; the walk keeps its own stack.
+// Parents before their children (VisitSubtree).
 void ComponentDisplayerBase::SendEventToSubtree(Component* c, const ComponentEvent& event) {
-  if (!c) return;
-  struct Frame {
-    Component* component;
-    std::vector<Component*> children;
-    std::size_t next;
-  };
-  c->HandleEvent(event);
-  std::vector<Frame> stack;
-  stack.push_back({c, c->Children(), 0});
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (top.next >= top.children.size()) {
-      stack.pop_back();
-      continue;
-    }
-    Component* child = top.children[top.next++];
-    if (!top.component->HasChild(child)) continue;
-    child->HandleEvent(event);
-    stack.push_back({child, child->Children(), 0});
-  }
+  if (c) VisitSubtree(c, true, [&event](Component* v) { v->HandleEvent(event); });
 }
 
 bool ComponentDisplayerBase::IsShownInTree(Component* c) const {

@@ -102,9 +102,11 @@ bool ComponentDisplayerBase::KeyboardPart(const ComponentEvent& event, bool& res
     }
   }
 
+  const ContainerWatch focusLives(focus);
   if (focus->HandleEvent(event)) return true;
 
-  if (event.type == CE_KeyDown && IsArrow(event.key)) {
+  // A focus that its own handling destroyed has no neighbours to search.
+  if (event.type == CE_KeyDown && IsArrow(event.key) && focusLives.Lives()) {
     Component* target = FindNeighbour(this, focus, event.key);
     if (target && target != focus) {
       SetFocus(target);

@@ -93,4 +93,28 @@ TEST_F(EventHandlerTest, RemoveAllDuringSendStopsAfterTheCurrentDelegate) {
   EXPECT_EQ(Send(2), Calls{});
 }
 
+TEST_F(EventHandlerTest, ADelegateThatDestroysTheHandlerEndsTheDelivery) {
+  for (const bool queued : {false, true}) {
+    SCOPED_TRACE(queued ? "queue" : "send");
+    auto* h = new EventHandler<int>();
+    h->AddHandler(H(0));
+    h->AddHandler(H(1));
+    r[0].action = [&](int) {
+      delete h;
+      h = nullptr;
+    };
+    calls.clear();
+    if (queued) {
+      h->QueueEvent(1);
+      h->QueueEvent(2);
+      h->ProcessQueuedEvents();
+    } else {
+      h->SendEvent(1);
+    }
+    EXPECT_EQ(calls, (Calls{"A1"}));  // the rest of the walk and of the queue went with it
+    EXPECT_EQ(h, nullptr);
+    r[0].action = nullptr;
+  }
+}
+
 }  // namespace

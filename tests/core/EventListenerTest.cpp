@@ -73,4 +73,26 @@ TEST(EventListener, CopyKeepsTheQueuedEvents) {
   EXPECT_EQ(copy.seen, (std::vector<int>{4}));
 }
 
+// Handling its first queued event destroys the listener.
+class SelfDestroying : public EventListener<int> {
+ public:
+  explicit SelfDestroying(std::vector<int>* seen) : seen_(seen) {}
+  bool HandleEvent(const int& e) override {
+    seen_->push_back(e);
+    delete this;
+    return false;
+  }
+
+ private:
+  std::vector<int>* seen_;
+};
+
+TEST(EventListener, AHandlingThatDestroysTheListenerDropsTheRestOfItsQueue) {
+  std::vector<int> seen;
+  auto* l = new SelfDestroying(&seen);
+  for (int e : {1, 2, 3}) l->QueueEvent(e);
+  l->ProcessQueuedEvents();
+  EXPECT_EQ(seen, (std::vector<int>{1}));
+}
+
 }  // namespace

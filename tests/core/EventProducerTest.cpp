@@ -171,6 +171,74 @@ TEST_F(EventProducerTest, PostQueuesAndProcessingDefersChangesToItsEnd) {
   EXPECT_EQ(Send(3), (Calls{"A3", "C3"}));
 }
 
+// A listener that its owner destroys; its destructor takes it off the
+// producer, as an owner must.
+class Owned : public Listener {
+ public:
+  Owned(IEventProducer<int>* producer, const char* n) : producer_(producer) {
+    name = n;
+    producer_->AddListener(this);
+  }
+  ~Owned() override { producer_->RemoveListener(this); }
+
+ private:
+  IEventProducer<int>* producer_;
+};
+
+// Sends 1 at once, or posts it and lets the listeners work off their queues.
+Calls Deliver(IEventProducer<int>& producer, bool queued) {
+  calls.clear();
+  if (queued) {
+    producer.PostEvent(1);
+    producer.ProcessListenerQueues();
+  } else {
+    producer.SendEvent(1);
+  }
+  return calls;
+}
+
+TEST_F(EventProducerTest, AListenerDestroyedDuringADeliveryGetsNothingMoreWhileARemovedOneThatLivesDoes) {
+  for (const bool queued : {false, true}) {
+    SCOPED_TRACE(queued ? "queues" : "send");
+    EventProducer<int> p;
+    p.AddListener(&a);
+    Owned* doomed = new Owned(&p, "X");
+    Owned* removed = new Owned(&p, "Y");
+    a.action = [&](int) {
+      delete doomed;
+      doomed = nullptr;
+      p.RemoveListener(removed);
+    };
+    EXPECT_EQ(Deliver(p, queued), (Calls{"A1", "Y1"}));
+    a.action = nullptr;
+    EXPECT_EQ(Deliver(p, queued), (Calls{"A1"}));
+    delete removed;
+  }
+}
+
+TEST_F(EventProducerTest, AListenerThatDestroysTheProducerEndsTheDelivery) {
+  for (const bool queued : {false, true}) {
+    SCOPED_TRACE(queued ? "queues" : "send");
+    auto* p = new EventProducer<int>();
+    p->AddListener(&a);
+    p->AddListener(&b);
+    p->AddListener(&c);
+    b.action = [&](int) {
+      delete p;
+      p = nullptr;
+    };
+    // A nested send of the same producer is ended too.
+    a.action = [&](int e) {
+      if (e == 1 && !queued) p->SendEvent(2);
+    };
+    const Calls got = Deliver(*p, queued);
+    EXPECT_EQ(got, queued ? (Calls{"A1", "B1"}) : (Calls{"A1", "A2", "B2"}));
+    EXPECT_EQ(p, nullptr);
+    a.action = nullptr;
+    b.action = nullptr;
+  }
+}
+
 // A producer that is also a service, as the input service is.
 class IProducingService : public Vek::IService, public IEventProducer<int> {};
 class ProducingService : public EventProducerImpl<int, Vek::Service::ServiceImpl<IProducingService>> {};

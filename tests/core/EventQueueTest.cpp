@@ -253,6 +253,117 @@ TEST_F(EventQueueTest, EventsOfAnUnregisteredNumberAlreadyQueuedAreDelivered) {
   queue.UnregisterEvent(e2);
 }
 
+// A listener on the heap; with a queue to leave, its destructor takes it off
+// that queue.
+class Doomed : public Listener {
+ public:
+  explicit Doomed(IEventQueue* leaves) : Listener("D"), leaves_(leaves) {}
+  ~Doomed() override {
+    if (leaves_) leaves_->RemoveListener(this);
+  }
+
+ private:
+  IEventQueue* leaves_;
+};
+
+TEST_F(EventQueueTest, AListenerDestroyedMeanwhileIsNeitherCalledNorTouchedAgain) {
+  const struct {
+    const char* name;
+    bool removesItself;
+    // Sets the scene with the listener d (listed after A unless said) and
+    // destroys it through kill; the calls of the next pass follow.
+    std::function<void(Doomed*&, const std::function<void()>& kill)> act;
+    Calls pass;
+    Calls next;
+  } cases[] = {
+      {"its queued removal waits for the pass when it dies", false,
+       [this](Doomed*& d, const std::function<void()>& kill) {
+         queue.AddListener(d);
+         queue.QueueEvent("Queue.RemoveListener", Ptr(d), 0, 0, 0);
+         QueueBoth();
+         kill();
+       },
+       {"A2", "A3", "A4"}, {"A3", "A4"}},
+      {"its queued addition waits for the pass when it dies", false,
+       [this](Doomed*& d, const std::function<void()>& kill) {
+         queue.QueueEvent("Queue.AddListener", Ptr(d), 0, 0, 0);
+         kill();
+       },
+       {"A1"}, {"A3", "A4"}},
+      {"it dies listed between passes", false,
+       [this](Doomed*& d, const std::function<void()>& kill) {
+         queue.AddListener(d);
+         QueueBoth();
+         kill();
+       },
+       {"A3", "A4"}, {"A3", "A4"}},
+      {"an earlier listener destroys it during the pass", true,
+       [this](Doomed*& d, const std::function<void()>& kill) {
+         queue.AddListener(d);
+         a.action = [kill](const tGlobalEvent&) { kill(); };
+         QueueBoth();
+       },
+       {"A3", "A4"}, {"A3", "A4"}},
+      {"an earlier listener destroys it during the pass, and it leaves nothing behind", false,
+       [this](Doomed*& d, const std::function<void()>& kill) {
+         queue.AddListener(d);
+         a.action = [kill](const tGlobalEvent&) { kill(); };
+         QueueBoth();
+       },
+       {"A3", "A4"}, {"A3", "A4"}},
+      {"an earlier listener destroys it during a send", true,
+       [this](Doomed*& d, const std::function<void()>& kill) {
+         queue.AddListener(d);
+         a.action = [kill](const tGlobalEvent&) { kill(); };
+         calls.clear();
+         queue.SendEvent("E1", nullptr, 0, 0, 0, 0);
+         EXPECT_EQ(calls, (Calls{"A3"}));
+       },
+       {}, {"A3", "A4"}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    queue.RemoveListener(&a);
+    queue.AddListener(&a);
+    auto* d = new Doomed(test.removesItself ? &queue : nullptr);
+    const std::function<void()> kill = [&d] {
+      delete d;
+      d = nullptr;
+    };
+    test.act(d, kill);
+    EXPECT_EQ(Process(), test.pass);
+    a.action = nullptr;
+    EXPECT_EQ(d, nullptr);
+    QueueBoth();
+    EXPECT_EQ(Process(), test.next);
+  }
+}
+
+TEST_F(EventQueueTest, AListenerThatDestroysTheQueueEndsThePassOrTheSend) {
+  for (const bool pass : {true, false}) {
+    SCOPED_TRACE(pass ? "pass" : "send");
+    auto* q = new EventQueue();
+    const int e = q->RegisterEvent("E");
+    q->AddListener(&a);
+    q->AddListener(&b);
+    a.action = [&](const tGlobalEvent&) {
+      delete q;
+      q = nullptr;
+    };
+    calls.clear();
+    if (pass) {
+      q->QueueEvent("E", 0, 0, 0, 0);
+      q->QueueEvent("E", 0, 0, 0, 0);
+      q->ProcessEvents();
+    } else {
+      q->SendEvent("E", nullptr, 0, 0, 0, 0);
+    }
+    EXPECT_EQ(calls, (Calls{"A" + std::to_string(e)}));
+    EXPECT_EQ(q, nullptr);
+    a.action = nullptr;
+  }
+}
+
 TEST(EventQueueDestruction, ReportsTheNamesLeftRegistered) {
   TestViewer::ViewerLog viewer;
   {

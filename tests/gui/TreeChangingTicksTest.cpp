@@ -155,6 +155,31 @@ TEST(TreeChangingTicks, ATickMayDestroyAnyPartOfTheTreeAndTheWalkGoesOnWithWhatL
   }
 }
 
+TEST(TreeChangingTicks, AChildThatLeavesItsLevelInItsTickIsStillDrawnAndEndsTheLevel) {
+  enum Pass { Display, DisplayTree };
+  for (const bool topLevel : {true, false}) {
+    for (const Pass pass : {Display, DisplayTree}) {
+      SCOPED_TRACE(std::string(topLevel ? "a top-level component" : "a child") + ", pass " + std::to_string(pass));
+      Tree t;
+      std::unique_ptr<Component> taken;  // what left, kept alive
+      Mortal* leaver = topLevel ? t.a : t.c1;
+      leaver->onTick = [&](Painted* self) {
+        if (taken) return;
+        self->GetParentContainer()->RemoveComponent(self);
+        taken.reset(self);
+      };
+      if (pass == Display)
+        t.d.Display();
+      else
+        t.d.DisplayTree(0.05f, &t.d);
+      EXPECT_TRUE(t.Drawn(leaver->GetID()));
+      if (pass == Display) {  // the level ends with it
+        EXPECT_FALSE(t.Drawn((topLevel ? t.p : t.c2)->GetID()));
+      }
+    }
+  }
+}
+
 // A component whose handling of a key event destroys its parent's children,
 // itself among them, and answers that it took the event.
 class ClearsItsParent : public Painted {
