@@ -10,7 +10,6 @@
 #include "platform/testing/Script.h"
 #include "tests/winhelpers/Fixture.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -110,8 +109,8 @@ TEST_F(ProcessesTest, RunProgramDoesNotWait) {
   const std::string script = Script("later.sh", "echo done > \"$1\"");
   const std::string line = script + " " + Host("flag");
   ASSERT_TRUE(Win::Helpers::RunProgram(line.c_str(), 1));
-  struct stat st;
-  for (int i = 0; i < 500 && stat(Host("flag").c_str(), &st) != 0; ++i)
+  // The shell makes the file before it writes into it: wait for the line.
+  for (int i = 0; i < 500 && Slurp("flag") != "done\n"; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(Slurp("flag"), "done\n");
   EXPECT_FALSE(Win::Helpers::RunProgram("/no/such/program", 1));
