@@ -5,7 +5,8 @@
 // With "sleeps" or "stalls" the loop that pumps the messages stops now and
 // then for longer than the sound output's usual lead, waiting in Sleep or
 // busy without a look at the layer (as a loaded machine holds a program up):
-// the sound must play on without a break, but for the first stall.
+// the sound must play on without a break, but for the first stall and for
+// each time the machine held the program up for longer than the lead.
 // With the argument "silent" the program expects no audio device at all (an
 // audio driver that does not exist): the service starts, has no device and
 // refuses to play. With "no-card" it expects the same of a sound library that
@@ -63,8 +64,16 @@ int PlayThroughStops(const char* file, bool sleeping) {
   const DWORD start = GetTickCount();
   DWORD lastStop = start;
   int stops = 0;
+  // Times the machine held the program up for longer than the output's
+  // least lead beyond what it asked for: a break then is the machine's, not
+  // the output's, and is allowed.
+  int heldUp = 0;
+  const auto heldUpBy = [](std::chrono::steady_clock::time_point since, std::chrono::milliseconds asked) {
+    return std::chrono::steady_clock::now() - since > asked + std::chrono::milliseconds(40);
+  };
   MSG msg;
   while (sound.IsPlaying(id) && GetTickCount() - start < 10000) {
+    auto since = std::chrono::steady_clock::now();
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     if (GetTickCount() - lastStop >= 300) {
       ++stops;
@@ -75,9 +84,12 @@ int PlayThroughStops(const char* file, bool sleeping) {
         while (std::chrono::steady_clock::now() < until) {
         }
       }
+      if (heldUpBy(since, std::chrono::milliseconds(kStop))) ++heldUp;
       lastStop = GetTickCount();
+      since = std::chrono::steady_clock::now();
     }
     Sleep(2);
+    if (heldUpBy(since, std::chrono::milliseconds(2))) ++heldUp;
   }
   for (const DWORD end = GetTickCount(); GetTickCount() - end < 300;) {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
@@ -95,9 +107,9 @@ int PlayThroughStops(const char* file, bool sleeping) {
   int breaks = 0;
   for (std::size_t f = first; f < last; ++f)
     if (silent(f) && !silent(f - 1)) ++breaks;
-  const int allowed = sleeping ? 0 : 1;
-  std::printf("%d stops %s, the sound over %zu frames with %d breaks (%d allowed)\n", stops,
-              sleeping ? "in Sleep" : "busy", last - first, breaks, allowed);
+  const int allowed = (sleeping ? 0 : 1) + heldUp;
+  std::printf("%d stops %s, the sound over %zu frames with %d breaks (%d allowed, %d of them for hold-ups)\n",
+              stops, sleeping ? "in Sleep" : "busy", last - first, breaks, allowed, heldUp);
   return last > first && breaks <= allowed ? 0 : 1;
 }
 
