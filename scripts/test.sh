@@ -25,8 +25,8 @@ ctest --preset release
 # optimiser, and alone.
 cmake -S . -B build/nosdl -G Ninja -DPELVORA_WITH_SDL=OFF -DPELVORA_WERROR=ON \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG= -DCMAKE_CXX_FLAGS_DEBUG=
-cmake --build build/nosdl -j "$jobs" --target CMakeFiles/platform.dir/platform/host/Sdl.cpp.o \
-  CMakeFiles/platform.dir/platform/host/SdlInput.cpp.o
+cmake --build build/nosdl -j "$jobs" --target CMakeFiles/platform.dir/platform/host/sdl/Sdl.cpp.o \
+  CMakeFiles/platform.dir/platform/host/sdl/SdlInput.cpp.o
 
 # Fuzz stage: every fuzz/fuzz_<name>.cpp (built by the sanitizer build above)
 # runs for a short fixed time, writing what it finds to a corpus in the build

@@ -8,7 +8,7 @@
 // - the layer asks the host what the machine knows: the desktop and its
 //   full-screen modes (once, at the start, and kept), the clock, the input
 //   devices and their states, an audio output queue, a message box;
-// - the host reports what the machine does as host events (HostEvents.h),
+// - the host reports what the machine does as host events (platform/internal/HostEvents.h),
 //   which the layer turns into window messages.
 //
 // Two hosts exist: "headless" (virtual devices for tests and scripted runs,

@@ -1,13 +1,13 @@
-#include "platform/host/Sdl.h"
+#include "platform/host/sdl/Sdl.h"
 
 #if PELVORA_WITH_SDL
 
 #include "platform/internal/WideText.h"
 #include "platform/WindowManager.h"
-#include "platform/host/HostEvents.h"
-#include "platform/host/SdlInput.h"
+#include "platform/internal/HostEvents.h"
+#include "platform/host/sdl/SdlInput.h"
 #include "platform/internal/Log.h"
-#include "platform/internal/RealMachine.h"
+#include "platform/host/RealMachine.h"
 
 #include <SDL.h>
 #include <dlfcn.h>

@@ -1,10 +1,10 @@
-#include "platform/host/SdlInput.h"
+#include "platform/host/sdl/SdlInput.h"
 
 #if PELVORA_WITH_SDL
 
 #include "platform/CodePages.h"
 #include "platform/internal/InputDevices.h"
-#include "platform/host/KeyUsages.h"
+#include "platform/internal/KeyUsages.h"
 #include "platform/internal/Log.h"
 
 #include <SDL.h>

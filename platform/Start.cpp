@@ -2,11 +2,11 @@
 
 #include "platform/Start.h"
 #include "platform/host/Headless.h"
-#include "platform/host/ScriptedRun.h"
-#include "platform/host/Sdl.h"
+#include "platform/internal/ScriptedRun.h"
+#include "platform/host/sdl/Sdl.h"
 #include "platform/internal/Display.h"
 #include "platform/internal/Log.h"
-#include "platform/internal/RealMachine.h"
+#include "platform/host/RealMachine.h"
 
 #include <cstdio>
 #include <cstdlib>
