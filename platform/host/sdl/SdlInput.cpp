@@ -1,7 +1,5 @@
 #include "platform/host/sdl/SdlInput.h"
 
-#if PELVORA_WITH_SDL
-
 #include "platform/CodePages.h"
 #include "platform/internal/InputDevices.h"
 #include "platform/internal/KeyUsages.h"
@@ -223,5 +221,3 @@ bool SdlInput::PlayForce(DeviceId id, LONG magnitude) {
 }
 
 }  // namespace Platform::Host
-
-#endif
