@@ -5,6 +5,9 @@ include(CMakePackageConfigHelpers)
 # libraries with their package.
 add_custom_target(pelvora_product)
 add_dependencies(pelvora_product pelvora pelvora_jump_wav ${PELVORA_ALL_LIBRARIES})
+if(TARGET sdlhost)
+  add_dependencies(pelvora_product sdlhost)
+endif()
 
 install(TARGETS ${PELVORA_ALL_LIBRARIES}
   EXPORT PelvoraTargets
@@ -31,6 +34,16 @@ endforeach()
 install(EXPORT PelvoraTargets
   NAMESPACE Pelvora::
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Pelvora)
+# The SDL host has an export of its own, which the package loads only for a
+# project that asks for it (the component sdlhost): only that one needs SDL2.
+if(TARGET sdlhost)
+  install(TARGETS sdlhost
+    EXPORT PelvoraSdlHostTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(EXPORT PelvoraSdlHostTargets
+    NAMESPACE Pelvora::
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Pelvora)
+endif()
 configure_package_config_file(cmake/PelvoraConfig.cmake.in
   ${PROJECT_BINARY_DIR}/PelvoraConfig.cmake
   INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Pelvora)

@@ -63,3 +63,12 @@ function(pelvora_library name folder)
   set_target_properties(${name} PROPERTIES EXPORT_NAME ${name} OUTPUT_NAME pelvora_${name})
   set(PELVORA_ALL_LIBRARIES ${PELVORA_ALL_LIBRARIES} ${name} CACHE INTERNAL "")
 endfunction()
+
+# pelvora_real_host(<target>): a program that opens real windows links the
+# SDL host where the build has it (PELVORA_WITH_SDL), and defaults to it;
+# built without it, the program runs on the headless host.
+function(pelvora_real_host target)
+  if(TARGET sdlhost)
+    target_link_libraries(${target} PRIVATE sdlhost)
+  endif()
+endfunction()

@@ -9,7 +9,7 @@
 
 #include "platform/Start.h"
 #include "platform/Windows.h"
-#include "platform/host/ScriptedRun.h"
+#include "platform/internal/ScriptedRun.h"
 #include "platform/testing/Reset.h"
 #include "platform/testing/TempFolder.h"
 

@@ -3,7 +3,7 @@
 #include "platform/WindowManager.h"
 #include "platform/internal/AudioOutput.h"
 #include "platform/internal/Icon.h"
-#include "platform/internal/RealMachine.h"
+#include "platform/host/RealMachine.h"
 
 #include <algorithm>
 #include <map>

@@ -5,7 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/WindowManager.h"
 #include "platform/internal/HeadlessScript.h"
-#include "platform/internal/RealMachine.h"
+#include "platform/host/RealMachine.h"
 
 #include <algorithm>
 #include <deque>
@@ -13,8 +13,6 @@
 
 namespace Platform::Host {
 namespace {
-
-constexpr std::int64_t kNsPerSecond = 1000000000;
 
 struct Scripted {
   unsigned long due;

@@ -11,8 +11,8 @@
 #pragma once
 
 #include "platform/host/Host.h"
-#include "platform/host/HostEvents.h"
-#include "platform/internal/RealMachine.h"
+#include "platform/internal/HostEvents.h"
+#include "platform/host/RealMachine.h"
 
 #include <cstdint>
 #include <map>

@@ -8,12 +8,13 @@
 // - the layer asks the host what the machine knows: the desktop and its
 //   full-screen modes (once, at the start, and kept), the clock, the input
 //   devices and their states, an audio output queue, a message box;
-// - the host reports what the machine does as host events (HostEvents.h),
+// - the host reports what the machine does as host events (platform/internal/HostEvents.h),
 //   which the layer turns into window messages.
 //
 // Two hosts exist: "headless" (virtual devices for tests and scripted runs,
-// with the virtual clock) and "sdl" (a real window, input and sound). The
-// host is created once, by Platform::Start (platform/Start.h), and only there.
+// with the virtual clock) and "sdl" (a real window, input and sound, in a
+// library of its own: see RegisterRealHost). The host is created once, by
+// Platform::Start (platform/Start.h), and only there.
 // Every call is made on the main thread. Only platform/ code calls it.
 #pragma once
 
@@ -191,5 +192,13 @@ class IHost {
 // The host of the layer. Before Platform::Start it is the machine without a
 // display: the real clock, nothing shown, message boxes answered with OK.
 IHost& Current();
+
+// The real host (PELVORA_HOST "sdl") is a library of its own, which a program
+// links when it opens real windows. That library registers its maker here as
+// the program starts, before main; a program without it has none, and
+// Platform::Start then refuses the real host and defaults to the headless
+// one. The maker answers the host, or null with why it cannot start.
+using RealHostMaker = IHost* (*)(std::string& why);
+void RegisterRealHost(RealHostMaker make);
 
 }  // namespace Platform::Host

@@ -6,7 +6,7 @@
 // message boxes and folder dialogs to come.
 #pragma once
 
-#include "platform/host/HostEvents.h"
+#include "platform/internal/HostEvents.h"
 
 #include <cstddef>
 #include <optional>

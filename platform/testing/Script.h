@@ -5,7 +5,7 @@
 // message once none remain.
 #pragma once
 
-#include "platform/host/HostEvents.h"
+#include "platform/internal/HostEvents.h"
 #include "platform/internal/HeadlessScript.h"
 
 namespace Platform::Test {

@@ -20,7 +20,7 @@ std::string RouteText(const Route& route);
 bool ParseRoute(std::string_view text, Route& route, std::string& error);
 
 // Passes of the game executable's main loop in a scripted run on the headless
-// host (platform/host/ScriptedRun.h), where each pass runs one logic step.
+// host (platform/internal/ScriptedRun.h), where each pass runs one logic step.
 struct RouteRun {
   unsigned long spacePass = 0;      // SPACE pressed on the title menu
   unsigned long firstStepPass = 0;  // the play state's first logic step: the route's first

@@ -1,13 +1,19 @@
-#include "platform/host/Sdl.h"
+// The real host over SDL2: each top-level window with a picture is shown in an
+// SDL window with its title, the picture scaled to the window; DirectDraw's
+// full-screen mode uses SDL's desktop full-screen with the mode as the logical
+// size. SDL's events become host events in PumpEvents.
+//
+// It is a library of its own (sdlhost), which registers the host with the
+// layer (see the end of this file): a program that links it has the real
+// host, and others run on the headless one.
+#include "platform/host/Host.h"
 
-#if PELVORA_WITH_SDL
-
-#include "platform/internal/WideText.h"
 #include "platform/WindowManager.h"
-#include "platform/host/HostEvents.h"
-#include "platform/host/SdlInput.h"
+#include "platform/host/RealMachine.h"
+#include "platform/host/sdl/SdlInput.h"
+#include "platform/internal/HostEvents.h"
 #include "platform/internal/Log.h"
-#include "platform/internal/RealMachine.h"
+#include "platform/internal/WideText.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -22,9 +28,6 @@
 #include <vector>
 
 namespace Platform::Host {
-
-const bool kSdlBuilt = true;
-
 namespace {
 
 // Logs what SDL says about a call that failed.
@@ -648,8 +651,9 @@ bool NamedBySetting(const std::string& driver) {
   return false;
 }
 
-}  // namespace
-
+// The SDL host, or null with why (SDL's own message) when its video cannot
+// start, or when the only video driver that starts shows nothing (offscreen,
+// dummy) and SDL_VIDEODRIVER does not name it.
 IHost* CreateSdlHost(std::string& why) {
   // One close request is one close: SDL would follow the last window's close
   // event with a quit event, which closes every window once more.
@@ -669,16 +673,18 @@ IHost* CreateSdlHost(std::string& why) {
   return new SdlHost();  // never destroyed, as every host
 }
 
+}  // namespace
 }  // namespace Platform::Host
 
-#else
+// The host registers itself with the layer as the program starts, by the
+// dynamic initialiser of this variable, before main calls Platform::Start.
+// A linker takes an object out of a static library only for a symbol that
+// the program refers to, and no code refers to this object; so the library's
+// target gives every program that links it the linker option
+// --undefined=pelvora_sdl_host (CMakeLists.txt, kept in the installed
+// package as well). That makes the linker take this object, and with it the
+// registration, into each program that links the library, and into no
+// other: no call that every program would have to remember, and no program
+// that links the library without having the host.
+extern "C" const bool pelvora_sdl_host = (Platform::Host::RegisterRealHost(&Platform::Host::CreateSdlHost), true);
 
-namespace Platform::Host {
-const bool kSdlBuilt = false;
-IHost* CreateSdlHost(std::string& why) {
-  why = "this build has no SDL host";
-  return nullptr;
-}
-}  // namespace Platform::Host
-
-#endif

@@ -2,11 +2,10 @@
 
 #include "platform/Start.h"
 #include "platform/host/Headless.h"
-#include "platform/host/ScriptedRun.h"
-#include "platform/host/Sdl.h"
+#include "platform/host/RealMachine.h"
 #include "platform/internal/Display.h"
 #include "platform/internal/Log.h"
-#include "platform/internal/RealMachine.h"
+#include "platform/internal/ScriptedRun.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +19,7 @@ using Host::IHost;
 struct StartState {
   IHost* host = nullptr;
   std::string error;
+  Host::RealHostMaker realHost = nullptr;  // registered by the real host's library
 };
 
 StartState& TheStart() {
@@ -52,7 +52,7 @@ bool Start(std::string_view host) {
   std::string wanted(host);
   if (wanted.empty()) {
     const char* setting = std::getenv("PELVORA_HOST");
-    wanted = setting && *setting ? setting : (Host::kSdlBuilt ? "sdl" : "headless");
+    wanted = setting && *setting ? setting : (s.realHost ? "sdl" : "headless");
   }
   if (s.host) {
     if (wanted == s.host->Name()) return true;
@@ -63,8 +63,11 @@ bool Start(std::string_view host) {
   if (wanted == "headless") {
     made = new Host::Headless();
   } else if (wanted == "sdl") {
+    if (!s.realHost)
+      return Refuse("The display could not be started: this program was built without the SDL host "
+                    "(it does not link the library Pelvora::sdlhost).");
     std::string why;
-    made = Host::CreateSdlHost(why);
+    made = s.realHost(why);
     if (!made) return Refuse("The display could not be started: " + why);
   } else {
     return Refuse("Unknown host \"" + wanted + "\" in PELVORA_HOST (known: sdl, headless).");
@@ -95,6 +98,8 @@ IHost& Current() {
   IHost* host = TheStart().host;
   return host ? *host : Unstarted();
 }
+
+void RegisterRealHost(RealHostMaker make) { TheStart().realHost = make; }
 
 }  // namespace Host
 }  // namespace Platform

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/Types.h"
-#include "platform/host/KeyUsages.h"
+#include "platform/internal/KeyUsages.h"
 
 namespace Platform::Host {
 

@@ -1,10 +1,8 @@
-#include "platform/host/SdlInput.h"
-
-#if PELVORA_WITH_SDL
+#include "platform/host/sdl/SdlInput.h"
 
 #include "platform/CodePages.h"
 #include "platform/internal/InputDevices.h"
-#include "platform/host/KeyUsages.h"
+#include "platform/internal/KeyUsages.h"
 #include "platform/internal/Log.h"
 
 #include <SDL.h>
@@ -223,5 +221,3 @@ bool SdlInput::PlayForce(DeviceId id, LONG magnitude) {
 }
 
 }  // namespace Platform::Host
-
-#endif

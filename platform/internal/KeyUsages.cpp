@@ -1,4 +1,4 @@
-#include "platform/host/KeyUsages.h"
+#include "platform/internal/KeyUsages.h"
 
 #include <algorithm>
 #include <cstdint>

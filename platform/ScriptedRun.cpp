@@ -1,10 +1,10 @@
-#include "platform/host/ScriptedRun.h"
+#include "platform/internal/ScriptedRun.h"
 
 #include "platform/internal/Display.h"
 #include "platform/Time.h"
 #include "platform/Windows.h"
 #include "platform/host/Headless.h"
-#include "platform/host/HostEvents.h"
+#include "platform/internal/HostEvents.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/HeadlessScript.h"
 

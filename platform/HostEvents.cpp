@@ -1,4 +1,4 @@
-#include "platform/host/HostEvents.h"
+#include "platform/internal/HostEvents.h"
 
 #include "platform/Keyboard.h"
 #include "platform/WindowManager.h"

@@ -1,4 +1,4 @@
-#include "platform/internal/RealMachine.h"
+#include "platform/host/RealMachine.h"
 
 #include <sched.h>
 #include <unistd.h>
@@ -13,8 +13,6 @@
 
 namespace Platform::Host {
 namespace {
-
-constexpr std::int64_t kNsPerSecond = 1000000000;
 
 DWORD_PTR SystemMask() {
   long n = sysconf(_SC_NPROCESSORS_CONF);
