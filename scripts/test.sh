@@ -7,7 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 jobs=$(nproc)
-cmake --preset asan
+# The tests that run optimised programs (the whole kept route) and install
+# the product use the optimised tree that this script builds below.
+cmake --preset asan -DPELVORA_OPTIMISED_TREE="$PWD/build/release"
 cmake --build --preset asan -j "$jobs"
 # The optimised build (what scripts/play.sh starts, with the benchmarks) must
 # build warning-free as well: the optimiser warns about things others do not.
