@@ -15,7 +15,11 @@ source "$(dirname "$0")/fresh_tree.sh"
 # The benchmarks are configured too: some embed the game's resources.
 fresh_tree "$source_dir" "$work" "$cxx" "$sdl" -DPELVORA_BUILD_BENCHMARKS=ON
 cd "$tree"
-find . -type f | sort >"$work/configured.txt"
+# The files of the configured tree, to tell those a walk made.
+declare -A configured
+while IFS= read -r -d '' file; do
+  configured[$file]=1
+done < <(find . -type f -print0)
 
 # The project's own targets: the names make lists without a path or a
 # suffix, less make's and CMake's own.
@@ -30,7 +34,11 @@ for target in "${targets[@]}"; do
     grep -m 3 -e '\*\*\*' "$work/$target.log" || tail -n 5 "$work/$target.log"
     failed=1
   fi
-  find . -type f | sort | comm -13 "$work/configured.txt" - | xargs -r -d '\n' rm -f
+  made=()
+  while IFS= read -r -d '' file; do
+    [ -n "${configured[$file]:-}" ] || made+=("$file")
+  done < <(find . -type f -print0)
+  [ "${#made[@]}" -eq 0 ] || rm -f -- "${made[@]}"
 done
 [ "$failed" = 0 ] || exit 1
 echo "PASS: ${#targets[@]} targets"
