@@ -5,19 +5,37 @@
 # the optimised build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+
+# stage NAME COMMAND...: runs a stage of the run; the time of each stage and
+# of the whole run is written when the run ends, however it ends.
+stage_times=()
+stage() {
+  local name=$1 start=$SECONDS status=0
+  shift
+  "$@" || status=$?
+  stage_times+=("$(printf '%5d s  %s' $((SECONDS - start)) "$name")")
+  return "$status"
+}
+write_times() {
+  echo "Stage times:"
+  printf '  %s\n' "${stage_times[@]}"
+  printf '  %5d s  the whole run\n' "$SECONDS"
+}
+trap write_times EXIT
+
+stage setup scripts/setup.sh
 jobs=$(nproc)
 # The tests that run optimised programs (the whole kept route) and install
 # the product use the optimised tree that this script builds below.
-cmake --preset asan -DPELVORA_OPTIMISED_TREE="$PWD/build/release"
-cmake --build --preset asan -j "$jobs"
+stage "configure asan" cmake --preset asan -DPELVORA_OPTIMISED_TREE="$PWD/build/release"
+stage "build asan" cmake --build --preset asan -j "$jobs"
 # The optimised build (what scripts/play.sh starts, with the benchmarks) must
 # build warning-free as well: the optimiser warns about things others do not.
-cmake --preset release
-cmake --build --preset release -j "$jobs"
+stage "configure release" cmake --preset release
+stage "build release" cmake --build --preset release -j "$jobs"
 # It also holds the growth tests (tests/support/Growth.h users) in one
 # program: the player's allocator and the optimiser change what grows how.
-ctest --preset release
+stage "growth tests (release)" ctest --preset release
 
 # The variant without the SDL host must configure, and the code that differs
 # in it must compile warning-free: the SDL host's two files, which hold what
@@ -25,9 +43,9 @@ ctest --preset release
 # code; the end-to-end programs differ only in a constant that says whether
 # the SDL host is there). They are compiled plainly, without sanitizers or
 # optimiser, and alone.
-cmake -S . -B build/nosdl -G Ninja -DPELVORA_WITH_SDL=OFF -DPELVORA_WERROR=ON \
+stage "configure without SDL" cmake -S . -B build/nosdl -G Ninja -DPELVORA_WITH_SDL=OFF -DPELVORA_WERROR=ON \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG= -DCMAKE_CXX_FLAGS_DEBUG=
-cmake --build build/nosdl -j "$jobs" --target CMakeFiles/platform.dir/platform/host/Sdl.cpp.o \
+stage "build without SDL" cmake --build build/nosdl -j "$jobs" --target CMakeFiles/platform.dir/platform/host/Sdl.cpp.o \
   CMakeFiles/platform.dir/platform/host/SdlInput.cpp.o
 
 # Fuzz stage: every fuzz/fuzz_<name>.cpp (built by the sanitizer build above)
@@ -69,8 +87,12 @@ if [ ${#fuzz_targets[@]} -gt 0 ]; then
     fi
   }
   export -f fuzz_one
-  printf '%s\n' "${fuzz_targets[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$fuzz_seconds"
+  fuzz_all() {
+    printf '%s\n' "${fuzz_targets[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$fuzz_seconds"
+  }
+  stage fuzzing fuzz_all
 fi
 
-# The unit and end-to-end tests run last, so the run ends with their summary.
-ctest --preset asan -j "$jobs"
+# The unit and end-to-end tests run last, so the run ends with their summary
+# (and the stage times).
+stage "tests (asan)" ctest --preset asan -j "$jobs"
