@@ -1,10 +1,11 @@
 include(CMakePackageConfigHelpers)
 
 # Everything `cmake --install` copies, as one target for a build that makes
-# only some of the tree (scripts/play.sh): the game, its sound file and the
-# libraries with their package.
+# only some of the tree (scripts/play.sh): the game, its sound file, the
+# tools a player runs on the game's files and the libraries with their
+# package.
 add_custom_target(pelvora_product)
-add_dependencies(pelvora_product pelvora pelvora_jump_wav ${PELVORA_ALL_LIBRARIES})
+add_dependencies(pelvora_product pelvora pelvora_jump_wav pelvora-png pelvora-assets ${PELVORA_ALL_LIBRARIES})
 if(TARGET sdlhost)
   add_dependencies(pelvora_product sdlhost)
 endif()
@@ -13,7 +14,9 @@ install(TARGETS ${PELVORA_ALL_LIBRARIES}
   EXPORT PelvoraTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(TARGETS pelvora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The game, the screenshot converter (shot.igf to PNG) and the asset
+# compiler (a map saved by the editor back to map source).
+install(TARGETS pelvora pelvora-png pelvora-assets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PELVORA_JUMP_WAV} DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 foreach(dir IN LISTS PELVORA_HEADER_DIRS)

@@ -5,26 +5,47 @@
 # the optimised build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+
+# stage NAME COMMAND...: runs a stage of the run; the time of each stage and
+# of the whole run is written when the run ends, however it ends.
+stage_times=()
+stage() {
+  local name=$1 start=$SECONDS status=0
+  shift
+  "$@" || status=$?
+  stage_times+=("$(printf '%5d s  %s' $((SECONDS - start)) "$name")")
+  return "$status"
+}
+write_times() {
+  echo "Stage times:"
+  printf '  %s\n' "${stage_times[@]}"
+  printf '  %5d s  the whole run\n' "$SECONDS"
+}
+trap write_times EXIT
+
+stage setup scripts/setup.sh
 jobs=$(nproc)
-cmake --preset asan
-cmake --build --preset asan -j "$jobs"
+# The tests that run optimised programs (the whole kept route) and install
+# the product use the optimised tree that this script builds below.
+stage "configure asan" cmake --preset asan -DPELVORA_OPTIMISED_TREE="$PWD/build/release"
+stage "build asan" cmake --build --preset asan -j "$jobs"
 # The optimised build (what scripts/play.sh starts, with the benchmarks) must
 # build warning-free as well: the optimiser warns about things others do not.
-cmake --preset release
-cmake --build --preset release -j "$jobs"
+stage "configure release" cmake --preset release
+stage "build release" cmake --build --preset release -j "$jobs"
 # It also holds the growth tests (tests/support/Growth.h users) in one
 # program: the player's allocator and the optimiser change what grows how.
-ctest --preset release
+stage "growth tests (release)" ctest --preset release
 
 # The variant without the SDL host must configure and build warning-free:
 # there the SDL host's library does not exist, and the layer, the core and
 # the programs that need no window are the same code without it. The layer,
 # the core, the graphics and the asset compiler (a program that runs without
 # a display) are built plainly, without sanitizers or optimiser, in batches.
-cmake -S . -B build/nosdl -G Ninja -DPELVORA_WITH_SDL=OFF -DPELVORA_WERROR=ON -DPELVORA_BUILD_TESTS=OFF \
-  -DPELVORA_BUILD_BATCHES=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG= -DCMAKE_CXX_FLAGS_DEBUG=
-cmake --build build/nosdl -j "$jobs" --target pelvora-assets
+stage "configure without SDL" cmake -S . -B build/nosdl -G Ninja -DPELVORA_WITH_SDL=OFF -DPELVORA_WERROR=ON \
+  -DPELVORA_BUILD_TESTS=OFF -DPELVORA_BUILD_BATCHES=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG= \
+  -DCMAKE_CXX_FLAGS_DEBUG=
+stage "build without SDL" cmake --build build/nosdl -j "$jobs" --target pelvora-assets
 
 # Fuzz stage: every fuzz/fuzz_<name>.cpp (built by the sanitizer build above)
 # runs for a short fixed time, writing what it finds to a corpus in the build
@@ -65,8 +86,12 @@ if [ ${#fuzz_targets[@]} -gt 0 ]; then
     fi
   }
   export -f fuzz_one
-  printf '%s\n' "${fuzz_targets[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$fuzz_seconds"
+  fuzz_all() {
+    printf '%s\n' "${fuzz_targets[@]}" | xargs -P "$jobs" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$fuzz_seconds"
+  }
+  stage fuzzing fuzz_all
 fi
 
-# The unit and end-to-end tests run last, so the run ends with their summary.
-ctest --preset asan -j "$jobs"
+# The unit and end-to-end tests run last, so the run ends with their summary
+# (and the stage times).
+stage "tests (asan)" ctest --preset asan -j "$jobs"

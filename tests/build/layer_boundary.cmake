@@ -1,9 +1,17 @@
 # Code above the platform layer reaches the layer's API and nothing else of
-# platform/. Compiled with the include path of each target above the layer
-# (a library, the game, a tool, a plug-in), a file that includes the public
+# platform/. With the include path of each target above the layer (a
+# library, the game, a tool, a plug-in), a file that includes the public
 # headers builds, and a file that includes any other header below platform/
 # (a private helper, a host, test control) stops because the header is not
 # found.
+#
+# The compiler finds a header of a quoted include in the first folder of its
+# search list that holds it: the include path in its order, then the
+# compiler's own folders. So the check looks the headers up in those folders
+# as the compiler does, without compiling: every public header is found at
+# the layer's API root first, and no other header of platform/ is found at
+# all. The public headers are compiled once, with the API root alone; since
+# every path finds each of them there, they build the same with each path.
 #
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DCXX_COMPILER=... -DTARGETS=<name,...>
 #         "-DINCLUDE_DIRS_<name>=<dir;...>" ... -P layer_boundary.cmake
@@ -26,25 +34,39 @@ if(api_count LESS 10 OR other_count LESS 10)
   message(FATAL_ERROR "too few headers found: ${api_count} public, ${other_count} others")
 endif()
 
-# The public headers, all in one file; every other header, each in a file of
-# its own, as code above the layer writes it.
+# The public headers, all in one file, build with the API root alone.
 set(text "")
 foreach(header IN LISTS api)
   string(APPEND text "#include \"${header}\"\n")
 endforeach()
 file(WRITE "${WORK_DIR}/api.cpp" "${text}")
-foreach(header IN LISTS others)
-  string(MAKE_C_IDENTIFIER "${header}" name)
-  file(WRITE "${WORK_DIR}/${name}.cpp" "#include \"${header}\"\n")
-endforeach()
+execute_process(COMMAND "${CXX_COMPILER}" -std=c++20 -fsyntax-only "-I${api_root}" "${WORK_DIR}/api.cpp"
+  RESULT_VARIABLE rc ERROR_VARIABLE errors OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the layer's public headers do not build with its API root:\n${errors}")
+endif()
 
-# compile(<source> <result> <errors>): a syntax check with the flags in
-# `flags`.
-function(compile source result_var errors_var)
-  execute_process(COMMAND "${CXX_COMPILER}" -std=c++20 -fsyntax-only ${flags} "${source}"
-    RESULT_VARIABLE rc ERROR_VARIABLE errors OUTPUT_QUIET)
-  set(${result_var} "${rc}" PARENT_SCOPE)
-  set(${errors_var} "${errors}" PARENT_SCOPE)
+# The compiler's own folders, which it searches after the include path.
+execute_process(COMMAND "${CXX_COMPILER}" -std=c++20 -E -x c++ -v /dev/null
+  RESULT_VARIABLE rc ERROR_VARIABLE listing OUTPUT_QUIET)
+string(REGEX MATCH "search starts here:\n(.*)\nEnd of search list" listing "${listing}")
+string(REGEX MATCHALL "\n (/[^\n]*)" compiler_dirs "\n${CMAKE_MATCH_1}")
+list(TRANSFORM compiler_dirs REPLACE "^\n " "")
+if(NOT rc EQUAL 0 OR NOT compiler_dirs)
+  message(FATAL_ERROR "${CXX_COMPILER} did not show its search list")
+endif()
+
+# found(<header> <dirs> <out>): the file the compiler takes for
+# #include "<header>" with the folders <dirs>, or "" when none holds it.
+function(found header dirs out)
+  foreach(dir IN LISTS dirs)
+    if(EXISTS "${dir}/${header}" AND NOT IS_DIRECTORY "${dir}/${header}")
+      file(REAL_PATH "${dir}/${header}" file)
+      set(${out} "${file}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
 endfunction()
 
 set(failures "")
@@ -58,29 +80,32 @@ foreach(target IN LISTS targets)
     message(FATAL_ERROR "no include path given for ${target}")
   endif()
   # Targets with the same include path are checked once.
-  list(SORT dirs)
   list(JOIN dirs "|" key)
   if(key IN_LIST checked)
     continue()
   endif()
   list(APPEND checked "${key}")
   math(EXPR paths "${paths} + 1")
-  set(flags "")
-  foreach(dir IN LISTS dirs)
-    list(APPEND flags "-I${dir}")
-  endforeach()
+  list(APPEND dirs ${compiler_dirs})
 
-  compile("${WORK_DIR}/api.cpp" rc errors)
-  if(NOT rc EQUAL 0)
-    string(APPEND failures "${target}: the layer's public headers do not build:\n${errors}\n")
+  set(elsewhere "")
+  foreach(header IN LISTS api)
+    found("${header}" "${dirs}" file)
+    file(REAL_PATH "${api_root}/${header}" own)
+    if(NOT file STREQUAL own)
+      list(APPEND elsewhere "${header} (${file})")
+    endif()
+  endforeach()
+  if(elsewhere)
+    list(JOIN elsewhere "\n    " elsewhere)
+    string(APPEND failures "${target}: its include path finds public headers of the layer elsewhere than at "
+      "${api_root}, or not at all:\n    ${elsewhere}\n")
   endif()
   set(reached "")
   foreach(header IN LISTS others)
-    string(MAKE_C_IDENTIFIER "${header}" name)
-    compile("${WORK_DIR}/${name}.cpp" rc errors)
-    string(FIND "${errors}" "${header}" named)
-    if(rc EQUAL 0 OR named EQUAL -1 OR NOT errors MATCHES "No such file|not found")
-      list(APPEND reached "${header}")
+    found("${header}" "${dirs}" file)
+    if(file)
+      list(APPEND reached "${header} (${file})")
     endif()
   endforeach()
   if(reached)

@@ -6,15 +6,14 @@
 # gold hearts' automatic saves must have left a whole save file.
 #
 #   route_run.sh PELVORA ROUTE_TOOL ASSET_TOOL ROUTE FONT_ART WORK_DIR
-# PELVORA is the optimised game of the release build, the one a player
-# starts (scripts/test.sh builds it before the tests run; the route's tens of
-# thousands of passes take many times longer under the sanitizers, where the
-# unit tests replay the route through the game's logic); without it the test
-# is skipped, and fails in CI.
+# PELVORA is the optimised game of these sources, as a player starts it
+# (the test build.optimised_tree builds it before this test runs; the
+# route's tens of thousands of passes take many times longer under the
+# sanitizers, where the unit tests replay the route through the game's
+# logic).
 set -euo pipefail
 game=$1 route_tool=$2 asset_tool=$3 route=$4 font=$5 work=$6
-source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"  # for skip
-[ -x "$game" ] || skip "no optimised game at $game (cmake --build --preset release --target pelvora)"
+[ -x "$game" ] || { echo "no optimised game at $game" >&2; exit 1; }
 
 rm -rf "$work"
 app="$work/app"

@@ -6,10 +6,9 @@
 # open, or a death, which sends the figure home.
 #
 #   trap_check.sh ROUTE_TOOL MAP ROUTE
-# The optimised tool comes from the release build (scripts/test.sh builds it
-# before the tests run); without it the test is skipped, and fails in CI.
+# The optimised tool of these sources comes from the test
+# build.optimised_tree, which builds it before this test runs.
 set -euo pipefail
 tool=$1 map=$2 route=$3
-source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"  # for skip
-[ -x "$tool" ] || skip "no optimised route tool at $tool (cmake --build --preset release --target pelvora-route)"
+[ -x "$tool" ] || { echo "no optimised route tool at $tool" >&2; exit 1; }
 exec "$tool" --traps "$map" "$route"

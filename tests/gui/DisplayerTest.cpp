@@ -418,11 +418,24 @@ TEST(Displayer, WindowFrameEventsResizeWhileConnected) {
 }
 
 TEST(Displayer, ADisplayerLeavesTheFrameItJoinedWhenItDies) {
-  FrameService frame;
+  // A frame that keeps a list of the handlers joined to it, to show who is left.
+  struct JoinedFrame : FrameService {
+    void AddHandler(Handler handler) override {
+      joined.push_back(handler);
+      FrameService::AddHandler(handler);
+    }
+    void RemoveHandler(Handler handler) override {
+      std::erase(joined, handler);
+      FrameService::RemoveHandler(handler);
+    }
+    std::vector<Handler> joined;
+  } frame;
   {
     RecordingDisplayer d;
     d.ServiceAdded("WindowFrame", &frame);
+    ASSERT_EQ(frame.joined.size(), 1u);
   }
+  EXPECT_TRUE(frame.joined.empty());
   Vek::tRenderFrameEvent e;
   e.type = 1;
   e.width = 5;

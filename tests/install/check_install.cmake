@@ -59,12 +59,21 @@ foreach(header IN LISTS headers)
   endforeach()
 endforeach()
 
-# The libraries and the game, through their symbol tables.
-file(GLOB binaries "${prefix}/lib/*.a" "${prefix}/bin/pelvora")
-list(LENGTH binaries count)
-if(count LESS 2)
-  message(FATAL_ERROR "the libraries or the game were not installed: ${binaries}")
+# The game and the tools a player runs on its files are installed.
+set(programs pelvora pelvora-png pelvora-assets)
+list(TRANSFORM programs PREPEND "${prefix}/bin/")
+foreach(program IN LISTS programs)
+  if(NOT EXISTS "${program}")
+    message(FATAL_ERROR "${program} was not installed")
+  endif()
+endforeach()
+
+# The libraries and the programs, through their symbol tables.
+file(GLOB binaries "${prefix}/lib/*.a")
+if(NOT binaries)
+  message(FATAL_ERROR "the libraries were not installed")
 endif()
+list(APPEND binaries ${programs})
 foreach(binary IN LISTS binaries)
   # grep picks the lines: CMake's own expressions take long over a symbol table.
   execute_process(COMMAND "${NM}" -C --defined-only "${binary}"
@@ -91,7 +100,6 @@ endif()
 cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
 execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}/tests/install/consumer" -B "${WORK_DIR}/build"
     -G "${GENERATOR}" "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
-    "-DPELVORA_COMPILE_FLAGS=${CXX_FLAGS}" "-DPELVORA_LINK_FLAGS=${LINKER_FLAGS}"
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "configuring the outside project failed: ${rc}")
