@@ -424,14 +424,14 @@ TEST(ByteBuffer, LoopsThatAppendToABufferCostLinearTime) {
     std::size_t small, large;
     std::function<ByteBuffer(std::size_t)> append;
   } cases[] = {
-      {"a writing stream's own buffer", 1024, 4096,
+      {"a writing stream's own buffer", 8192, 32768,
        [&](std::size_t n) {
          MemoryStream s;
          s.OpenWrite(2);
          for (std::size_t i = 0; i < n; ++i) s.WriteBlock(piece, sizeof piece);
          return s.ToByteBuffer();
        }},
-      {"a writing stream's target", 1024, 4096,
+      {"a writing stream's target", 8192, 32768,
        [&](std::size_t n) {
          ByteBuffer target = Of({0xAA});
          MemoryStream s(target, 2);
@@ -440,13 +440,13 @@ TEST(ByteBuffer, LoopsThatAppendToABufferCostLinearTime) {
          target.TruncateFront(1);
          return target;
        }},
-      {"values written into a chunk", 1024, 4096,
+      {"values written into a chunk", 8192, 32768,
        [&](std::size_t n) {
          Vek::IO::FileChunk chunk(7);
          for (std::size_t i = 0; i < n; ++i) chunk.WriteBlock(piece, sizeof piece);
          return ByteBuffer(chunk);
        }},
-      {"hex text read byte by byte", 1024, 4096,
+      {"hex text read byte by byte", 8192, 32768,
        [](std::size_t n) {
          Vek::string text;
          for (std::size_t i = 0; i < n; ++i) text += "0102030405060708090A0B0C0D0E0F10";
