@@ -1,17 +1,10 @@
-// One reset of the whole layer, for test programs (platform_testing calls it
-// after every test): windows and classes, the window manager's state, keys,
-// GDI objects, the display, open files, modules, faults, the headless host's
-// script and clock, the log. What platform_testing keeps of its own (the
-// records of the message boxes and folder dialogs) is emptied by
-// Platform::Test::ResetLayer. Handle values are not rewound.
+// The resets of the parts of the layer, each beside the state it resets:
+// test control's reset of the whole layer (platform/testing/Reset.cpp) calls
+// them all.
 #pragma once
 
 namespace Platform::Internal {
 
-void ResetLayer();
-
-// The resets of the parts, each beside the state it resets; ResetLayer calls
-// them all. A part with state of its own adds its reset here and to ResetLayer.
 void ResetWindows();        // Window.cpp: windows, classes and posted messages, without messages to them
 void ResetWindowManager();  // WindowManager.cpp: activation, focus, quit, cursor, loaded icons, message boxes
 void ResetKeys();           // Keyboard.cpp: every key and button up, Caps Lock off
