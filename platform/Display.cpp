@@ -3,6 +3,7 @@
 #include "platform/WindowManager.h"
 #include "platform/internal/AudioOutput.h"
 #include "platform/internal/Icon.h"
+#include "platform/internal/Observers.h"
 #include "platform/host/RealMachine.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@ struct State {
   std::set<HWND> topLevel;  // the windows the host knows
   Fullscreen fullscreen;
   int cursorShown = -1;  // as last told to the host; -1: not told yet
-  PresentObserver observer = nullptr;
   // When the program's next work falls due (uptime in nanoseconds), for the
   // next wait for the display only.
   bool workDue = false;
@@ -51,7 +51,7 @@ void Whole(Surface& surface) {
 }
 
 void Observe(HWND window, bool fullscreen) {
-  if (PresentObserver observer = TheState().observer) observer(window, fullscreen);
+  if (auto observer = Internal::TheObservers().present) observer(window, fullscreen);
 }
 
 // The host gets the surface's changed rows. The observer may change the
@@ -186,8 +186,6 @@ void PresentChangedWindows(bool (*waits)(HWND window)) {
   }
   if (unchanged && !presented) WaitForDisplay();
 }
-
-void SetPresentObserver(PresentObserver observer) { TheState().observer = observer; }
 
 Fullscreen& FullscreenState() { return TheState().fullscreen; }
 

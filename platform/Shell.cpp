@@ -349,7 +349,6 @@ class ShellLink final : public Platform::Internal::ComObject<IShellLinkW, IID_IS
   Persist persist_{*this};
 };
 
-Platform::Internal::FolderDialogObserver folderDialogObserver = nullptr;
 
 }  // namespace
 
@@ -406,8 +405,8 @@ struct ITEMIDLIST {
 PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info) {
   if (!info) return nullptr;
   const std::u16string title = info->lpszTitle ? info->lpszTitle : u"";
-  if (folderDialogObserver)
-    folderDialogObserver(info->hwndOwner, title, info->ulFlags, info->pidlRoot != nullptr, info->lpfn != nullptr);
+  if (auto observer = Platform::Internal::TheObservers().folderDialog)
+    observer(info->hwndOwner, title, info->ulFlags, info->pidlRoot != nullptr, info->lpfn != nullptr);
   std::u16string folder;
   if (!Platform::Host::Current().BrowseForFolder(info->hwndOwner, title, info->ulFlags, folder)) return nullptr;
   if (folder.size() >= 0xFFFF) return nullptr;
@@ -433,6 +432,5 @@ BOOL SHGetPathFromIDListEx(PCIDLIST_ABSOLUTE item, LPWSTR path, DWORD size, int)
   return TRUE;
 }
 
-void Platform::Internal::SetFolderDialogObserver(FolderDialogObserver observer) { folderDialogObserver = observer; }
 
 void Platform::Internal::ResetShell() { comInitialised = 0; }

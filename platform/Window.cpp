@@ -5,6 +5,7 @@
 #include "platform/Keyboard.h"
 #include "platform/internal/WindowTable.h"
 #include "platform/internal/Handles.h"
+#include "platform/internal/Observers.h"
 #include "platform/internal/Reset.h"
 #include "platform/WindowManager.h"
 #include "platform/internal/Display.h"
@@ -284,7 +285,7 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  Platform::Internal::ObserveMessage(hwnd, message, wParam, lParam);
+  if (auto observer = Platform::Internal::TheObservers().message) observer(hwnd, message, wParam, lParam);
   return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 

@@ -213,9 +213,7 @@ void LoseActivation(HWND hwnd) {
 
 namespace Platform::Internal {
 namespace {
-MessageBoxObserver messageBoxObserver = nullptr;
 }
-void SetMessageBoxObserver(MessageBoxObserver observer) { messageBoxObserver = observer; }
 }  // namespace Platform::Internal
 
 using Platform::Windows::Table;
@@ -681,7 +679,6 @@ HICON ClassIcon(HWND hwnd) {
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const char* shownCaption = caption ? caption : "Error";
-  if (Platform::Internal::messageBoxObserver)
-    Platform::Internal::messageBoxObserver(owner, text ? text : "", shownCaption, type);
+  if (auto observer = Platform::Internal::TheObservers().messageBox) observer(owner, text ? text : "", shownCaption, type);
   return Platform::Host::Current().ShowMessageBox(W::TopLevel(owner), text ? text : "", shownCaption, type);
 }

@@ -85,11 +85,7 @@ void WindowSurfaceChanged(HWND window, int top, int bottom);
 // the display instead.
 void PresentChangedWindows(bool (*waits)(HWND window) = nullptr);
 
-// Told of each frame handed on: a window's own (fullscreen false) or a
-// full-screen frame, whether the host got it or it showed nothing new. One
-// observer at a time; null for none.
-using PresentObserver = void (*)(HWND window, bool fullscreen);
-void SetPresentObserver(PresentObserver observer);
+// Each frame handed on is told to the present observer (Observers.h).
 
 // The full-screen mode of DirectDraw.
 struct Fullscreen {

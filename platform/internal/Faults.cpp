@@ -28,18 +28,3 @@ DWORD Check(std::string_view call) {
 }
 
 }  // namespace Platform::Faults
-
-namespace Platform::Internal {
-namespace {
-MessageObserver& Observer() {
-  static MessageObserver observer = nullptr;
-  return observer;
-}
-}  // namespace
-
-void SetMessageObserver(MessageObserver observer) { Observer() = observer; }
-
-void ObserveMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (MessageObserver observer = Observer()) observer(hwnd, message, wParam, lParam);
-}
-}  // namespace Platform::Internal

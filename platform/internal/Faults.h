@@ -33,11 +33,3 @@ ArmedPoints& Armed();
 DWORD Check(std::string_view call);
 
 }  // namespace Platform::Faults
-
-namespace Platform::Internal {
-// Sees every message handed to a window procedure (null: none).
-using MessageObserver = void (*)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-void SetMessageObserver(MessageObserver observer);
-// Called by the window table for each message it hands to a procedure.
-void ObserveMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-}  // namespace Platform::Internal

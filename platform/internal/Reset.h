@@ -10,9 +10,6 @@ void ResetWindowManager();  // WindowManager.cpp: activation, focus, quit, curso
 void ResetKeys();           // Keyboard.cpp: every key and button up, Caps Lock off
 void ResetGdi();            // Gdi.cpp: every object but the stock ones, the system palette
 void ResetAudio();          // internal/SoundMixer.cpp: the mixer's output and the headless audio device
-void ResetFiles();          // File.cpp: open files are closed, the executable path is the process's own
-void ResetFileSearches();   // FileSystem.cpp: open searches are closed
-void ResetProcesses();      // Process.cpp: process, thread and token handles are closed (programs run on)
 void ResetRegistry();       // Registry.cpp: loaded roots and open keys forgotten, the user's data folder again
 void ResetShell();          // Shell.cpp: COM uninitialised
 void ResetSystemFacts();    // System.cpp: the facts the system queries answer go back to their defaults

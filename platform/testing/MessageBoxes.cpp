@@ -11,7 +11,7 @@ void Record(HWND owner, const char* text, const char* caption, UINT type) {
 }
 
 // A program that reads the record sees every box from its start.
-const bool kObserving = (Internal::SetMessageBoxObserver(&Record), true);
+const bool kObserving = (Internal::TheObservers().messageBox = &Record, true);
 
 }  // namespace
 

@@ -1,17 +1,38 @@
 #include "platform/testing/Reset.h"
 
+#include "platform/Process.h"
+
 #include "platform/host/Headless.h"
 #include "platform/internal/Display.h"
 #include "platform/internal/Event.h"
+#include "platform/internal/FileTable.h"
 #include "platform/internal/HeadlessScript.h"
 #include "platform/internal/Log.h"
 #include "platform/internal/Modules.h"
+#include "platform/internal/ProcessTable.h"
 #include "platform/internal/Reset.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageBoxes.h"
 #include "platform/testing/Shell.h"
 
 namespace Platform::Test {
+namespace {
+
+// Open files are closed, the executable path is the process's own.
+void ResetFiles() {
+  Internal::FileTable& table = Internal::Files();
+  for (const auto& [handle, file] : table.files) Internal::CloseHostFile(file);
+  table.files.clear();
+  table.executablePath.clear();
+}
+
+// Process, thread and token handles are closed (programs run on).
+void ResetProcesses() {
+  auto& handles = Internal::Processes().handles;
+  while (!handles.empty()) CloseProcessHandle(reinterpret_cast<HANDLE>(handles.begin()->first));
+}
+
+}  // namespace
 
 // Each part of the layer with state of its own adds its reset here.
 void ResetLayer() {
@@ -19,10 +40,10 @@ void ResetLayer() {
   Internal::ResetWindowManager();
   Internal::ResetKeys();
   Internal::ResetGdi();
-  Internal::ResetFiles();
+  ResetFiles();
   Internal::ResetAudio();
-  Internal::ResetFileSearches();
-  Internal::ResetProcesses();
+  Internal::Searches().searches.clear();
+  ResetProcesses();
   Internal::ResetRegistry();
   Internal::ResetShell();
   Internal::ResetSystemFacts();

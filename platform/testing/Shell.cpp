@@ -11,7 +11,7 @@ void RecordDialog(HWND owner, const std::u16string& title, UINT flags, bool hadR
 }
 
 // A program that reads the requests sees every dialog from its start.
-const bool kObservingDialogs = (Internal::SetFolderDialogObserver(&RecordDialog), true);
+const bool kObservingDialogs = (Internal::TheObservers().folderDialog = &RecordDialog, true);
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "core/FileStream.h"
 #include "tests/core/ViewerLog.h"
 #include "tests/shell/FrameSupport.h"
+#include "platform/internal/Observers.h"
 #include "platform/testing/Clock.h"
 
 namespace {
@@ -274,10 +275,10 @@ TEST_F(FrameTest, AFrameThatAlsoDrawsIntoTheWindowDCReachesTheHostOnce) {
     }
     frame.RunPass();  // the first frame is drawn and waits for its paint
     WindowDC::presentedMarks.clear();
-    Display::SetPresentObserver(&WindowDC::RecordPresent);
+    Platform::Internal::TheObservers().present = &WindowDC::RecordPresent;
     constexpr int kFrames = 5;
     for (int i = 0; i < kFrames; ++i) frame.RunPass();
-    Display::SetPresentObserver(nullptr);
+    Platform::Internal::TheObservers().present = nullptr;
     EXPECT_EQ(WindowDC::presentedMarks.size(), static_cast<size_t>(kFrames));
     // What was drawn after the page's copy shows; what the copy covered does not.
     const bool shown = drawing == Drawing::AfterThePaint;
