@@ -6,7 +6,6 @@
 #include "platform/internal/WindowTable.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Observers.h"
-#include "platform/internal/Reset.h"
 #include "platform/WindowManager.h"
 #include "platform/internal/Display.h"
 #include "platform/internal/Faults.h"
@@ -39,17 +38,17 @@ WindowClass* Table::FindClass(LPCSTR nameOrAtom) {
   if (!nameOrAtom) return nullptr;
   if (IsAtom(nameOrAtom)) {
     auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(nameOrAtom));
-    for (auto& [key, wc] : classes_)
+    for (auto& [key, wc] : classes)
       if (wc->atom == atom) return wc.get();
     return nullptr;
   }
-  auto it = classes_.find(Lower(nameOrAtom));
-  return it == classes_.end() ? nullptr : it->second.get();
+  auto it = classes.find(Lower(nameOrAtom));
+  return it == classes.end() ? nullptr : it->second.get();
 }
 
 WindowClass* Table::AddClass(const WNDCLASSA& w) {
   auto wc = std::make_unique<WindowClass>();
-  wc->atom = nextAtom_++;
+  wc->atom = nextAtom++;
   wc->name = w.lpszClassName;
   wc->style = w.style;
   wc->proc = w.lpfnWndProc;
@@ -59,15 +58,15 @@ WindowClass* Table::AddClass(const WNDCLASSA& w) {
   wc->cursor = w.hCursor;
   wc->background = w.hbrBackground;
   WindowClass* added = wc.get();
-  classes_[Lower(w.lpszClassName)] = std::move(wc);
+  classes[Lower(w.lpszClassName)] = std::move(wc);
   return added;
 }
 
-void Table::RemoveClass(WindowClass* wc) { classes_.erase(Lower(wc->name.c_str())); }
+void Table::RemoveClass(WindowClass* wc) { classes.erase(Lower(wc->name.c_str())); }
 
 Window* Table::Find(HWND hwnd) {
-  auto it = windows_.find(reinterpret_cast<ULONG_PTR>(hwnd));
-  return it == windows_.end() ? nullptr : it->second.get();
+  auto it = windows.find(reinterpret_cast<ULONG_PTR>(hwnd));
+  return it == windows.end() ? nullptr : it->second.get();
 }
 
 Window& Table::Add(WindowClass& wc) {
@@ -78,26 +77,21 @@ Window& Table::Add(WindowClass& wc) {
   w->extra.assign(static_cast<size_t>(wc.windowExtra), 0);
   ++wc.windows;
   Window& added = *w;
-  windows_[reinterpret_cast<ULONG_PTR>(added.handle)] = std::move(w);
+  windows[reinterpret_cast<ULONG_PTR>(added.handle)] = std::move(w);
   return added;
 }
 
 void Table::Remove(HWND hwnd) {
-  auto it = windows_.find(reinterpret_cast<ULONG_PTR>(hwnd));
-  if (it == windows_.end()) return;
+  auto it = windows.find(reinterpret_cast<ULONG_PTR>(hwnd));
+  if (it == windows.end()) return;
   --it->second->windowClass->windows;
-  windows_.erase(it);
-}
-
-void Table::Clear() {
-  windows_.clear();
-  classes_.clear();
+  windows.erase(it);
 }
 
 std::vector<HWND> Table::Handles() const {
   std::vector<HWND> handles;
-  handles.reserve(windows_.size());
-  for (const auto& [value, w] : windows_) handles.push_back(w->handle);
+  handles.reserve(windows.size());
+  for (const auto& [value, w] : windows) handles.push_back(w->handle);
   return handles;
 }
 
@@ -145,13 +139,6 @@ Window* FindOrFail(HWND hwnd) {
 
 }  // namespace
 }  // namespace Platform::Windows
-
-namespace Platform::Internal {
-void ResetWindows() {
-  Windows::Table::Instance().Clear();
-  Windows::ThreadQueue().clear();
-}
-}  // namespace Platform::Internal
 
 using Platform::Windows::Table;
 using Platform::Windows::Window;

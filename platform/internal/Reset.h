@@ -5,9 +5,6 @@
 
 namespace Platform::Internal {
 
-void ResetWindows();        // Window.cpp: windows, classes and posted messages, without messages to them
-void ResetWindowManager();  // WindowManager.cpp: activation, focus, quit, cursor, loaded icons, message boxes
-void ResetKeys();           // Keyboard.cpp: every key and button up, Caps Lock off
 void ResetGdi();            // Gdi.cpp: every object but the stock ones, the system palette
 void ResetAudio();          // internal/SoundMixer.cpp: the mixer's output and the headless audio device
 void ResetRegistry();       // Registry.cpp: loaded roots and open keys forgotten, the user's data folder again

@@ -1,6 +1,7 @@
 #include "platform/testing/Reset.h"
 
 #include "platform/Process.h"
+#include "platform/WindowManager.h"
 
 #include "platform/host/Headless.h"
 #include "platform/internal/Display.h"
@@ -10,13 +11,33 @@
 #include "platform/internal/Log.h"
 #include "platform/internal/Modules.h"
 #include "platform/internal/ProcessTable.h"
+#include "platform/internal/WindowTable.h"
 #include "platform/internal/Reset.h"
 #include "platform/testing/Faults.h"
+#include "platform/testing/Keys.h"
 #include "platform/testing/MessageBoxes.h"
 #include "platform/testing/Shell.h"
 
 namespace Platform::Test {
 namespace {
+
+// Windows, classes and posted messages are forgotten, without messages to
+// them.
+void ResetWindows() {
+  Windows::Table& table = Windows::Table::Instance();
+  table.windows.clear();
+  table.classes.clear();
+  Windows::ThreadQueue().clear();
+}
+
+// Activation, focus, quit, cursor, loaded icons (they may stand for
+// resources that are gone).
+void ResetWindowManager() {
+  Windows::ManagerState& state = Windows::Manager();
+  state = Windows::ManagerState();
+  Windows::LoadedIcons().clear();
+  state.cursor = LoadCursorA(nullptr, IDC_ARROW);
+}
 
 // Open files are closed, the executable path is the process's own.
 void ResetFiles() {
@@ -36,9 +57,9 @@ void ResetProcesses() {
 
 // Each part of the layer with state of its own adds its reset here.
 void ResetLayer() {
-  Internal::ResetWindows();
-  Internal::ResetWindowManager();
-  Internal::ResetKeys();
+  ResetWindows();
+  ResetWindowManager();
+  ResetKeyState();
   Internal::ResetGdi();
   ResetFiles();
   Internal::ResetAudio();
