@@ -1,9 +1,6 @@
 #include "platform/internal/InputDevices.h"
 
-#include "platform/DesktopSettings.h"
-#include "platform/host/Headless.h"
-#include "platform/internal/DesktopSettings.h"
-#include "platform/internal/Reset.h"
+#include "platform/host/Host.h"
 
 #include <algorithm>
 
@@ -101,10 +98,3 @@ DeviceInfo StandardJoystick(const std::string& name, int axes, int buttons, int 
 }
 
 }  // namespace Platform::Input
-
-namespace Platform::Internal {
-void ResetInput() {
-  Platform::Host::ResetHeadlessInput();
-  TheDesktopSettings() = {};
-}
-}  // namespace Platform::Internal

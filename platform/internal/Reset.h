@@ -5,13 +5,9 @@
 
 namespace Platform::Internal {
 
-void ResetGdi();            // Gdi.cpp: every object but the stock ones, the system palette
 void ResetAudio();          // internal/SoundMixer.cpp: the mixer's output and the headless audio device
 void ResetRegistry();       // Registry.cpp: loaded roots and open keys forgotten, the user's data folder again
 void ResetShell();          // Shell.cpp: COM uninitialised
 void ResetSystemFacts();    // System.cpp: the facts the system queries answer go back to their defaults
-void ResetIconsAndRegions();  // GdiIcons.cpp: icons and regions
-void ResetInput();          // InputDevices.cpp, DesktopSettings.cpp: the headless devices, the default desktop
-void ResetSystemColors();   // SystemColors.cpp: the default desktop colours and double-click time
 
 }  // namespace Platform::Internal

@@ -29,6 +29,9 @@ LONG InputForce(unsigned id) {
 
 unsigned InputReads() { return TheHeadlessDevices().reads; }
 
-void ResetInputDevices() { TheHeadlessDevices().Clear(); }
+void ResetInputDevices() {
+  TheHeadlessDevices().devices.clear();
+  TheHeadlessDevices().reads = 0;
+}
 
 }  // namespace Platform::Test

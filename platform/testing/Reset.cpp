@@ -7,13 +7,17 @@
 #include "platform/internal/Display.h"
 #include "platform/internal/Event.h"
 #include "platform/internal/FileTable.h"
+#include "platform/internal/GdiObjects.h"
 #include "platform/internal/HeadlessScript.h"
 #include "platform/internal/Log.h"
 #include "platform/internal/Modules.h"
 #include "platform/internal/ProcessTable.h"
+#include "platform/internal/SystemColors.h"
 #include "platform/internal/WindowTable.h"
 #include "platform/internal/Reset.h"
+#include "platform/testing/DesktopSettings.h"
 #include "platform/testing/Faults.h"
+#include "platform/testing/InputDevices.h"
 #include "platform/testing/Keys.h"
 #include "platform/testing/MessageBoxes.h"
 #include "platform/testing/Shell.h"
@@ -39,6 +43,30 @@ void ResetWindowManager() {
   state.cursor = LoadCursorA(nullptr, IDC_ARROW);
 }
 
+// Every GDI object but the stock ones goes, the system palette is the
+// static colours again; icons and regions go (their bitmaps went with the
+// objects).
+void ResetGdi() {
+  Gdi::Table& t = Gdi::Objects();
+  for (auto it = t.objects.begin(); it != t.objects.end();)
+    it = it->second->stock ? std::next(it) : t.objects.erase(it);
+  t.systemPalette = {};
+  for (int i = 0; i < 10; ++i) {
+    t.systemPalette[i] = Gdi::kStaticColours[i];
+    t.systemPalette[246 + i] = Gdi::kStaticColours[10 + i];
+  }
+  t.scrollPositions.clear();
+}
+
+// The headless host's devices are a standard keyboard and a 3-button mouse
+// again, on the default desktop.
+void ResetInput() {
+  ResetInputDevices();
+  Host::TheHeadlessDevices().Add(Input::StandardKeyboard());
+  Host::TheHeadlessDevices().Add(Input::StandardMouse());
+  ResetDesktopSettings();
+}
+
 // Open files are closed, the executable path is the process's own.
 void ResetFiles() {
   Internal::FileTable& table = Internal::Files();
@@ -60,7 +88,7 @@ void ResetLayer() {
   ResetWindows();
   ResetWindowManager();
   ResetKeyState();
-  Internal::ResetGdi();
+  ResetGdi();
   ResetFiles();
   Internal::ResetAudio();
   Internal::Searches().searches.clear();
@@ -68,7 +96,8 @@ void ResetLayer() {
   Internal::ResetRegistry();
   Internal::ResetShell();
   Internal::ResetSystemFacts();
-  Internal::ResetIconsAndRegions();
+  Gdi::IconsAndRegions().icons.clear();
+  Gdi::IconsAndRegions().regions.clear();
   Faults::ClearAll();
   Internal::ClearScript();
   Internal::ResetHeadlessClock();
@@ -76,8 +105,8 @@ void ResetLayer() {
   Display::ResetToDefaults();
   Internal::ResetModules();
   Internal::ResetEvents();
-  Internal::ResetInput();
-  Internal::ResetSystemColors();
+  ResetInput();
+  Internal::TheDesktop() = Internal::DesktopColors();
   Internal::ClearLog();
   MessageBoxes().clear();
   FolderRequests().clear();
