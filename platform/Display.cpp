@@ -11,30 +11,22 @@
 #include <set>
 
 namespace Platform::Display {
-namespace {
 
-struct State {
-  Settings started;  // as the host answered at the start
-  Settings settings;
-  std::map<HWND, Surface> windows;
-  std::set<HWND> topLevel;  // the windows the host knows
-  Fullscreen fullscreen;
-  int cursorShown = -1;  // as last told to the host; -1: not told yet
-  // When the program's next work falls due (uptime in nanoseconds), for the
-  // next wait for the display only.
-  bool workDue = false;
-  std::uint64_t workDueNs = 0;
-};
-
-State& TheState() {
-  static State* state = [] {
-    auto* s = new State();  // never destroyed: windows may be torn down during exit
+DisplayState& TheDisplay() {
+  static DisplayState* state = [] {
+    auto* s = new DisplayState();  // never destroyed: windows may be torn down during exit
     s->started.modes = Host::StandardModes();
     s->settings = s->started;
     return s;
   }();
   return *state;
 }
+
+namespace {
+
+using State = DisplayState;
+
+State& TheState() { return TheDisplay(); }
 
 Host::Picture PictureOf(const Surface& surface) {
   const auto& spans = surface.changed.Spans();
@@ -104,16 +96,6 @@ void ChangedRows::Add(int top, int bottom) {
 }
 
 Settings& Current() { return TheState().settings; }
-
-void ResetToDefaults() {
-  State& s = TheState();
-  s.settings = s.started;
-  s.windows.clear();
-  s.topLevel.clear();
-  s.fullscreen = Fullscreen();
-  s.cursorShown = -1;
-  s.workDue = false;
-}
 
 bool HasMode(int width, int height, int depth) {
   const auto& modes = TheState().settings.modes;

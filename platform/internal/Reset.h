@@ -5,7 +5,6 @@
 
 namespace Platform::Internal {
 
-void ResetAudio();          // internal/SoundMixer.cpp: the mixer's output and the headless audio device
 void ResetRegistry();       // Registry.cpp: loaded roots and open keys forgotten, the user's data folder again
 void ResetShell();          // Shell.cpp: COM uninitialised
 void ResetSystemFacts();    // System.cpp: the facts the system queries answer go back to their defaults

@@ -1,8 +1,19 @@
 #include "platform/testing/Display.h"
 
 #include "platform/host/Headless.h"
+#include "platform/internal/Display.h"
 
 namespace Platform::Test {
+
+void ResetDisplay() {
+  Display::DisplayState& s = Display::TheDisplay();
+  s.settings = s.started;
+  s.windows.clear();
+  s.topLevel.clear();
+  s.fullscreen = Display::Fullscreen();
+  s.cursorShown = -1;
+  s.workDue = false;
+}
 
 std::vector<HostPicture> HostPictures() {
   std::vector<HostPicture> pictures;

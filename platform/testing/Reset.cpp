@@ -12,10 +12,12 @@
 #include "platform/internal/Log.h"
 #include "platform/internal/Modules.h"
 #include "platform/internal/ProcessTable.h"
+#include "platform/internal/SoundMixer.h"
 #include "platform/internal/SystemColors.h"
 #include "platform/internal/WindowTable.h"
 #include "platform/internal/Reset.h"
 #include "platform/testing/DesktopSettings.h"
+#include "platform/testing/Display.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/InputDevices.h"
 #include "platform/testing/Keys.h"
@@ -67,6 +69,15 @@ void ResetInput() {
   ResetDesktopSettings();
 }
 
+// The mixer's output is closed; the headless host's sound device is as it
+// starts.
+void ResetAudio() {
+  Audio::Mixer& mixer = Audio::Mixer::Instance();
+  if (mixer.open) Host::Current().CloseAudio();
+  mixer.open = false;
+  Host::TheHeadlessAudio() = Host::HeadlessAudio();
+}
+
 // Open files are closed, the executable path is the process's own.
 void ResetFiles() {
   Internal::FileTable& table = Internal::Files();
@@ -90,7 +101,7 @@ void ResetLayer() {
   ResetKeyState();
   ResetGdi();
   ResetFiles();
-  Internal::ResetAudio();
+  ResetAudio();
   Internal::Searches().searches.clear();
   ResetProcesses();
   Internal::ResetRegistry();
@@ -102,7 +113,7 @@ void ResetLayer() {
   Internal::ClearScript();
   Internal::ResetHeadlessClock();
   Internal::ResetHeadlessDisplay();
-  Display::ResetToDefaults();
+  ResetDisplay();
   Internal::ResetModules();
   Internal::ResetEvents();
   ResetInput();

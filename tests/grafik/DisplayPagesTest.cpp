@@ -1,5 +1,6 @@
 #include "Common/Grafik/Image.h"
 #include "platform/internal/Display.h"
+#include "platform/testing/Display.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
 #include "platform/testing/MessageBoxes.h"
@@ -22,7 +23,7 @@ namespace Faults = Platform::Faults;
 class Pages : public ::testing::Test {
  protected:
   void SetUp() override {
-    Display::ResetToDefaults();
+    Platform::Test::ResetDisplay();
     Faults::ClearAll();
     Platform::Test::MessageBoxes().clear();
     WNDCLASSA wc{};
@@ -37,7 +38,7 @@ class Pages : public ::testing::Test {
     DestroyWindow(window);
     EXPECT_EQ(Platform::DirectDrawTest::LiveObjects(), 0);
     EXPECT_FALSE(Display::FullscreenState().active);
-    Display::ResetToDefaults();
+    Platform::Test::ResetDisplay();
   }
   HWND window = nullptr;
 };

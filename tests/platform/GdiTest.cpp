@@ -70,8 +70,8 @@ struct DibDC {
 
 class Gdi : public ::testing::Test {
  protected:
-  void SetUp() override { Platform::Display::ResetToDefaults(); }
-  void TearDown() override { Platform::Display::ResetToDefaults(); }
+  void SetUp() override { Platform::Test::ResetDisplay(); }
+  void TearDown() override { Platform::Test::ResetDisplay(); }
 };
 
 TEST_F(Gdi, DibSectionRowsArePaddedToFourBytes) {

@@ -1,6 +1,7 @@
 // The machine's events, scripted on the headless host, reach the window
 // procedures as the messages a real window would get.
 #include "platform/internal/Display.h"
+#include "platform/testing/Display.h"
 #include "platform/Windows.h"
 #include "platform/testing/Script.h"
 #include "platform/testing/Faults.h"
@@ -23,7 +24,7 @@ constexpr int kUsageRight = 0x4F;
 class HostEvents : public ::testing::Test {
  protected:
   void SetUp() override {
-    Platform::Display::ResetToDefaults();
+    Platform::Test::ResetDisplay();
     Platform::Test::ClearScript();
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;

@@ -1,6 +1,7 @@
 // Keys scripted on the headless host become the characters of the US layout,
 // right after their key messages; the key states follow the keys.
 #include "platform/internal/Display.h"
+#include "platform/testing/Display.h"
 #include "platform/Windows.h"
 #include "platform/testing/Script.h"
 #include "platform/testing/Faults.h"
@@ -26,7 +27,7 @@ constexpr int kA = 0x04, kC = 0x06, k1 = 0x1E, k2 = 0x1F, kEnter = 0x28, kMinus 
 class Keyboard : public ::testing::Test {
  protected:
   void SetUp() override {
-    Platform::Display::ResetToDefaults();
+    Platform::Test::ResetDisplay();
     Platform::Test::ClearScript();
     Platform::Test::ResetKeyState();
     WNDCLASSA wc{};

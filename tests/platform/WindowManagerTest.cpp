@@ -1,4 +1,5 @@
 #include "platform/internal/Display.h"
+#include "platform/testing/Display.h"
 #include "platform/Windows.h"
 #include "platform/testing/Script.h"
 #include "platform/testing/Faults.h"
@@ -30,7 +31,7 @@ LRESULT CALLBACK AppProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
 class WindowManager : public ::testing::Test {
  protected:
   void SetUp() override {
-    Platform::Display::ResetToDefaults();
+    Platform::Test::ResetDisplay();
     WNDCLASSA wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = AppProc;

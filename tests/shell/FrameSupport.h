@@ -10,6 +10,7 @@
 
 #include "core/Conversion.h"
 #include "platform/internal/Display.h"
+#include "platform/testing/Display.h"
 #include "platform/FileInfo.h"
 #include "platform/FileMove.h"
 #include "platform/Windows.h"
@@ -98,7 +99,7 @@ inline void DrainMessages() {
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Platform::Display::ResetToDefaults();
+    Platform::Test::ResetDisplay();
     Platform::Faults::ClearAll();
     Platform::VirtualClock::Reset();
     Platform::Test::ClearScript();
@@ -108,7 +109,7 @@ class FrameTest : public ::testing::Test {
     Platform::Faults::ClearAll();
     DrainMessages();
     EXPECT_FALSE(Platform::Display::FullscreenState().active);
-    Platform::Display::ResetToDefaults();
+    Platform::Test::ResetDisplay();
   }
 };
 

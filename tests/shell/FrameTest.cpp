@@ -13,6 +13,7 @@
 #include "tests/core/ViewerLog.h"
 #include "tests/shell/FrameSupport.h"
 #include "platform/internal/Observers.h"
+#include "platform/testing/Display.h"
 #include "platform/testing/Clock.h"
 
 namespace {
@@ -462,7 +463,7 @@ TEST_F(FrameTest, AFullScreenStartShowsTheModeAltEnterGives) {
   // Whether or not the display offers a mode of the window's size.
   for (bool offered : {false, true}) {
     SCOPED_TRACE(offered ? "640x300 offered" : "no 640x300 mode");
-    Display::ResetToDefaults();
+    Platform::Test::ResetDisplay();
     if (offered) Display::Current().modes.push_back({640, 300, 16});
     TestFrame frame;
     MakeGameLike(frame, true);

@@ -1,5 +1,5 @@
-// Test control of the headless host's display: what it was given of the
-// pictures the layer presented.
+// Test control of the display: what the headless host was given of the
+// pictures the layer presented, and the display's reset.
 #pragma once
 
 #include "platform/Types.h"
@@ -26,5 +26,9 @@ struct HostPicture {
 // The last pictures the headless host was given since the layer's reset,
 // the last one last (at most 64 are kept).
 std::vector<HostPicture> HostPictures();
+
+// The display back to the start, as the layer's reset brings it: the
+// settings the host answered, no full-screen mode, no pictures.
+void ResetDisplay();
 
 }  // namespace Platform::Test
