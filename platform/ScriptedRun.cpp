@@ -256,8 +256,6 @@ bool Begin() {
   return true;
 }
 
-bool Active() { return TheRun().active; }
-
 const std::string& Error() { return LastError(); }
 
 }  // namespace Platform::ScriptedRun

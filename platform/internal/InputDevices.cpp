@@ -50,12 +50,6 @@ bool SetForce(unsigned id, LONG magnitude) {
   return Host::Current().PlayForce(id, std::clamp<LONG>(magnitude, 0, Host::kFullForce));
 }
 
-std::string KeyName(int key) {
-  for (const Key& k : kKeys)
-    if (k.key == key) return k.name;
-  return {};
-}
-
 DeviceInfo StandardKeyboard() {
   DeviceInfo d;
   d.type = DeviceType::Keyboard;

@@ -21,8 +21,8 @@ std::vector<MessageBoxRecord>& MessageBoxes() {
   return *boxes;
 }
 
-void AnswerMessageBox(int answer) { Internal::ScriptMessageBoxAnswer(answer); }
+void AnswerMessageBox(int answer) { Internal::TheScript().messageBoxAnswers.push_back(answer); }
 
-std::size_t MessageBoxAnswersLeft() { return Internal::ScriptedMessageBoxAnswers(); }
+std::size_t MessageBoxAnswersLeft() { return Internal::TheScript().messageBoxAnswers.size(); }
 
 }  // namespace Platform::Test

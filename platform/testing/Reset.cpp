@@ -4,25 +4,29 @@
 #include "platform/WindowManager.h"
 
 #include "platform/host/Headless.h"
+#include "platform/internal/ComObject.h"
 #include "platform/internal/Display.h"
 #include "platform/internal/Event.h"
 #include "platform/internal/FileTable.h"
 #include "platform/internal/GdiObjects.h"
-#include "platform/internal/HeadlessScript.h"
 #include "platform/internal/Log.h"
 #include "platform/internal/Modules.h"
 #include "platform/internal/ProcessTable.h"
 #include "platform/internal/SoundMixer.h"
 #include "platform/internal/SystemColors.h"
 #include "platform/internal/WindowTable.h"
-#include "platform/internal/Reset.h"
+#include "platform/testing/Clock.h"
 #include "platform/testing/DesktopSettings.h"
 #include "platform/testing/Display.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/InputDevices.h"
 #include "platform/testing/Keys.h"
 #include "platform/testing/MessageBoxes.h"
+#include "platform/testing/Modules.h"
+#include "platform/testing/Registry.h"
+#include "platform/testing/Script.h"
 #include "platform/testing/Shell.h"
+#include "platform/testing/System.h"
 
 namespace Platform::Test {
 namespace {
@@ -104,21 +108,21 @@ void ResetLayer() {
   ResetAudio();
   Internal::Searches().searches.clear();
   ResetProcesses();
-  Internal::ResetRegistry();
-  Internal::ResetShell();
-  Internal::ResetSystemFacts();
+  Registry::SetFolder("");
+  Internal::ComInitialisations() = 0;
+  ResetFacts();
   Gdi::IconsAndRegions().icons.clear();
   Gdi::IconsAndRegions().regions.clear();
   Faults::ClearAll();
-  Internal::ClearScript();
-  Internal::ResetHeadlessClock();
-  Internal::ResetHeadlessDisplay();
+  ClearScript();
+  VirtualClock::Reset();
+  Host::TheHeadlessDisplay().pictures.clear();
   ResetDisplay();
-  Internal::ResetModules();
-  Internal::ResetEvents();
+  ResetModules();
+  Internal::Events().clear();
   ResetInput();
   Internal::TheDesktop() = Internal::DesktopColors();
-  Internal::ClearLog();
+  Internal::TheLog().lines.clear();
   MessageBoxes().clear();
   FolderRequests().clear();
 }

@@ -15,9 +15,9 @@ const bool kObservingDialogs = (Internal::TheObservers().folderDialog = &RecordD
 
 }  // namespace
 
-void ScriptFolderChoice(const std::u16string& folder) { Internal::ScriptFolderAnswer(folder); }
+void ScriptFolderChoice(const std::u16string& folder) { Internal::TheScript().folderAnswers.push_back(folder); }
 
-void ScriptFolderCancel() { Internal::ScriptFolderAnswer(std::nullopt); }
+void ScriptFolderCancel() { Internal::TheScript().folderAnswers.push_back(std::nullopt); }
 
 std::vector<FolderRequest>& FolderRequests() {
   static auto* requests = new std::vector<FolderRequest>();
@@ -26,7 +26,7 @@ std::vector<FolderRequest>& FolderRequests() {
 }
 
 void ClearFolderScript() {
-  Internal::ClearFolderAnswers();
+  Internal::TheScript().folderAnswers.clear();
   FolderRequests().clear();
 }
 

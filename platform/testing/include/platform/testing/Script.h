@@ -6,17 +6,20 @@
 #pragma once
 
 #include "platform/internal/HostEvents.h"
-#include "platform/internal/HeadlessScript.h"
+
+#include <cstddef>
 
 namespace Platform::Test {
 
-// ScriptEvent(event, pass): delivered by the pass `pass` passes from now (0:
-// the next pass); events due at one pass come in the order they were
-// scripted. PumpPasses(): the passes made so far. ScriptedEvents(): the
-// events not yet delivered. ClearScript(): forgets them.
-using Internal::ClearScript;
-using Internal::PumpPasses;
-using Internal::ScriptedEvents;
-using Internal::ScriptEvent;
+// Delivered by the pass `pass` passes from now (0: the next pass); events
+// due at one pass come in the order they were scripted.
+void ScriptEvent(const Host::HostEvent& event, unsigned pass = 0);
+// The passes made so far.
+unsigned long PumpPasses();
+// The events not yet delivered.
+std::size_t ScriptedEvents();
+// Forgets the events not yet delivered and the answers of the message boxes
+// and folder dialogs not yet given.
+void ClearScript();
 
 }  // namespace Platform::Test
