@@ -19,16 +19,28 @@
 #   PREFIX  the installed product (lib/*.a, bin/*, include/pelvora, lib/cmake)
 #   TREE    the build tree it was installed from: the objects of its own
 #           targets are the product's code (test control's excepted)
-#   LIST    exported.txt: one qualified name a line (no parameters), sorted
+#   LIST    exported.txt: one qualified name a line (no parameters); lines
+#           starting with # are comments
 set -euo pipefail
 export LC_ALL=C
 prefix=$1 tree=$2 list=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The tree's own tools, and its compiler's way with calls (see above).
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$tree/CMakeCache.txt"; }
+nm=$(cached CMAKE_NM) readelf=$(cached CMAKE_READELF)
+compiler=$(sed -n 's/^set(CMAKE_CXX_COMPILER_ID "\(.*\)")$/\1/p' "$tree"/CMakeFiles/*/CMakeCXXCompiler.cmake | head -n 1)
+nm=${nm:-nm} readelf=${readelf:-readelf}
+if [ "$compiler" != GNU ]; then
+  echo "exports.sh: $tree is built by ${compiler:-an unknown compiler}; the uses are read from GCC's objects"
+  exit 1
+fi
+
 shopt -s nullglob
 libs=("$prefix"/lib/*.a)
-programs=("$prefix"/bin/*)
+programs=()
+for p in "$prefix"/bin/*; do [ -x "$p" ] && programs+=("$p"); done
 headers=()
 while IFS= read -r -d '' h; do headers+=("$h"); done < <(find "$prefix/include" -name '*.h' -print0)
 objects=()
@@ -65,19 +77,19 @@ function key(s,   i, c, depth, out) {
 machinery='^(typeinfo |typeinfo name |vtable |VTT |construction vtable |guard variable |non-virtual thunk |virtual thunk |TLS init |TLS wrapper |reference temporary |transaction clone )'
 
 # What the installed libraries define: functions (T), objects (D, B, R).
-nm -g --defined-only -C "${libs[@]}" 2>/dev/null |
+"$nm" -g --defined-only -C "${libs[@]}" 2>/dev/null |
   awk '$2 ~ /^[TDBR]$/ { $1 = ""; $2 = ""; sub(/^  /, ""); print }' | grep -Ev "$machinery" | sort -u >"$work/defined"
 # What the product's code uses: what its objects need from elsewhere, what
 # their code and data refer to, and what the package makes its users' links
 # take (--undefined=).
 {
-  nm -u "${objects[@]}" "${libs[@]}" 2>/dev/null | awk '$1 == "U" { print $2 }'
-  readelf -rW "${objects[@]}" "${libs[@]}" 2>/dev/null | awk '
+  "$nm" -u "${objects[@]}" "${libs[@]}" 2>/dev/null | awk '$1 == "U" { print $2 }'
+  "$readelf" -rW "${objects[@]}" "${libs[@]}" 2>/dev/null | awk '
     /^Relocation section/ { s = $3; gsub(/\047/, "", s); keep = s ~ /^\.rela\.(text|data|rodata|init_array|fini_array|tdata)/ }
     keep && $1 ~ /^[0-9a-f]+$/ && NF >= 5 && $5 !~ /^\./ { print $5 }'
   cat "$prefix"/lib/cmake/Pelvora/*.cmake | grep -o -- '--undefined=[A-Za-z0-9_]*' | sed 's/^--undefined=//' || true
 } | sort -u | c++filt | sort -u >"$work/used"
-{ grep -v '^$' "$list" || true; } | sort -u >"$work/listed"
+{ grep -Ev '^(#|$)' "$list" || true; } | sort -u >"$work/listed"
 
 failures=""
 fail() { failures+="$1"$'\n'; }
@@ -112,8 +124,10 @@ undeclared=$(awk '
     next
   }
   {
-    n = split($0, part, /::/)
-    last = part[n]; sub(/^~/, "", last); if (last ~ /^operator/) last = "operator"
+    name = $0
+    if (match(name, /(^|::)operator/)) name = substr(name, 1, RSTART + RLENGTH - 1)
+    n = split(name, part, /::/)
+    last = part[n]; sub(/^~/, "", last)
     outer = n > 1 ? part[n - 1] : ""; sub(/<.*/, "", outer)
     found = 0
     m = split(files[last], fs, " ")
@@ -132,7 +146,7 @@ names+='|(Platform|Internal)::([A-Za-z]+::)*Reset[A-Z]|Set[A-Za-z]*Observer([^A-
 names+='|VirtualClock'
 shown=$(
   for b in "${libs[@]}" "${programs[@]}"; do
-    nm -g --defined-only -C "$b" 2>/dev/null | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }' |
+    "$nm" -g --defined-only -C "$b" 2>/dev/null | awk '{ $1 = ""; $2 = ""; sub(/^  /, ""); print }' |
       grep -E "$names" | sort -u | sed "s|^|$(basename "$b"): |" || true
   done
   for h in "${headers[@]}"; do grep -HE "$names" "$h" | sed "s|^$prefix/include/||" || true; done
