@@ -508,7 +508,17 @@ void XML::InsertElement(XMLElement* parent, XMLElement* element) {
   AddKnownType(element);
   if (parent) {
     parent->AddChild(element);
-  } else if (PendingTop) {
+    return;
+  }
+  // Outside a parse the pending top element was handed to the root, and it is
+  // the document's only while it stands there: another owner may have taken
+  // it since, or it was deleted, so only its address is compared.
+  if (PendingTop && ParseDepth == 0) {
+    bool stands = false;
+    for (const XMLElement* c = root_.FirstChild(); c && !stands; c = root_.NextSibling(c)) stands = c == PendingTop;
+    if (!stands) PendingTop = nullptr;
+  }
+  if (PendingTop) {
     PendingTop->AddChild(element);
   } else {
     PendingTop = element;

@@ -286,6 +286,44 @@ TEST(XMLModel, AnElementPutIntoAListLeavesTheOneItStoodIn) {
   EXPECT_EQ(deaths, 1);
 }
 
+// The top element that insertions without a parent go under is the
+// document's only while it stands at the document's top: once another owner
+// took it, or it was deleted, the next such insertion starts a new top
+// element, and nothing touches the one that left.
+TEST(XMLModel, AnInsertAtTheTopAfterTheTopElementLeftTheDocumentStartsANewOne) {
+  const struct {
+    const char* name;
+    void (*leave)(XMLElement* top);
+  } ways[] = {
+      {"taken by another document, which is destroyed",
+       [](XMLElement* top) {
+         XML other;
+         other.AddElement(top);
+       }},
+      {"taken by a free element, which is destroyed", [](XMLElement* top) { XMLElement("holder", "").AddChild(top); }},
+      {"deleted from the document", [](XMLElement* top) { top->Parent()->DeleteChild(top); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    int deaths = 0;
+    {
+      XML doc;
+      doc.CreateElement("before", "");
+      auto* top = new Counted("top", deaths);
+      doc.InsertElement(nullptr, top);
+      way.leave(top);
+      ASSERT_EQ(deaths, 1);
+      auto* next = new Counted("next", deaths);
+      doc.InsertElement(nullptr, next);
+      doc.InsertElement(nullptr, new Counted("inner", deaths));  // under the new top element
+      XMLElement* root = doc.FirstElement()->Parent();
+      EXPECT_EQ(Children(*root), (std::vector<std::string>{"before", "next"}));
+      EXPECT_EQ(Children(*next), (std::vector<std::string>{"inner"}));
+    }
+    EXPECT_EQ(deaths, 3);
+  }
+}
+
 // A move into one's own subtree would hang the children below themselves:
 // like a move to nowhere, it does nothing.
 TEST(XMLModel, MovingChildrenIntoTheirOwnSubtreeDoesNothing) {
