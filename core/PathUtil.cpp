@@ -1,5 +1,7 @@
 #include "core/PathUtil.h"
 
+#include "platform/AsciiCase.h"
+
 #include <cstring>
 
 namespace Vek::PathUtil {
@@ -8,13 +10,10 @@ namespace {
 
 const Vek::string kBothSeparators("\\/");
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+using Platform::AsciiLower;
 
 bool SameIgnoringCase(const Vek::string& a, const Vek::string& b) {
-  if (a.Length() != b.Length()) return false;
-  for (unsigned i = 0; i < a.Length(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
+  return Platform::EqualAsciiNoCase(std::string_view(a.CStr(), a.Length()), std::string_view(b.CStr(), b.Length()));
 }
 
 // The separator a helper writes: the first of the set.
@@ -201,7 +200,7 @@ Vek::string CommonPath(const Vek::string& a, const Vek::string& b, const Vek::st
     for (unsigned i = p; i < ea && match; ++i) {
       const char ca = a[i], cb = b[i];
       const bool bothSlashes = (ca == '\\' || ca == '/') && (cb == '\\' || cb == '/');
-      match = bothSlashes || Lower(ca) == Lower(cb);
+      match = bothSlashes || AsciiLower(ca) == AsciiLower(cb);
     }
     if (!match) break;
     result += a.SubString(p, ea - p) + s;
@@ -220,7 +219,7 @@ Vek::string RelativePath(const Vek::string& from, bool fromIsFolder, const Vek::
   if (from.Length() == 0 || to.Length() == 0) return to;
   const Vek::string f = AddSeparator(fromIsFolder ? from : Directory(from, kBothSeparators), kBothSeparators);
   const Vek::string t = AddSeparator(toIsFolder ? to : Directory(to, kBothSeparators), kBothSeparators);
-  if (Lower(from[0]) != Lower(to[0])) return to;
+  if (AsciiLower(from[0]) != AsciiLower(to[0])) return to;
   const unsigned n = CommonPath(f, t, separators).Length();
   const Vek::string s = WrittenSeparator(separators);
   Vek::string result;

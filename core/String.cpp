@@ -1,6 +1,7 @@
 #include "core/String.h"
 
 #include "core/internal/ShortCopy.h"
+#include "platform/AsciiCase.h"
 
 #include <cstring>
 #include <new>
@@ -269,17 +270,16 @@ bool string::Reserve(unsigned n) {
   return Rebuild(n, data_, length_ < n ? length_ : n);
 }
 
-static string MapBytes(const string& text, char from, char to, int shift) {
+static string MapBytes(const string& text, char (*map)(char)) {
   string result(text);
   char* p = result.Data();
-  for (unsigned i = 0; i < result.Length(); ++i)
-    if (p[i] >= from && p[i] <= to) p[i] = static_cast<char>(p[i] + shift);
+  for (unsigned i = 0; i < result.Length(); ++i) p[i] = map(p[i]);
   return result;
 }
 
-string ToLower(const string& text) { return MapBytes(text, 'A', 'Z', 'a' - 'A'); }
+string ToLower(const string& text) { return MapBytes(text, Platform::AsciiLower<char>); }
 
-string ToUpper(const string& text) { return MapBytes(text, 'a', 'z', 'A' - 'a'); }
+string ToUpper(const string& text) { return MapBytes(text, Platform::AsciiUpper<char>); }
 
 string ReplaceAll(const string& source, const string& what, const string& with) {
   if (what.Length() == 0) return source;

@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/FileInfo.h"
 #include "platform/Paths.h"
@@ -67,11 +68,7 @@ void Internal::ResetFileSearches() { Searches().searches.clear(); }
 
 bool MatchWildcard(const char* pattern, const char* name, bool ignoreCase) {
   auto same = [ignoreCase](char a, char b) {
-    if (ignoreCase) {
-      if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-      if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-    }
-    return a == b;
+    return ignoreCase ? Platform::AsciiLower(a) == Platform::AsciiLower(b) : a == b;
   };
   const char* star = nullptr;  // the pattern position after the last star
   const char* resume = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/Module.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/Resource.h"
 #include "platform/internal/Handles.h"
@@ -8,7 +9,6 @@
 #include "platform/internal/SharedLibrary.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,8 +51,7 @@ ModuleTable& Table() {
 // extension. Empty for a name with a folder part (a file, never built in).
 std::string KeyOf(std::string_view name) {
   if (name.find_first_of("\\/:") != std::string_view::npos) return {};
-  std::string key;
-  for (char c : name) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string key = Platform::AsciiLowerText(name);
   if (!key.empty() && key.find('.') == std::string::npos) key += ".dll";
   return key;
 }

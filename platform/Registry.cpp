@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/internal/LittleEndian.h"
@@ -821,10 +822,7 @@ const char* Environment(const std::string& name) {
   for (char** e = environ; e && *e; ++e) {
     const char* eq = std::strchr(*e, '=');
     if (!eq || static_cast<size_t>(eq - *e) != name.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < name.size() && same; ++i)
-      same = std::tolower(static_cast<unsigned char>((*e)[i])) == std::tolower(static_cast<unsigned char>(name[i]));
-    if (same) return eq + 1;
+    if (Platform::EqualAsciiNoCase(std::string_view(*e, name.size()), name)) return eq + 1;
   }
   return nullptr;
 }

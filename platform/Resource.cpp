@@ -1,6 +1,7 @@
 #include "platform/Resource.h"
 #include "platform/internal/Handles.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Observers.h"
@@ -32,14 +33,12 @@ ResourceTable& Entries() {
   return *table;
 }
 
-char16_t Lower(char16_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<char16_t>(c - 'A' + 'a') : c; }
-
 bool Matches(const Platform::ResourceKey& key, LPCWSTR wanted) {
   if (IS_INTRESOURCE(wanted)) return key.text.empty() && key.id == static_cast<WORD>(reinterpret_cast<ULONG_PTR>(wanted));
   if (key.text.empty()) return false;
   std::size_t i = 0;
   for (; wanted[i] != 0; ++i)
-    if (i >= key.text.size() || Lower(key.text[i]) != Lower(wanted[i])) return false;
+    if (i >= key.text.size() || Platform::AsciiLower(key.text[i]) != Platform::AsciiLower(wanted[i])) return false;
   return i == key.text.size();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 #include "platform/internal/AudioOutput.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/Keyboard.h"
 #include "platform/internal/WindowTable.h"
@@ -16,18 +17,9 @@
 namespace Platform::Windows {
 namespace {
 
-std::string Lower(const char* text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool IsAtom(LPCSTR nameOrAtom) { return reinterpret_cast<ULONG_PTR>(nameOrAtom) < 0x10000; }
 
 }  // namespace
-
-bool EqualNoCase(const std::string& a, const char* b) { return Lower(a.c_str()) == Lower(b); }
 
 Table& Table::Instance() {
   static Table* table = new Table();
@@ -42,7 +34,7 @@ WindowClass* Table::FindClass(LPCSTR nameOrAtom) {
       if (wc->atom == atom) return wc.get();
     return nullptr;
   }
-  auto it = classes_.find(Lower(nameOrAtom));
+  auto it = classes_.find(Platform::AsciiLowerText(nameOrAtom));
   return it == classes_.end() ? nullptr : it->second.get();
 }
 
@@ -58,11 +50,11 @@ WindowClass* Table::AddClass(const WNDCLASSA& w) {
   wc->cursor = w.hCursor;
   wc->background = w.hbrBackground;
   WindowClass* added = wc.get();
-  classes_[Lower(w.lpszClassName)] = std::move(wc);
+  classes_[Platform::AsciiLowerText(w.lpszClassName)] = std::move(wc);
   return added;
 }
 
-void Table::RemoveClass(WindowClass* wc) { classes_.erase(Lower(wc->name.c_str())); }
+void Table::RemoveClass(WindowClass* wc) { classes_.erase(Platform::AsciiLowerText(wc->name)); }
 
 Window* Table::Find(HWND hwnd) {
   auto it = windows_.find(reinterpret_cast<ULONG_PTR>(hwnd));
@@ -136,13 +128,14 @@ void Destroy(HWND hwnd, bool created = true) {
   Platform::Display::WindowDestroyed(hwnd);
 }
 
+}  // namespace
+
 Window* FindOrFail(HWND hwnd) {
   Window* w = Table::Instance().Find(hwnd);
   if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return w;
 }
 
-}  // namespace
 }  // namespace Platform::Windows
 
 namespace Platform::Internal {
@@ -271,7 +264,7 @@ HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
   for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
     Window* w = table.Find(*it);
     if (w->parent || (wc && w->windowClass != wc)) continue;
-    if (windowName && !Platform::Windows::EqualNoCase(w->title, windowName)) continue;
+    if (windowName && !Platform::EqualAsciiNoCase(w->title, windowName)) continue;
     return w->handle;
   }
   SetLastError(ERROR_SUCCESS);

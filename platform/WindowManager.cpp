@@ -1,5 +1,6 @@
 #include "platform/WindowManager.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/DesktopSettings.h"
 #include "platform/internal/Display.h"
 #include "platform/Errors.h"
@@ -12,7 +13,6 @@
 #include "platform/internal/Observers.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <string>
 #include <map>
@@ -51,12 +51,6 @@ State& TheState() {
 Extra* ExtraOf(HWND hwnd) {
   if (!Table::Instance().Find(hwnd)) return nullptr;
   return &TheState().extra[hwnd];
-}
-
-Window* FindOrFail(HWND hwnd) {
-  Window* w = Table::Instance().Find(hwnd);
-  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  return w;
 }
 
 // The frame around the client area that a style adds, per side.
@@ -585,7 +579,7 @@ HICON LoadShared(HINSTANCE instance, char kind, LPCSTR name, HRSRC group = nullp
     key += '#';
     key += std::to_string(reinterpret_cast<ULONG_PTR>(name));
   } else {
-    for (const char* p = name; *p; ++p) key += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    key += Platform::AsciiLowerText(name);
   }
   auto& icons = LoadedIcons();
   auto it = icons.find({instance, key});
