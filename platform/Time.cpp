@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::int64_t kNsPerSecond = 1000000000;
+using Platform::Host::kNsPerSecond;
 
 HANDLE const kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
 HANDLE const kCurrentThread = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
