@@ -181,9 +181,7 @@ bool KeyTable::Load(IIOStream& stream) {
 }
 
 void KeyTable::Save(IIOStream& stream) const {
-  stream.WriteU32(kStoredTag);
-  stream.WriteU32(static_cast<std::uint32_t>(languages_.size()));
-  stream.WriteU32(static_cast<std::uint32_t>(keys_.size()));
+  WriteTableHead(stream, kStoredTag, languages_.size(), keys_.size());
   const Vek::string empty;
   for (const auto& [language, texts] : languages_) {
     stream.WriteU32(language);

@@ -112,9 +112,7 @@ bool SimpleTable::Load(IIOStream& stream) {
 }
 
 void SimpleTable::Save(IIOStream& stream) const {
-  stream.WriteU32(kStoredTag);
-  stream.WriteU32(static_cast<std::uint32_t>(languages_.size()));
-  stream.WriteU32(static_cast<std::uint32_t>(count_));
+  WriteTableHead(stream, kStoredTag, languages_.size(), count_);
   const Vek::string empty;
   for (const auto& [language, entries] : languages_) {
     stream.WriteU32(language);
