@@ -181,6 +181,14 @@ T* Get(const void* handle, Kind kind) {
 
 DC* GetDCObject(HDC dc) { return Get<DC>(dc, Kind::DC); }
 
+// What the setters of a device context's state do: the value is stored and
+// the one before it answered; `failed` for a handle of no device context.
+template <typename T>
+T SetDCState(HDC dc, T DC::*state, T value, T failed) {
+  DC* d = GetDCObject(dc);
+  return d ? std::exchange(d->*state, value) : failed;
+}
+
 bool PaletteDisplay() { return Display::Current().desktopDepth <= 8; }
 
 HDC NewDC(DCKind kind, HWND window) {
@@ -784,11 +792,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
 }
 
 int SetStretchBltMode(HDC dc, int mode) {
-  DC* d = GetDCObject(dc);
-  if (!d || mode < BLACKONWHITE || mode > HALFTONE) return 0;
-  const int previous = d->stretchMode;
-  d->stretchMode = mode;
-  return previous;
+  if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
+  return SetDCState(dc, &DC::stretchMode, mode, 0);
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
@@ -828,25 +833,14 @@ HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DW
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF colour) {
-  DC* d = GetDCObject(dc);
-  if (!d) return CLR_INVALID;
-  const COLORREF previous = d->textColour;
-  d->textColour = colour & 0xFFFFFF;
-  return previous;
+  return SetDCState(dc, &DC::textColour, colour & 0xFFFFFF, CLR_INVALID);
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF colour) {
-  DC* d = GetDCObject(dc);
-  if (!d) return CLR_INVALID;
-  const COLORREF previous = d->bkColour;
-  d->bkColour = colour & 0xFFFFFF;
-  return previous;
+  return SetDCState(dc, &DC::bkColour, colour & 0xFFFFFF, CLR_INVALID);
 }
 
 int SetBkMode(HDC dc, int mode) {
-  DC* d = GetDCObject(dc);
-  if (!d || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-  const int previous = d->bkMode;
-  d->bkMode = mode;
-  return previous;
+  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+  return SetDCState(dc, &DC::bkMode, mode, 0);
 }
