@@ -10,11 +10,6 @@
 namespace Vek {
 
 namespace {
-// The spare characters handed out for out-of-range indexes; each access resets
-// them, so a write through one never shows up in a later read.
-char g_spareWritable = 0;
-char g_spareReadOnly = 0;
-
 char* NewBuffer(std::size_t bytes) { return new (std::nothrow) char[bytes]; }
 
 using Internal::CopyShort;
@@ -251,16 +246,20 @@ string string::SubString(unsigned pos, unsigned count) const {
   return string(data_ + pos, count < rest ? count : rest);
 }
 
+// Out-of-range indexes get a spare character; each access resets it, so a
+// write through one never shows up in a later read.
 char& string::operator[](unsigned i) {
   if (i < length_) return data_[i];
-  g_spareWritable = 0;
-  return g_spareWritable;
+  static char spare;
+  spare = 0;
+  return spare;
 }
 
 const char& string::operator[](unsigned i) const {
   if (i < length_) return data_[i];
-  g_spareReadOnly = 0;
-  return g_spareReadOnly;
+  static char spare;
+  spare = 0;
+  return spare;
 }
 
 void string::Clear() { AssignBytes("", 0); }

@@ -182,7 +182,11 @@ std::set<DirectDraw*>& LiveDirectDraws() {
   return *live;
 }
 
-DirectDraw* g_exclusiveOwner = nullptr;
+// The object that holds the exclusive mode, if one does.
+DirectDraw*& ExclusiveOwner() {
+  static DirectDraw* owner = nullptr;
+  return owner;
+}
 
 class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
  public:
@@ -212,7 +216,7 @@ class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
     if (flipping && (!(caps & DDSCAPS_COMPLEX) || !(desc->dwFlags & DDSD_BACKBUFFERCOUNT) ||
                      desc->dwBackBufferCount != 1))
       return DDERR_INVALIDPARAMS;
-    if (flipping && g_exclusiveOwner != this) return DDERR_NOEXCLUSIVEMODE;
+    if (flipping && ExclusiveOwner() != this) return DDERR_NOEXCLUSIVEMODE;
     if (primary_) return DDERR_PRIMARYSURFACEALREADYEXISTS;
     if (HRESULT hr = Fault("IDirectDraw::CreateSurface")) return hr;
     const Display::Mode mode = CurrentMode();
@@ -275,21 +279,21 @@ class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
         (!exclusive && !(flags & DDSCL_NORMAL)))
       return DDERR_INVALIDPARAMS;
     if (exclusive && !window) return DDERR_INVALIDPARAMS;
-    if (exclusive && g_exclusiveOwner && g_exclusiveOwner != this) return DDERR_EXCLUSIVEMODEALREADYSET;
+    if (exclusive && ExclusiveOwner() && ExclusiveOwner() != this) return DDERR_EXCLUSIVEMODEALREADYSET;
     if (HRESULT hr = Fault("IDirectDraw::SetCooperativeLevel")) return hr;
     if (exclusive) {
-      g_exclusiveOwner = this;
+      ExclusiveOwner() = this;
       window_ = window;
     } else {
       // Leaving exclusive mode gives the display back.
       LeaveMode();
-      if (g_exclusiveOwner == this) g_exclusiveOwner = nullptr;
+      if (ExclusiveOwner() == this) ExclusiveOwner() = nullptr;
     }
     return DD_OK;
   }
 
   HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bits) override {
-    if (g_exclusiveOwner != this) return DDERR_NOEXCLUSIVEMODE;
+    if (ExclusiveOwner() != this) return DDERR_NOEXCLUSIVEMODE;
     const Display::Mode mode{static_cast<int>(width), static_cast<int>(height), static_cast<int>(bits)};
     if (!Display::HasMode(mode.width, mode.height, mode.depth)) return DDERR_INVALIDMODE;
     if (HRESULT hr = Fault("IDirectDraw::SetDisplayMode")) return hr;
@@ -327,7 +331,7 @@ class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
     for (Surface* s : surfaces_) delete s;
     for (Palette* p : palettes_) delete p;
     LeaveMode();
-    if (g_exclusiveOwner == this) g_exclusiveOwner = nullptr;
+    if (ExclusiveOwner() == this) ExclusiveOwner() = nullptr;
     LiveDirectDraws().erase(this);
   }
 
