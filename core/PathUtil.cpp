@@ -8,8 +8,6 @@ namespace Vek::PathUtil {
 
 namespace {
 
-const Vek::string kBothSeparators("\\/");
-
 using Platform::AsciiLower;
 
 bool SameIgnoringCase(const Vek::string& a, const Vek::string& b) {
@@ -135,7 +133,7 @@ Vek::string Append(const Vek::string& path, const Vek::string& sub, const Vek::s
     joined += sub.SubStringFrom(1);
   else
     joined += sub;
-  return Normalize(joined, false, kBothSeparators);
+  return Normalize(joined, false, kPathSeparators);
 }
 
 Vek::string ReplaceFileName(const Vek::string& path, const Vek::string& name, const Vek::string& separators) {
@@ -211,14 +209,14 @@ Vek::string CommonPath(const Vek::string& a, const Vek::string& b, const Vek::st
 }
 
 bool IsInFolder(const Vek::string& folder, const Vek::string& path, const Vek::string& separators) {
-  return CommonPath(folder, path, separators) == RemoveSeparator(folder, kBothSeparators);
+  return CommonPath(folder, path, separators) == RemoveSeparator(folder, kPathSeparators);
 }
 
 Vek::string RelativePath(const Vek::string& from, bool fromIsFolder, const Vek::string& to, bool toIsFolder,
                          const Vek::string& separators) {
   if (from.Length() == 0 || to.Length() == 0) return to;
-  const Vek::string f = AddSeparator(fromIsFolder ? from : Directory(from, kBothSeparators), kBothSeparators);
-  const Vek::string t = AddSeparator(toIsFolder ? to : Directory(to, kBothSeparators), kBothSeparators);
+  const Vek::string f = AddSeparator(fromIsFolder ? from : Directory(from, kPathSeparators), kPathSeparators);
+  const Vek::string t = AddSeparator(toIsFolder ? to : Directory(to, kPathSeparators), kPathSeparators);
   if (AsciiLower(from[0]) != AsciiLower(to[0])) return to;
   const unsigned n = CommonPath(f, t, separators).Length();
   const Vek::string s = WrittenSeparator(separators);
@@ -237,7 +235,7 @@ Vek::string RelativePath(const Vek::string& from, bool fromIsFolder, const Vek::
     result += ".." + s;
     i = next + 1;
   }
-  if (n < to.Length()) result = Append(result, to.SubStringFrom(n), kBothSeparators);
+  if (n < to.Length()) result = Append(result, to.SubStringFrom(n), kPathSeparators);
   if (result.Length() > 0 && IsSeparator(result[0], separators)) result = result.SubStringFrom(1);
   return RemoveSeparator(result, separators);
 }

@@ -65,9 +65,9 @@ class Child {
   DirectDraw* owner_;
 };
 
-class Palette final : public ComObject<IDirectDrawPalette, IID_IDirectDrawPalette>, public Child {
+class DrawPalette final : public ComObject<IDirectDrawPalette, IID_IDirectDrawPalette>, public Child {
  public:
-  Palette(DirectDraw* owner, DWORD caps, const PALETTEENTRY* entries) : Child(owner), caps_(caps) {
+  DrawPalette(DirectDraw* owner, DWORD caps, const PALETTEENTRY* entries) : Child(owner), caps_(caps) {
     std::copy_n(entries, 256, entries_.begin());
   }
   HRESULT GetCaps(DWORD* caps) override {
@@ -151,7 +151,7 @@ class Surface final : public ComObject<IDirectDrawSurface, IID_IDirectDrawSurfac
   DWORD Caps() const { return caps_; }
   Surface* Back() const { return back_; }
   void SetBack(Surface* back) { back_ = back; }
-  Palette* AttachedPalette() const { return palette_; }
+  DrawPalette* AttachedPalette() const { return palette_; }
   void DropPalette() { palette_ = nullptr; }
   void Show() const;
 
@@ -172,7 +172,7 @@ class Surface final : public ComObject<IDirectDrawSurface, IID_IDirectDrawSurfac
   DWORD caps_;
   std::vector<std::uint8_t> pixels_;
   Surface* back_ = nullptr;
-  Palette* palette_ = nullptr;
+  DrawPalette* palette_ = nullptr;
   bool locked_ = false;
   bool lost_ = false;
 };
@@ -198,7 +198,7 @@ class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
     *palette = nullptr;
     if (outer || !entries || !(flags & DDPCAPS_8BIT)) return DDERR_INVALIDPARAMS;
     if (HRESULT hr = Fault("IDirectDraw::CreatePalette")) return hr;
-    auto* p = new Palette(this, flags, entries);
+    auto* p = new DrawPalette(this, flags, entries);
     palettes_.push_back(p);
     *palette = p;
     return DD_OK;
@@ -310,7 +310,7 @@ class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
     if (Surface* back = s->Back()) Forget(back);
     Forget(s);
   }
-  void Destroy(Palette* p) {
+  void Destroy(DrawPalette* p) {
     palettes_.erase(std::remove(palettes_.begin(), palettes_.end(), p), palettes_.end());
     for (Surface* s : surfaces_)
       if (s->AttachedPalette() == p) s->DropPalette();
@@ -329,7 +329,7 @@ class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
   ~DirectDraw() override {
     // What the object created goes with it.
     for (Surface* s : surfaces_) delete s;
-    for (Palette* p : palettes_) delete p;
+    for (DrawPalette* p : palettes_) delete p;
     LeaveMode();
     if (ExclusiveOwner() == this) ExclusiveOwner() = nullptr;
     LiveDirectDraws().erase(this);
@@ -337,7 +337,7 @@ class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
 
   void Forget(Surface* s) {
     surfaces_.erase(std::remove(surfaces_.begin(), surfaces_.end(), s), surfaces_.end());
-    if (Palette* p = s->AttachedPalette()) {
+    if (DrawPalette* p = s->AttachedPalette()) {
       s->DropPalette();
       p->Release();
     }
@@ -355,12 +355,12 @@ class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
   bool modeSet_ = false;
   Surface* primary_ = nullptr;
   std::vector<Surface*> surfaces_;
-  std::vector<Palette*> palettes_;
+  std::vector<DrawPalette*> palettes_;
 
   friend class Surface;
 };
 
-void Palette::LastReleased() { owner_->Destroy(this); }
+void DrawPalette::LastReleased() { owner_->Destroy(this); }
 
 void Surface::LastReleased() {
   // A back buffer lives as long as its flip chain.
@@ -371,7 +371,7 @@ void Surface::LastReleased() {
 HRESULT Surface::SetPalette(IDirectDrawPalette* palette) {
   if (format_.depth != 8) return DDERR_INVALIDPIXELFORMAT;
   if (HRESULT hr = Fault("IDirectDrawSurface::SetPalette")) return hr;
-  auto* p = static_cast<Palette*>(palette);
+  auto* p = static_cast<DrawPalette*>(palette);
   if (p) p->AddRef();
   if (palette_) palette_->Release();
   palette_ = p;

@@ -28,7 +28,7 @@ using Platform::Internal::Fault;
 int liveDevices = 0;
 int liveBuffers = 0;
 
-class Device;
+class SoundDevice;
 class Buffer;
 
 struct Settings3D {
@@ -81,8 +81,8 @@ class Notify final : public ComFacet<IDirectSoundNotify, Buffer> {
 
 class Buffer final : public ComObject<IDirectSoundBuffer, IID_IDirectSoundBuffer> {
  public:
-  Buffer(Device* device, DWORD flags, const WAVEFORMATEX& format, DWORD bytes);
-  Buffer(Device* device, const Buffer& original);
+  Buffer(SoundDevice* device, DWORD flags, const WAVEFORMATEX& format, DWORD bytes);
+  Buffer(SoundDevice* device, const Buffer& original);
   ~Buffer() override;
 
   HRESULT GetCaps(DSBCAPS* caps) override;
@@ -127,7 +127,7 @@ class Buffer final : public ComObject<IDirectSoundBuffer, IID_IDirectSoundBuffer
   void* OtherInterface(REFIID iid) override;
   void LastReleased() override;
 
-  Device* device_;
+  SoundDevice* device_;
   DWORD flags_;
   WAVEFORMATEX format_{};
   DWORD originalFrequency_ = 0;
@@ -137,10 +137,10 @@ class Buffer final : public ComObject<IDirectSoundBuffer, IID_IDirectSoundBuffer
   Notify notify_{*this};
 };
 
-class Device final : public ComObject<IDirectSound, IID_IDirectSound> {
+class SoundDevice final : public ComObject<IDirectSound, IID_IDirectSound> {
  public:
-  Device() { ++liveDevices; }
-  ~Device() override { --liveDevices; }
+  SoundDevice() { ++liveDevices; }
+  ~SoundDevice() override { --liveDevices; }
 
   HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, IDirectSoundBuffer** buffer, IUnknown* outer) override;
   HRESULT DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundBuffer** duplicate) override;
@@ -190,14 +190,14 @@ WAVEFORMATEX OutputFormat() {
   return f;
 }
 
-HRESULT Device::SetCooperativeLevel(HWND, DWORD level) {
+HRESULT SoundDevice::SetCooperativeLevel(HWND, DWORD level) {
   if (HRESULT hr = Fault("IDirectSound::SetCooperativeLevel")) return hr;
   if (level < DSSCL_NORMAL || level > DSSCL_WRITEPRIMARY) return DSERR_INVALIDPARAM;
   level_ = level;
   return DS_OK;
 }
 
-HRESULT Device::CreateSoundBuffer(LPCDSBUFFERDESC desc, IDirectSoundBuffer** buffer, IUnknown* outer) {
+HRESULT SoundDevice::CreateSoundBuffer(LPCDSBUFFERDESC desc, IDirectSoundBuffer** buffer, IUnknown* outer) {
   if (!buffer) return DSERR_INVALIDPARAM;
   *buffer = nullptr;
   if (outer) return DSERR_NOAGGREGATION;
@@ -223,7 +223,7 @@ HRESULT Device::CreateSoundBuffer(LPCDSBUFFERDESC desc, IDirectSoundBuffer** buf
   return DS_OK;
 }
 
-HRESULT Device::DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundBuffer** duplicate) {
+HRESULT SoundDevice::DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundBuffer** duplicate) {
   if (!duplicate) return DSERR_INVALIDPARAM;
   *duplicate = nullptr;
   if (!original || !Owns(original)) return DSERR_INVALIDPARAM;
@@ -237,7 +237,7 @@ HRESULT Device::DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundB
   return DS_OK;
 }
 
-Buffer::Buffer(Device* device, DWORD flags, const WAVEFORMATEX& format, DWORD bytes)
+Buffer::Buffer(SoundDevice* device, DWORD flags, const WAVEFORMATEX& format, DWORD bytes)
     : device_(device), flags_(flags), format_(format), originalFrequency_(format.nSamplesPerSec) {
   ++liveBuffers;
   format_.cbSize = 0;
@@ -255,7 +255,7 @@ Buffer::Buffer(Device* device, DWORD flags, const WAVEFORMATEX& format, DWORD by
   }
 }
 
-Buffer::Buffer(Device* device, const Buffer& original)
+Buffer::Buffer(SoundDevice* device, const Buffer& original)
     : device_(device),
       flags_(original.flags_ & ~DSBCAPS_CTRLPOSITIONNOTIFY),
       format_(original.format_),
@@ -627,7 +627,7 @@ double DopplerShift(const D3DVECTOR& offset, double distance, const Settings3D& 
 
 }  // namespace
 
-void Device::Place3DSounds() {
+void SoundDevice::Place3DSounds() {
   // What has been played so far keeps the placement it was played with.
   Mixer::Instance().Update();
   Settings3D listener;  // without a listener: at the origin, facing +z
@@ -681,7 +681,7 @@ HRESULT DirectSoundCreate(const GUID* device, IDirectSound** directSound, IUnkno
   }
   std::string why;
   if (!Mixer::Instance().Open(why)) return DSERR_NODRIVER;
-  *directSound = new Device();
+  *directSound = new SoundDevice();
   return DS_OK;
 }
 

@@ -20,7 +20,7 @@ std::map<void*, Block>& Blocks() {
   return *blocks;
 }
 
-Block* Find(HGLOBAL block) {
+Block* FindBlock(HGLOBAL block) {
   auto& blocks = Blocks();
   auto it = blocks.find(block);
   return it == blocks.end() ? nullptr : &it->second;
@@ -50,7 +50,7 @@ HGLOBAL GlobalFree(HGLOBAL block) {
 }
 
 SIZE_T GlobalSize(HGLOBAL block) {
-  const Block* b = Find(block);
+  const Block* b = FindBlock(block);
   if (!b) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
@@ -59,7 +59,7 @@ SIZE_T GlobalSize(HGLOBAL block) {
 }
 
 LPVOID GlobalLock(HGLOBAL block) {
-  Block* b = Find(block);
+  Block* b = FindBlock(block);
   if (!b) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
@@ -69,7 +69,7 @@ LPVOID GlobalLock(HGLOBAL block) {
 }
 
 BOOL GlobalUnlock(HGLOBAL block) {
-  Block* b = Find(block);
+  Block* b = FindBlock(block);
   if (!b) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -80,7 +80,7 @@ BOOL GlobalUnlock(HGLOBAL block) {
 }
 
 HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags) {
-  Block* b = Find(block);
+  Block* b = FindBlock(block);
   if (!b) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
