@@ -2,6 +2,7 @@
 
 #include "tests/core/ViewerLog.h"
 #include "tests/support/Growth.h"
+#include "tests/core/XMLText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ using Vek::Strings::XMLElement;
 
 namespace {
 
-bool ParseText(XML& doc, const std::string& text) { return doc.Parse(text.data(), static_cast<unsigned>(text.size())); }
+using XMLTest::ParseText;
 
 std::vector<XMLElement*> TopLevel(const XML& doc) {
   std::vector<XMLElement*> all;

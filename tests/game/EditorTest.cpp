@@ -9,6 +9,7 @@
 #include "platform/testing/Faults.h"
 #include "platform/testing/TempFolder.h"
 #include "tests/game/GameTestSupport.h"
+#include "tests/support/HostFiles.h"
 
 using Game::CEditSession;
 namespace Key = Game::Key;
@@ -18,12 +19,7 @@ namespace {
 
 class EditorTest : public GameTest::GameFixture {
  protected:
-  std::string Bytes(const std::string& name) const {
-    std::ifstream in(folder.Host() + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Bytes(const std::string& name) const { return TestFiles::ReadHostFile(folder.Host() + "/" + name); }
   Platform::Test::TempFolder folder;
 };
 

@@ -138,27 +138,27 @@ TEST(ComponentTrees, TheClassAttributeIsTheComponentsClassName) {
 }
 
 // A hook that removes itself and another one while the hooks run.
-class SelfRemover {
+class SelfRemovingHandler {
  public:
   void Hook(XMLElement*, Component*) {
     ++calls;
-    displayer->RemoveXMLLoadHook(this, &SelfRemover::Hook);
-    if (other) displayer->RemoveXMLLoadHook(other, &SelfRemover::Hook);
+    displayer->RemoveXMLLoadHook(this, &SelfRemovingHandler::Hook);
+    if (other) displayer->RemoveXMLLoadHook(other, &SelfRemovingHandler::Hook);
   }
   ComponentDisplayerBase* displayer = nullptr;
-  SelfRemover* other = nullptr;
+  SelfRemovingHandler* other = nullptr;
   int calls = 0;
 };
 
 TEST(ComponentTrees, HooksRemovedDuringTheWalkAreNotCalledAgain) {
   RecordingDisplayer d;
   d.RegisterClass("Component", &MakePlain, true);
-  SelfRemover first, second;
+  SelfRemovingHandler first, second;
   first.displayer = second.displayer = &d;
   first.other = &second;
-  d.AddXMLLoadHook(XMLLoadHook(&first, &SelfRemover::Hook));
-  d.AddXMLLoadHook(XMLLoadHook(&second, &SelfRemover::Hook));
-  d.AddXMLLoadHook(XMLLoadHook(&first, &SelfRemover::Hook));  // twice: both go at once
+  d.AddXMLLoadHook(XMLLoadHook(&first, &SelfRemovingHandler::Hook));
+  d.AddXMLLoadHook(XMLLoadHook(&second, &SelfRemovingHandler::Hook));
+  d.AddXMLLoadHook(XMLLoadHook(&first, &SelfRemovingHandler::Hook));  // twice: both go at once
   auto doc = Parse("<C Class=\"Component\"><C Class=\"Component\"/></C>");
   std::unique_ptr<Component> built(d.ComponentFromXML(doc->FirstElement()));
   EXPECT_EQ(first.calls, 1);
