@@ -9,6 +9,7 @@
 #include "platform/host/Headless.h"
 #include "platform/testing/Faults.h"
 #include "tests/platform/ScriptedLoop.h"
+#include "tests/support/PlainWindow.h"
 
 namespace {
 
@@ -168,12 +169,7 @@ class DirectInputFaults : public DirectInputTest {
   void SetUp() override {
     DirectInputTest::SetUp();
     padId = Platform::Test::AddInputDevice(StandardJoystick("Rumble", 2, 1, 0, true));
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "DirectInputFaults";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    window = CreateWindowExA(0, "DirectInputFaults", "Faults", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
-                             nullptr);
+    window = TestSupport::PlainWindow("DirectInputFaults", "Faults", WS_POPUP, 0, 0, 64, 64);
     ASSERT_NE(window, nullptr);
   }
   void TearDown() override {
@@ -354,12 +350,8 @@ TEST(HeadlessDevices, ScriptedEventsMoveTheKeyboardAndMouse) {
   ASSERT_EQ(keyboard->Acquire(), DI_OK);
   ASSERT_EQ(mouse->Acquire(), DI_OK);
 
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "DeviceEvents";
-  ASSERT_NE(RegisterClassA(&wc), 0);
-  HWND window = CreateWindowExA(0, "DeviceEvents", "Devices", WS_POPUP, 100, 50, 320, 200, nullptr, nullptr, nullptr,
-                                nullptr);
+  HWND window = TestSupport::PlainWindow("DeviceEvents", "Devices", WS_POPUP, 100, 50, 320, 200);
+  ASSERT_NE(window, nullptr);
   ShowWindow(window, SW_SHOW);
   using Platform::Host::HostEvent;
   Platform::Test::ScriptEvent(Platform::Host::MouseEvent(HostEvent::Kind::MouseMove, window, {10, 10}));
