@@ -471,32 +471,33 @@ HRESULT Buffer::SetFormat(LPCWAVEFORMATEX format) {
   return DS_OK;
 }
 
-HRESULT Buffer::SetVolume(LONG volume) {
-  if (!(flags_ & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
-  if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
-  if (HRESULT hr = Fault("IDirectSoundBuffer::SetVolume")) return hr;
+// What the setters of a buffer's controls do: a control the buffer was not
+// made with, or a value outside its range, is refused; the mixer catches up
+// with what played before the value changes.
+template <typename T>
+HRESULT SetControl(bool available, T value, T least, T most, const char* call, T& control) {
+  if (!available) return DSERR_CONTROLUNAVAIL;
+  if (value < least || value > most) return DSERR_INVALIDPARAM;
+  if (HRESULT hr = Fault(call)) return hr;
   Mixer::Instance().Update();
-  voice.volume = volume;
+  control = value;
   return DS_OK;
+}
+
+HRESULT Buffer::SetVolume(LONG volume) {
+  return SetControl<LONG>(flags_ & DSBCAPS_CTRLVOLUME, volume, DSBVOLUME_MIN, DSBVOLUME_MAX,
+                          "IDirectSoundBuffer::SetVolume", voice.volume);
 }
 
 HRESULT Buffer::SetPan(LONG pan) {
-  if (!(flags_ & DSBCAPS_CTRLPAN)) return DSERR_CONTROLUNAVAIL;
-  if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT) return DSERR_INVALIDPARAM;
-  if (HRESULT hr = Fault("IDirectSoundBuffer::SetPan")) return hr;
-  Mixer::Instance().Update();
-  voice.pan = pan;
-  return DS_OK;
+  return SetControl<LONG>(flags_ & DSBCAPS_CTRLPAN, pan, DSBPAN_LEFT, DSBPAN_RIGHT, "IDirectSoundBuffer::SetPan",
+                          voice.pan);
 }
 
 HRESULT Buffer::SetFrequency(DWORD frequency) {
-  if (!(flags_ & DSBCAPS_CTRLFREQUENCY) || IsPrimary()) return DSERR_CONTROLUNAVAIL;
   if (frequency == DSBFREQUENCY_ORIGINAL) frequency = originalFrequency_;
-  if (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX) return DSERR_INVALIDPARAM;
-  if (HRESULT hr = Fault("IDirectSoundBuffer::SetFrequency")) return hr;
-  Mixer::Instance().Update();
-  voice.frequency = frequency;
-  return DS_OK;
+  return SetControl<DWORD>((flags_ & DSBCAPS_CTRLFREQUENCY) && !IsPrimary(), frequency, DSBFREQUENCY_MIN,
+                           DSBFREQUENCY_MAX, "IDirectSoundBuffer::SetFrequency", voice.frequency);
 }
 
 bool ValidApply(DWORD apply) { return apply == DS3D_IMMEDIATE || apply == DS3D_DEFERRED; }
