@@ -13,6 +13,7 @@
 #include "platform/internal/Reset.h"
 #include "platform/internal/UpperCase.h"
 #include "platform/internal/WholeFile.h"
+#include "platform/internal/Fail.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,6 +28,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+
+using Platform::Internal::Fail;
 
 extern char** environ;
 
@@ -829,10 +832,7 @@ const char* Environment(const std::string& name) {
 }  // namespace
 
 DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size) {
-  if (!source) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (!source) return Fail(ERROR_INVALID_PARAMETER, 0);
   const std::u16string in(source);
   std::u16string out;
   size_t i = 0;

@@ -5,9 +5,12 @@
 #include "platform/Errors.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Observers.h"
+#include "platform/internal/Fail.h"
 
 #include <limits>
 #include <map>
+
+using Platform::Internal::Fail;
 
 namespace {
 
@@ -87,14 +90,8 @@ std::size_t Internal::ResourceTableSize() { return Entries().entries.size(); }
 }  // namespace Platform
 
 HMODULE GetModuleHandleA(LPCSTR moduleName) {
-  if (auto err = Platform::Faults::Check("GetModuleHandleA")) {
-    SetLastError(err);
-    return nullptr;
-  }
-  if (moduleName != nullptr) {
-    SetLastError(ERROR_MOD_NOT_FOUND);
-    return nullptr;
-  }
+  if (auto err = Platform::Faults::Check("GetModuleHandleA")) return Fail(err, nullptr);
+  if (moduleName != nullptr) return Fail(ERROR_MOD_NOT_FOUND, nullptr);
   return Platform::ExecutableModule();
 }
 
@@ -105,14 +102,9 @@ HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language)
 }
 
 HRSRC Platform::FindResourceIn(HMODULE module, LPCWSTR name, LPCWSTR type, int language) {
-  if (auto err = Platform::Faults::Check("FindResourceW")) {
-    SetLastError(err);
-    return nullptr;
-  }
-  if (!KnownModule(module) || name == nullptr || type == nullptr) {
-    SetLastError(module && !KnownModule(module) ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
+  if (auto err = Platform::Faults::Check("FindResourceW")) return Fail(err, nullptr);
+  if (!KnownModule(module) || name == nullptr || type == nullptr)
+    return Fail(module && !KnownModule(module) ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER, nullptr);
   const auto& entries = Entries().entries;
   bool typeKnown = false;
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
@@ -127,15 +119,9 @@ HRSRC Platform::FindResourceIn(HMODULE module, LPCWSTR name, LPCWSTR type, int l
 }
 
 HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
-  if (auto err = Platform::Faults::Check("LoadResource")) {
-    SetLastError(err);
-    return nullptr;
-  }
+  if (auto err = Platform::Faults::Check("LoadResource")) return Fail(err, nullptr);
   const Entry* e = KnownModule(module) ? FromHandle(resource) : nullptr;
-  if (!e) {
-    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-    return nullptr;
-  }
+  if (!e) return Fail(ERROR_RESOURCE_DATA_NOT_FOUND, nullptr);
   // The caller gets the registered bytes themselves; they are only read.
   return const_cast<void*>(e->data);
 }
@@ -144,10 +130,7 @@ LPVOID LockResource(HGLOBAL loaded) { return loaded; }
 
 DWORD SizeofResource(HMODULE module, HRSRC resource) {
   const Entry* e = KnownModule(module) ? FromHandle(resource) : nullptr;
-  if (!e) {
-    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-    return 0;
-  }
+  if (!e) return Fail(ERROR_RESOURCE_DATA_NOT_FOUND, 0);
   return e->size;
 }
 

@@ -11,11 +11,14 @@
 #include "platform/internal/Reset.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Observers.h"
+#include "platform/internal/Fail.h"
 
 #include <algorithm>
 #include <iterator>
 #include <string>
 #include <map>
+
+using Platform::Internal::Fail;
 
 namespace Platform::Windows {
 namespace {
@@ -591,15 +594,10 @@ HICON LoadShared(HINSTANCE instance, char kind, LPCSTR name, HRSRC group = nullp
 }  // namespace
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
-  if (!name || !IS_INTRESOURCE(name) || instance) {
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
-  }
+  if (!name || !IS_INTRESOURCE(name) || instance) return Fail(ERROR_RESOURCE_NAME_NOT_FOUND, nullptr);
   const LPCSTR shared[] = {IDC_ARROW, IDC_IBEAM, IDC_WAIT, IDC_CROSS, IDC_HAND};
-  if (std::find(std::begin(shared), std::end(shared), name) == std::end(shared)) {
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
-  }
+  if (std::find(std::begin(shared), std::end(shared), name) == std::end(shared))
+    return Fail(ERROR_RESOURCE_NAME_NOT_FOUND, nullptr);
   return LoadShared(nullptr, 'c', name);
 }
 
