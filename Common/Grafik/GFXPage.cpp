@@ -385,26 +385,28 @@ struct Fields {
 constexpr Fields kFields555 = {{0x7C00, 0x03E0, 0x001F}, {0x0400, 0x0020, 0x0001}, 0x3DEF};
 constexpr Fields kFields565 = {{0xF800, 0x07E0, 0x001F}, {0x0800, 0x0020, 0x0001}, 0x7BEF};
 
+// The pixel a number of steps (64 at most) darker, each channel above 0
+// losing a unit a step, or lighter, each channel below its full value gaining
+// one.
+uint32_t Stepped(uint32_t p, const Fields& f, unsigned steps, bool lighter) {
+  for (unsigned round = 0; round < std::min(steps, 64u); ++round)
+    for (int i = 0; i < 3; ++i) {
+      if (lighter && (p & f.mask[i]) != f.mask[i]) p += f.unit[i];
+      if (!lighter && (p & f.mask[i])) p -= f.unit[i];
+    }
+  return p;
+}
+
 }  // namespace
 
 void GFXPage::DarkenPixel(int x, int y, unsigned steps) {
   if (depth_ != 15 && depth_ != 16) return;
-  const Fields& f = Is555Page() ? kFields555 : kFields565;
-  uint32_t p = GetPixel(x, y);
-  for (unsigned round = 0; round < std::min(steps, 64u); ++round)
-    for (int i = 0; i < 3; ++i)
-      if (p & f.mask[i]) p -= f.unit[i];
-  PutPixel(x, y, p, false);
+  PutPixel(x, y, Stepped(GetPixel(x, y), Is555Page() ? kFields555 : kFields565, steps, false), false);
 }
 
 void GFXPage::LightenPixel(int x, int y, unsigned steps) {
   if (depth_ != 15 && depth_ != 16) return;
-  const Fields& f = Is555Page() ? kFields555 : kFields565;
-  uint32_t p = GetPixel(x, y);
-  for (unsigned round = 0; round < std::min(steps, 64u); ++round)
-    for (int i = 0; i < 3; ++i)
-      if ((p & f.mask[i]) != f.mask[i]) p += f.unit[i];
-  PutPixel(x, y, p, false);
+  PutPixel(x, y, Stepped(GetPixel(x, y), Is555Page() ? kFields555 : kFields565, steps, true), false);
 }
 
 void GFXPage::HalvePixel(int x, int y) {
