@@ -340,25 +340,35 @@ HRESULT Buffer::GetFormat(WAVEFORMATEX* format, DWORD size, DWORD* written) {
   return DS_OK;
 }
 
-HRESULT Buffer::GetVolume(LONG* volume) {
-  if (!volume) return DSERR_INVALIDPARAM;
-  if (!(flags_ & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
-  *volume = voice.volume;
+// What the setters of a buffer's controls do: a control the buffer was not
+// made with, or a value outside its range, is refused; the mixer catches up
+// with what played before the value changes.
+template <typename T>
+HRESULT SetControl(bool available, T value, T least, T most, const char* call, T& control) {
+  if (!available) return DSERR_CONTROLUNAVAIL;
+  if (value < least || value > most) return DSERR_INVALIDPARAM;
+  if (HRESULT hr = Fault(call)) return hr;
+  Mixer::Instance().Update();
+  control = value;
   return DS_OK;
 }
 
-HRESULT Buffer::GetPan(LONG* pan) {
-  if (!pan) return DSERR_INVALIDPARAM;
-  if (!(flags_ & DSBCAPS_CTRLPAN)) return DSERR_CONTROLUNAVAIL;
-  *pan = voice.pan;
+// What the getters of a buffer's controls do: a control the buffer was not
+// made with answers nothing.
+template <typename T>
+HRESULT GetControl(bool available, T* value, T control) {
+  if (!value) return DSERR_INVALIDPARAM;
+  if (!available) return DSERR_CONTROLUNAVAIL;
+  *value = control;
   return DS_OK;
 }
+
+HRESULT Buffer::GetVolume(LONG* volume) { return GetControl(flags_ & DSBCAPS_CTRLVOLUME, volume, voice.volume); }
+
+HRESULT Buffer::GetPan(LONG* pan) { return GetControl(flags_ & DSBCAPS_CTRLPAN, pan, voice.pan); }
 
 HRESULT Buffer::GetFrequency(DWORD* frequency) {
-  if (!frequency) return DSERR_INVALIDPARAM;
-  if (!(flags_ & DSBCAPS_CTRLFREQUENCY)) return DSERR_CONTROLUNAVAIL;
-  *frequency = voice.frequency;
-  return DS_OK;
+  return GetControl(flags_ & DSBCAPS_CTRLFREQUENCY, frequency, voice.frequency);
 }
 
 HRESULT Buffer::GetStatus(DWORD* status) {
@@ -468,19 +478,6 @@ HRESULT Buffer::SetFormat(LPCWAVEFORMATEX format) {
   if (!IsPrimary()) return DSERR_INVALIDCALL;
   if (!format || !ValidFormat(*format)) return DSERR_BADFORMAT;
   // The mixer's output keeps its own format; the request is taken as given.
-  return DS_OK;
-}
-
-// What the setters of a buffer's controls do: a control the buffer was not
-// made with, or a value outside its range, is refused; the mixer catches up
-// with what played before the value changes.
-template <typename T>
-HRESULT SetControl(bool available, T value, T least, T most, const char* call, T& control) {
-  if (!available) return DSERR_CONTROLUNAVAIL;
-  if (value < least || value > most) return DSERR_INVALIDPARAM;
-  if (HRESULT hr = Fault(call)) return hr;
-  Mixer::Instance().Update();
-  control = value;
   return DS_OK;
 }
 
