@@ -596,6 +596,27 @@ std::vector<std::u16string> FoldPath(const std::vector<std::u16string>& parts) {
   return folded;
 }
 
+// What RegOpenKeyExW and RegCreateKeyExW do first: the result is cleared and
+// the key the subkey lies under found, or null with the status to answer.
+Key* OpenParent(HKEY key, PHKEY result, const char* call, OpenKey& open, LSTATUS& status) {
+  status = static_cast<LSTATUS>(ERROR_INVALID_PARAMETER);
+  if (!result) return nullptr;
+  *result = nullptr;
+  if (auto err = Platform::Faults::Check(call)) {
+    status = static_cast<LSTATUS>(err);
+    return nullptr;
+  }
+  return KeyOf(key, 0, open, status);
+}
+
+// And what they do last: the handle of the subkey at `path` under the key.
+LSTATUS AddSubkeyHandle(OpenKey& open, const std::vector<std::u16string>& path, REGSAM access, PHKEY result) {
+  open.path.insert(open.path.end(), path.begin(), path.end());
+  open.access = access;
+  *result = AddHandle(std::move(open));
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 std::vector<BYTE> Serialize(const Key& root) {
@@ -656,29 +677,20 @@ void ResetRegistry() { SetRegistryFolder(""); }
 using namespace Platform::Registry;
 
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result) {
-  if (!result) return static_cast<LSTATUS>(ERROR_INVALID_PARAMETER);
-  *result = nullptr;
-  if (auto err = Platform::Faults::Check("RegOpenKeyExW")) return static_cast<LSTATUS>(err);
   OpenKey open;
   LSTATUS status;
-  Key* parent = KeyOf(key, 0, open, status);
+  Key* parent = OpenParent(key, result, "RegOpenKeyExW", open, status);
   if (!parent) return status;
   const auto path = FoldPath(SplitPath(Text(subKey)));
   if (!Walk(*parent, path)) return static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND);
-  open.path.insert(open.path.end(), path.begin(), path.end());
-  open.access = access;
-  *result = AddHandle(std::move(open));
-  return ERROR_SUCCESS;
+  return AddSubkeyHandle(open, path, access, result);
 }
 
 LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access, const void*, PHKEY result,
                         LPDWORD disposition) {
-  if (!result) return static_cast<LSTATUS>(ERROR_INVALID_PARAMETER);
-  *result = nullptr;
-  if (auto err = Platform::Faults::Check("RegCreateKeyExW")) return static_cast<LSTATUS>(err);
   OpenKey open;
   LSTATUS status;
-  Key* parent = KeyOf(key, 0, open, status);
+  Key* parent = OpenParent(key, result, "RegCreateKeyExW", open, status);
   if (!parent) return status;
   const auto parts = SplitPath(Text(subKey));
   const auto path = FoldPath(parts);
@@ -703,11 +715,8 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM a
     if (status == static_cast<LSTATUS>(ERROR_ALREADY_EXISTS)) status = ERROR_SUCCESS;
     if (status != ERROR_SUCCESS) return status;
   }
-  open.path.insert(open.path.end(), path.begin(), path.end());
-  open.access = access;
-  *result = AddHandle(std::move(open));
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  return ERROR_SUCCESS;
+  return AddSubkeyHandle(open, path, access, result);
 }
 
 LSTATUS RegCloseKey(HKEY key) {
