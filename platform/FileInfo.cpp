@@ -4,6 +4,7 @@
 #include "platform/Paths.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Fail.h"
+#include "platform/internal/FileAttributes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,16 +54,6 @@ BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID
   if (!host) return Fail(host.error, FALSE);
   struct stat st;
   if (stat(host.path.c_str(), &st) != 0) return Fail(Platform::FileErrorFromErrno(errno, host.path), FALSE);
-  auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info);
-  DWORD attributes = 0;
-  if (S_ISDIR(st.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
-  if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
-  data->dwFileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-  data->ftCreationTime = Platform::CreationTime(AT_FDCWD, host.path.c_str(), 0, st);
-  data->ftLastAccessTime = Platform::FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
-  data->ftLastWriteTime = Platform::FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-  std::uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
-  data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
-  data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+  Platform::Internal::FillAttributes(*static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info), host.path, st);
   return TRUE;
 }
