@@ -52,8 +52,6 @@ class RegistryFiles : public ::testing::Test {
   Events events_;
 };
 
-}  // namespace
-
 TEST_F(RegistryFiles, BinaryForm) {
   LocalRegistry source;
   source.SetVar("b", "2");
@@ -257,3 +255,5 @@ TEST_F(RegistryFiles, AKilledSaveLeavesTheOldOrTheNewFile) {
     EXPECT_EQ(broken, 0);
   }
 }
+
+}  // namespace

@@ -42,8 +42,6 @@ class XMLFiles : public ::testing::Test {
   Platform::Test::TempFolder temp_;
 };
 
-}  // namespace
-
 TEST_F(XMLFiles, ReadsAHandWrittenSettingsFile) {
   XML doc;
   ASSERT_TRUE(doc.Load(DataFile("settings.xml").c_str()));
@@ -261,3 +259,5 @@ TEST_F(XMLFiles, IncludesNestOnlySoDeep) {
   XML shorter;
   EXPECT_TRUE(shorter.Load(temp_.Windows("chain3.xsd").c_str()));
 }
+
+}  // namespace

@@ -30,8 +30,6 @@ class XMLReader : public ::testing::Test {
   TestViewer::ViewerLog log_;
 };
 
-}  // namespace
-
 // Every failure of the reader, with the lines it writes.
 TEST_F(XMLReader, FailuresLogTheirTexts) {
   struct Case {
@@ -328,3 +326,5 @@ TEST_F(XMLReader, NextSiblingFollowsTheListThroughDeletesAndMany) {
   };
   EXPECT_LT(TestGrowth::CostRatio(walk, 25000, 100000), TestGrowth::kLinearBoundForFourTimes);
 }
+
+}  // namespace

@@ -23,8 +23,6 @@ class EditorTest : public GameTest::GameFixture {
   Platform::Test::TempFolder folder;
 };
 
-}  // namespace
-
 TEST_F(EditorTest, WithoutALevelFileThePlaceholderMapShows) {
   CEditSession edit(folder.Windows("levels/level1.dat"));
   EXPECT_EQ(edit.Level().Count(Tile::Wall), 20);
@@ -277,3 +275,5 @@ TEST_F(EditorTest, MenuBannerAndLoadLine) {
   EXPECT_EQ(screen.CellColour(21, 4), 4);
   EXPECT_EQ(screen.CellColour(30, 20), -1);
 }
+
+}  // namespace

@@ -102,8 +102,6 @@ class PlaySessionTest : public GameTest::GameFixture {
   Platform::Test::TempFolder folder;
 };
 
-}  // namespace
-
 TEST_F(PlaySessionTest, NewGameFromThePlayedMap) {
   CPlaySession s;
   Game::CLevel shipped;
@@ -392,3 +390,5 @@ TEST_F(PlaySessionTest, ACopyOwnsItsOwnObjects) {
   original.reset();
   copy.Step();  // the original's objects are gone; the copy's are its own
 }
+
+}  // namespace

@@ -43,8 +43,6 @@ using TestFiles::ReadHostFile;
 // A simple table "Old" in the form of versions 1 and 2.
 std::string OldFormatTable() { return Bytes().Str("Old").U32(1).Str("text").Str("dropped").Text(); }
 
-}  // namespace
-
 TEST_F(DatabaseTest, AnEmptyDatabaseSavesSixteenBytesAndLoadsBack) {
   Database db;
   db.SetLanguage(9);
@@ -310,3 +308,5 @@ TEST_F(DatabaseTest, TheProcessWideDatabaseIsOneObject) {
   EXPECT_NE(Database::Instance().GetTable("instance"), nullptr);
   db.Clear();
 }
+
+}  // namespace
