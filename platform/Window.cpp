@@ -154,10 +154,8 @@ using Platform::Windows::Window;
 ATOM RegisterClassA(const WNDCLASSA* wc) {
   if (auto err = Platform::Faults::Check("RegisterClassA")) return Fail(err, 0);
   if (!wc || !wc->lpfnWndProc || !wc->lpszClassName || !*wc->lpszClassName ||
-      reinterpret_cast<ULONG_PTR>(wc->lpszClassName) < 0x10000) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+      reinterpret_cast<ULONG_PTR>(wc->lpszClassName) < 0x10000)
+    return Fail(ERROR_INVALID_PARAMETER, 0);
   Table& table = Table::Instance();
   if (table.FindClass(wc->lpszClassName)) return Fail(ERROR_CLASS_ALREADY_EXISTS, 0);
   return table.AddClass(*wc)->atom;
