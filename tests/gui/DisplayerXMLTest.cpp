@@ -58,7 +58,7 @@ TEST(ComponentTrees, ATreeIsBuiltWithItsSettingsAndTheHooksSeeEveryComponentPare
   EXPECT_EQ(top->Children()[0]->Children().size(), 1u);
   EXPECT_EQ(hooks.names, (std::vector<std::string>{"top", "a", "a1", "c"}));
   EXPECT_EQ(hooks.components.front(), top.get());
-  EXPECT_TRUE(viewer.Saw("ComponentFromXML: Unregistered class Nowhere"));
+  EXPECT_TRUE(viewer.Has("ComponentFromXML: Unregistered class Nowhere"));
 }
 
 TEST(ComponentTrees, ClassNamesMissingOrUnregistered) {
@@ -82,7 +82,7 @@ TEST(ComponentTrees, ClassNamesMissingOrUnregistered) {
     auto doc = Parse(c.text);
     EXPECT_EQ(d.ComponentFromXML(doc->FirstElement()), nullptr) << c.text;
     if (c.logged) {
-      EXPECT_TRUE(viewer.Saw(c.logged)) << c.text;
+      EXPECT_TRUE(viewer.Has(c.logged)) << c.text;
     }
   }
   EXPECT_EQ(viewer.Lines().size(), 2u);
