@@ -3,6 +3,7 @@
 #include "core/XML.h"
 
 #include "core/Debug.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
 #include <array>
@@ -26,12 +27,8 @@ constexpr auto kSpecialBytes = [] {
 }();
 bool IsSpecialByte(char c) { return kSpecialBytes[static_cast<unsigned char>(c)]; }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool EqualNoCase(const char* a, const char* b, unsigned count) {
-  for (unsigned i = 0; i < count; ++i)
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  return true;
+  return Platform::EqualAsciiNoCase(std::string_view(a, count), std::string_view(b, count));
 }
 
 struct Entity {

@@ -51,13 +51,13 @@ struct FileTable {
 };
 
 // Never destroyed: handles may still be closed during process exit.
-FileTable& Table() {
+FileTable& OpenFiles() {
   static FileTable* table = new FileTable();
   return *table;
 }
 
-OpenFile* Find(HANDLE handle) {
-  auto& files = Table().files;
+OpenFile* FindOpenFile(HANDLE handle) {
+  auto& files = OpenFiles().files;
   auto it = files.find(reinterpret_cast<std::uintptr_t>(handle));
   return it == files.end() ? nullptr : &it->second;
 }
@@ -74,7 +74,7 @@ using Platform::Internal::Fail;
 // Whether a new handle with this access and share mode may join the handles
 // already open on the same file.
 bool SharingAllows(const struct stat& st, bool read, bool write, DWORD share) {
-  for (const auto& [handle, f] : Table().files) {
+  for (const auto& [handle, f] : OpenFiles().files) {
     if (f.device != st.st_dev || f.inode != st.st_ino) continue;
     if (read && !(f.share & FILE_SHARE_READ)) return false;
     if (write && !(f.share & FILE_SHARE_WRITE)) return false;
@@ -153,7 +153,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     return Fail(Platform::FileErrorFromErrno(err, host.path), INVALID_HANDLE_VALUE);
   }
 
-  FileTable& table = Table();
+  FileTable& table = OpenFiles();
   const std::uintptr_t value = Platform::Internal::NewHandleValue();
   table.files[value] = OpenFile{fd, read, write, shareMode, opened.st_dev, opened.st_ino, {}, {}, 0};
   const bool found = exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
@@ -167,7 +167,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
     RecordRead(bytesToRead, 0);
     return Fail(err, FALSE);
   }
-  OpenFile* f = Find(file);
+  OpenFile* f = FindOpenFile(file);
   if (!f) return Fail(ERROR_INVALID_HANDLE, FALSE);
   if (overlapped || (!buffer && bytesToRead > 0)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
   if (!f->canRead) {
@@ -195,7 +195,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
   if (bytesWritten) *bytesWritten = 0;
-  OpenFile* f = Find(file);
+  OpenFile* f = FindOpenFile(file);
   // The first failure stays with the handle: a whole file with a failed
   // write is never kept, whatever the writes after it do.
   auto failed = [f](DWORD error) {
@@ -224,7 +224,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
 
 BOOL FlushFileBuffers(HANDLE file) {
   if (auto err = Platform::Faults::Check("FlushFileBuffers")) return Fail(err, FALSE);
-  OpenFile* f = Find(file);
+  OpenFile* f = FindOpenFile(file);
   if (!f) return Fail(ERROR_INVALID_HANDLE, FALSE);
   if (!f->canWrite) return Fail(ERROR_ACCESS_DENIED, FALSE);
   if (fdatasync(f->fd) != 0) return Fail(PlatformErrorFromErrno(errno), FALSE);
@@ -234,7 +234,7 @@ BOOL FlushFileBuffers(HANDLE file) {
 
 DWORD GetFileSize(HANDLE file, LPDWORD high) {
   if (auto err = Platform::Faults::Check("GetFileSize")) return Fail(err, INVALID_FILE_SIZE);
-  OpenFile* f = Find(file);
+  OpenFile* f = FindOpenFile(file);
   if (!f) return Fail(ERROR_INVALID_HANDLE, INVALID_FILE_SIZE);
   struct stat st;
   if (fstat(f->fd, &st) != 0) return Fail(PlatformErrorFromErrno(errno), INVALID_FILE_SIZE);
@@ -246,7 +246,7 @@ DWORD GetFileSize(HANDLE file, LPDWORD high) {
 
 BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPosition, DWORD moveMethod) {
   if (auto err = Platform::Faults::Check("SetFilePointerEx")) return Fail(err, FALSE);
-  OpenFile* f = Find(file);
+  OpenFile* f = FindOpenFile(file);
   if (!f) return Fail(ERROR_INVALID_HANDLE, FALSE);
   std::int64_t base = 0;
   if (moveMethod == FILE_CURRENT) {
@@ -271,7 +271,7 @@ BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPos
 
 BOOL CloseHandle(HANDLE object) {
   if (auto err = Platform::Faults::Check("CloseHandle")) return Fail(err, FALSE);
-  auto& files = Table().files;
+  auto& files = OpenFiles().files;
   auto it = files.find(reinterpret_cast<std::uintptr_t>(object));
   if (it == files.end()) {
     if (Platform::CloseProcessHandle(object) || Platform::CloseEventHandle(object)) return TRUE;
@@ -284,7 +284,7 @@ BOOL CloseHandle(HANDLE object) {
 
 namespace Platform {
 int HostFileDescriptor(HANDLE file) {
-  const OpenFile* f = Find(file);
+  const OpenFile* f = FindOpenFile(file);
   return f ? f->fd : -1;
 }
 }  // namespace Platform
@@ -440,7 +440,8 @@ HANDLE CreateWholeFile(const std::string& hostTarget, mode_t mode) {
       continue;
     }
     const std::uintptr_t value = NewHandleValue();
-    Table().files[value] = OpenFile{fd, false, true, FILE_SHARE_READ, st.st_dev, st.st_ino, temporary, hostTarget, 0};
+    OpenFiles().files[value] =
+        OpenFile{fd, false, true, FILE_SHARE_READ, st.st_dev, st.st_ino, temporary, hostTarget, 0};
     SetLastError(ERROR_SUCCESS);
     return reinterpret_cast<HANDLE>(value);
   }
@@ -460,7 +461,7 @@ DWORD WriteAllBytes(HANDLE file, const void* bytes, std::size_t size) {
 }
 
 DWORD KeepWholeFile(HANDLE file, bool replace) {
-  auto& files = Table().files;
+  auto& files = OpenFiles().files;
   auto it = files.find(reinterpret_cast<std::uintptr_t>(file));
   if (it == files.end() || it->second.temporary.empty()) return ERROR_INVALID_HANDLE;
   const OpenFile f = std::move(it->second);
@@ -506,7 +507,7 @@ HANDLE Platform::CreateWholeFileW(LPCWSTR target) {
 }
 
 BOOL Platform::CloseWholeFile(HANDLE file, BOOL keep) {
-  OpenFile* f = Find(file);
+  OpenFile* f = FindOpenFile(file);
   if (!f || f->temporary.empty()) return Fail(ERROR_INVALID_HANDLE, FALSE);
   if (keep) {
     const DWORD error = Internal::KeepWholeFile(file);
@@ -514,7 +515,7 @@ BOOL Platform::CloseWholeFile(HANDLE file, BOOL keep) {
   }
   const DWORD error = f->writeError;
   CloseHostFile(*f);
-  Table().files.erase(reinterpret_cast<std::uintptr_t>(file));
+  OpenFiles().files.erase(reinterpret_cast<std::uintptr_t>(file));
   if (error) SetLastError(error);
   return FALSE;
 }
@@ -555,7 +556,7 @@ void SetDiskSyncObserver(DiskSyncObserver observer) { diskSyncObserver = observe
 void SetExecutablePath(const std::string& path) { ExecutableOverride() = path; }
 
 void ResetFiles() {
-  auto& files = Table().files;
+  auto& files = OpenFiles().files;
   for (const auto& [handle, f] : files) CloseHostFile(f);
   files.clear();
   ExecutableOverride().clear();

@@ -94,7 +94,7 @@ constexpr PALETTEENTRY kStaticColours[20] = {
     {0x00, 0x00, 0xFF, 0}, {0xFF, 0x00, 0xFF, 0}, {0x00, 0xFF, 0xFF, 0}, {0xFF, 0xFF, 0xFF, 0},
 };
 
-struct Table {
+struct ObjectTable {
   std::map<std::uintptr_t, std::unique_ptr<Object>> objects;
   std::array<HGDIOBJ, 18> stock{};
   HGDIOBJ defaultBitmap = nullptr;
@@ -112,14 +112,14 @@ struct Table {
   }
 };
 
-HGDIOBJ AddStock(Table& t, std::unique_ptr<Object> object) {
+HGDIOBJ AddStock(ObjectTable& t, std::unique_ptr<Object> object) {
   object->stock = true;
   return t.Add(std::move(object));
 }
 
-Table& Objects() {
-  static Table* table = [] {
-    auto* t = new Table();  // never destroyed: DCs may be released during exit
+ObjectTable& Objects() {
+  static ObjectTable* table = [] {
+    auto* t = new ObjectTable();  // never destroyed: DCs may be released during exit
     auto brush = [&](bool hollow, COLORREF c) {
       auto b = std::make_unique<Brush>();
       b->hollow = hollow;
@@ -181,10 +181,18 @@ T* Get(const void* handle, Kind kind) {
 
 DC* GetDCObject(HDC dc) { return Get<DC>(dc, Kind::DC); }
 
+// What the setters of a device context's state do: the value is stored and
+// the one before it answered; `failed` for a handle of no device context.
+template <typename T>
+T SetDCState(HDC dc, T DC::*state, T value, T failed) {
+  DC* d = GetDCObject(dc);
+  return d ? std::exchange(d->*state, value) : failed;
+}
+
 bool PaletteDisplay() { return Display::Current().desktopDepth <= 8; }
 
 HDC NewDC(DCKind kind, HWND window) {
-  Table& t = Objects();
+  ObjectTable& t = Objects();
   auto dc = std::make_unique<DC>();
   dc->dcKind = kind;
   dc->window = window;
@@ -385,7 +393,7 @@ bool FontSpecOf(HFONT handle, FontSpec& spec) {
 
 namespace Platform::Internal {
 void ResetGdi() {
-  Gdi::Table& t = Gdi::Objects();
+  Gdi::ObjectTable& t = Gdi::Objects();
   for (auto it = t.objects.begin(); it != t.objects.end();)
     it = it->second->stock ? std::next(it) : t.objects.erase(it);
   t.systemPalette = {};
@@ -457,7 +465,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-  Table& t = Objects();
+  ObjectTable& t = Objects();
   Object* o = t.Find(object);
   if (!o) return Platform::Gdi::DeleteRegion(object) ? TRUE : FALSE;
   if (o->kind == Kind::DC) return FALSE;
@@ -477,7 +485,7 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 HGDIOBJ GetStockObject(int which) {
-  Table& t = Objects();
+  ObjectTable& t = Objects();
   if (which < 0 || which >= static_cast<int>(t.stock.size())) return nullptr;
   return t.stock[static_cast<size_t>(which)];
 }
@@ -784,11 +792,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
 }
 
 int SetStretchBltMode(HDC dc, int mode) {
-  DC* d = GetDCObject(dc);
-  if (!d || mode < BLACKONWHITE || mode > HALFTONE) return 0;
-  const int previous = d->stretchMode;
-  d->stretchMode = mode;
-  return previous;
+  if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
+  return SetDCState(dc, &DC::stretchMode, mode, 0);
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
@@ -828,25 +833,14 @@ HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DW
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF colour) {
-  DC* d = GetDCObject(dc);
-  if (!d) return CLR_INVALID;
-  const COLORREF previous = d->textColour;
-  d->textColour = colour & 0xFFFFFF;
-  return previous;
+  return SetDCState(dc, &DC::textColour, colour & 0xFFFFFF, CLR_INVALID);
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF colour) {
-  DC* d = GetDCObject(dc);
-  if (!d) return CLR_INVALID;
-  const COLORREF previous = d->bkColour;
-  d->bkColour = colour & 0xFFFFFF;
-  return previous;
+  return SetDCState(dc, &DC::bkColour, colour & 0xFFFFFF, CLR_INVALID);
 }
 
 int SetBkMode(HDC dc, int mode) {
-  DC* d = GetDCObject(dc);
-  if (!d || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-  const int previous = d->bkMode;
-  d->bkMode = mode;
-  return previous;
+  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+  return SetDCState(dc, &DC::bkMode, mode, 0);
 }

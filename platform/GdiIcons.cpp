@@ -5,12 +5,15 @@
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Reset.h"
+#include "platform/internal/Fail.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <map>
 #include <vector>
+
+using Platform::Internal::Fail;
 
 namespace {
 
@@ -174,10 +177,7 @@ HICON CreateIconIndirect(PICONINFO info) {
 
 BOOL GetIconInfo(HICON icon, PICONINFO info) {
   auto it = T().icons.find(reinterpret_cast<std::uintptr_t>(icon));
-  if (it == T().icons.end() || !info) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  if (it == T().icons.end() || !info) return Fail(ERROR_INVALID_HANDLE, FALSE);
   const Icon& i = it->second;
   info->fIcon = i.isIcon;
   info->xHotspot = i.hotX;

@@ -17,7 +17,7 @@ std::map<std::uintptr_t, EventObject>& Events() {
   return *events;
 }
 
-EventObject* Find(HANDLE event) {
+EventObject* FindEvent(HANDLE event) {
   auto it = Events().find(reinterpret_cast<std::uintptr_t>(event));
   return it == Events().end() ? nullptr : &it->second;
 }
@@ -32,7 +32,7 @@ HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
 
 namespace {
 BOOL SetState(HANDLE event, bool signalled) {
-  EventObject* e = Find(event);
+  EventObject* e = FindEvent(event);
   if (!e) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -49,7 +49,7 @@ BOOL ResetEvent(HANDLE event) { return SetState(event, false); }
 namespace Platform {
 
 bool TakeEvent(HANDLE handle, bool& signalled) {
-  EventObject* e = Find(handle);
+  EventObject* e = FindEvent(handle);
   if (!e) return false;
   signalled = e->signalled;
   if (signalled && !e->manualReset) e->signalled = false;

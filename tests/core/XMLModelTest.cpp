@@ -180,10 +180,10 @@ TEST(XMLModel, ChildOperations) {
 
 namespace {
 // An element that counts how often it is destroyed.
-class Counted : public XMLElement {
+class CountedElement : public XMLElement {
  public:
-  Counted(const char* name, int& deaths) : XMLElement(name, ""), deaths_(deaths) {}
-  ~Counted() override { ++deaths_; }
+  CountedElement(const char* name, int& deaths) : XMLElement(name, ""), deaths_(deaths) {}
+  ~CountedElement() override { ++deaths_; }
 
  private:
   int& deaths_;
@@ -253,8 +253,8 @@ TEST(XMLModel, AnElementPutIntoAListLeavesTheOneItStoodIn) {
     for (const Put& to : kPuts) {
       SCOPED_TRACE(std::string(from.name) + " then " + to.name);
       int deaths = 0;
-      auto* moved = new Counted("moved", deaths);
-      moved->AddChild(new Counted("inner", deaths));
+      auto* moved = new CountedElement("moved", deaths);
+      moved->AddChild(new CountedElement("inner", deaths));
       auto first = std::make_unique<Place>();
       auto second = std::make_unique<Place>();
       XMLElement* oldOwner = from.put(*first, moved);
@@ -276,7 +276,7 @@ TEST(XMLModel, AnElementPutIntoAListLeavesTheOneItStoodIn) {
   int deaths = 0;
   {
     XMLElement owner("owner", "");
-    XMLElement* moved = new Counted("moved", deaths);
+    XMLElement* moved = new CountedElement("moved", deaths);
     owner.AddChild(moved);
     owner.CreateChild("after", "");
     owner.AddChild(moved);

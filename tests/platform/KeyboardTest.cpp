@@ -7,6 +7,7 @@
 #include "platform/testing/MessageCapture.h"
 #include "platform/testing/Keys.h"
 #include "tests/platform/ScriptedLoop.h"
+#include "tests/support/PlainWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,7 @@ class Keyboard : public ::testing::Test {
     Platform::Display::ResetToDefaults();
     Platform::Test::ClearScript();
     Platform::Test::ResetKeyState();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "KeyTest";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    window_ = CreateWindowExA(0, "KeyTest", "Keys", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200, nullptr, nullptr, nullptr,
-                              nullptr);
+    window_ = TestSupport::PlainWindow("KeyTest", "Keys", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200);
     ASSERT_NE(window_, nullptr);
   }
   void TearDown() override {
