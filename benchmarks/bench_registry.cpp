@@ -6,6 +6,7 @@
 // compared.
 #include <benchmark/benchmark.h>
 
+#include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/Registry.h"
 #include "platform/Start.h"
@@ -26,7 +27,7 @@ std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begi
 // The name as the registry files it: ASCII letters in capitals.
 std::u16string Capitals(const std::string& ascii) {
   std::u16string folded = Wide(ascii);
-  for (char16_t& c : folded) c = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+  for (char16_t& c : folded) c = Platform::AsciiUpper(c);
   return folded;
 }
 

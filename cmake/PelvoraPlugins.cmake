@@ -8,9 +8,11 @@
 set(PELVORA_PLUGIN_DIR ${PROJECT_BINARY_DIR}/tests)
 
 # pelvora_plugin(<name> <sources...>)
+# A plug-in links none of the libraries, but includes the headers of the
+# services it hands out: those of the devices library and the ones below it.
 function(pelvora_plugin name)
   add_library(${name} MODULE ${ARGN})
-  target_include_directories(${name} PRIVATE ${PELVORA_INCLUDE_DIRS})
+  target_include_directories(${name} PRIVATE ${PELVORA_INCLUDE_ROOT}/devices ${PROJECT_SOURCE_DIR}/platform/include)
   target_compile_features(${name} PRIVATE cxx_std_20)
   set_target_properties(${name} PROPERTIES
     PREFIX "lib" SUFFIX ".so"

@@ -7,6 +7,7 @@
 
 #include "core/Conversion.h"
 #include "core/PathUtil.h"
+#include "platform/AsciiCase.h"
 #include "platform/Windows.h"
 
 namespace Misc {
@@ -15,14 +16,12 @@ namespace {
 
 constexpr unsigned kNameBufferSize = 3000;
 
-char16_t Upper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c; }
-
 // folder ends in a backslash: does the name before it end in word?
 bool NameEndsIn(const std::u16string& folder, const char16_t* word, size_t length) {
   if (folder.size() < length + 1) return false;
   const size_t start = folder.size() - 1 - length;
   for (size_t i = 0; i < length; ++i)
-    if (Upper(folder[start + i]) != word[i]) return false;
+    if (Platform::AsciiUpper(folder[start + i]) != word[i]) return false;
   return true;
 }
 

@@ -129,25 +129,20 @@ bool DateTime::Normalize() {
   return true;
 }
 
-bool DateTime::ToLocal() {
-  if (!utc_) return true;
+bool DateTime::ChangeZone(bool toUtc) {
+  if (utc_ == toUtc) return true;
   std::int64_t seconds = 0;
   DateTime work(*this);
-  if (!work.UTCSeconds(seconds) || !work.BreakDownLocal(seconds)) return false;
+  const bool read = toUtc ? work.LocalSeconds(seconds) : work.UTCSeconds(seconds);
+  if (!read || !(toUtc ? work.BreakDownUTC(seconds) : work.BreakDownLocal(seconds))) return false;
   FromTm(work.ToTm());
-  utc_ = false;
+  utc_ = toUtc;
   return true;
 }
 
-bool DateTime::ToUTC() {
-  if (utc_) return true;
-  std::int64_t seconds = 0;
-  DateTime work(*this);
-  if (!work.LocalSeconds(seconds) || !work.BreakDownUTC(seconds)) return false;
-  FromTm(work.ToTm());
-  utc_ = true;
-  return true;
-}
+bool DateTime::ToLocal() { return ChangeZone(false); }
+
+bool DateTime::ToUTC() { return ChangeZone(true); }
 
 bool DateTime::FromTime64(std::int64_t seconds) {
   DateTime work(true);

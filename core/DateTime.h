@@ -115,6 +115,9 @@ class DateTime {
   bool UTCSeconds(std::int64_t& seconds) const;
   bool BreakDownUTC(std::int64_t seconds);
   bool BreakDownLocal(std::int64_t seconds);
+  // ToUTC (toUtc) or ToLocal: the seconds the fields stand for in their zone,
+  // broken down in the other.
+  bool ChangeZone(bool toUtc);
 
   // Each of the first nine fields beside its own in the C library's record.
   struct TmField {

@@ -6,10 +6,6 @@
 
 namespace Vek::IO {
 
-namespace {
-const char kSeparators[] = "\\/";
-}
-
 FileLocator& FileLocator::Instance() {
   static FileLocator locator;
   return locator;
@@ -24,7 +20,7 @@ void FileLocator::RemoveSourceFolder(const char* folder) {
 
 Vek::string FileLocator::Find(const char* name) const {
   for (const Vek::string& folder : folders_) {
-    Vek::string path = Vek::PathUtil::Append(folder, name, kSeparators);
+    Vek::string path = Vek::PathUtil::Append(folder, name, Vek::PathUtil::kPathSeparators);
     if (Win::Util::FileExists(path)) return path;
   }
   return Vek::string();

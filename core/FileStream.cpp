@@ -15,8 +15,6 @@ namespace Vek::IO {
 
 namespace {
 
-const Vek::string kSeparators("\\/");
-
 struct ModeParameters {
   DWORD access;
   DWORD share;
@@ -98,8 +96,8 @@ void FileStream::Attach(HANDLE file) {
 
 std::u16string FileStream::ToLongPath(const Vek::string& path) {
   Vek::string full = path;
-  if (Vek::PathUtil::IsRelative(path, kSeparators))
-    full = Vek::PathUtil::Append(Win::Util::CurrentDirectory(), path, kSeparators);
+  if (Vek::PathUtil::IsRelative(path, Vek::PathUtil::kPathSeparators))
+    full = Vek::PathUtil::Append(Win::Util::CurrentDirectory(), path, Vek::PathUtil::kPathSeparators);
   full = ReplaceAll(full, "\\.\\", "\\");
   std::u16string wide = Vek::Conversion::UTF8ToUTF16(full);
   std::replace(wide.begin(), wide.end(), u'/', u'\\');

@@ -1,20 +1,17 @@
 #include "core/PathUtil.h"
 
+#include "platform/AsciiCase.h"
+
 #include <cstring>
 
 namespace Vek::PathUtil {
 
 namespace {
 
-const Vek::string kBothSeparators("\\/");
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+using Platform::AsciiLower;
 
 bool SameIgnoringCase(const Vek::string& a, const Vek::string& b) {
-  if (a.Length() != b.Length()) return false;
-  for (unsigned i = 0; i < a.Length(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
+  return Platform::EqualAsciiNoCase(std::string_view(a.CStr(), a.Length()), std::string_view(b.CStr(), b.Length()));
 }
 
 // The separator a helper writes: the first of the set.
@@ -136,7 +133,7 @@ Vek::string Append(const Vek::string& path, const Vek::string& sub, const Vek::s
     joined += sub.SubStringFrom(1);
   else
     joined += sub;
-  return Normalize(joined, false, kBothSeparators);
+  return Normalize(joined, false, kPathSeparators);
 }
 
 Vek::string ReplaceFileName(const Vek::string& path, const Vek::string& name, const Vek::string& separators) {
@@ -201,7 +198,7 @@ Vek::string CommonPath(const Vek::string& a, const Vek::string& b, const Vek::st
     for (unsigned i = p; i < ea && match; ++i) {
       const char ca = a[i], cb = b[i];
       const bool bothSlashes = (ca == '\\' || ca == '/') && (cb == '\\' || cb == '/');
-      match = bothSlashes || Lower(ca) == Lower(cb);
+      match = bothSlashes || AsciiLower(ca) == AsciiLower(cb);
     }
     if (!match) break;
     result += a.SubString(p, ea - p) + s;
@@ -212,15 +209,15 @@ Vek::string CommonPath(const Vek::string& a, const Vek::string& b, const Vek::st
 }
 
 bool IsInFolder(const Vek::string& folder, const Vek::string& path, const Vek::string& separators) {
-  return CommonPath(folder, path, separators) == RemoveSeparator(folder, kBothSeparators);
+  return CommonPath(folder, path, separators) == RemoveSeparator(folder, kPathSeparators);
 }
 
 Vek::string RelativePath(const Vek::string& from, bool fromIsFolder, const Vek::string& to, bool toIsFolder,
                          const Vek::string& separators) {
   if (from.Length() == 0 || to.Length() == 0) return to;
-  const Vek::string f = AddSeparator(fromIsFolder ? from : Directory(from, kBothSeparators), kBothSeparators);
-  const Vek::string t = AddSeparator(toIsFolder ? to : Directory(to, kBothSeparators), kBothSeparators);
-  if (Lower(from[0]) != Lower(to[0])) return to;
+  const Vek::string f = AddSeparator(fromIsFolder ? from : Directory(from, kPathSeparators), kPathSeparators);
+  const Vek::string t = AddSeparator(toIsFolder ? to : Directory(to, kPathSeparators), kPathSeparators);
+  if (AsciiLower(from[0]) != AsciiLower(to[0])) return to;
   const unsigned n = CommonPath(f, t, separators).Length();
   const Vek::string s = WrittenSeparator(separators);
   Vek::string result;
@@ -238,7 +235,7 @@ Vek::string RelativePath(const Vek::string& from, bool fromIsFolder, const Vek::
     result += ".." + s;
     i = next + 1;
   }
-  if (n < to.Length()) result = Append(result, to.SubStringFrom(n), kBothSeparators);
+  if (n < to.Length()) result = Append(result, to.SubStringFrom(n), kPathSeparators);
   if (result.Length() > 0 && IsSeparator(result[0], separators)) result = result.SubStringFrom(1);
   return RemoveSeparator(result, separators);
 }

@@ -3,12 +3,15 @@
 //
 // Most helpers take a separator set: every character of the set counts as a
 // separator and its first character is the one written. Callers pass "\\/"
-// so that both kinds are read and a backslash is written.
+// (kPathSeparators) so that both kinds are read and a backslash is written.
 #pragma once
 
 #include "core/String.h"
 
 namespace Vek::PathUtil {
+
+// Both separators of Windows paths, the backslash first.
+inline constexpr char kPathSeparators[] = "\\/";
 
 bool IsSeparator(char c, const Vek::string& separators);
 // Index of the first separator at or after from; Vek::string::npos if none.

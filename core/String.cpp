@@ -1,6 +1,7 @@
 #include "core/String.h"
 
 #include "core/internal/ShortCopy.h"
+#include "platform/AsciiCase.h"
 
 #include <cstring>
 #include <new>
@@ -9,11 +10,6 @@
 namespace Vek {
 
 namespace {
-// The spare characters handed out for out-of-range indexes; each access resets
-// them, so a write through one never shows up in a later read.
-char g_spareWritable = 0;
-char g_spareReadOnly = 0;
-
 char* NewBuffer(std::size_t bytes) { return new (std::nothrow) char[bytes]; }
 
 using Internal::CopyShort;
@@ -250,16 +246,20 @@ string string::SubString(unsigned pos, unsigned count) const {
   return string(data_ + pos, count < rest ? count : rest);
 }
 
+// Out-of-range indexes get a spare character; each access resets it, so a
+// write through one never shows up in a later read.
 char& string::operator[](unsigned i) {
   if (i < length_) return data_[i];
-  g_spareWritable = 0;
-  return g_spareWritable;
+  static char spare;
+  spare = 0;
+  return spare;
 }
 
 const char& string::operator[](unsigned i) const {
   if (i < length_) return data_[i];
-  g_spareReadOnly = 0;
-  return g_spareReadOnly;
+  static char spare;
+  spare = 0;
+  return spare;
 }
 
 void string::Clear() { AssignBytes("", 0); }
@@ -269,17 +269,16 @@ bool string::Reserve(unsigned n) {
   return Rebuild(n, data_, length_ < n ? length_ : n);
 }
 
-static string MapBytes(const string& text, char from, char to, int shift) {
+static string MapBytes(const string& text, char (*map)(char)) {
   string result(text);
   char* p = result.Data();
-  for (unsigned i = 0; i < result.Length(); ++i)
-    if (p[i] >= from && p[i] <= to) p[i] = static_cast<char>(p[i] + shift);
+  for (unsigned i = 0; i < result.Length(); ++i) p[i] = map(p[i]);
   return result;
 }
 
-string ToLower(const string& text) { return MapBytes(text, 'A', 'Z', 'a' - 'A'); }
+string ToLower(const string& text) { return MapBytes(text, Platform::AsciiLower<char>); }
 
-string ToUpper(const string& text) { return MapBytes(text, 'a', 'z', 'A' - 'a'); }
+string ToUpper(const string& text) { return MapBytes(text, Platform::AsciiUpper<char>); }
 
 string ReplaceAll(const string& source, const string& what, const string& with) {
   if (what.Length() == 0) return source;

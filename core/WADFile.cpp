@@ -1,6 +1,7 @@
 #include "core/WADFile.h"
 
 #include "core/Debug.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
 #include <new>
@@ -8,8 +9,6 @@
 namespace Vek {
 
 namespace {
-signed char Upper(char c) { return static_cast<signed char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c); }
-
 // The smallest directory entry: an empty name's count, offset, size and the
 // unused value.
 constexpr std::uint32_t kMinEntryBytes = 16;
@@ -22,8 +21,8 @@ bool InsideArchive(const WADFile::tWADFileEntry& entry, std::uint64_t archiveSiz
 int CompareNoCase(const string& a, const string& b) {
   const unsigned n = std::min(a.Length(), b.Length());
   for (unsigned i = 0; i < n; ++i) {
-    const signed char x = Upper(a[i]);
-    const signed char y = Upper(b[i]);
+    const auto x = static_cast<signed char>(Platform::AsciiUpper(a[i]));
+    const auto y = static_cast<signed char>(Platform::AsciiUpper(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   if (a.Length() == b.Length()) return 0;

@@ -8,7 +8,10 @@ namespace Ostra {
 
 namespace {
 // The window object whose window last received WM_NCCREATE.
-Win32Window* currentWindow = nullptr;
+Win32Window*& CurrentWindow() {
+  static Win32Window* window = nullptr;
+  return window;
+}
 }  // namespace
 
 Win32Window::Win32Window()
@@ -26,7 +29,7 @@ Win32Window::~Win32Window() {
   // registry must not keep a pointer to the chain that goes now.
   if (env->GetService("SubclassManager") == static_cast<Vek::IService*>(&handlers_))
     env->RemoveService("SubclassManager");
-  if (currentWindow == this) currentWindow = nullptr;
+  if (CurrentWindow() == this) CurrentWindow() = nullptr;
 }
 
 void Win32Window::Invalidate() { InvalidateRect(window_, nullptr, FALSE); }
@@ -65,9 +68,9 @@ LRESULT Win32Window::ChainProc(void* self, HWND hwnd, UINT message, WPARAM wPara
 LRESULT Win32Window::StaticWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-    currentWindow = static_cast<Win32Window*>(create->lpCreateParams);
+    CurrentWindow() = static_cast<Win32Window*>(create->lpCreateParams);
   }
-  Win32Window* self = currentWindow;
+  Win32Window* self = CurrentWindow();
   if (self == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
   if (self->handlers_.IsEmpty()) return self->WindowProc(hwnd, message, wParam, lParam);
   return self->handlers_.Dispatch(hwnd, message, wParam, lParam);

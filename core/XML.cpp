@@ -3,6 +3,7 @@
 #include "core/XML.h"
 
 #include "core/Debug.h"
+#include "platform/AsciiCase.h"
 
 #include <algorithm>
 #include <array>
@@ -26,12 +27,8 @@ constexpr auto kSpecialBytes = [] {
 }();
 bool IsSpecialByte(char c) { return kSpecialBytes[static_cast<unsigned char>(c)]; }
 
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool EqualNoCase(const char* a, const char* b, unsigned count) {
-  for (unsigned i = 0; i < count; ++i)
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  return true;
+  return Platform::EqualAsciiNoCase(std::string_view(a, count), std::string_view(b, count));
 }
 
 struct Entity {
@@ -508,7 +505,17 @@ void XML::InsertElement(XMLElement* parent, XMLElement* element) {
   AddKnownType(element);
   if (parent) {
     parent->AddChild(element);
-  } else if (PendingTop) {
+    return;
+  }
+  // Outside a parse the pending top element was handed to the root, and it is
+  // the document's only while it stands there: another owner may have taken
+  // it since, or it was deleted, so only its address is compared.
+  if (PendingTop && ParseDepth == 0) {
+    bool stands = false;
+    for (const XMLElement* c = root_.FirstChild(); c && !stands; c = root_.NextSibling(c)) stands = c == PendingTop;
+    if (!stands) PendingTop = nullptr;
+  }
+  if (PendingTop) {
     PendingTop->AddChild(element);
   } else {
     PendingTop = element;

@@ -366,6 +366,9 @@ class XML {
 
   XMLElement* CreateElement(const Vek::string& name, const Vek::string& content);
   void AddElement(XMLElement* element);
+  // Under parent; without one, under the pending top element, or as the new
+  // one. Outside a parse a pending top element that no longer stands at the
+  // document's top (taken by another owner, or deleted) is forgotten.
   void InsertElement(XMLElement* parent, XMLElement* element);
 
   Vek::string DocType() const { return docType_; }

@@ -16,10 +16,6 @@
 
 using Vek::string;
 
-namespace {
-const char kSeparators[] = "\\/";
-}
-
 bool XML::Load(IIOStream& stream) {
   Clear();
   if (!stream.IsOpen()) return false;
@@ -73,7 +69,8 @@ bool XML::Load(const char* fileName) {
 }
 
 string XML::IncludePath(const string& location) const {
-  return Vek::PathUtil::Append(Vek::PathUtil::Directory(basePath_, kSeparators), location, kSeparators);
+  using Vek::PathUtil::kPathSeparators;
+  return Vek::PathUtil::Append(Vek::PathUtil::Directory(basePath_, kPathSeparators), location, kPathSeparators);
 }
 
 std::u16string XML::IncludedFileKey(const string& path) {

@@ -600,7 +600,10 @@ std::set<std::u16string>& IncludedFiles() {
   return *files;
 }
 // Includes in progress, one inside the other.
-unsigned g_includeNesting = 0;
+unsigned& IncludeNesting() {
+  static unsigned nesting = 0;
+  return nesting;
+}
 }  // namespace
 
 // A file is read at most once per process, however its path is written.
@@ -610,15 +613,15 @@ unsigned g_includeNesting = 0;
 bool XML::IncludeSchema(const string& path) {
   const std::u16string file = IncludedFileKey(path);
   if (!IncludedFiles().insert(file).second) return true;
-  if (g_includeNesting >= MaxIncludeNesting) {
+  if (IncludeNesting() >= MaxIncludeNesting) {
     LogToViewer("xs:include nested deeper than %u files", MaxIncludeNesting);
     IncludedFiles().erase(file);
     return false;
   }
-  ++g_includeNesting;
+  ++IncludeNesting();
   XML part(false);
   const bool loaded = part.Load(path.CStr());
-  --g_includeNesting;
+  --IncludeNesting();
   if (!loaded) {
     IncludedFiles().erase(file);
     return false;

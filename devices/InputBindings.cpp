@@ -3,12 +3,11 @@
 
 #include "core/SubclassManager.h"
 #include "platform/Keyboard.h"
+#include "platform/Messages.h"
 #include "platform/WindowManager.h"
 
 namespace Ostra {
 namespace {
-
-constexpr int kWheelNotch = 120;
 
 LRESULT HookProc(void* userData, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return static_cast<OsBasicInput*>(userData)->WindowProc(hwnd, message, wParam, lParam);
@@ -61,7 +60,7 @@ LRESULT OsBasicInput::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
       break;
     case WM_MOUSEWHEEL:
       if (active_) {
-        const int notches = static_cast<SHORT>(HIWORD(wParam)) / kWheelNotch;
+        const int notches = static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA;
         const std::uint32_t button = notches < 0 ? IDB_MOUSEWHEEL_DOWN : IDB_MOUSEWHEEL_UP;
         const std::int32_t type = notches < 0 ? IET_WHEEL_DOWN : IET_WHEEL_UP;
         for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {

@@ -18,17 +18,26 @@ class NoSounds : public ISounds {
   bool Play(int) override { return false; }
 };
 
-NoKeys g_noKeys;
-NoSounds g_noSounds;
-IKeys* g_keys = &g_noKeys;
-ISounds* g_sounds = &g_noSounds;
+// The services the game's code reaches: the ones set, else those that do
+// nothing.
+struct Services {
+  NoKeys noKeys;
+  NoSounds noSounds;
+  IKeys* keys = &noKeys;
+  ISounds* sounds = &noSounds;
+};
+
+Services& Current() {
+  static Services* services = new Services();  // never destroyed: the application sets them back as it goes
+  return *services;
+}
 
 }  // namespace
 
-IKeys& Keys() { return *g_keys; }
-void SetKeys(IKeys* keys) { g_keys = keys != nullptr ? keys : &g_noKeys; }
-ISounds& Sounds() { return *g_sounds; }
-void SetSounds(ISounds* sounds) { g_sounds = sounds != nullptr ? sounds : &g_noSounds; }
+IKeys& Keys() { return *Current().keys; }
+void SetKeys(IKeys* keys) { Current().keys = keys != nullptr ? keys : &Current().noKeys; }
+ISounds& Sounds() { return *Current().sounds; }
+void SetSounds(ISounds* sounds) { Current().sounds = sounds != nullptr ? sounds : &Current().noSounds; }
 
 SoundIds& SoundId() {
   static SoundIds ids;
@@ -36,7 +45,7 @@ SoundIds& SoundId() {
 }
 
 void PlaySound(int id) {
-  if (id != 0) g_sounds->Play(id);
+  if (id != 0) Sounds().Play(id);
 }
 
 }  // namespace Game

@@ -50,7 +50,11 @@ bool DeviceSounds::Play(int id) {
 }  // namespace Game
 
 namespace {
-CQuillon* g_app = nullptr;
+// The first application object made, while it lives.
+CQuillon*& FirstApp() {
+  static CQuillon* app = nullptr;
+  return app;
+}
 
 constexpr WORD kFontResource = 110;
 constexpr WORD kIconGroup = 101;
@@ -64,18 +68,18 @@ std::uint32_t LoadSoundResource(WORD id) {
 }  // namespace
 
 CQuillon::CQuillon() {
-  if (g_app == nullptr) g_app = this;
+  if (FirstApp() == nullptr) FirstApp() = this;
 }
 
 CQuillon::~CQuillon() {
-  if (g_app == this) {
-    g_app = nullptr;
+  if (FirstApp() == this) {
+    FirstApp() = nullptr;
     Game::SetKeys(nullptr);
     Game::SetSounds(nullptr);
   }
 }
 
-CQuillon* CQuillon::Instance() { return g_app; }
+CQuillon* CQuillon::Instance() { return FirstApp(); }
 
 void CQuillon::ConvertFontToPage() {
   Vek::Graphic::GFXPage* page = GetPage();

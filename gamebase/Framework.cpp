@@ -16,8 +16,6 @@ namespace Vek::Gamebase {
 
 namespace {
 
-IEnvironment* ProcessEnvironment() { return Vek::Service::Environment::Instance(); }
-
 bool IsSwitch(const Vek::string& argument) {
   return argument.Length() >= 1 && (argument[0] == '-' || argument[0] == '/');
 }
@@ -28,7 +26,7 @@ Framework::Framework() {
   window_.SetOwner(&windowOwner_);
   ParseCommandLine();
   LocalRegistry::AddListener(Listener(this, &Framework::OnRegistryChange));
-  IEnvironment* environment = ProcessEnvironment();
+  IEnvironment* environment = Vek::Service::Environment::Instance();
   environment->SetService("ValueStorage", &valueStorage_);
   environment->SetService("Application", static_cast<LocalRegistry*>(this));
   environment->SetService("FileLocator", &Vek::IO::FileLocator::Instance());
@@ -38,7 +36,7 @@ Framework::~Framework() {
   // Plug-in interfaces belong to their libraries: let go of them before the
   // libraries could be unloaded with the process.
   ShutdownPlugins();
-  IEnvironment* environment = ProcessEnvironment();
+  IEnvironment* environment = Vek::Service::Environment::Instance();
   // A window service made after the framework holds the name now.
   if (environment->GetService("SubclassManager") == static_cast<Vek::IService*>(&window_.Handlers()))
     environment->RemoveService("SubclassManager");
@@ -146,7 +144,7 @@ void Framework::SendFrameEvent(std::int32_t type) {
 }
 
 void Framework::ReleaseSound() {
-  ProcessEnvironment()->RemoveService("Sound");
+  Vek::Service::Environment::Instance()->RemoveService("Sound");
   if (sound_) sound_->Release();
   sound_ = nullptr;
   FreePlugin(soundLibrary_);
@@ -154,14 +152,14 @@ void Framework::ReleaseSound() {
 
 void Framework::ReleaseMusic() {
   if (music_) music_->Release();
-  ProcessEnvironment()->RemoveService("Music");
+  Vek::Service::Environment::Instance()->RemoveService("Music");
   music_ = nullptr;
   FreePlugin(musicLibrary_);
 }
 
 void Framework::ReleaseInput() {
   if (input_) input_->Release();
-  ProcessEnvironment()->RemoveService("Input");
+  Vek::Service::Environment::Instance()->RemoveService("Input");
   input_ = nullptr;
   FreePlugin(inputLibrary_);
 }
@@ -172,8 +170,8 @@ OsSound* Framework::LoadSoundPlugin(const char* fileName) {
     auto* sound = LoadPlugin<OsSound>(fileName, soundLibrary_);
     if (sound) {
       sound_ = sound;
-      if (sound->Initialize(ProcessEnvironment(), 16)) {
-        ProcessEnvironment()->SetService("Sound", static_cast<Vek::IService*>(sound));
+      if (sound->Initialize(Vek::Service::Environment::Instance(), 16)) {
+        Vek::Service::Environment::Instance()->SetService("Sound", static_cast<Vek::IService*>(sound));
         SendFrameEvent(tOsFrameEvent::SoundChanged);
         return sound;
       }
@@ -192,14 +190,14 @@ Ostra::OsInput* Framework::LoadInputPlugin(const char* fileName) {
   auto* input = LoadPlugin<Ostra::OsInput>(fileName, inputLibrary_);
   if (input) {
     input_ = input;
-    if (!input->Initialize(ProcessEnvironment())) return LoadInputPlugin(nullptr);
+    if (!input->Initialize(Vek::Service::Environment::Instance())) return LoadInputPlugin(nullptr);
   }
   if (!input_) {
     // A library without the export stays of no use.
     FreePlugin(inputLibrary_);
     return nullptr;
   }
-  ProcessEnvironment()->SetService("Input", static_cast<Vek::IService*>(input_));
+  Vek::Service::Environment::Instance()->SetService("Input", static_cast<Vek::IService*>(input_));
   SendFrameEvent(tOsFrameEvent::InputChanged);
   return input_;
 }
@@ -213,8 +211,8 @@ OsMusic* Framework::LoadMusicPlugin(const char* fileName) {
   auto* music = LoadPlugin<OsMusic>(fileName, musicLibrary_);
   if (music) {
     music_ = music;
-    ProcessEnvironment()->SetService("Music", music);
-    if (!music->Initialize(ProcessEnvironment())) return LoadMusicPlugin(nullptr);
+    Vek::Service::Environment::Instance()->SetService("Music", music);
+    if (!music->Initialize(Vek::Service::Environment::Instance())) return LoadMusicPlugin(nullptr);
   } else {
     FreePlugin(musicLibrary_);
   }

@@ -18,9 +18,9 @@ using namespace Ostra::Asset;
 
 namespace {
 
-IEnvironment* ProcessEnvironment() { return Vek::Service::Environment::Instance(); }
-
-IAssetLoader* FindLoader() { return dynamic_cast<IAssetLoader*>(ProcessEnvironment()->GetService("AssetLoader")); }
+IAssetLoader* FindLoader() {
+  return dynamic_cast<IAssetLoader*>(Vek::Service::Environment::Instance()->GetService("AssetLoader"));
+}
 
 // The element children of an element, comments left out.
 template <class Visit>
@@ -87,7 +87,7 @@ Ostra::Asset::IAssetLoader* Framework::Loader(bool logMissing, const char* missi
 }
 
 bool Framework::LoadAssets() {
-  ProcessEnvironment()->SetService("AssetLoader", &OsAssetLoader::Instance());
+  Vek::Service::Environment::Instance()->SetService("AssetLoader", &OsAssetLoader::Instance());
   IAssetLoader* loader = FindLoader();
   if (!loader) return false;
   IAssetLoader& assets = *loader;
@@ -139,7 +139,7 @@ bool Framework::LoadAssets() {
     return animation;
   });
 
-  auto* imageLoader = dynamic_cast<IImageLoader*>(ProcessEnvironment()->GetService("ImageLoader"));
+  auto* imageLoader = dynamic_cast<IImageLoader*>(Vek::Service::Environment::Instance()->GetService("ImageLoader"));
   const int images = assets.AssetCount(AssetImage);
   for (int i = 0; i < images; ++i) {
     Vek::Strings::XMLElement* element = assets.AssetElement(AssetImage, i);
@@ -223,7 +223,7 @@ Ostra::Asset::IAssetLoader* Framework::ReleaseAssets() {
       loader->SetAsset(type, i, nullptr);
     }
   }
-  ProcessEnvironment()->RemoveService("AssetLoader");
+  Vek::Service::Environment::Instance()->RemoveService("AssetLoader");
   loader->ReleaseAssets();
   return loader;
 }

@@ -9,7 +9,7 @@
 namespace Vek::Database {
 
 namespace {
-constexpr std::uint32_t kStoredTag = 256;
+constexpr std::uint32_t kKeyTableTag = 256;
 }
 
 Vek::string KeyTable::KeyOf(int index) { return Vek::Conversion::ToDecimal(static_cast<std::uint32_t>(index)); }
@@ -160,7 +160,7 @@ bool KeyTable::Load(IIOStream& stream) {
   order_.Forget();
   TableReader reader(stream);
   std::uint32_t languages = 0, count = 0;
-  if (!reader.ReadTableHead(kStoredTag, languages, count)) return true;
+  if (!reader.ReadTableHead(kKeyTableTag, languages, count)) return true;
   bool complete = true;
   Vek::string key, text;
   for (std::uint32_t l = 0; l < languages && complete; ++l) {
@@ -181,9 +181,7 @@ bool KeyTable::Load(IIOStream& stream) {
 }
 
 void KeyTable::Save(IIOStream& stream) const {
-  stream.WriteU32(kStoredTag);
-  stream.WriteU32(static_cast<std::uint32_t>(languages_.size()));
-  stream.WriteU32(static_cast<std::uint32_t>(keys_.size()));
+  WriteTableHead(stream, kKeyTableTag, languages_.size(), keys_.size());
   const Vek::string empty;
   for (const auto& [language, texts] : languages_) {
     stream.WriteU32(language);

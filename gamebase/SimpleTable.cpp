@@ -8,7 +8,7 @@
 namespace Vek::Database {
 
 namespace {
-constexpr std::uint32_t kStoredTag = 1;
+constexpr std::uint32_t kSimpleTableTag = 1;
 }
 
 const SimpleTable::Entries* SimpleTable::Find(std::uint32_t language) const {
@@ -90,7 +90,7 @@ bool SimpleTable::Load(IIOStream& stream) {
   count_ = 0;
   TableReader reader(stream);
   std::uint32_t languages = 0, count = 0;
-  if (!reader.ReadTableHead(kStoredTag, languages, count)) return true;
+  if (!reader.ReadTableHead(kSimpleTableTag, languages, count)) return true;
   bool complete = true;
   for (std::uint32_t l = 0; l < languages && complete; ++l) {
     std::uint32_t language = 0;
@@ -112,9 +112,7 @@ bool SimpleTable::Load(IIOStream& stream) {
 }
 
 void SimpleTable::Save(IIOStream& stream) const {
-  stream.WriteU32(kStoredTag);
-  stream.WriteU32(static_cast<std::uint32_t>(languages_.size()));
-  stream.WriteU32(static_cast<std::uint32_t>(count_));
+  WriteTableHead(stream, kSimpleTableTag, languages_.size(), count_);
   const Vek::string empty;
   for (const auto& [language, entries] : languages_) {
     stream.WriteU32(language);

@@ -45,4 +45,10 @@ bool TableReader::ReadTableHead(std::uint32_t tag, std::uint32_t& languages, std
   return ReadU32(languages) && ReadU32(count) && languages > 0;
 }
 
+void WriteTableHead(IIOStream& stream, std::uint32_t tag, std::size_t languages, std::size_t count) {
+  stream.WriteU32(tag);
+  stream.WriteU32(static_cast<std::uint32_t>(languages));
+  stream.WriteU32(static_cast<std::uint32_t>(count));
+}
+
 }  // namespace Vek::Database

@@ -1,9 +1,10 @@
 // Reading the database file and the tables' stored forms: every count and
 // length the data announces is checked against the bytes the stream still
 // holds, so a cut or forged file ends the reading instead of growing lists
-// by what it claims.
+// by what it claims. The head the tables' forms share is written here too.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,5 +42,8 @@ class TableReader {
   std::uint64_t size_;
   std::string scratch_;
 };
+
+// Writes the head that ReadTableHead reads.
+void WriteTableHead(IIOStream& stream, std::uint32_t tag, std::size_t languages, std::size_t count);
 
 }  // namespace Vek::Database

@@ -247,7 +247,10 @@ std::vector<Component*>& Teardown() {
   static std::vector<Component*>* doomed = new std::vector<Component*>();
   return *doomed;
 }
-bool g_tearingDown = false;
+bool& TearingDown() {
+  static bool tearing = false;
+  return tearing;
+}
 }  // namespace
 
 // The children are cut off from the tree (every reference into their
@@ -282,8 +285,8 @@ void ComponentContainer::DestroyChildren() {
     (*it)->index_ = list.size();
     list.push_back(*it);
   }
-  if (g_tearingDown) return;
-  g_tearingDown = true;
+  if (TearingDown()) return;
+  TearingDown() = true;
   while (!list.empty()) {
     Component* next = list.back();
     list.pop_back();
@@ -291,7 +294,7 @@ void ComponentContainer::DestroyChildren() {
     next->waitingIn_ = nullptr;
     delete next;
   }
-  g_tearingDown = false;
+  TearingDown() = false;
 }
 
 // The focus and capture notices may destroy the child or any container of

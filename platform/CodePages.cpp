@@ -4,9 +4,12 @@
 #include "platform/internal/WideText.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
+#include "platform/internal/Fail.h"
 
 #include <cstring>
 #include <string>
+
+using Platform::Internal::Fail;
 
 namespace {
 
@@ -16,10 +19,7 @@ template <typename Unit>
 int Store(const std::basic_string<Unit>& out, Unit* target, int size) {
   const int n = static_cast<int>(out.size());
   if (size == 0) return n;
-  if (!target || size < n) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return 0;
-  }
+  if (!target || size < n) return Fail(ERROR_INSUFFICIENT_BUFFER, 0);
   std::memcpy(target, out.data(), out.size() * sizeof(Unit));
   return n;
 }
@@ -35,14 +35,9 @@ char ToCp1252(char16_t c, bool& missing) {
 }  // namespace
 
 int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR text, int length, LPWSTR wide, int wideLength) {
-  if (auto err = Platform::Faults::Check("MultiByteToWideChar")) {
-    SetLastError(err);
-    return 0;
-  }
-  if (!Known(codePage) || !text || length == 0 || length < -1 || wideLength < 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (auto err = Platform::Faults::Check("MultiByteToWideChar")) return Fail(err, 0);
+  if (!Known(codePage) || !text || length == 0 || length < -1 || wideLength < 0)
+    return Fail(ERROR_INVALID_PARAMETER, 0);
   const size_t n = length < 0 ? std::strlen(text) + 1 : static_cast<size_t>(length);
   const std::string_view in(text, n);
   std::u16string out;
@@ -65,15 +60,10 @@ int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR text, int length, LPWSTR wi
 
 int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR wide, int wideLength, LPSTR text, int length, LPCSTR,
                         BOOL* usedDefault) {
-  if (auto err = Platform::Faults::Check("WideCharToMultiByte")) {
-    SetLastError(err);
-    return 0;
-  }
+  if (auto err = Platform::Faults::Check("WideCharToMultiByte")) return Fail(err, 0);
   if (usedDefault) *usedDefault = FALSE;
-  if (!Known(codePage) || !wide || wideLength == 0 || wideLength < -1 || length < 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (!Known(codePage) || !wide || wideLength == 0 || wideLength < -1 || length < 0)
+    return Fail(ERROR_INVALID_PARAMETER, 0);
   size_t n = 0;
   if (wideLength < 0) {
     while (wide[n]) ++n;

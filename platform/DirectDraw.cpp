@@ -64,9 +64,9 @@ class Child {
   DirectDraw* owner_;
 };
 
-class Palette final : public ComObject<IDirectDrawPalette, IID_IDirectDrawPalette>, public Child {
+class DrawPalette final : public ComObject<IDirectDrawPalette, IID_IDirectDrawPalette>, public Child {
  public:
-  Palette(DirectDraw* owner, DWORD caps, const PALETTEENTRY* entries) : Child(owner), caps_(caps) {
+  DrawPalette(DirectDraw* owner, DWORD caps, const PALETTEENTRY* entries) : Child(owner), caps_(caps) {
     std::copy_n(entries, 256, entries_.begin());
   }
   HRESULT GetCaps(DWORD* caps) override {
@@ -150,7 +150,7 @@ class Surface final : public ComObject<IDirectDrawSurface, IID_IDirectDrawSurfac
   DWORD Caps() const { return caps_; }
   Surface* Back() const { return back_; }
   void SetBack(Surface* back) { back_ = back; }
-  Palette* AttachedPalette() const { return palette_; }
+  DrawPalette* AttachedPalette() const { return palette_; }
   void DropPalette() { palette_ = nullptr; }
   void Show() const;
 
@@ -171,12 +171,16 @@ class Surface final : public ComObject<IDirectDrawSurface, IID_IDirectDrawSurfac
   DWORD caps_;
   std::vector<std::uint8_t> pixels_;
   Surface* back_ = nullptr;
-  Palette* palette_ = nullptr;
+  DrawPalette* palette_ = nullptr;
   bool locked_ = false;
   std::uint64_t seenLosses_ = Platform::Internal::TheDirectDraw().losses;
 };
 
-DirectDraw* g_exclusiveOwner = nullptr;
+// The object that holds the exclusive mode, if one does.
+DirectDraw*& ExclusiveOwner() {
+  static DirectDraw* owner = nullptr;
+  return owner;
+}
 
 class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
  public:
@@ -188,7 +192,7 @@ class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
     *palette = nullptr;
     if (outer || !entries || !(flags & DDPCAPS_8BIT)) return DDERR_INVALIDPARAMS;
     if (HRESULT hr = Fault("IDirectDraw::CreatePalette")) return hr;
-    auto* p = new Palette(this, flags, entries);
+    auto* p = new DrawPalette(this, flags, entries);
     palettes_.push_back(p);
     *palette = p;
     return DD_OK;
@@ -206,7 +210,7 @@ class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
     if (flipping && (!(caps & DDSCAPS_COMPLEX) || !(desc->dwFlags & DDSD_BACKBUFFERCOUNT) ||
                      desc->dwBackBufferCount != 1))
       return DDERR_INVALIDPARAMS;
-    if (flipping && g_exclusiveOwner != this) return DDERR_NOEXCLUSIVEMODE;
+    if (flipping && ExclusiveOwner() != this) return DDERR_NOEXCLUSIVEMODE;
     if (primary_) return DDERR_PRIMARYSURFACEALREADYEXISTS;
     if (HRESULT hr = Fault("IDirectDraw::CreateSurface")) return hr;
     const Display::Mode mode = CurrentMode();
@@ -269,21 +273,21 @@ class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
         (!exclusive && !(flags & DDSCL_NORMAL)))
       return DDERR_INVALIDPARAMS;
     if (exclusive && !window) return DDERR_INVALIDPARAMS;
-    if (exclusive && g_exclusiveOwner && g_exclusiveOwner != this) return DDERR_EXCLUSIVEMODEALREADYSET;
+    if (exclusive && ExclusiveOwner() && ExclusiveOwner() != this) return DDERR_EXCLUSIVEMODEALREADYSET;
     if (HRESULT hr = Fault("IDirectDraw::SetCooperativeLevel")) return hr;
     if (exclusive) {
-      g_exclusiveOwner = this;
+      ExclusiveOwner() = this;
       window_ = window;
     } else {
       // Leaving exclusive mode gives the display back.
       LeaveMode();
-      if (g_exclusiveOwner == this) g_exclusiveOwner = nullptr;
+      if (ExclusiveOwner() == this) ExclusiveOwner() = nullptr;
     }
     return DD_OK;
   }
 
   HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bits) override {
-    if (g_exclusiveOwner != this) return DDERR_NOEXCLUSIVEMODE;
+    if (ExclusiveOwner() != this) return DDERR_NOEXCLUSIVEMODE;
     const Display::Mode mode{static_cast<int>(width), static_cast<int>(height), static_cast<int>(bits)};
     if (!Display::HasMode(mode.width, mode.height, mode.depth)) return DDERR_INVALIDMODE;
     if (HRESULT hr = Fault("IDirectDraw::SetDisplayMode")) return hr;
@@ -300,7 +304,7 @@ class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
     if (Surface* back = s->Back()) Forget(back);
     Forget(s);
   }
-  void Destroy(Palette* p) {
+  void Destroy(DrawPalette* p) {
     palettes_.erase(std::remove(palettes_.begin(), palettes_.end(), p), palettes_.end());
     for (Surface* s : surfaces_)
       if (s->AttachedPalette() == p) s->DropPalette();
@@ -316,15 +320,15 @@ class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
   ~DirectDraw() override {
     // What the object created goes with it.
     for (Surface* s : surfaces_) delete s;
-    for (Palette* p : palettes_) delete p;
+    for (DrawPalette* p : palettes_) delete p;
     LeaveMode();
-    if (g_exclusiveOwner == this) g_exclusiveOwner = nullptr;
+    if (ExclusiveOwner() == this) ExclusiveOwner() = nullptr;
     --Platform::Internal::TheDirectDraw().liveObjects;
   }
 
   void Forget(Surface* s) {
     surfaces_.erase(std::remove(surfaces_.begin(), surfaces_.end(), s), surfaces_.end());
-    if (Palette* p = s->AttachedPalette()) {
+    if (DrawPalette* p = s->AttachedPalette()) {
       s->DropPalette();
       p->Release();
     }
@@ -342,12 +346,12 @@ class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
   bool modeSet_ = false;
   Surface* primary_ = nullptr;
   std::vector<Surface*> surfaces_;
-  std::vector<Palette*> palettes_;
+  std::vector<DrawPalette*> palettes_;
 
   friend class Surface;
 };
 
-void Palette::LastReleased() { owner_->Destroy(this); }
+void DrawPalette::LastReleased() { owner_->Destroy(this); }
 
 void Surface::LastReleased() {
   // A back buffer lives as long as its flip chain.
@@ -358,7 +362,7 @@ void Surface::LastReleased() {
 HRESULT Surface::SetPalette(IDirectDrawPalette* palette) {
   if (format_.depth != 8) return DDERR_INVALIDPIXELFORMAT;
   if (HRESULT hr = Fault("IDirectDrawSurface::SetPalette")) return hr;
-  auto* p = static_cast<Palette*>(palette);
+  auto* p = static_cast<DrawPalette*>(palette);
   if (p) p->AddRef();
   if (palette_) palette_->Release();
   palette_ = p;

@@ -211,11 +211,21 @@ class Device final : public ComObject<IDirectInputDevice8A, IID_IDirectInputDevi
     return DI_OK;
   }
 
-  HRESULT GetProperty(REFGUID property, LPDIPROPHEADER header) override {
+  // What GetProperty and SetProperty check first: the header, the fault
+  // point, and what the property asks of the header and of the device. DI_OK
+  // for a property they go on with.
+  HRESULT CheckProperty(REFGUID property, const DIPROPHEADER* header, const char* call) const {
     if (!header || header->dwHeaderSize != sizeof(DIPROPHEADER)) return DIERR_INVALIDPARAM;
-    if (HRESULT hr = Fault("IDirectInputDevice8A::GetProperty")) return hr;
+    if (HRESULT hr = Fault(call)) return hr;
+    if (property == DIPROP_RANGE) return header->dwSize == sizeof(DIPROPRANGE) ? DI_OK : DIERR_INVALIDPARAM;
+    if (property != DIPROP_AUTOCENTER) return DIERR_UNSUPPORTED;
+    if (header->dwSize != sizeof(DIPROPDWORD) || header->dwHow != DIPH_DEVICE) return DIERR_INVALIDPARAM;
+    return info_.forceFeedback ? DI_OK : DIERR_UNSUPPORTED;
+  }
+
+  HRESULT GetProperty(REFGUID property, LPDIPROPHEADER header) override {
+    if (HRESULT hr = CheckProperty(property, header, "IDirectInputDevice8A::GetProperty")) return hr;
     if (property == DIPROP_RANGE) {
-      if (header->dwSize != sizeof(DIPROPRANGE)) return DIERR_INVALIDPARAM;
       NativeObject* o = Find(header->dwObj, header->dwHow);
       if (!o) return DIERR_OBJECTNOTFOUND;
       if (o->kind != ControlKind::AbsoluteAxis && o->kind != ControlKind::RelativeAxis) return DIERR_UNSUPPORTED;
@@ -224,20 +234,13 @@ class Device final : public ComObject<IDirectInputDevice8A, IID_IDirectInputDevi
       range->lMax = o->high;
       return DI_OK;
     }
-    if (property == DIPROP_AUTOCENTER) {
-      if (header->dwSize != sizeof(DIPROPDWORD) || header->dwHow != DIPH_DEVICE) return DIERR_INVALIDPARAM;
-      if (!info_.forceFeedback) return DIERR_UNSUPPORTED;
-      reinterpret_cast<DIPROPDWORD*>(header)->dwData = autoCenter_ ? DIPROPAUTOCENTER_ON : DIPROPAUTOCENTER_OFF;
-      return DI_OK;
-    }
-    return DIERR_UNSUPPORTED;
+    reinterpret_cast<DIPROPDWORD*>(header)->dwData = autoCenter_ ? DIPROPAUTOCENTER_ON : DIPROPAUTOCENTER_OFF;
+    return DI_OK;
   }
 
   HRESULT SetProperty(REFGUID property, LPCDIPROPHEADER header) override {
-    if (!header || header->dwHeaderSize != sizeof(DIPROPHEADER)) return DIERR_INVALIDPARAM;
-    if (HRESULT hr = Fault("IDirectInputDevice8A::SetProperty")) return hr;
+    if (HRESULT hr = CheckProperty(property, header, "IDirectInputDevice8A::SetProperty")) return hr;
     if (property == DIPROP_RANGE) {
-      if (header->dwSize != sizeof(DIPROPRANGE)) return DIERR_INVALIDPARAM;
       if (acquired_) return DIERR_ACQUIRED;
       const auto* range = reinterpret_cast<const DIPROPRANGE*>(header);
       if (range->lMin >= range->lMax) return DIERR_INVALIDPARAM;
@@ -252,16 +255,11 @@ class Device final : public ComObject<IDirectInputDevice8A, IID_IDirectInputDevi
       }
       return any ? DI_OK : DIERR_OBJECTNOTFOUND;
     }
-    if (property == DIPROP_AUTOCENTER) {
-      if (header->dwSize != sizeof(DIPROPDWORD) || header->dwHow != DIPH_DEVICE) return DIERR_INVALIDPARAM;
-      if (!info_.forceFeedback) return DIERR_UNSUPPORTED;
-      if (acquired_) return DIERR_ACQUIRED;
-      const DWORD value = reinterpret_cast<const DIPROPDWORD*>(header)->dwData;
-      if (value != DIPROPAUTOCENTER_OFF && value != DIPROPAUTOCENTER_ON) return DIERR_INVALIDPARAM;
-      autoCenter_ = value == DIPROPAUTOCENTER_ON;
-      return DI_OK;
-    }
-    return DIERR_UNSUPPORTED;
+    if (acquired_) return DIERR_ACQUIRED;
+    const DWORD value = reinterpret_cast<const DIPROPDWORD*>(header)->dwData;
+    if (value != DIPROPAUTOCENTER_OFF && value != DIPROPAUTOCENTER_ON) return DIERR_INVALIDPARAM;
+    autoCenter_ = value == DIPROPAUTOCENTER_ON;
+    return DI_OK;
   }
 
   HRESULT Acquire() override {

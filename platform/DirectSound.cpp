@@ -25,7 +25,7 @@ using Platform::Internal::ComFacet;
 using Platform::Internal::ComObject;
 using Platform::Internal::Fault;
 
-class Device;
+class SoundDevice;
 class Buffer;
 
 struct Settings3D {
@@ -78,8 +78,8 @@ class Notify final : public ComFacet<IDirectSoundNotify, Buffer> {
 
 class Buffer final : public ComObject<IDirectSoundBuffer, IID_IDirectSoundBuffer> {
  public:
-  Buffer(Device* device, DWORD flags, const WAVEFORMATEX& format, DWORD bytes);
-  Buffer(Device* device, const Buffer& original);
+  Buffer(SoundDevice* device, DWORD flags, const WAVEFORMATEX& format, DWORD bytes);
+  Buffer(SoundDevice* device, const Buffer& original);
   ~Buffer() override;
 
   HRESULT GetCaps(DSBCAPS* caps) override;
@@ -124,7 +124,7 @@ class Buffer final : public ComObject<IDirectSoundBuffer, IID_IDirectSoundBuffer
   void* OtherInterface(REFIID iid) override;
   void LastReleased() override;
 
-  Device* device_;
+  SoundDevice* device_;
   DWORD flags_;
   WAVEFORMATEX format_{};
   DWORD originalFrequency_ = 0;
@@ -134,10 +134,10 @@ class Buffer final : public ComObject<IDirectSoundBuffer, IID_IDirectSoundBuffer
   Notify notify_{*this};
 };
 
-class Device final : public ComObject<IDirectSound, IID_IDirectSound> {
+class SoundDevice final : public ComObject<IDirectSound, IID_IDirectSound> {
  public:
-  Device() { ++Platform::Internal::TheDirectSoundCounts().liveDevices; }
-  ~Device() override { --Platform::Internal::TheDirectSoundCounts().liveDevices; }
+  SoundDevice() { ++Platform::Internal::TheDirectSoundCounts().liveDevices; }
+  ~SoundDevice() override { --Platform::Internal::TheDirectSoundCounts().liveDevices; }
 
   HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, IDirectSoundBuffer** buffer, IUnknown* outer) override;
   HRESULT DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundBuffer** duplicate) override;
@@ -187,14 +187,14 @@ WAVEFORMATEX OutputFormat() {
   return f;
 }
 
-HRESULT Device::SetCooperativeLevel(HWND, DWORD level) {
+HRESULT SoundDevice::SetCooperativeLevel(HWND, DWORD level) {
   if (HRESULT hr = Fault("IDirectSound::SetCooperativeLevel")) return hr;
   if (level < DSSCL_NORMAL || level > DSSCL_WRITEPRIMARY) return DSERR_INVALIDPARAM;
   level_ = level;
   return DS_OK;
 }
 
-HRESULT Device::CreateSoundBuffer(LPCDSBUFFERDESC desc, IDirectSoundBuffer** buffer, IUnknown* outer) {
+HRESULT SoundDevice::CreateSoundBuffer(LPCDSBUFFERDESC desc, IDirectSoundBuffer** buffer, IUnknown* outer) {
   if (!buffer) return DSERR_INVALIDPARAM;
   *buffer = nullptr;
   if (outer) return DSERR_NOAGGREGATION;
@@ -220,7 +220,7 @@ HRESULT Device::CreateSoundBuffer(LPCDSBUFFERDESC desc, IDirectSoundBuffer** buf
   return DS_OK;
 }
 
-HRESULT Device::DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundBuffer** duplicate) {
+HRESULT SoundDevice::DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundBuffer** duplicate) {
   if (!duplicate) return DSERR_INVALIDPARAM;
   *duplicate = nullptr;
   if (!original || !Owns(original)) return DSERR_INVALIDPARAM;
@@ -234,7 +234,7 @@ HRESULT Device::DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundB
   return DS_OK;
 }
 
-Buffer::Buffer(Device* device, DWORD flags, const WAVEFORMATEX& format, DWORD bytes)
+Buffer::Buffer(SoundDevice* device, DWORD flags, const WAVEFORMATEX& format, DWORD bytes)
     : device_(device), flags_(flags), format_(format), originalFrequency_(format.nSamplesPerSec) {
   ++Platform::Internal::TheDirectSoundCounts().liveBuffers;
   format_.cbSize = 0;
@@ -252,7 +252,7 @@ Buffer::Buffer(Device* device, DWORD flags, const WAVEFORMATEX& format, DWORD by
   }
 }
 
-Buffer::Buffer(Device* device, const Buffer& original)
+Buffer::Buffer(SoundDevice* device, const Buffer& original)
     : device_(device),
       flags_(original.flags_ & ~DSBCAPS_CTRLPOSITIONNOTIFY),
       format_(original.format_),
@@ -337,25 +337,35 @@ HRESULT Buffer::GetFormat(WAVEFORMATEX* format, DWORD size, DWORD* written) {
   return DS_OK;
 }
 
-HRESULT Buffer::GetVolume(LONG* volume) {
-  if (!volume) return DSERR_INVALIDPARAM;
-  if (!(flags_ & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
-  *volume = voice.volume;
+// What the setters of a buffer's controls do: a control the buffer was not
+// made with, or a value outside its range, is refused; the mixer catches up
+// with what played before the value changes.
+template <typename T>
+HRESULT SetControl(bool available, T value, T least, T most, const char* call, T& control) {
+  if (!available) return DSERR_CONTROLUNAVAIL;
+  if (value < least || value > most) return DSERR_INVALIDPARAM;
+  if (HRESULT hr = Fault(call)) return hr;
+  Mixer::Instance().Update();
+  control = value;
   return DS_OK;
 }
 
-HRESULT Buffer::GetPan(LONG* pan) {
-  if (!pan) return DSERR_INVALIDPARAM;
-  if (!(flags_ & DSBCAPS_CTRLPAN)) return DSERR_CONTROLUNAVAIL;
-  *pan = voice.pan;
+// What the getters of a buffer's controls do: a control the buffer was not
+// made with answers nothing.
+template <typename T>
+HRESULT GetControl(bool available, T* value, T control) {
+  if (!value) return DSERR_INVALIDPARAM;
+  if (!available) return DSERR_CONTROLUNAVAIL;
+  *value = control;
   return DS_OK;
 }
+
+HRESULT Buffer::GetVolume(LONG* volume) { return GetControl(flags_ & DSBCAPS_CTRLVOLUME, volume, voice.volume); }
+
+HRESULT Buffer::GetPan(LONG* pan) { return GetControl(flags_ & DSBCAPS_CTRLPAN, pan, voice.pan); }
 
 HRESULT Buffer::GetFrequency(DWORD* frequency) {
-  if (!frequency) return DSERR_INVALIDPARAM;
-  if (!(flags_ & DSBCAPS_CTRLFREQUENCY)) return DSERR_CONTROLUNAVAIL;
-  *frequency = voice.frequency;
-  return DS_OK;
+  return GetControl(flags_ & DSBCAPS_CTRLFREQUENCY, frequency, voice.frequency);
 }
 
 HRESULT Buffer::GetStatus(DWORD* status) {
@@ -469,31 +479,19 @@ HRESULT Buffer::SetFormat(LPCWAVEFORMATEX format) {
 }
 
 HRESULT Buffer::SetVolume(LONG volume) {
-  if (!(flags_ & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
-  if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
-  if (HRESULT hr = Fault("IDirectSoundBuffer::SetVolume")) return hr;
-  Mixer::Instance().Update();
-  voice.volume = volume;
-  return DS_OK;
+  return SetControl<LONG>(flags_ & DSBCAPS_CTRLVOLUME, volume, DSBVOLUME_MIN, DSBVOLUME_MAX,
+                          "IDirectSoundBuffer::SetVolume", voice.volume);
 }
 
 HRESULT Buffer::SetPan(LONG pan) {
-  if (!(flags_ & DSBCAPS_CTRLPAN)) return DSERR_CONTROLUNAVAIL;
-  if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT) return DSERR_INVALIDPARAM;
-  if (HRESULT hr = Fault("IDirectSoundBuffer::SetPan")) return hr;
-  Mixer::Instance().Update();
-  voice.pan = pan;
-  return DS_OK;
+  return SetControl<LONG>(flags_ & DSBCAPS_CTRLPAN, pan, DSBPAN_LEFT, DSBPAN_RIGHT, "IDirectSoundBuffer::SetPan",
+                          voice.pan);
 }
 
 HRESULT Buffer::SetFrequency(DWORD frequency) {
-  if (!(flags_ & DSBCAPS_CTRLFREQUENCY) || IsPrimary()) return DSERR_CONTROLUNAVAIL;
   if (frequency == DSBFREQUENCY_ORIGINAL) frequency = originalFrequency_;
-  if (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX) return DSERR_INVALIDPARAM;
-  if (HRESULT hr = Fault("IDirectSoundBuffer::SetFrequency")) return hr;
-  Mixer::Instance().Update();
-  voice.frequency = frequency;
-  return DS_OK;
+  return SetControl<DWORD>((flags_ & DSBCAPS_CTRLFREQUENCY) && !IsPrimary(), frequency, DSBFREQUENCY_MIN,
+                           DSBFREQUENCY_MAX, "IDirectSoundBuffer::SetFrequency", voice.frequency);
 }
 
 bool ValidApply(DWORD apply) { return apply == DS3D_IMMEDIATE || apply == DS3D_DEFERRED; }
@@ -624,7 +622,7 @@ double DopplerShift(const D3DVECTOR& offset, double distance, const Settings3D& 
 
 }  // namespace
 
-void Device::Place3DSounds() {
+void SoundDevice::Place3DSounds() {
   // What has been played so far keeps the placement it was played with.
   Mixer::Instance().Update();
   Settings3D listener;  // without a listener: at the origin, facing +z
@@ -678,7 +676,7 @@ HRESULT DirectSoundCreate(const GUID* device, IDirectSound** directSound, IUnkno
   }
   std::string why;
   if (!Mixer::Instance().Open(why)) return DSERR_NODRIVER;
-  *directSound = new Device();
+  *directSound = new SoundDevice();
   return DS_OK;
 }
 

@@ -46,10 +46,10 @@ using Platform::Internal::CloseHostFile;
 using Platform::Internal::FileTable;
 using Platform::Internal::OpenFile;
 
-FileTable& Table() { return Platform::Internal::Files(); }
+FileTable& OpenFiles() { return Platform::Internal::Files(); }
 
-OpenFile* Find(HANDLE handle) {
-  auto& files = Table().files;
+OpenFile* FindOpenFile(HANDLE handle) {
+  auto& files = OpenFiles().files;
   auto it = files.find(reinterpret_cast<std::uintptr_t>(handle));
   return it == files.end() ? nullptr : &it->second;
 }
@@ -59,7 +59,7 @@ using Platform::Internal::Fail;
 // Whether a new handle with this access and share mode may join the handles
 // already open on the same file.
 bool SharingAllows(const struct stat& st, bool read, bool write, DWORD share) {
-  for (const auto& [handle, f] : Table().files) {
+  for (const auto& [handle, f] : OpenFiles().files) {
     if (f.device != st.st_dev || f.inode != st.st_ino) continue;
     if (read && !(f.share & FILE_SHARE_READ)) return false;
     if (write && !(f.share & FILE_SHARE_WRITE)) return false;
@@ -74,7 +74,7 @@ void RecordRead(DWORD asked, DWORD delivered) {
 }
 
 std::u16string ExecutablePath() {
-  const std::string& forced = Table().executablePath;
+  const std::string& forced = OpenFiles().executablePath;
   if (!forced.empty()) {
     if (forced[0] == '/') return Platform::ToWindowsPath(forced);
     return Platform::Utf8ToUtf16(forced);
@@ -130,7 +130,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     return Fail(Platform::FileErrorFromErrno(err, host.path), INVALID_HANDLE_VALUE);
   }
 
-  FileTable& table = Table();
+  FileTable& table = OpenFiles();
   const std::uintptr_t value = Platform::Internal::NewHandleValue();
   table.files[value] = OpenFile{fd, read, write, shareMode, opened.st_dev, opened.st_ino, {}, {}, 0};
   const bool found = exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
@@ -144,7 +144,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
     RecordRead(bytesToRead, 0);
     return Fail(err, FALSE);
   }
-  OpenFile* f = Find(file);
+  OpenFile* f = FindOpenFile(file);
   if (!f) return Fail(ERROR_INVALID_HANDLE, FALSE);
   if (overlapped || (!buffer && bytesToRead > 0)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
   if (!f->canRead) {
@@ -172,7 +172,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
   if (bytesWritten) *bytesWritten = 0;
-  OpenFile* f = Find(file);
+  OpenFile* f = FindOpenFile(file);
   // The first failure stays with the handle: a whole file with a failed
   // write is never kept, whatever the writes after it do.
   auto failed = [f](DWORD error) {
@@ -201,7 +201,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
 
 BOOL FlushFileBuffers(HANDLE file) {
   if (auto err = Platform::Faults::Check("FlushFileBuffers")) return Fail(err, FALSE);
-  OpenFile* f = Find(file);
+  OpenFile* f = FindOpenFile(file);
   if (!f) return Fail(ERROR_INVALID_HANDLE, FALSE);
   if (!f->canWrite) return Fail(ERROR_ACCESS_DENIED, FALSE);
   if (fdatasync(f->fd) != 0) return Fail(PlatformErrorFromErrno(errno), FALSE);
@@ -211,7 +211,7 @@ BOOL FlushFileBuffers(HANDLE file) {
 
 DWORD GetFileSize(HANDLE file, LPDWORD high) {
   if (auto err = Platform::Faults::Check("GetFileSize")) return Fail(err, INVALID_FILE_SIZE);
-  OpenFile* f = Find(file);
+  OpenFile* f = FindOpenFile(file);
   if (!f) return Fail(ERROR_INVALID_HANDLE, INVALID_FILE_SIZE);
   struct stat st;
   if (fstat(f->fd, &st) != 0) return Fail(PlatformErrorFromErrno(errno), INVALID_FILE_SIZE);
@@ -223,7 +223,7 @@ DWORD GetFileSize(HANDLE file, LPDWORD high) {
 
 BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPosition, DWORD moveMethod) {
   if (auto err = Platform::Faults::Check("SetFilePointerEx")) return Fail(err, FALSE);
-  OpenFile* f = Find(file);
+  OpenFile* f = FindOpenFile(file);
   if (!f) return Fail(ERROR_INVALID_HANDLE, FALSE);
   std::int64_t base = 0;
   if (moveMethod == FILE_CURRENT) {
@@ -248,7 +248,7 @@ BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, PLARGE_INTEGER newPos
 
 BOOL CloseHandle(HANDLE object) {
   if (auto err = Platform::Faults::Check("CloseHandle")) return Fail(err, FALSE);
-  auto& files = Table().files;
+  auto& files = OpenFiles().files;
   auto it = files.find(reinterpret_cast<std::uintptr_t>(object));
   if (it == files.end()) {
     if (Platform::CloseProcessHandle(object) || Platform::CloseEventHandle(object)) return TRUE;
@@ -261,7 +261,7 @@ BOOL CloseHandle(HANDLE object) {
 
 namespace Platform {
 int HostFileDescriptor(HANDLE file) {
-  const OpenFile* f = Find(file);
+  const OpenFile* f = FindOpenFile(file);
   return f ? f->fd : -1;
 }
 }  // namespace Platform
@@ -417,7 +417,8 @@ HANDLE CreateWholeFile(const std::string& hostTarget, mode_t mode) {
       continue;
     }
     const std::uintptr_t value = NewHandleValue();
-    Table().files[value] = OpenFile{fd, false, true, FILE_SHARE_READ, st.st_dev, st.st_ino, temporary, hostTarget, 0};
+    OpenFiles().files[value] =
+        OpenFile{fd, false, true, FILE_SHARE_READ, st.st_dev, st.st_ino, temporary, hostTarget, 0};
     SetLastError(ERROR_SUCCESS);
     return reinterpret_cast<HANDLE>(value);
   }
@@ -437,7 +438,7 @@ DWORD WriteAllBytes(HANDLE file, const void* bytes, std::size_t size) {
 }
 
 DWORD KeepWholeFile(HANDLE file, bool replace) {
-  auto& files = Table().files;
+  auto& files = OpenFiles().files;
   auto it = files.find(reinterpret_cast<std::uintptr_t>(file));
   if (it == files.end() || it->second.temporary.empty()) return ERROR_INVALID_HANDLE;
   const OpenFile f = std::move(it->second);
@@ -483,7 +484,7 @@ HANDLE Platform::CreateWholeFileW(LPCWSTR target) {
 }
 
 BOOL Platform::CloseWholeFile(HANDLE file, BOOL keep) {
-  OpenFile* f = Find(file);
+  OpenFile* f = FindOpenFile(file);
   if (!f || f->temporary.empty()) return Fail(ERROR_INVALID_HANDLE, FALSE);
   if (keep) {
     const DWORD error = Internal::KeepWholeFile(file);
@@ -491,7 +492,7 @@ BOOL Platform::CloseWholeFile(HANDLE file, BOOL keep) {
   }
   const DWORD error = f->writeError;
   CloseHostFile(*f);
-  Table().files.erase(reinterpret_cast<std::uintptr_t>(file));
+  OpenFiles().files.erase(reinterpret_cast<std::uintptr_t>(file));
   if (error) SetLastError(error);
   return FALSE;
 }

@@ -3,11 +3,15 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/internal/Faults.h"
+#include "platform/internal/Fail.h"
+#include "platform/internal/FileAttributes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+
+using Platform::Internal::Fail;
 
 namespace Platform {
 
@@ -44,34 +48,12 @@ FILETIME CreationTime(int folder, const char* path, int flags, const struct stat
 }  // namespace Platform
 
 BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS level, LPVOID info) {
-  if (auto err = Platform::Faults::Check("GetFileAttributesExW")) {
-    SetLastError(err);
-    return FALSE;
-  }
-  if (!fileName || !info || level != GetFileExInfoStandard) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (auto err = Platform::Faults::Check("GetFileAttributesExW")) return Fail(err, FALSE);
+  if (!fileName || !info || level != GetFileExInfoStandard) return Fail(ERROR_INVALID_PARAMETER, FALSE);
   Platform::HostPath host = Platform::ToHostPath(fileName);
-  if (!host) {
-    SetLastError(host.error);
-    return FALSE;
-  }
+  if (!host) return Fail(host.error, FALSE);
   struct stat st;
-  if (stat(host.path.c_str(), &st) != 0) {
-    SetLastError(Platform::FileErrorFromErrno(errno, host.path));
-    return FALSE;
-  }
-  auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info);
-  DWORD attributes = 0;
-  if (S_ISDIR(st.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
-  if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
-  data->dwFileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-  data->ftCreationTime = Platform::CreationTime(AT_FDCWD, host.path.c_str(), 0, st);
-  data->ftLastAccessTime = Platform::FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
-  data->ftLastWriteTime = Platform::FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-  std::uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
-  data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
-  data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+  if (stat(host.path.c_str(), &st) != 0) return Fail(Platform::FileErrorFromErrno(errno, host.path), FALSE);
+  Platform::Internal::FillAttributes(*static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(info), host.path, st);
   return TRUE;
 }

@@ -3,6 +3,7 @@
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/internal/Faults.h"
+#include "platform/internal/Fail.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,55 +11,29 @@
 #include <cerrno>
 #include <cstdio>
 
+using Platform::Internal::Fail;
+
 BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags) {
-  if (auto err = Platform::Faults::Check("MoveFileExW")) {
-    SetLastError(err);
-    return FALSE;
-  }
-  if (!existingFileName || !newFileName) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  if (auto err = Platform::Faults::Check("MoveFileExW")) return Fail(err, FALSE);
+  if (!existingFileName || !newFileName) return Fail(ERROR_INVALID_PARAMETER, FALSE);
   Platform::HostPath from = Platform::ToHostPath(existingFileName);
   Platform::HostPath to = Platform::ToHostPath(newFileName);
-  if (!from || !to) {
-    SetLastError(!from ? from.error : to.error);
-    return FALSE;
-  }
+  if (!from || !to) return Fail(!from ? from.error : to.error, FALSE);
   struct stat st;
-  if (stat(from.path.c_str(), &st) != 0) {
-    SetLastError(Platform::FileErrorFromErrno(errno, from.path));
-    return FALSE;
-  }
-  if (!(flags & MOVEFILE_REPLACE_EXISTING) && lstat(to.path.c_str(), &st) == 0) {
-    SetLastError(ERROR_ALREADY_EXISTS);
-    return FALSE;
-  }
-  if (std::rename(from.path.c_str(), to.path.c_str()) != 0) {
-    SetLastError(errno == EXDEV ? ERROR_NOT_SAME_DEVICE : Platform::FileErrorFromErrno(errno, to.path));
-    return FALSE;
-  }
+  if (stat(from.path.c_str(), &st) != 0) return Fail(Platform::FileErrorFromErrno(errno, from.path), FALSE);
+  if (!(flags & MOVEFILE_REPLACE_EXISTING) && lstat(to.path.c_str(), &st) == 0)
+    return Fail(ERROR_ALREADY_EXISTS, FALSE);
+  if (std::rename(from.path.c_str(), to.path.c_str()) != 0)
+    return Fail(errno == EXDEV ? ERROR_NOT_SAME_DEVICE : Platform::FileErrorFromErrno(errno, to.path), FALSE);
   return TRUE;
 }
 
 BOOL DeleteFileW(LPCWSTR fileName) {
-  if (auto err = Platform::Faults::Check("DeleteFileW")) {
-    SetLastError(err);
-    return FALSE;
-  }
+  if (auto err = Platform::Faults::Check("DeleteFileW")) return Fail(err, FALSE);
   Platform::HostPath path = Platform::ToHostPath(fileName);
-  if (!path) {
-    SetLastError(path.error);
-    return FALSE;
-  }
+  if (!path) return Fail(path.error, FALSE);
   struct stat st;
-  if (stat(path.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  if (unlink(path.path.c_str()) != 0) {
-    SetLastError(Platform::FileErrorFromErrno(errno, path.path));
-    return FALSE;
-  }
+  if (stat(path.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+  if (unlink(path.path.c_str()) != 0) return Fail(Platform::FileErrorFromErrno(errno, path.path), FALSE);
   return TRUE;
 }

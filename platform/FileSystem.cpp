@@ -1,11 +1,13 @@
 #include "platform/FileSystem.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/FileInfo.h"
 #include "platform/Paths.h"
 #include "platform/WholeFile.h"
 #include "platform/internal/WideText.h"
 #include "platform/internal/Fail.h"
+#include "platform/internal/FileAttributes.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/FileTable.h"
@@ -33,16 +35,7 @@ using Platform::Internal::SearchTable;
 
 void Fill(WIN32_FIND_DATAW& data, const std::string& name, const std::string& path, const struct stat& st) {
   std::memset(&data, 0, sizeof data);
-  DWORD attributes = 0;
-  if (S_ISDIR(st.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
-  if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
-  data.dwFileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
-  data.ftCreationTime = Platform::CreationTime(AT_FDCWD, path.c_str(), 0, st);
-  data.ftLastAccessTime = Platform::FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
-  data.ftLastWriteTime = Platform::FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-  const std::uint64_t size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
-  data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
-  data.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+  Platform::Internal::FillAttributes(data, path, st);
   const std::u16string wide = Platform::Utf8ToUtf16(name);
   const size_t n = std::min<size_t>(wide.size(), MAX_PATH - 1);
   std::memcpy(data.cFileName, wide.data(), n * sizeof(WCHAR));
@@ -59,11 +52,7 @@ namespace Platform {
 
 bool MatchWildcard(const char* pattern, const char* name, bool ignoreCase) {
   auto same = [ignoreCase](char a, char b) {
-    if (ignoreCase) {
-      if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-      if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-    }
-    return a == b;
+    return ignoreCase ? Platform::AsciiLower(a) == Platform::AsciiLower(b) : a == b;
   };
   const char* star = nullptr;  // the pattern position after the last star
   const char* resume = nullptr;

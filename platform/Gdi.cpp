@@ -75,16 +75,16 @@ struct DC : Object {
   int stretchMode = BLACKONWHITE;
 };
 
-HGDIOBJ AddStock(Table& t, std::unique_ptr<Object> object) {
+HGDIOBJ AddStock(ObjectTable& t, std::unique_ptr<Object> object) {
   object->stock = true;
   return t.Add(std::move(object));
 }
 
 }  // namespace
 
-Table& Objects() {
-  static Table* table = [] {
-    auto* t = new Table();  // never destroyed: DCs may be released during exit
+ObjectTable& Objects() {
+  static ObjectTable* table = [] {
+    auto* t = new ObjectTable();  // never destroyed: DCs may be released during exit
     auto brush = [&](bool hollow, COLORREF c) {
       auto b = std::make_unique<Brush>();
       b->hollow = hollow;
@@ -148,10 +148,18 @@ T* Get(const void* handle, Kind kind) {
 
 DC* GetDCObject(HDC dc) { return Get<DC>(dc, Kind::DC); }
 
+// What the setters of a device context's state do: the value is stored and
+// the one before it answered; `failed` for a handle of no device context.
+template <typename T>
+T SetDCState(HDC dc, T DC::*state, T value, T failed) {
+  DC* d = GetDCObject(dc);
+  return d ? std::exchange(d->*state, value) : failed;
+}
+
 bool PaletteDisplay() { return Display::Current().desktopDepth <= 8; }
 
 HDC NewDC(DCKind kind, HWND window) {
-  Table& t = Objects();
+  ObjectTable& t = Objects();
   auto dc = std::make_unique<DC>();
   dc->dcKind = kind;
   dc->window = window;
@@ -411,7 +419,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-  Table& t = Objects();
+  ObjectTable& t = Objects();
   Object* o = t.Find(object);
   if (!o) return Platform::Gdi::DeleteRegion(object) ? TRUE : FALSE;
   if (o->kind == Kind::DC) return FALSE;
@@ -431,7 +439,7 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 HGDIOBJ GetStockObject(int which) {
-  Table& t = Objects();
+  ObjectTable& t = Objects();
   if (which < 0 || which >= static_cast<int>(t.stock.size())) return nullptr;
   return t.stock[static_cast<size_t>(which)];
 }
@@ -738,11 +746,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
 }
 
 int SetStretchBltMode(HDC dc, int mode) {
-  DC* d = GetDCObject(dc);
-  if (!d || mode < BLACKONWHITE || mode > HALFTONE) return 0;
-  const int previous = d->stretchMode;
-  d->stretchMode = mode;
-  return previous;
+  if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
+  return SetDCState(dc, &DC::stretchMode, mode, 0);
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
@@ -782,25 +787,14 @@ HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DW
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF colour) {
-  DC* d = GetDCObject(dc);
-  if (!d) return CLR_INVALID;
-  const COLORREF previous = d->textColour;
-  d->textColour = colour & 0xFFFFFF;
-  return previous;
+  return SetDCState(dc, &DC::textColour, colour & 0xFFFFFF, CLR_INVALID);
 }
 
 COLORREF SetBkColor(HDC dc, COLORREF colour) {
-  DC* d = GetDCObject(dc);
-  if (!d) return CLR_INVALID;
-  const COLORREF previous = d->bkColour;
-  d->bkColour = colour & 0xFFFFFF;
-  return previous;
+  return SetDCState(dc, &DC::bkColour, colour & 0xFFFFFF, CLR_INVALID);
 }
 
 int SetBkMode(HDC dc, int mode) {
-  DC* d = GetDCObject(dc);
-  if (!d || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-  const int previous = d->bkMode;
-  d->bkMode = mode;
-  return previous;
+  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+  return SetDCState(dc, &DC::bkMode, mode, 0);
 }

@@ -4,6 +4,7 @@
 #include "platform/internal/GdiInternal.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
+#include "platform/internal/Fail.h"
 #include "platform/internal/GdiObjects.h"
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <map>
 #include <vector>
+
+using Platform::Internal::Fail;
 
 Platform::Gdi::IconTables& Platform::Gdi::IconsAndRegions() {
   static auto* tables = new IconTables();
@@ -154,10 +157,7 @@ HICON CreateIconIndirect(PICONINFO info) {
 
 BOOL GetIconInfo(HICON icon, PICONINFO info) {
   auto it = T().icons.find(reinterpret_cast<std::uintptr_t>(icon));
-  if (it == T().icons.end() || !info) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  if (it == T().icons.end() || !info) return Fail(ERROR_INVALID_HANDLE, FALSE);
   const Icon& i = it->second;
   info->fIcon = i.isIcon;
   info->xHotspot = i.hotX;

@@ -1,12 +1,11 @@
 #include "platform/internal/HostEvents.h"
 
 #include "platform/Keyboard.h"
+#include "platform/Messages.h"
 #include "platform/WindowManager.h"
 
 namespace Platform::Host {
 namespace {
-
-constexpr int kWheelStep = 120;
 
 LPARAM PointLParam(POINT p) {
   return MAKELPARAM(static_cast<WORD>(static_cast<short>(p.x)), static_cast<WORD>(static_cast<short>(p.y)));
@@ -103,7 +102,7 @@ void MakeWindowMessages(const HostEvent& event) {
     }
     case HostEvent::Kind::Wheel: {
       if (!event.wheelSteps) return;
-      const WORD delta = static_cast<WORD>(static_cast<short>(event.wheelSteps * kWheelStep));
+      const WORD delta = static_cast<WORD>(static_cast<short>(event.wheelSteps * WHEEL_DELTA));
       POINT screen{};
       GetCursorPos(&screen);  // the wheel message carries screen coordinates
       PostMessageA(FocusOr(hwnd), WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(event.buttons), delta),

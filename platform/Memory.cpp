@@ -2,10 +2,13 @@
 
 #include "platform/Errors.h"
 #include "platform/internal/Faults.h"
+#include "platform/internal/Fail.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <map>
+
+using Platform::Internal::Fail;
 
 namespace {
 
@@ -20,7 +23,7 @@ std::map<void*, Block>& Blocks() {
   return *blocks;
 }
 
-Block* Find(HGLOBAL block) {
+Block* FindBlock(HGLOBAL block) {
   auto& blocks = Blocks();
   auto it = blocks.find(block);
   return it == blocks.end() ? nullptr : &it->second;
@@ -29,16 +32,10 @@ Block* Find(HGLOBAL block) {
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
-  if (auto err = Platform::Faults::Check("GlobalAlloc")) {
-    SetLastError(err);
-    return nullptr;
-  }
+  if (auto err = Platform::Faults::Check("GlobalAlloc")) return Fail(err, nullptr);
   SIZE_T size = bytes ? bytes : 1;
   void* block = (flags & GMEM_ZEROINIT) ? std::calloc(1, size) : std::malloc(size);
-  if (!block) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  if (!block) return Fail(ERROR_NOT_ENOUGH_MEMORY, nullptr);
   Blocks()[block] = Block{bytes, 0};
   return block;
 }
@@ -50,55 +47,34 @@ HGLOBAL GlobalFree(HGLOBAL block) {
 }
 
 SIZE_T GlobalSize(HGLOBAL block) {
-  const Block* b = Find(block);
-  if (!b) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
-  }
+  const Block* b = FindBlock(block);
+  if (!b) return Fail(ERROR_INVALID_HANDLE, 0);
   return b->size;
 }
 
 LPVOID GlobalLock(HGLOBAL block) {
-  Block* b = Find(block);
-  if (!b) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
+  Block* b = FindBlock(block);
+  if (!b) return Fail(ERROR_INVALID_HANDLE, nullptr);
   ++b->locks;
   return block;
 }
 
 BOOL GlobalUnlock(HGLOBAL block) {
-  Block* b = Find(block);
-  if (!b) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  Block* b = FindBlock(block);
+  if (!b) return Fail(ERROR_INVALID_HANDLE, FALSE);
   if (b->locks > 0) --b->locks;
   SetLastError(ERROR_SUCCESS);
   return b->locks > 0 ? TRUE : FALSE;
 }
 
 HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags) {
-  Block* b = Find(block);
-  if (!b) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  if (auto err = Platform::Faults::Check("GlobalReAlloc")) {
-    SetLastError(err);
-    return nullptr;
-  }
-  if (b->locks > 0 && bytes > b->size) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  Block* b = FindBlock(block);
+  if (!b) return Fail(ERROR_INVALID_HANDLE, nullptr);
+  if (auto err = Platform::Faults::Check("GlobalReAlloc")) return Fail(err, nullptr);
+  if (b->locks > 0 && bytes > b->size) return Fail(ERROR_NOT_ENOUGH_MEMORY, nullptr);
   const SIZE_T old = b->size;
   void* grown = std::realloc(block, bytes ? bytes : 1);
-  if (!grown) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
+  if (!grown) return Fail(ERROR_NOT_ENOUGH_MEMORY, nullptr);
   const int locks = b->locks;
   Blocks().erase(block);
   Blocks()[grown] = Block{bytes, locks};

@@ -1,17 +1,20 @@
 #include "platform/Module.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/Resource.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Modules.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/SharedLibrary.h"
+#include "platform/internal/Fail.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <memory>
 #include <string>
+
+using Platform::Internal::Fail;
 
 namespace Platform::Internal {
 
@@ -39,8 +42,7 @@ ModuleTable& Table() {
 // extension. Empty for a name with a folder part (a file, never built in).
 std::string KeyOf(std::string_view name) {
   if (name.find_first_of("\\/:") != std::string_view::npos) return {};
-  std::string key;
-  for (char c : name) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string key = Platform::AsciiLowerText(name);
   if (!key.empty() && key.find('.') == std::string::npos) key += ".dll";
   return key;
 }
@@ -61,14 +63,8 @@ void RegisterModule(std::string_view name, std::vector<ModuleExport> exports) {
 namespace I = Platform::Internal;
 
 HMODULE LoadLibraryA(LPCSTR name) {
-  if (!name) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  if (auto err = Platform::Faults::Check("LoadLibraryA")) {
-    SetLastError(err);
-    return nullptr;
-  }
+  if (!name) return Fail(ERROR_INVALID_PARAMETER, nullptr);
+  if (auto err = Platform::Faults::Check("LoadLibraryA")) return Fail(err, nullptr);
   I::ModuleTable& t = I::Table();
   const std::string key = I::KeyOf(name);
   auto byName = t.loadedByName.find(key);
@@ -85,20 +81,14 @@ HMODULE LoadLibraryA(LPCSTR name) {
   }
   // A plug-in library: only from the application folder.
   const std::string file = I::PluginFile(name);
-  if (file.empty()) {
-    SetLastError(ERROR_MOD_NOT_FOUND);
-    return nullptr;
-  }
+  if (file.empty()) return Fail(ERROR_MOD_NOT_FOUND, nullptr);
   auto loadedFile = t.loadedByName.find(file);
   if (loadedFile != t.loadedByName.end()) {
     ++t.loaded[loadedFile->second].loads;
     return reinterpret_cast<HMODULE>(loadedFile->second);
   }
   void* library = I::OpenSharedLibrary(file);
-  if (!library) {
-    SetLastError(ERROR_MOD_NOT_FOUND);
-    return nullptr;
-  }
+  if (!library) return Fail(ERROR_MOD_NOT_FOUND, nullptr);
   const std::uintptr_t value = I::NewHandleValue();
   t.loaded[value] = I::Loaded{nullptr, library, 1};
   t.loadedByName[file] = value;
@@ -108,22 +98,13 @@ HMODULE LoadLibraryA(LPCSTR name) {
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
   I::ModuleTable& t = I::Table();
   auto it = t.loaded.find(reinterpret_cast<std::uintptr_t>(module));
-  if (it == t.loaded.end()) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  if (!name) {
-    SetLastError(ERROR_PROC_NOT_FOUND);
-    return nullptr;
-  }
+  if (it == t.loaded.end()) return Fail(ERROR_INVALID_HANDLE, nullptr);
+  if (!name) return Fail(ERROR_PROC_NOT_FOUND, nullptr);
   const bool byOrdinal = IS_INTRESOURCE(name);
   if (it->second.library) {
     // Plug-in libraries export by name only.
     void* symbol = byOrdinal ? nullptr : I::SharedLibrarySymbol(it->second.library, name);
-    if (!symbol) {
-      SetLastError(ERROR_PROC_NOT_FOUND);
-      return nullptr;
-    }
+    if (!symbol) return Fail(ERROR_PROC_NOT_FOUND, nullptr);
     return reinterpret_cast<FARPROC>(symbol);
   }
   const auto& exports = it->second.module->exports;
@@ -131,10 +112,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
     if (byOrdinal) return e.ordinal != 0 && e.ordinal == static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
     return std::string_view(e.name) == name;
   });
-  if (found == exports.end()) {
-    SetLastError(ERROR_PROC_NOT_FOUND);
-    return nullptr;
-  }
+  if (found == exports.end()) return Fail(ERROR_PROC_NOT_FOUND, nullptr);
   return found->function;
 }
 
@@ -142,10 +120,7 @@ BOOL FreeLibrary(HMODULE module) {
   I::ModuleTable& t = I::Table();
   const auto value = reinterpret_cast<std::uintptr_t>(module);
   auto it = t.loaded.find(value);
-  if (it == t.loaded.end()) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  if (it == t.loaded.end()) return Fail(ERROR_INVALID_HANDLE, FALSE);
   if (--it->second.loads == 0) {
     I::CloseSharedLibrary(it->second.library);
     t.loaded.erase(it);

@@ -35,19 +35,19 @@ namespace {
 
 using Platform::Internal::Fail;
 
-using Child = Platform::Internal::ChildProcess;
+using Platform::Internal::ChildProcess;
 using Platform::Internal::ProcessHandle;
 using Platform::Internal::Processes;
 using Platform::Internal::ProcessTable;
 
-Child* FindChild(HANDLE handle) {
+ChildProcess* FindChild(HANDLE handle) {
   auto& handles = Processes().handles;
   auto it = handles.find(reinterpret_cast<std::uintptr_t>(handle));
   return it == handles.end() ? nullptr : it->second.child.get();
 }
 
 // Reaps the child when it has ended; true once it has.
-bool Poll(Child& c, bool block) {
+bool Poll(ChildProcess& c, bool block) {
   if (c.ended) return true;
   int status = 0;
   pid_t r;
@@ -84,7 +84,7 @@ void ReapEnded() {
 // it any more, so a thread of its own does, and the ended child leaves no
 // zombie behind. When no thread can be made (a process or address-space
 // limit), the next process call reaps it once it has ended.
-void ReapWhenEnded(Child& c) {
+void ReapWhenEnded(ChildProcess& c) {
   if (Poll(c, false)) return;
   const pid_t pid = c.pid;
   if (!Platform::Faults::Check("ReaperThread")) {
@@ -104,12 +104,12 @@ void ReapWhenEnded(Child& c) {
 // Forgets a handle; the child goes to ReapWhenEnded with its last one.
 void ForgetHandle(std::map<std::uintptr_t, ProcessHandle>::iterator it) {
   ReapEnded();
-  std::shared_ptr<Child> child = std::move(it->second.child);
+  std::shared_ptr<ChildProcess> child = std::move(it->second.child);
   Processes().handles.erase(it);
   if (child && child.use_count() == 1) ReapWhenEnded(*child);
 }
 
-std::uintptr_t AddHandle(const std::shared_ptr<Child>& child, bool thread) {
+std::uintptr_t AddHandle(const std::shared_ptr<ChildProcess>& child, bool thread) {
   ProcessTable& t = Processes();
   const std::uintptr_t value = Platform::Internal::NewHandleValue();
   t.handles.emplace(value, ProcessHandle{child, thread});
@@ -229,7 +229,7 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return Fail(rc == ENOENT ? ERROR_FILE_NOT_FOUND : PlatformErrorFromErrno(rc), FALSE);
 
-  auto child = std::make_shared<Child>();
+  auto child = std::make_shared<ChildProcess>();
   child->pid = pid;
   info->hProcess = reinterpret_cast<HANDLE>(AddHandle(child, false));
   info->hThread = reinterpret_cast<HANDLE>(AddHandle(child, true));
@@ -257,7 +257,7 @@ DWORD WaitForEvent(HANDLE handle, bool signalled, DWORD milliseconds) {
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
   bool signalled = false;
   if (Platform::TakeEvent(handle, signalled)) return WaitForEvent(handle, signalled, milliseconds);
-  Child* c = FindChild(handle);
+  ChildProcess* c = FindChild(handle);
   if (!c) return Fail(ERROR_INVALID_HANDLE, WAIT_FAILED);
   if (milliseconds == INFINITE) {
     Poll(*c, true);
@@ -272,7 +272,7 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
 }
 
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
-  Child* c = FindChild(process);
+  ChildProcess* c = FindChild(process);
   if (!c) return Fail(ERROR_INVALID_HANDLE, FALSE);
   if (!exitCode) return Fail(ERROR_INVALID_PARAMETER, FALSE);
   Poll(*c, false);
@@ -282,9 +282,9 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
 
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
                                 DWORD wakeMask) {
-  std::vector<Child*> children;
+  std::vector<ChildProcess*> children;
   for (DWORD i = 0; i < count; ++i) {
-    Child* c = handles ? FindChild(handles[i]) : nullptr;
+    ChildProcess* c = handles ? FindChild(handles[i]) : nullptr;
     if (!c) return Fail(ERROR_INVALID_HANDLE, WAIT_FAILED);
     children.push_back(c);
   }

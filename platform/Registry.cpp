@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/internal/LittleEndian.h"
@@ -11,6 +12,7 @@
 #include "platform/internal/RegistryState.h"
 #include "platform/internal/UpperCase.h"
 #include "platform/internal/WholeFile.h"
+#include "platform/internal/Fail.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,6 +27,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+
+using Platform::Internal::Fail;
 
 extern char** environ;
 
@@ -556,6 +560,27 @@ std::vector<std::u16string> FoldPath(const std::vector<std::u16string>& parts) {
   return folded;
 }
 
+// What RegOpenKeyExW and RegCreateKeyExW do first: the result is cleared and
+// the key the subkey lies under found, or null with the status to answer.
+Key* OpenParent(HKEY key, PHKEY result, const char* call, OpenKey& open, LSTATUS& status) {
+  status = static_cast<LSTATUS>(ERROR_INVALID_PARAMETER);
+  if (!result) return nullptr;
+  *result = nullptr;
+  if (auto err = Platform::Faults::Check(call)) {
+    status = static_cast<LSTATUS>(err);
+    return nullptr;
+  }
+  return KeyOf(key, 0, open, status);
+}
+
+// And what they do last: the handle of the subkey at `path` under the key.
+LSTATUS AddSubkeyHandle(OpenKey& open, const std::vector<std::u16string>& path, REGSAM access, PHKEY result) {
+  open.path.insert(open.path.end(), path.begin(), path.end());
+  open.access = access;
+  *result = AddHandle(std::move(open));
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 std::vector<BYTE> Serialize(const Key& root) {
@@ -599,29 +624,20 @@ ChangeTogether::~ChangeTogether() {
 using namespace Platform::Registry;
 
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result) {
-  if (!result) return static_cast<LSTATUS>(ERROR_INVALID_PARAMETER);
-  *result = nullptr;
-  if (auto err = Platform::Faults::Check("RegOpenKeyExW")) return static_cast<LSTATUS>(err);
   OpenKey open;
   LSTATUS status;
-  Key* parent = KeyOf(key, 0, open, status);
+  Key* parent = OpenParent(key, result, "RegOpenKeyExW", open, status);
   if (!parent) return status;
   const auto path = FoldPath(SplitPath(Text(subKey)));
   if (!Walk(*parent, path)) return static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND);
-  open.path.insert(open.path.end(), path.begin(), path.end());
-  open.access = access;
-  *result = AddHandle(std::move(open));
-  return ERROR_SUCCESS;
+  return AddSubkeyHandle(open, path, access, result);
 }
 
 LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access, const void*, PHKEY result,
                         LPDWORD disposition) {
-  if (!result) return static_cast<LSTATUS>(ERROR_INVALID_PARAMETER);
-  *result = nullptr;
-  if (auto err = Platform::Faults::Check("RegCreateKeyExW")) return static_cast<LSTATUS>(err);
   OpenKey open;
   LSTATUS status;
-  Key* parent = KeyOf(key, 0, open, status);
+  Key* parent = OpenParent(key, result, "RegCreateKeyExW", open, status);
   if (!parent) return status;
   const auto parts = SplitPath(Text(subKey));
   const auto path = FoldPath(parts);
@@ -646,11 +662,8 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM a
     if (status == static_cast<LSTATUS>(ERROR_ALREADY_EXISTS)) status = ERROR_SUCCESS;
     if (status != ERROR_SUCCESS) return status;
   }
-  open.path.insert(open.path.end(), path.begin(), path.end());
-  open.access = access;
-  *result = AddHandle(std::move(open));
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  return ERROR_SUCCESS;
+  return AddSubkeyHandle(open, path, access, result);
 }
 
 LSTATUS RegCloseKey(HKEY key) {
@@ -768,20 +781,14 @@ const char* Environment(const std::string& name) {
   for (char** e = environ; e && *e; ++e) {
     const char* eq = std::strchr(*e, '=');
     if (!eq || static_cast<size_t>(eq - *e) != name.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < name.size() && same; ++i)
-      same = std::tolower(static_cast<unsigned char>((*e)[i])) == std::tolower(static_cast<unsigned char>(name[i]));
-    if (same) return eq + 1;
+    if (Platform::EqualAsciiNoCase(std::string_view(*e, name.size()), name)) return eq + 1;
   }
   return nullptr;
 }
 }  // namespace
 
 DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size) {
-  if (!source) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (!source) return Fail(ERROR_INVALID_PARAMETER, 0);
   const std::u16string in(source);
   std::u16string out;
   size_t i = 0;

@@ -1,11 +1,15 @@
 #include "platform/Resource.h"
 #include "platform/internal/Handles.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/internal/Faults.h"
+#include "platform/internal/Fail.h"
 #include "platform/internal/ResourceTable.h"
 
 #include <limits>
+
+using Platform::Internal::Fail;
 
 Platform::Internal::ResourceTable& Platform::Internal::Resources() {
   static auto* table = new ResourceTable();
@@ -19,14 +23,12 @@ using Platform::Internal::ResourceTable;
 
 ResourceTable& Entries() { return Platform::Internal::Resources(); }
 
-char16_t Lower(char16_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<char16_t>(c - 'A' + 'a') : c; }
-
 bool Matches(const Platform::ResourceKey& key, LPCWSTR wanted) {
   if (IS_INTRESOURCE(wanted)) return key.text.empty() && key.id == static_cast<WORD>(reinterpret_cast<ULONG_PTR>(wanted));
   if (key.text.empty()) return false;
   std::size_t i = 0;
   for (; wanted[i] != 0; ++i)
-    if (i >= key.text.size() || Lower(key.text[i]) != Lower(wanted[i])) return false;
+    if (i >= key.text.size() || Platform::AsciiLower(key.text[i]) != Platform::AsciiLower(wanted[i])) return false;
   return i == key.text.size();
 }
 
@@ -74,14 +76,8 @@ void UnregisterResource(unsigned registration) { Entries().entries.erase(registr
 }  // namespace Platform
 
 HMODULE GetModuleHandleA(LPCSTR moduleName) {
-  if (auto err = Platform::Faults::Check("GetModuleHandleA")) {
-    SetLastError(err);
-    return nullptr;
-  }
-  if (moduleName != nullptr) {
-    SetLastError(ERROR_MOD_NOT_FOUND);
-    return nullptr;
-  }
+  if (auto err = Platform::Faults::Check("GetModuleHandleA")) return Fail(err, nullptr);
+  if (moduleName != nullptr) return Fail(ERROR_MOD_NOT_FOUND, nullptr);
   return Platform::ExecutableModule();
 }
 
@@ -92,14 +88,9 @@ HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language)
 }
 
 HRSRC Platform::FindResourceIn(HMODULE module, LPCWSTR name, LPCWSTR type, int language) {
-  if (auto err = Platform::Faults::Check("FindResourceW")) {
-    SetLastError(err);
-    return nullptr;
-  }
-  if (!KnownModule(module) || name == nullptr || type == nullptr) {
-    SetLastError(module && !KnownModule(module) ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
+  if (auto err = Platform::Faults::Check("FindResourceW")) return Fail(err, nullptr);
+  if (!KnownModule(module) || name == nullptr || type == nullptr)
+    return Fail(module && !KnownModule(module) ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER, nullptr);
   const auto& entries = Entries().entries;
   bool typeKnown = false;
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
@@ -114,15 +105,9 @@ HRSRC Platform::FindResourceIn(HMODULE module, LPCWSTR name, LPCWSTR type, int l
 }
 
 HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
-  if (auto err = Platform::Faults::Check("LoadResource")) {
-    SetLastError(err);
-    return nullptr;
-  }
+  if (auto err = Platform::Faults::Check("LoadResource")) return Fail(err, nullptr);
   const Entry* e = KnownModule(module) ? FromHandle(resource) : nullptr;
-  if (!e) {
-    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-    return nullptr;
-  }
+  if (!e) return Fail(ERROR_RESOURCE_DATA_NOT_FOUND, nullptr);
   // The caller gets the registered bytes themselves; they are only read.
   return const_cast<void*>(e->data);
 }
@@ -131,10 +116,7 @@ LPVOID LockResource(HGLOBAL loaded) { return loaded; }
 
 DWORD SizeofResource(HMODULE module, HRSRC resource) {
   const Entry* e = KnownModule(module) ? FromHandle(resource) : nullptr;
-  if (!e) {
-    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-    return 0;
-  }
+  if (!e) return Fail(ERROR_RESOURCE_DATA_NOT_FOUND, 0);
   return e->size;
 }
 

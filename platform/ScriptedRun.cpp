@@ -1,6 +1,7 @@
 #include "platform/internal/ScriptedRun.h"
 
 #include "platform/internal/Display.h"
+#include "platform/AsciiCase.h"
 #include "platform/Time.h"
 #include "platform/Windows.h"
 #include "platform/host/Headless.h"
@@ -51,7 +52,7 @@ Run& TheRun() {
 }
 
 int UsageOf(std::string key) {
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : key) c = Platform::AsciiUpper(c);
   static const std::map<std::string, int> named = {
       {"ESC", 41},    {"ENTER", 40},  {"TAB", 43},     {"BACKSPACE", 42}, {"SPACE", 44},  {"RIGHT", 79},
       {"LEFT", 80},   {"DOWN", 81},   {"UP", 82},      {"KP_MINUS", 86},  {"KP_PLUS", 87}, {"LCTRL", 224},

@@ -14,6 +14,7 @@
 #include "platform/internal/Handles.h"
 #include "platform/internal/Observers.h"
 #include "platform/internal/WholeFile.h"
+#include "platform/internal/Fail.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -24,6 +25,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+using Platform::Internal::Fail;
 
 namespace Platform::ShellLinks {
 namespace {
@@ -301,10 +304,7 @@ class ShellLink final : public Platform::Internal::ComObject<IShellLinkW, IID_IS
       return S_OK;
     }
     HRESULT Save(LPCWSTR fileName, BOOL remember) override {
-      if (auto err = Platform::Faults::Check("IPersistFile::Save")) {
-        SetLastError(err);
-        return E_FAIL;
-      }
+      if (auto err = Platform::Faults::Check("IPersistFile::Save")) return Fail(err, E_FAIL);
       const std::u16string name = fileName ? std::u16string(fileName) : owner_.file_;
       const Platform::HostPath host = Platform::ToHostPath(name);
       if (!host || name.empty()) return E_INVALIDARG;
@@ -318,10 +318,8 @@ class ShellLink final : public Platform::Internal::ComObject<IShellLinkW, IID_IS
       if (stat(folder.c_str(), &st) != 0 && errno == ENOENT && IsNamedShellFolder(folder)) MakeShellFolder(folder);
       FolderLock lock(folder);
       const std::vector<BYTE> bytes = Platform::ShellLinks::Serialize(owner_.link_);
-      if (DWORD err = WriteAtomically(host.path, bytes.data(), bytes.size(), 0644, true)) {
-        SetLastError(err);
-        return err == ERROR_ACCESS_DENIED ? STG_E_ACCESSDENIED : E_FAIL;
-      }
+      if (DWORD err = WriteAtomically(host.path, bytes.data(), bytes.size(), 0644, true))
+        return Fail(err, err == ERROR_ACCESS_DENIED ? STG_E_ACCESSDENIED : E_FAIL);
       if (DesktopShown(folder))
         WriteEntry(folder + (folder == "/" ? "" : "/") + stem + ".desktop", DesktopEntry(owner_.link_, stem));
       if (remember) {

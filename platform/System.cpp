@@ -1,5 +1,6 @@
 #include "platform/System.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
@@ -24,14 +25,7 @@ constexpr char16_t kSystemFolder[] = u"C:\\Windows\\System32";
 
 using Platform::Internal::Fail;
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-
-bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
+using Platform::EqualAsciiNoCase;
 
 // ---- Version-information blocks --------------------------------------------
 
@@ -104,7 +98,7 @@ bool FindNode(const BYTE* base, size_t end, size_t offset, const std::vector<std
     if (childLength < 6 || child + childLength > nodeEnd) return false;
     std::u16string key;
     for (size_t k = child + 6; k + 1 < child + childLength && word(k) != 0; k += 2) key += static_cast<char16_t>(word(k));
-    if (EqualNoCase(key, path[depth])) return FindNode(base, nodeEnd, child, path, depth + 1, found);
+    if (EqualAsciiNoCase(key, path[depth])) return FindNode(base, nodeEnd, child, path, depth + 1, found);
     child = (child + childLength + 3) & ~size_t{3};
   }
   return false;
@@ -115,10 +109,10 @@ DWORD VersionBytes(LPCWSTR fileName, std::vector<BYTE>& bytes) {
   if (!fileName || !*fileName) return ERROR_INVALID_PARAMETER;
   const std::u16string name(fileName);
   const size_t cut = name.find_last_of(u"\\/");
-  if (cut != std::u16string::npos && EqualNoCase(std::u16string_view(name).substr(0, cut), kSystemFolder)) {
+  if (cut != std::u16string::npos && EqualAsciiNoCase(std::u16string_view(name).substr(0, cut), kSystemFolder)) {
     const auto& files = Platform::System::Facts().systemFiles;
     for (const auto& [file, version] : files) {
-      if (!EqualNoCase(file, std::u16string_view(name).substr(cut + 1))) continue;
+      if (!EqualAsciiNoCase(file, std::u16string_view(name).substr(cut + 1))) continue;
       Platform::System::VersionBlock block;
       block.fileVersion = version;
       block.translations = {0x040904B0};

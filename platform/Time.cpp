@@ -6,10 +6,13 @@
 #include "platform/Errors.h"
 #include "platform/host/Host.h"
 #include "platform/internal/AudioOutput.h"
+#include "platform/internal/Fail.h"
+
+using Platform::Internal::Fail;
 
 namespace {
 
-constexpr std::int64_t kNsPerSecond = 1000000000;
+using Platform::Host::kNsPerSecond;
 
 HANDLE const kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
 HANDLE const kCurrentThread = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
@@ -59,10 +62,7 @@ void GetLocalTime(LPSYSTEMTIME time) {
 }
 
 DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION info) {
-  if (info == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return TIME_ZONE_ID_INVALID;
-  }
+  if (info == nullptr) return Fail(ERROR_INVALID_PARAMETER, TIME_ZONE_ID_INVALID);
   std::memset(info, 0, sizeof(*info));
   tzset();
   info->Bias = static_cast<LONG>(timezone / 60);
@@ -122,27 +122,15 @@ HANDLE GetCurrentProcess() { return kCurrentProcess; }
 HANDLE GetCurrentThread() { return kCurrentThread; }
 
 BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR* processMask, DWORD_PTR* systemMask) {
-  if (processMask == nullptr || systemMask == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (process != kCurrentProcess) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
+  if (processMask == nullptr || systemMask == nullptr) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  if (process != kCurrentProcess) return Fail(ERROR_INVALID_HANDLE, FALSE);
   DWORD error = 0;
-  if (!Platform::Host::Current().ProcessAffinity(*processMask, *systemMask, error)) {
-    SetLastError(error);
-    return FALSE;
-  }
+  if (!Platform::Host::Current().ProcessAffinity(*processMask, *systemMask, error)) return Fail(error, FALSE);
   return TRUE;
 }
 
 DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask) {
-  if (thread != kCurrentThread) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return 0;
-  }
+  if (thread != kCurrentThread) return Fail(ERROR_INVALID_HANDLE, 0);
   DWORD error = 0;
   const DWORD_PTR previous = Platform::Host::Current().SetThreadAffinity(mask, error);
   if (previous == 0) SetLastError(error);
@@ -170,36 +158,32 @@ std::int64_t _mkgmtime64(struct tm* fields) {
   return t;
 }
 
-errno_t _localtime64_s(struct tm* fields, const std::int64_t* seconds) {
+namespace {
+// What _localtime64_s and _gmtime64_s share: the seconds broken down into
+// fields by `breakDown`; every field -1 when that fails.
+errno_t BreakDown(struct tm* fields, const std::int64_t* seconds, struct tm* (*breakDown)(const time_t*, struct tm*)) {
   if (fields == nullptr) return EINVAL;
   if (seconds == nullptr || !InRange(*seconds)) {
     SetAllFields(fields, -1);
     return EINVAL;
   }
   const time_t t = static_cast<time_t>(*seconds);
-  tzset();
   struct tm work{};
-  if (localtime_r(&t, &work) == nullptr) {
+  if (breakDown(&t, &work) == nullptr) {
     SetAllFields(fields, -1);
     return EINVAL;
   }
   *fields = work;
   return 0;
+}
+}  // namespace
+
+errno_t _localtime64_s(struct tm* fields, const std::int64_t* seconds) {
+  return BreakDown(fields, seconds, [](const time_t* t, struct tm* out) {
+    tzset();
+    return localtime_r(t, out);
+  });
 }
 
-errno_t _gmtime64_s(struct tm* fields, const std::int64_t* seconds) {
-  if (fields == nullptr) return EINVAL;
-  if (seconds == nullptr || !InRange(*seconds)) {
-    SetAllFields(fields, -1);
-    return EINVAL;
-  }
-  const time_t t = static_cast<time_t>(*seconds);
-  struct tm work{};
-  if (gmtime_r(&t, &work) == nullptr) {
-    SetAllFields(fields, -1);
-    return EINVAL;
-  }
-  *fields = work;
-  return 0;
-}
+errno_t _gmtime64_s(struct tm* fields, const std::int64_t* seconds) { return BreakDown(fields, seconds, gmtime_r); }
 

@@ -1,6 +1,7 @@
 #include "platform/Window.h"
 #include "platform/internal/AudioOutput.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/Keyboard.h"
 #include "platform/internal/WindowTable.h"
@@ -9,25 +10,19 @@
 #include "platform/WindowManager.h"
 #include "platform/internal/Display.h"
 #include "platform/internal/Faults.h"
+#include "platform/internal/Fail.h"
 
 #include <algorithm>
 #include <cstring>
 
+using Platform::Internal::Fail;
+
 namespace Platform::Windows {
 namespace {
-
-std::string Lower(const char* text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 bool IsAtom(LPCSTR nameOrAtom) { return reinterpret_cast<ULONG_PTR>(nameOrAtom) < 0x10000; }
 
 }  // namespace
-
-bool EqualNoCase(const std::string& a, const char* b) { return Lower(a.c_str()) == Lower(b); }
 
 Table& Table::Instance() {
   static Table* table = new Table();
@@ -42,7 +37,7 @@ WindowClass* Table::FindClass(LPCSTR nameOrAtom) {
       if (wc->atom == atom) return wc.get();
     return nullptr;
   }
-  auto it = classes.find(Lower(nameOrAtom));
+  auto it = classes.find(Platform::AsciiLowerText(nameOrAtom));
   return it == classes.end() ? nullptr : it->second.get();
 }
 
@@ -58,11 +53,11 @@ WindowClass* Table::AddClass(const WNDCLASSA& w) {
   wc->cursor = w.hCursor;
   wc->background = w.hbrBackground;
   WindowClass* added = wc.get();
-  classes[Lower(w.lpszClassName)] = std::move(wc);
+  classes[Platform::AsciiLowerText(w.lpszClassName)] = std::move(wc);
   return added;
 }
 
-void Table::RemoveClass(WindowClass* wc) { classes.erase(Lower(wc->name.c_str())); }
+void Table::RemoveClass(WindowClass* wc) { classes.erase(Platform::AsciiLowerText(wc->name)); }
 
 Window* Table::Find(HWND hwnd) {
   auto it = windows.find(reinterpret_cast<ULONG_PTR>(hwnd));
@@ -131,67 +126,45 @@ void Destroy(HWND hwnd, bool created = true) {
   Platform::Display::WindowDestroyed(hwnd);
 }
 
+}  // namespace
+
 Window* FindOrFail(HWND hwnd) {
   Window* w = Table::Instance().Find(hwnd);
   if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   return w;
 }
 
-}  // namespace
 }  // namespace Platform::Windows
 
 using Platform::Windows::Table;
 using Platform::Windows::Window;
 
 ATOM RegisterClassA(const WNDCLASSA* wc) {
-  if (auto err = Platform::Faults::Check("RegisterClassA")) {
-    SetLastError(err);
-    return 0;
-  }
+  if (auto err = Platform::Faults::Check("RegisterClassA")) return Fail(err, 0);
   if (!wc || !wc->lpfnWndProc || !wc->lpszClassName || !*wc->lpszClassName ||
-      reinterpret_cast<ULONG_PTR>(wc->lpszClassName) < 0x10000) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+      reinterpret_cast<ULONG_PTR>(wc->lpszClassName) < 0x10000)
+    return Fail(ERROR_INVALID_PARAMETER, 0);
   Table& table = Table::Instance();
-  if (table.FindClass(wc->lpszClassName)) {
-    SetLastError(ERROR_CLASS_ALREADY_EXISTS);
-    return 0;
-  }
+  if (table.FindClass(wc->lpszClassName)) return Fail(ERROR_CLASS_ALREADY_EXISTS, 0);
   return table.AddClass(*wc)->atom;
 }
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
   Table& table = Table::Instance();
   auto* wc = table.FindClass(className);
-  if (!wc) {
-    SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
-    return FALSE;
-  }
-  if (wc->windows > 0) {
-    SetLastError(ERROR_CLASS_HAS_WINDOWS);
-    return FALSE;
-  }
+  if (!wc) return Fail(ERROR_CLASS_DOES_NOT_EXIST, FALSE);
+  if (wc->windows > 0) return Fail(ERROR_CLASS_HAS_WINDOWS, FALSE);
   table.RemoveClass(wc);
   return TRUE;
 }
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-  if (auto err = Platform::Faults::Check("CreateWindowExA")) {
-    SetLastError(err);
-    return nullptr;
-  }
+  if (auto err = Platform::Faults::Check("CreateWindowExA")) return Fail(err, nullptr);
   Table& table = Table::Instance();
   auto* wc = table.FindClass(className);
-  if (!wc) {
-    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
-    return nullptr;
-  }
-  if (parent && !table.Find(parent)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  if (!wc) return Fail(ERROR_CANNOT_FIND_WND_CLASS, nullptr);
+  if (parent && !table.Find(parent)) return Fail(ERROR_INVALID_WINDOW_HANDLE, nullptr);
   Window& w = table.Add(*wc);
   HWND hwnd = w.handle;
   w.title = windowName ? windowName : "";
@@ -226,10 +199,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     return nullptr;
   }
   if (table.Find(hwnd) && (style & WS_VISIBLE)) ShowWindow(hwnd, SW_SHOW);
-  if (!table.Find(hwnd)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return nullptr;
-  }
+  if (!table.Find(hwnd)) return Fail(ERROR_INVALID_WINDOW_HANDLE, nullptr);
   return hwnd;
 }
 
@@ -242,24 +212,18 @@ BOOL DestroyWindow(HWND hwnd) {
 BOOL IsWindow(HWND hwnd) { return Table::Instance().Find(hwnd) ? TRUE : FALSE; }
 
 HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
-  if (auto err = Platform::Faults::Check("FindWindowA")) {
-    SetLastError(err);
-    return nullptr;
-  }
+  if (auto err = Platform::Faults::Check("FindWindowA")) return Fail(err, nullptr);
   Table& table = Table::Instance();
   Platform::Windows::WindowClass* wc = nullptr;
   if (className) {
     wc = table.FindClass(className);
-    if (!wc) {
-      SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
-      return nullptr;
-    }
+    if (!wc) return Fail(ERROR_CANNOT_FIND_WND_CLASS, nullptr);
   }
   std::vector<HWND> handles = table.Handles();
   for (auto it = handles.rbegin(); it != handles.rend(); ++it) {
     Window* w = table.Find(*it);
     if (w->parent || (wc && w->windowClass != wc)) continue;
-    if (windowName && !Platform::Windows::EqualNoCase(w->title, windowName)) continue;
+    if (windowName && !Platform::EqualAsciiNoCase(w->title, windowName)) continue;
     return w->handle;
   }
   SetLastError(ERROR_SUCCESS);
@@ -358,10 +322,8 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
     case GWLP_USERDATA: return w->userData;
     default: break;
   }
-  if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > w->extra.size())
+    return Fail(ERROR_INVALID_PARAMETER, 0);
   LONG_PTR value;
   std::memcpy(&value, w->extra.data() + index, sizeof(value));
   return value;

@@ -1,5 +1,6 @@
 #include "platform/WindowManager.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/DesktopSettings.h"
 #include "platform/internal/Display.h"
 #include "platform/Errors.h"
@@ -9,12 +10,14 @@
 #include "platform/internal/Handles.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Observers.h"
+#include "platform/internal/Fail.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <string>
 #include <map>
+
+using Platform::Internal::Fail;
 
 namespace Platform::Windows {
 
@@ -42,12 +45,6 @@ State& TheState() { return Manager(); }
 Extra* ExtraOf(HWND hwnd) {
   if (!Table::Instance().Find(hwnd)) return nullptr;
   return &TheState().extra[hwnd];
-}
-
-Window* FindOrFail(HWND hwnd) {
-  Window* w = Table::Instance().Find(hwnd);
-  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  return w;
 }
 
 // The frame around the client area that a style adds, per side.
@@ -564,7 +561,7 @@ HICON LoadShared(HINSTANCE instance, char kind, LPCSTR name, HRSRC group = nullp
     key += '#';
     key += std::to_string(reinterpret_cast<ULONG_PTR>(name));
   } else {
-    for (const char* p = name; *p; ++p) key += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    key += Platform::AsciiLowerText(name);
   }
   auto& icons = LoadedIcons();
   auto it = icons.find({instance, key});
@@ -576,15 +573,10 @@ HICON LoadShared(HINSTANCE instance, char kind, LPCSTR name, HRSRC group = nullp
 }  // namespace
 
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
-  if (!name || !IS_INTRESOURCE(name) || instance) {
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
-  }
+  if (!name || !IS_INTRESOURCE(name) || instance) return Fail(ERROR_RESOURCE_NAME_NOT_FOUND, nullptr);
   const LPCSTR shared[] = {IDC_ARROW, IDC_IBEAM, IDC_WAIT, IDC_CROSS, IDC_HAND};
-  if (std::find(std::begin(shared), std::end(shared), name) == std::end(shared)) {
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
-  }
+  if (std::find(std::begin(shared), std::end(shared), name) == std::end(shared))
+    return Fail(ERROR_RESOURCE_NAME_NOT_FOUND, nullptr);
   return LoadShared(nullptr, 'c', name);
 }
 

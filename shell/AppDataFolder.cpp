@@ -9,7 +9,7 @@
 
 namespace {
 
-const Vek::string kSeparators = "\\/";
+using Vek::PathUtil::kPathSeparators;
 
 // The stored application data name, as wide text.
 std::u16string& AppDataName() {
@@ -23,12 +23,12 @@ Vek::string UserAppData() { return Win::Shell::ShellFolder("AppData", true); }
 
 bool Rondel::SetAppDataFolder(const Vek::string& name) {
   AppDataName() = Vek::Conversion::UTF8ToUTF16(name);
-  const Vek::string folder = Vek::PathUtil::Append(UserAppData(), name, kSeparators) + "\\";
-  Win::Util::CreateSubDir(folder, kSeparators);
+  const Vek::string folder = Vek::PathUtil::Append(UserAppData(), name, kPathSeparators) + "\\";
+  Win::Util::CreateSubDir(folder, kPathSeparators);
   return Win::Util::DirectoryExists(folder);
 }
 
 Vek::string Rondel::AppDataFile(const Vek::string& name) {
   const Vek::string appName = Vek::Conversion::UTF16ToUTF8(AppDataName());
-  return Vek::PathUtil::Append(Vek::PathUtil::Append(UserAppData(), appName, kSeparators), name, kSeparators);
+  return Vek::PathUtil::Append(Vek::PathUtil::Append(UserAppData(), appName, kPathSeparators), name, kPathSeparators);
 }

@@ -5,11 +5,15 @@
 #include "core/EventQueue.h"
 
 namespace {
-Rondel* firstFrame = nullptr;
+// The first frame made, while it lives.
+Rondel*& FirstFrame() {
+  static Rondel* frame = nullptr;
+  return frame;
+}
 }  // namespace
 
 Rondel::Rondel() : cursor_(LoadCursorA(nullptr, IDC_ARROW)), applicationName_("Rondel") {
-  if (firstFrame == nullptr) firstFrame = this;
+  if (FirstFrame() == nullptr) FirstFrame() = this;
   Vek::IEnvironment* env = Vek::Service::Environment::Instance();
   env->SetService("GlobalQueue", EventQueue::Instance());
   env->SetService("Logger", &debug_);
@@ -24,10 +28,10 @@ Rondel::~Rondel() {
   UnregisterClassA("RondelClass", GetModuleHandleA(nullptr));
   env->RemoveService("Logger");
   env->RemoveService("SubclassManager");
-  if (firstFrame == this) firstFrame = nullptr;
+  if (FirstFrame() == this) FirstFrame() = nullptr;
 }
 
-Rondel* Rondel::Frame() { return firstFrame; }
+Rondel* Rondel::Frame() { return FirstFrame(); }
 
 void Rondel::SetDefaults() {
   active_ = false;
@@ -271,7 +275,7 @@ LRESULT Rondel::HandlerProc(void* self, HWND hwnd, UINT message, WPARAM wParam, 
 }
 
 LRESULT Rondel::StaticWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  Rondel* frame = firstFrame;
+  Rondel* frame = FirstFrame();
   if (frame == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
   if (!frame->quitting_)
     frame->PostEvent("rondel", RondelEvent::WindowMessage, message, static_cast<std::intptr_t>(wParam), lParam, 0);

@@ -3,8 +3,9 @@
 
 file(GLOB assettools_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/lib/*.cpp")
 add_library(assettools STATIC ${assettools_sources})
-target_include_directories(assettools PUBLIC ${PELVORA_INCLUDE_DIRS})
-target_link_libraries(assettools PUBLIC grafik)
+pelvora_include_path(assettools PUBLIC tools/lib)
+# The map's compiler, report and picture read the game's tile codes.
+target_link_libraries(assettools PUBLIC grafik tilecodes)
 pelvora_warnings(assettools)
 
 add_executable(pelvora-assets ${PROJECT_SOURCE_DIR}/tools/assetc.cpp)

@@ -9,7 +9,7 @@ add_library(maproute STATIC
   ${PROJECT_SOURCE_DIR}/tools/route/Route.cpp
   ${PROJECT_SOURCE_DIR}/tools/route/Search.cpp
   ${PROJECT_SOURCE_DIR}/tools/route/TrapGraph.cpp)
-target_include_directories(maproute PUBLIC ${PELVORA_INCLUDE_DIRS})
+pelvora_include_path(maproute PUBLIC tools/route)
 target_link_libraries(maproute PUBLIC game assettools)
 pelvora_warnings(maproute)
 

@@ -11,9 +11,16 @@ namespace {
 // The one DirectDraw object of the process, shared by every full-screen page.
 // It is released with the last page, so a page that goes does not take the
 // object from under the others.
-IDirectDraw* g_directDraw = nullptr;
-bool g_directDrawCreated = false;
-int g_pages = 0;
+struct SharedDirectDraw {
+  IDirectDraw* object = nullptr;
+  bool created = false;
+  int pages = 0;
+};
+
+SharedDirectDraw& Shared() {
+  static SharedDirectDraw shared;
+  return shared;
+}
 
 DDSURFACEDESC EmptyDesc() {
   DDSURFACEDESC d;
@@ -25,14 +32,15 @@ DDSURFACEDESC EmptyDesc() {
 }  // namespace
 
 DirectXPage::DirectXPage() {
-  if (!g_directDrawCreated) {
-    if (FAILED(DirectDrawCreate(nullptr, &g_directDraw, nullptr))) {
-      g_directDraw = nullptr;
+  SharedDirectDraw& shared = Shared();
+  if (!shared.created) {
+    if (FAILED(DirectDrawCreate(nullptr, &shared.object, nullptr))) {
+      shared.object = nullptr;
       MessageBoxA(nullptr, "Couldn\xB4t create DirectDraw Object.", "Fehler/Error", MB_OK);
     }
-    g_directDrawCreated = true;
+    shared.created = true;
   }
-  ++g_pages;
+  ++shared.pages;
   counted_ = true;
 }
 
@@ -46,24 +54,26 @@ bool DirectXPage::Destroy() {
 void DirectXPage::Release() {
   if (!counted_) return;
   counted_ = false;
-  if (g_directDraw && primary_) {
+  SharedDirectDraw& shared = Shared();
+  IDirectDraw* directDraw = shared.object;
+  if (directDraw && primary_) {
     if (locked_) back_->Unlock(nullptr);
     primary_->Release();  // the back buffer and the palette go with it
-    g_directDraw->SetCooperativeLevel(window_, DDSCL_NORMAL);
-    g_directDraw->RestoreDisplayMode();
+    directDraw->SetCooperativeLevel(window_, DDSCL_NORMAL);
+    directDraw->RestoreDisplayMode();
   }
   primary_ = nullptr;
   back_ = nullptr;
   ddPalette_ = nullptr;
   locked_ = false;
-  if (--g_pages == 0) {
-    if (g_directDraw) {
-      g_directDraw->SetCooperativeLevel(window_, DDSCL_NORMAL);
-      g_directDraw->RestoreDisplayMode();
-      g_directDraw->Release();  // the surfaces and palettes it made go with it
-      g_directDraw = nullptr;
+  if (--shared.pages == 0) {
+    if (directDraw) {
+      directDraw->SetCooperativeLevel(window_, DDSCL_NORMAL);
+      directDraw->RestoreDisplayMode();
+      directDraw->Release();  // the surfaces and palettes it made go with it
+      shared.object = nullptr;
     }
-    g_directDrawCreated = false;
+    shared.created = false;
   }
   Reset();
 }
@@ -74,21 +84,22 @@ bool DirectXPage::Create(HWND window, int width, int height, unsigned depthArg) 
     LogToViewer("Fehler: DirectXPage.Create Unsupported Bit Depth.");
     return false;
   }
-  if (!g_directDraw) return false;
+  IDirectDraw* directDraw = Shared().object;
+  if (!directDraw) return false;
   window_ = window;
-  if (FAILED(g_directDraw->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN))) return false;
-  if (FAILED(g_directDraw->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height), depth))) {
-    g_directDraw->SetCooperativeLevel(window, DDSCL_NORMAL);
+  if (FAILED(directDraw->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN))) return false;
+  if (FAILED(directDraw->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height), depth))) {
+    directDraw->SetCooperativeLevel(window, DDSCL_NORMAL);
     return false;
   }
   DDSURFACEDESC d = EmptyDesc();
   d.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
   d.dwBackBufferCount = 1;
   d.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
-  if (FAILED(g_directDraw->CreateSurface(&d, &primary_, nullptr))) {
+  if (FAILED(directDraw->CreateSurface(&d, &primary_, nullptr))) {
     primary_ = nullptr;
-    g_directDraw->RestoreDisplayMode();
-    g_directDraw->SetCooperativeLevel(window, DDSCL_NORMAL);
+    directDraw->RestoreDisplayMode();
+    directDraw->SetCooperativeLevel(window, DDSCL_NORMAL);
     return false;
   }
   auto undo = [&] {
@@ -96,8 +107,8 @@ bool DirectXPage::Create(HWND window, int width, int height, unsigned depthArg) 
     primary_ = nullptr;
     back_ = nullptr;
     ddPalette_ = nullptr;
-    g_directDraw->RestoreDisplayMode();
-    g_directDraw->SetCooperativeLevel(window, DDSCL_NORMAL);
+    directDraw->RestoreDisplayMode();
+    directDraw->SetCooperativeLevel(window, DDSCL_NORMAL);
     return false;
   };
   DDSCAPS caps{DDSCAPS_BACKBUFFER};
@@ -109,11 +120,11 @@ bool DirectXPage::Create(HWND window, int width, int height, unsigned depthArg) 
   DDCAPS driverCaps;
   std::memset(&driverCaps, 0, sizeof driverCaps);
   driverCaps.dwSize = sizeof(DDCAPS);
-  if (FAILED(g_directDraw->GetCaps(&driverCaps, nullptr))) return undo();
+  if (FAILED(directDraw->GetCaps(&driverCaps, nullptr))) return undo();
 
   if (depth == 15 || depth == 16) {
     DDSURFACEDESC mode = EmptyDesc();
-    g_directDraw->GetDisplayMode(&mode);
+    directDraw->GetDisplayMode(&mode);
     if (!(mode.ddpfPixelFormat.dwFlags & DDPF_RGB)) {
       SetFormatFlags(MustLock | Is555);
       SetSize(static_cast<unsigned>(width), height, 15);
@@ -137,7 +148,7 @@ bool DirectXPage::Create(HWND window, int width, int height, unsigned depthArg) 
     palette_[i * 3 + 2] = static_cast<uint8_t>(i);
     entries[i] = PALETTEENTRY{static_cast<BYTE>(i), 0, static_cast<BYTE>(i), 0};
   }
-  if (SUCCEEDED(g_directDraw->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &ddPalette_, nullptr)) &&
+  if (SUCCEEDED(directDraw->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &ddPalette_, nullptr)) &&
       SUCCEEDED(primary_->SetPalette(ddPalette_))) {
     ddPalette_->Release();  // the primary surface holds it from here on
     return true;

@@ -248,6 +248,14 @@ int Shifted(int v, int offset, bool absolute) {
   return static_cast<int>(std::clamp<int64_t>(int64_t{v} + offset, INT32_MIN / 2, INT32_MAX / 2));
 }
 
+// The corners of a box, or the ends of a line, after the offset.
+void ShiftCorners(int& x1, int& y1, int& x2, int& y2, int offsetX, int offsetY, bool absolute) {
+  x1 = Shifted(x1, offsetX, absolute);
+  x2 = Shifted(x2, offsetX, absolute);
+  y1 = Shifted(y1, offsetY, absolute);
+  y2 = Shifted(y2, offsetY, absolute);
+}
+
 }  // namespace
 
 void GFXPage::HLine(int x1, int x2, int y, unsigned colour, bool absolute) {
@@ -260,10 +268,7 @@ void GFXPage::HLine(int x1, int x2, int y, unsigned colour, bool absolute) {
 
 void GFXPage::Box(int x1, int y1, int x2, int y2, unsigned colour, bool absolute) {
   if (pixels_ == nullptr) return;
-  x1 = Shifted(x1, OffsetX, absolute);
-  x2 = Shifted(x2, OffsetX, absolute);
-  y1 = Shifted(y1, OffsetY, absolute);
-  y2 = Shifted(y2, OffsetY, absolute);
+  ShiftCorners(x1, y1, x2, y2, OffsetX, OffsetY, absolute);
   const int a = std::min(x1, x2), b = std::max(x1, x2);
   const int top = std::max(std::min(y1, y2), clipTop_);
   const int bottom = std::min(std::max(y1, y2), clipBottom_);
@@ -293,10 +298,7 @@ uint8_t GFXPage::OutCode(int x, int y) const {
 
 void GFXPage::ClippedLine(int x1, int y1, int x2, int y2, unsigned colour, bool absolute) {
   if (pixels_ == nullptr) return;
-  x1 = Shifted(x1, OffsetX, absolute);
-  x2 = Shifted(x2, OffsetX, absolute);
-  y1 = Shifted(y1, OffsetY, absolute);
-  y2 = Shifted(y2, OffsetY, absolute);
+  ShiftCorners(x1, y1, x2, y2, OffsetX, OffsetY, absolute);
   uint8_t c1 = OutCode(x1, y1), c2 = OutCode(x2, y2);
   for (;;) {
     if ((c1 | c2) == 0) {
@@ -383,26 +385,28 @@ struct Fields {
 constexpr Fields kFields555 = {{0x7C00, 0x03E0, 0x001F}, {0x0400, 0x0020, 0x0001}, 0x3DEF};
 constexpr Fields kFields565 = {{0xF800, 0x07E0, 0x001F}, {0x0800, 0x0020, 0x0001}, 0x7BEF};
 
+// The pixel a number of steps (64 at most) darker, each channel above 0
+// losing a unit a step, or lighter, each channel below its full value gaining
+// one.
+uint32_t Stepped(uint32_t p, const Fields& f, unsigned steps, bool lighter) {
+  for (unsigned round = 0; round < std::min(steps, 64u); ++round)
+    for (int i = 0; i < 3; ++i) {
+      if (lighter && (p & f.mask[i]) != f.mask[i]) p += f.unit[i];
+      if (!lighter && (p & f.mask[i])) p -= f.unit[i];
+    }
+  return p;
+}
+
 }  // namespace
 
 void GFXPage::DarkenPixel(int x, int y, unsigned steps) {
   if (depth_ != 15 && depth_ != 16) return;
-  const Fields& f = Is555Page() ? kFields555 : kFields565;
-  uint32_t p = GetPixel(x, y);
-  for (unsigned round = 0; round < std::min(steps, 64u); ++round)
-    for (int i = 0; i < 3; ++i)
-      if (p & f.mask[i]) p -= f.unit[i];
-  PutPixel(x, y, p, false);
+  PutPixel(x, y, Stepped(GetPixel(x, y), Is555Page() ? kFields555 : kFields565, steps, false), false);
 }
 
 void GFXPage::LightenPixel(int x, int y, unsigned steps) {
   if (depth_ != 15 && depth_ != 16) return;
-  const Fields& f = Is555Page() ? kFields555 : kFields565;
-  uint32_t p = GetPixel(x, y);
-  for (unsigned round = 0; round < std::min(steps, 64u); ++round)
-    for (int i = 0; i < 3; ++i)
-      if ((p & f.mask[i]) != f.mask[i]) p += f.unit[i];
-  PutPixel(x, y, p, false);
+  PutPixel(x, y, Stepped(GetPixel(x, y), Is555Page() ? kFields555 : kFields565, steps, true), false);
 }
 
 void GFXPage::HalvePixel(int x, int y) {

@@ -1,6 +1,7 @@
 #include "Common/Grafik/PixelMemory.h"
 #include "Common/Grafik/internal/PixelMemory.h"
 
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -25,7 +26,10 @@ struct Kept {
   uint8_t* block = nullptr;  // with its header
   size_t size = 0;           // usable bytes
 };
-Kept g_kept[kKeptBlocks];
+std::array<Kept, kKeptBlocks>& KeptBlocks() {
+  static std::array<Kept, kKeptBlocks> kept;
+  return kept;
+}
 
 size_t SizeOf(const uint8_t* pixels) {
   size_t size;
@@ -37,7 +41,7 @@ uint8_t* NewBlock(size_t count) {
   if (Internal::PixelAllocationCheck check = Internal::PixelAllocationHook(); check != nullptr && !check()) return nullptr;
   if (count == 0) count = 1;
   // A kept block serves a request it is not much larger than.
-  for (Kept& k : g_kept) {
+  for (Kept& k : KeptBlocks()) {
     if (k.block != nullptr && k.size >= count && k.size / 2 <= count) {
       uint8_t* block = k.block;
       k = Kept{};
@@ -66,8 +70,8 @@ void FreePixels(uint8_t* pixels) {
   uint8_t* block = pixels - kHeader;
   if (size >= kKeptFrom) {
     // Keep it in a free place, else in place of the smallest kept block.
-    Kept* slot = &g_kept[0];
-    for (Kept& k : g_kept) {
+    Kept* slot = &KeptBlocks()[0];
+    for (Kept& k : KeptBlocks()) {
       if (k.block == nullptr) {
         slot = &k;
         break;

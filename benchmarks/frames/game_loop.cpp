@@ -9,21 +9,18 @@
 #include "game/Quillon.h"
 #include "platform/Start.h"
 
-namespace {
-CQuillon g_game;
-}  // namespace
-
 int main() {
+  static CQuillon game;
   if (!Platform::Start()) return 1;
   // Without the record preloaded the passes go untold.
   auto* pass = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "PelvoraBenchPass"));
-  if (!g_game.Start()) return 1;
-  while (!g_game.IsQuitting()) {
+  if (!game.Start()) return 1;
+  while (!game.IsQuitting()) {
     if (pass != nullptr) pass();
-    if (!g_game.RunPass()) break;
+    if (!game.RunPass()) break;
   }
-  g_game.Exit();
-  g_game.Shutdown();
+  game.Exit();
+  game.Shutdown();
   Vek::IEnvironment* env = Vek::Service::Environment::Instance();
   env->RemoveService("Application");
   env->RemoveService("GUI");

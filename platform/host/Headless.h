@@ -117,12 +117,12 @@ void MoveHeadlessDevices(const HostEvent& event);
 // counter are both derived from one count of nanoseconds since the start.
 inline constexpr std::int64_t kVirtualCounterFrequency = 10000000;
 struct HeadlessClock {
-  static constexpr std::uint64_t kStartUptime = 1000000000ull;  // 1 s
+  static constexpr std::uint64_t kStartUptime = kNsPerSecond;  // 1 s
   static constexpr std::int64_t kStartWall = 1704067200;         // 2024-01-01 00:00:00 UTC
 
   std::uint64_t uptimeNs = kStartUptime;
   // wall clock in nanoseconds since 1970 = wallOffsetNs + uptimeNs
-  std::int64_t wallOffsetNs = kStartWall * 1000000000ll - static_cast<std::int64_t>(kStartUptime);
+  std::int64_t wallOffsetNs = kStartWall * kNsPerSecond - static_cast<std::int64_t>(kStartUptime);
   bool counterAvailable = true;
   bool affinityReadable = true;
   DWORD_PTR processMask = 0xF;

@@ -4,6 +4,7 @@
 #include "platform/host/Headless.h"
 
 #include "platform/internal/InputDevices.h"
+#include "platform/Messages.h"
 #include "platform/WindowManager.h"
 
 #include <algorithm>
@@ -11,8 +12,6 @@
 
 namespace Platform::Host {
 namespace {
-
-constexpr LONG kWheelStep = 120;
 
 void AddStandardDevices(HeadlessDevices& table) {
   table.Add(Platform::Input::StandardKeyboard());
@@ -113,7 +112,7 @@ void MoveHeadlessDevices(const HostEvent& event) {
       return;
     }
     case HostEvent::Kind::Wheel: {
-      const LONG delta = event.wheelSteps * kWheelStep;
+      const LONG delta = event.wheelSteps * WHEEL_DELTA;
       EachDevice(InputDeviceType::Mouse, RelativeAxis(InputAxis::Z), [delta](LONG& v) { v += delta; });
       return;
     }

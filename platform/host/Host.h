@@ -28,6 +28,9 @@
 
 namespace Platform::Host {
 
+// Nanoseconds in a second, of the hosts' clocks.
+inline constexpr std::int64_t kNsPerSecond = 1000000000;
+
 struct DisplayMode {
   int width = 0;
   int height = 0;

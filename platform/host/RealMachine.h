@@ -8,9 +8,6 @@
 
 namespace Platform::Host {
 
-// Nanoseconds in a second, of the hosts' clocks.
-inline constexpr std::int64_t kNsPerSecond = 1000000000;
-
 class WithoutDisplay : public IHost {
  public:
   DesktopInfo Desktop() override;

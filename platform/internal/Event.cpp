@@ -12,7 +12,7 @@ std::map<std::uintptr_t, EventObject>& Platform::Internal::Events() {
 
 namespace {
 
-EventObject* Find(HANDLE event) {
+EventObject* FindEvent(HANDLE event) {
   auto it = Events().find(reinterpret_cast<std::uintptr_t>(event));
   return it == Events().end() ? nullptr : &it->second;
 }
@@ -20,7 +20,7 @@ EventObject* Find(HANDLE event) {
 }  // namespace
 
 BOOL SetEvent(HANDLE event) {
-  EventObject* e = Find(event);
+  EventObject* e = FindEvent(event);
   if (!e) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -32,7 +32,7 @@ BOOL SetEvent(HANDLE event) {
 namespace Platform {
 
 bool TakeEvent(HANDLE handle, bool& signalled) {
-  EventObject* e = Find(handle);
+  EventObject* e = FindEvent(handle);
   if (!e) return false;
   signalled = e->signalled;
   if (signalled && !e->manualReset) e->signalled = false;

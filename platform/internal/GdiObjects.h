@@ -35,7 +35,7 @@ inline constexpr PALETTEENTRY kStaticColours[20] = {
     {0x00, 0x00, 0xFF, 0}, {0xFF, 0x00, 0xFF, 0}, {0x00, 0xFF, 0xFF, 0}, {0xFF, 0xFF, 0xFF, 0},
 };
 
-struct Table {
+struct ObjectTable {
   std::map<std::uintptr_t, std::unique_ptr<Object>> objects;
   std::array<HGDIOBJ, 18> stock{};
   HGDIOBJ defaultBitmap = nullptr;
@@ -55,7 +55,7 @@ struct Table {
 
 // Never destroyed: DCs may be released during exit. Made with the stock
 // objects and the system palette's static colours.
-Table& Objects();
+ObjectTable& Objects();
 
 // Icons and regions (GdiIcons.cpp), by handle. An icon's bitmaps are GDI
 // objects of the table above.

@@ -4,8 +4,7 @@
 #include <limits.h>
 #include <unistd.h>
 
-#include <cctype>
-
+#include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 #include "platform/internal/Log.h"
 
@@ -25,7 +24,7 @@ std::string ApplicationFolder() {
 bool EndsWithNoCase(std::string_view text, std::string_view end) {
   if (text.size() < end.size()) return false;
   for (std::size_t i = 0; i < end.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i]) return false;
+    if (Platform::AsciiLower(text[text.size() - end.size() + i]) != end[i]) return false;
   return true;
 }
 

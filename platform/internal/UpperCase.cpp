@@ -10,6 +10,8 @@
 //     kept when len(u) == 1 and u != chr(c)
 #include "platform/internal/UpperCase.h"
 
+#include "platform/AsciiCase.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -226,7 +228,7 @@ constexpr CapitalPair kCapitals[] = {
 }  // namespace
 
 char16_t UpperUnit(char16_t c) {
-  if (c < 0x80) return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+  if (c < 0x80) return Platform::AsciiUpper(c);
   const auto* it = std::lower_bound(std::begin(kCapitals), std::end(kCapitals), c,
                                     [](const CapitalPair& p, char16_t unit) { return p.unit < unit; });
   return it != std::end(kCapitals) && it->unit == c ? it->capital : c;

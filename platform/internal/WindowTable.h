@@ -65,6 +65,10 @@ class Table {
   ATOM nextAtom = 0xC000;
 };
 
+// The live window of a handle; for none, null with ERROR_INVALID_WINDOW_HANDLE
+// set, as the calls that take a window answer a stale or made-up handle.
+Window* FindOrFail(HWND hwnd);
+
 // Hands one message to the window's current procedure (recording it for the
 // test capture). 0 when the window does not exist.
 LRESULT CallWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -111,7 +115,5 @@ std::map<std::pair<HINSTANCE, std::string>, LoadedIcon>& LoadedIcons();
 void PresentAtPump();
 // DispatchMessageA of a WM_PAINT taken from the queue.
 LRESULT DispatchQueuedPaint(const MSG& msg);
-
-bool EqualNoCase(const std::string& a, const char* b);
 
 }  // namespace Platform::Windows

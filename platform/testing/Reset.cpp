@@ -53,7 +53,7 @@ void ResetWindowManager() {
 // static colours again; icons and regions go (their bitmaps went with the
 // objects).
 void ResetGdi() {
-  Gdi::Table& t = Gdi::Objects();
+  Gdi::ObjectTable& t = Gdi::Objects();
   for (auto it = t.objects.begin(); it != t.objects.end();)
     it = it->second->stock ? std::next(it) : t.objects.erase(it);
   t.systemPalette = {};

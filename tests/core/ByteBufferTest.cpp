@@ -3,6 +3,7 @@
 #include "core/ChunkFile.h"
 #include "core/Conversion.h"
 #include "core/MemoryStream.h"
+#include "tests/core/BufferBytes.h"
 #include "tests/core/ViewerLog.h"
 #include "tests/support/Growth.h"
 
@@ -19,7 +20,7 @@ ByteBuffer Of(std::vector<std::uint8_t> bytes) {
   return ByteBuffer(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
 }
 
-std::vector<std::uint8_t> Bytes(const ByteBuffer& b) { return {b.Data(), b.Data() + b.Size()}; }
+using BufferTest::Bytes;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "core/FileStream.h"
 #include "platform/testing/Files.h"
 #include "platform/testing/TempFolder.h"
+#include "tests/core/BufferBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,7 @@
 
 using Vek::IO::FileChunk;
 
-namespace {
-std::vector<std::uint8_t> Bytes(const ByteBuffer& b) { return std::vector<std::uint8_t>(b.Data(), b.Data() + b.Size()); }
-}  // namespace
+using BufferTest::Bytes;
 
 TEST(ChunkFile, WritesIdLengthAndData) {
   FileChunk chunk(0xF100);

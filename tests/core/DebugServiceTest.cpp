@@ -11,6 +11,7 @@
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/Files.h"
 #include "tests/core/ViewerLog.h"
+#include "tests/support/HostFiles.h"
 
 namespace {
 
@@ -32,12 +33,7 @@ class DebugServiceTest : public ::testing::Test {
   }
 
   // "log.txt" as it stands, "" when there is none.
-  std::string LogFile() const {
-    std::ifstream in(folder_.Host() + "/log.txt", std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
+  std::string LogFile() const { return TestFiles::ReadHostFile(folder_.Host() + "/log.txt"); }
   bool LogFileExists() const { return std::ifstream(folder_.Host() + "/log.txt").good(); }
 
   Platform::Test::TempFolder folder_;

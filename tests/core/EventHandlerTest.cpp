@@ -8,16 +8,16 @@
 
 namespace {
 
-std::vector<std::string> calls;
+std::vector<std::string> handlerCalls;
 
 struct Receiver {
   std::string name;
   std::function<void(int)> action;
   void On(const int& e) {
-    calls.push_back(name + std::to_string(e));
+    handlerCalls.push_back(name + std::to_string(e));
     if (action) action(e);
   }
-  void Other(const int& e) { calls.push_back(name + "other" + std::to_string(e)); }
+  void Other(const int& e) { handlerCalls.push_back(name + "other" + std::to_string(e)); }
 };
 
 using Calls = std::vector<std::string>;
@@ -26,15 +26,15 @@ using Handler = IEventHandler<int>::Handler;
 class EventHandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    calls.clear();
+    handlerCalls.clear();
     const char* names[] = {"A", "B", "C"};
     for (int i = 0; i < 3; ++i) r[i].name = names[i];
   }
   Handler H(int i) { return Handler(&r[i], &Receiver::On); }
   Calls Send(int e) {
-    calls.clear();
+    handlerCalls.clear();
     EXPECT_FALSE(handler.SendEvent(e));
-    return calls;
+    return handlerCalls;
   }
   Receiver r[3];
   EventHandler<int> handler;
@@ -57,12 +57,12 @@ TEST_F(EventHandlerTest, QueuedEventsReachEveryDelegateOldestFirst) {
   handler.AddHandler(H(1));
   handler.QueueEvent(1);
   handler.QueueEvent(2);
-  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(handlerCalls.empty());
   handler.ProcessQueuedEvents();
-  EXPECT_EQ(calls, (Calls{"A1", "B1", "A2", "B2"}));
-  calls.clear();
+  EXPECT_EQ(handlerCalls, (Calls{"A1", "B1", "A2", "B2"}));
+  handlerCalls.clear();
   handler.ProcessQueuedEvents();
-  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(handlerCalls.empty());
 }
 
 TEST_F(EventHandlerTest, ChangesDuringDeliveryWaitForItsEnd) {
@@ -79,9 +79,9 @@ TEST_F(EventHandlerTest, ChangesDuringDeliveryWaitForItsEnd) {
   r[0].action = [&](int) { handler.RemoveAllHandlers(); };
   handler.QueueEvent(3);
   handler.QueueEvent(4);
-  calls.clear();
+  handlerCalls.clear();
   handler.ProcessQueuedEvents();  // no early stop while working off the queue
-  EXPECT_EQ(calls, (Calls{"A3", "C3", "A4", "C4"}));
+  EXPECT_EQ(handlerCalls, (Calls{"A3", "C3", "A4", "C4"}));
   EXPECT_EQ(Send(5), Calls{});
 }
 
@@ -103,7 +103,7 @@ TEST_F(EventHandlerTest, ADelegateThatDestroysTheHandlerEndsTheDelivery) {
       delete h;
       h = nullptr;
     };
-    calls.clear();
+    handlerCalls.clear();
     if (queued) {
       h->QueueEvent(1);
       h->QueueEvent(2);
@@ -111,7 +111,7 @@ TEST_F(EventHandlerTest, ADelegateThatDestroysTheHandlerEndsTheDelivery) {
     } else {
       h->SendEvent(1);
     }
-    EXPECT_EQ(calls, (Calls{"A1"}));  // the rest of the walk and of the queue went with it
+    EXPECT_EQ(handlerCalls, (Calls{"A1"}));  // the rest of the walk and of the queue went with it
     EXPECT_EQ(h, nullptr);
     r[0].action = nullptr;
   }

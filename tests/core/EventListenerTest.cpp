@@ -6,7 +6,7 @@
 
 namespace {
 
-class Recorder : public EventListener<int> {
+class ListenerRecorder : public EventListener<int> {
  public:
   int stopAt = -1;
   int queueOnce = -1;
@@ -22,7 +22,7 @@ class Recorder : public EventListener<int> {
 };
 
 TEST(EventListener, ConsumedEventStopsTheCallAndTheRestWaits) {
-  Recorder r;
+  ListenerRecorder r;
   r.stopAt = 2;
   for (int e : {1, 2, 3}) r.QueueEvent(e);
   r.ProcessQueuedEvents();
@@ -34,7 +34,7 @@ TEST(EventListener, ConsumedEventStopsTheCallAndTheRestWaits) {
 }
 
 TEST(EventListener, EventsQueuedWhileHandlingAreReachedInTheSameCall) {
-  Recorder r;
+  ListenerRecorder r;
   r.queueOnce = 1;
   r.QueueEvent(1);
   r.QueueEvent(2);
@@ -66,9 +66,9 @@ TEST(EventListener, AQueueThatNeverRunsEmptyKeepsItsOrder) {
 }
 
 TEST(EventListener, CopyKeepsTheQueuedEvents) {
-  Recorder r;
+  ListenerRecorder r;
   r.QueueEvent(4);
-  Recorder copy(r);
+  ListenerRecorder copy(r);
   copy.ProcessQueuedEvents();
   EXPECT_EQ(copy.seen, (std::vector<int>{4}));
 }

@@ -10,15 +10,15 @@
 
 namespace {
 
-std::vector<std::string> calls;
+std::vector<std::string> producerCalls;
 
-class Listener : public EventListener<int> {
+class ProducerListener : public EventListener<int> {
  public:
   std::string name;
   bool consume = false;
   std::function<void(int)> action;
   bool HandleEvent(const int& e) override {
-    calls.push_back(name + std::to_string(e));
+    producerCalls.push_back(name + std::to_string(e));
     if (action) action(e);
     return consume;
   }
@@ -28,20 +28,20 @@ class Listener : public EventListener<int> {
 class EventProducerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    calls.clear();
+    producerCalls.clear();
     const char* names[] = {"A", "B", "C", "D"};
     for (int i = 0; i < 4; ++i) l[i].name = names[i];
   }
   std::vector<std::string> Send(int e) {
-    calls.clear();
+    producerCalls.clear();
     producer.SendEvent(e);
-    return calls;
+    return producerCalls;
   }
-  Listener l[4];
-  Listener& a = l[0];
-  Listener& b = l[1];
-  Listener& c = l[2];
-  Listener& d = l[3];
+  ProducerListener l[4];
+  ProducerListener& a = l[0];
+  ProducerListener& b = l[1];
+  ProducerListener& c = l[2];
+  ProducerListener& d = l[3];
   EventProducer<int> producer;
 };
 
@@ -52,11 +52,11 @@ TEST_F(EventProducerTest, SendReachesEveryListenerAndReportsConsumption) {
   producer.AddListener(&a);
   producer.AddListener(&a);
   EXPECT_FALSE(producer.SendEvent(1));
-  EXPECT_EQ(calls, (Calls{"C1", "A1"}));
+  EXPECT_EQ(producerCalls, (Calls{"C1", "A1"}));
   c.consume = true;
-  calls.clear();
+  producerCalls.clear();
   EXPECT_TRUE(producer.SendEvent(2));
-  EXPECT_EQ(calls, (Calls{"C2", "A2"}));  // consuming does not stop the walk
+  EXPECT_EQ(producerCalls, (Calls{"C2", "A2"}));  // consuming does not stop the walk
 }
 
 TEST_F(EventProducerTest, NullListenerIsIgnored) {
@@ -65,7 +65,7 @@ TEST_F(EventProducerTest, NullListenerIsIgnored) {
   EXPECT_FALSE(producer.SendEvent(1));
   producer.PostEvent(2);
   producer.ProcessListenerQueues();
-  EXPECT_EQ(calls, (Calls{"A1", "A2"}));
+  EXPECT_EQ(producerCalls, (Calls{"A1", "A2"}));
 }
 
 TEST_F(EventProducerTest, RemovalOutsideDeliveryActsAtOnce) {
@@ -160,20 +160,20 @@ TEST_F(EventProducerTest, PostQueuesAndProcessingDefersChangesToItsEnd) {
   producer.AddListener(&b);
   producer.PostEvent(1);
   producer.PostEvent(2);
-  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(producerCalls.empty());
   a.action = [&](int) {
     producer.RemoveListener(&b);
     producer.AddListener(&c);
   };
   producer.ProcessListenerQueues();
-  EXPECT_EQ(calls, (Calls{"A1", "A2", "B1", "B2"}));
+  EXPECT_EQ(producerCalls, (Calls{"A1", "A2", "B1", "B2"}));
   a.action = nullptr;
   EXPECT_EQ(Send(3), (Calls{"A3", "C3"}));
 }
 
 // A listener that its owner destroys; its destructor takes it off the
 // producer, as an owner must.
-class Owned : public Listener {
+class Owned : public ProducerListener {
  public:
   Owned(IEventProducer<int>* producer, const char* n) : producer_(producer) {
     name = n;
@@ -187,14 +187,14 @@ class Owned : public Listener {
 
 // Sends 1 at once, or posts it and lets the listeners work off their queues.
 Calls Deliver(IEventProducer<int>& producer, bool queued) {
-  calls.clear();
+  producerCalls.clear();
   if (queued) {
     producer.PostEvent(1);
     producer.ProcessListenerQueues();
   } else {
     producer.SendEvent(1);
   }
-  return calls;
+  return producerCalls;
 }
 
 TEST_F(EventProducerTest, AListenerDestroyedDuringADeliveryGetsNothingMoreWhileARemovedOneThatLivesDoes) {
@@ -252,7 +252,7 @@ TEST_F(EventProducerTest, ProducerOnAServiceBaseBehavesAlike) {
   EXPECT_TRUE(service.SendEvent(1));
   b.consume = false;
   EXPECT_FALSE(service.SendEvent(2));
-  EXPECT_EQ(calls, (Calls{"B1", "A1", "B2"}));
+  EXPECT_EQ(producerCalls, (Calls{"B1", "A1", "B2"}));
   EXPECT_FALSE(service.NotifyService("Nobody", "Hello"));
 }
 

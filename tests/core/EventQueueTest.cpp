@@ -15,15 +15,15 @@
 
 namespace {
 
-std::vector<std::string> calls;
+std::vector<std::string> queueCalls;
 
-class Listener : public IGlobalEventListener {
+class QueueListener : public IGlobalEventListener {
  public:
-  explicit Listener(std::string n) : name(std::move(n)) {}
+  explicit QueueListener(std::string n) : name(std::move(n)) {}
   std::string name;
   std::function<void(const tGlobalEvent&)> action;
   void ProcessEvent(const tGlobalEvent& e) override {
-    calls.push_back(name + std::to_string(e.Type));
+    queueCalls.push_back(name + std::to_string(e.Type));
     if (action) action(e);
   }
 };
@@ -35,14 +35,14 @@ std::intptr_t Ptr(IGlobalEventListener* l) { return reinterpret_cast<std::intptr
 class EventQueueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    calls.clear();
+    queueCalls.clear();
     e1 = queue.RegisterEvent("E1");
     e2 = queue.RegisterEvent("E2");
   }
   Calls Process() {
-    calls.clear();
+    queueCalls.clear();
     queue.ProcessEvents();
-    return calls;
+    return queueCalls;
   }
   void QueueBoth() {
     queue.QueueEvent("E1", 0, 0, 0, 0);
@@ -50,7 +50,7 @@ class EventQueueTest : public ::testing::Test {
   }
   EventQueue queue;
   int e1 = 0, e2 = 0;
-  Listener a{"A"}, b{"B"}, c{"C"};
+  QueueListener a{"A"}, b{"B"}, c{"C"};
 };
 
 TEST(EventQueueNumbers, OwnEventsComeFirstAndNumbersAreNeverReused) {
@@ -72,7 +72,7 @@ TEST_F(EventQueueTest, DeliversListenerByListener) {
   queue.AddListener(&b);
   queue.AddListener(&a);
   QueueBoth();
-  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(queueCalls.empty());
   EXPECT_EQ(Process(), (Calls{"A3", "A4", "B3", "B4"}));
   EXPECT_EQ(Process(), Calls{});
 }
@@ -154,9 +154,9 @@ TEST_F(EventQueueTest, SendDeliversAtOnceAndSkipsListenersWhoseRemovalWaits) {
   // What counts is the waiting removal, not the listener's own mark.
   a.action = nullptr;
   c.Removed = true;
-  calls.clear();
+  queueCalls.clear();
   queue.SendEvent("E1", nullptr, 0, 0, 0, 0);
-  EXPECT_EQ(calls, (Calls{"A3", "C3"}));
+  EXPECT_EQ(queueCalls, (Calls{"A3", "C3"}));
 }
 
 TEST_F(EventQueueTest, ChangesDuringASendWaitUntilItEnds) {
@@ -169,7 +169,7 @@ TEST_F(EventQueueTest, ChangesDuringASendWaitUntilItEnds) {
     queue.QueueEvent("E2", 0, 0, 0, 0);
   };
   queue.SendEvent("E1", nullptr, 0, 0, 0, 0);
-  EXPECT_EQ(calls, (Calls{"A3"}));
+  EXPECT_EQ(queueCalls, (Calls{"A3"}));
   EXPECT_EQ(Process(), (Calls{"C4"}));  // the event queued during the send is kept
 }
 
@@ -179,10 +179,10 @@ TEST_F(EventQueueTest, ProcessingFromInsideADeliveryReturnsAtOnce) {
   a.action = [&](const tGlobalEvent&) { queue.ProcessEvents(); };
   queue.QueueEvent("E1", 0, 0, 0, 0);
   EXPECT_EQ(Process(), (Calls{"A3", "B3"}));
-  calls.clear();
+  queueCalls.clear();
   queue.QueueEvent("E2", 0, 0, 0, 0);
   queue.SendEvent("E1", nullptr, 0, 0, 0, 0);
-  EXPECT_EQ(calls, (Calls{"A3", "B3"}));  // the queued E2 waits for a real pass
+  EXPECT_EQ(queueCalls, (Calls{"A3", "B3"}));  // the queued E2 waits for a real pass
   EXPECT_EQ(Process(), (Calls{"A4", "B4"}));
 }
 
@@ -255,9 +255,9 @@ TEST_F(EventQueueTest, EventsOfAnUnregisteredNumberAlreadyQueuedAreDelivered) {
 
 // A listener on the heap; with a queue to leave, its destructor takes it off
 // that queue.
-class Doomed : public Listener {
+class Doomed : public QueueListener {
  public:
-  explicit Doomed(IEventQueue* leaves) : Listener("D"), leaves_(leaves) {}
+  explicit Doomed(IEventQueue* leaves) : QueueListener("D"), leaves_(leaves) {}
   ~Doomed() override {
     if (leaves_) leaves_->RemoveListener(this);
   }
@@ -271,7 +271,7 @@ TEST_F(EventQueueTest, AListenerDestroyedMeanwhileIsNeitherCalledNorTouchedAgain
     const char* name;
     bool removesItself;
     // Sets the scene with the listener d (listed after A unless said) and
-    // destroys it through kill; the calls of the next pass follow.
+    // destroys it through kill; the queueCalls of the next pass follow.
     std::function<void(Doomed*&, const std::function<void()>& kill)> act;
     Calls pass;
     Calls next;
@@ -315,9 +315,9 @@ TEST_F(EventQueueTest, AListenerDestroyedMeanwhileIsNeitherCalledNorTouchedAgain
        [this](Doomed*& d, const std::function<void()>& kill) {
          queue.AddListener(d);
          a.action = [kill](const tGlobalEvent&) { kill(); };
-         calls.clear();
+         queueCalls.clear();
          queue.SendEvent("E1", nullptr, 0, 0, 0, 0);
-         EXPECT_EQ(calls, (Calls{"A3"}));
+         EXPECT_EQ(queueCalls, (Calls{"A3"}));
        },
        {}, {"A3", "A4"}},
   };
@@ -350,7 +350,7 @@ TEST_F(EventQueueTest, AListenerThatDestroysTheQueueEndsThePassOrTheSend) {
       delete q;
       q = nullptr;
     };
-    calls.clear();
+    queueCalls.clear();
     if (pass) {
       q->QueueEvent("E", 0, 0, 0, 0);
       q->QueueEvent("E", 0, 0, 0, 0);
@@ -358,7 +358,7 @@ TEST_F(EventQueueTest, AListenerThatDestroysTheQueueEndsThePassOrTheSend) {
     } else {
       q->SendEvent("E", nullptr, 0, 0, 0, 0);
     }
-    EXPECT_EQ(calls, (Calls{"A" + std::to_string(e)}));
+    EXPECT_EQ(queueCalls, (Calls{"A" + std::to_string(e)}));
     EXPECT_EQ(q, nullptr);
     a.action = nullptr;
   }

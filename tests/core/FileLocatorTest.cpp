@@ -35,8 +35,6 @@ class Locator : public ::testing::Test {
   std::string a_, b_;
 };
 
-}  // namespace
-
 TEST_F(Locator, EmptyListIsReported) {
   EXPECT_FALSE(locator_.FileExists("both.txt"));
   EXPECT_TRUE(log_.Lines().empty());
@@ -83,3 +81,5 @@ TEST_F(Locator, OpenFileReadsFromTheFoundFolder) {
   EXPECT_EQ(stream.ReadBlock(text, 6), 6u);
   EXPECT_STREQ(text, "only B");
 }
+
+}  // namespace

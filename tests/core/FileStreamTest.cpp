@@ -9,6 +9,7 @@
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
 #include "platform/testing/Files.h"
+#include "tests/support/HostFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +37,7 @@ class FileStreamTest : public ::testing::Test {
   }
   void TearDown() override { Platform::Faults::ClearAll(); }
   Vek::string Path(const std::string& name) const { return folder_.Windows(name).c_str(); }
-  std::string Contents(const std::string& name) const {
-    std::ifstream in(folder_.Host() + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Contents(const std::string& name) const { return TestFiles::ReadHostFile(folder_.Host() + "/" + name); }
   static std::vector<DWORD> Asked(const Platform::Test::FileReadRecorder& r) {
     std::vector<DWORD> sizes;
     for (const auto& read : r.Reads()) sizes.push_back(read.asked);

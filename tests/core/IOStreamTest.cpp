@@ -1,5 +1,6 @@
 #include "core/IOStream.h"
 #include "core/MemoryStream.h"
+#include "tests/core/BufferBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(const ByteBuffer& b) { return {b.Data(), b.Data() + b.Size()}; }
+using BufferTest::Bytes;
 
 // Reads over fixed bytes; records every write.
 class Reader {

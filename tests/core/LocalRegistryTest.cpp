@@ -14,14 +14,14 @@ namespace {
 using Event = LocalRegistry::LocalRegistryEvent;
 
 // Records what it hears; an optional action runs inside each call.
-struct Recorder {
-  explicit Recorder(LocalRegistry& r) : registry(r) {}
+struct RegistryRecorder {
+  explicit RegistryRecorder(LocalRegistry& r) : registry(r) {}
   void OnChange(Event event, const Vek::string& name) {
     heard.emplace_back(event, std::string(name.CStr()));
     presentWhenTold.push_back(registry.HasVar(name));
     if (action) action(event, name);
   }
-  LocalRegistry::Listener Delegate() { return LocalRegistry::Listener(this, &Recorder::OnChange); }
+  LocalRegistry::Listener Delegate() { return LocalRegistry::Listener(this, &RegistryRecorder::OnChange); }
 
   LocalRegistry& registry;
   std::vector<std::pair<Event, std::string>> heard;
@@ -88,7 +88,7 @@ TEST(LocalRegistry, TypedWritingStoresTheseTexts) {
 
 TEST(LocalRegistry, AdditionsCountMissingAsZeroAndWrap) {
   LocalRegistry r;
-  Recorder rec(r);
+  RegistryRecorder rec(r);
   r.AddListener(rec.Delegate());
   r.AddToVarI("n", 3);
   EXPECT_EQ(r.GetVar("n"), Vek::string("3"));
@@ -114,7 +114,7 @@ TEST(LocalRegistry, AdditionsCountMissingAsZeroAndWrap) {
 
 TEST(LocalRegistry, ListenersHearAddChangeAndRemove) {
   LocalRegistry r;
-  Recorder rec(r);
+  RegistryRecorder rec(r);
   r.AddListener(rec.Delegate());
   r.AddListener(rec.Delegate());  // kept once
   r.SetVar("a", "1");
@@ -136,7 +136,7 @@ TEST(LocalRegistry, ClearTellsInNameOrderWhileAllArePresent) {
   LocalRegistry r;
   r.SetVar("zeta", "1");
   r.SetVar("alpha", "2");
-  Recorder rec(r);
+  RegistryRecorder rec(r);
   std::vector<bool> bothPresent;
   rec.action = [&](Event, const Vek::string&) { bothPresent.push_back(r.HasVar("zeta") && r.HasVar("alpha")); };
   r.AddListener(rec.Delegate());
@@ -151,7 +151,7 @@ TEST(LocalRegistry, ClearSurvivesListenersThatChangeTheStore) {
   r.SetVar("a", "1");
   r.SetVar("b", "2");
   r.SetVar("c", "3");
-  Recorder rec(r);
+  RegistryRecorder rec(r);
   rec.action = [&](Event event, const Vek::string& name) {
     if (event == LocalRegistry::VariableRemoved && name == Vek::string("a")) {
       r.DeleteVar("b");      // told once, by the deletion itself
@@ -171,7 +171,7 @@ TEST(LocalRegistry, ClearSurvivesListenersThatChangeTheStore) {
 
 TEST(LocalRegistry, ListenersMayAddAndRemoveListenersDuringAWalk) {
   LocalRegistry r;
-  Recorder first(r), second(r), third(r);
+  RegistryRecorder first(r), second(r), third(r);
   first.action = [&](Event, const Vek::string&) {
     r.RemoveListener(second.Delegate());
     r.RemoveListener(first.Delegate());
@@ -190,7 +190,7 @@ TEST(LocalRegistry, ListenersMayAddAndRemoveListenersDuringAWalk) {
 
 TEST(LocalRegistry, NestedWritesCompleteBeforeTheWalkGoesOn) {
   LocalRegistry r;
-  Recorder a(r), b(r);
+  RegistryRecorder a(r), b(r);
   a.action = [&](Event event, const Vek::string& name) {
     if (event == LocalRegistry::VariableAdded && name == Vek::string("x")) r.SetVar("y", "1");
   };
@@ -205,7 +205,7 @@ TEST(LocalRegistry, AssignCopiesWithoutTelling) {
   a.SetVar("both", "mine");
   b.SetVar("both", "theirs");
   b.SetVar("only", "x");
-  Recorder rec(a);
+  RegistryRecorder rec(a);
   a.AddListener(rec.Delegate());
   a.Assign(b, false);
   EXPECT_EQ(a.GetVar("both"), Vek::string("mine"));
@@ -230,7 +230,7 @@ TEST(LocalRegistry, IteratesInNameOrder) {
 
 TEST(LocalRegistryVariable, ConversionsAndAssignments) {
   LocalRegistry r;
-  Recorder rec(r);
+  RegistryRecorder rec(r);
   r.AddListener(rec.Delegate());
   LocalRegistry::Variable v(&r, "v", "7");
   EXPECT_EQ(rec.heard, (Heard{{LocalRegistry::VariableAdded, "v"}}));

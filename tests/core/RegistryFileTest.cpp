@@ -5,6 +5,8 @@
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
+#include "tests/support/HostFiles.h"
+#include "tests/core/BufferBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +25,9 @@ using Vek::string;
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(const ByteBuffer& b) { return std::vector<std::uint8_t>(b.Data(), b.Data() + b.Size()); }
+using BufferTest::Bytes;
 
-std::string ReadHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+using TestFiles::ReadHostFile;
 
 // Counts the listener calls of each kind.
 struct Events {
@@ -54,8 +51,6 @@ class RegistryFiles : public ::testing::Test {
   LocalRegistry store_;
   Events events_;
 };
-
-}  // namespace
 
 TEST_F(RegistryFiles, BinaryForm) {
   LocalRegistry source;
@@ -260,3 +255,5 @@ TEST_F(RegistryFiles, AKilledSaveLeavesTheOldOrTheNewFile) {
     EXPECT_EQ(broken, 0);
   }
 }
+
+}  // namespace

@@ -21,8 +21,6 @@ class ResourceStream : public ::testing::Test {
   unsigned ids_[3] = {};
 };
 
-}  // namespace
-
 TEST_F(ResourceStream, ReadsTheResourceBytesInPlace) {
   MemoryStream s = Win::Helpers::ResourceToStream(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(109), "WAVE");
   ASSERT_TRUE(s.IsOpen());
@@ -51,3 +49,5 @@ TEST_F(ResourceStream, MissingResourceGivesAClosedStream) {
     EXPECT_TRUE(s.IsEOF());
   }
 }
+
+}  // namespace

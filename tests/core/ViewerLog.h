@@ -49,4 +49,24 @@ class ViewerLog {
   Platform::Test::MessageCapture capture_;
 };
 
+// A viewer for the duration of a test whose lines come without their line
+// ends (and zero bytes after them), with a check for one line.
+class LogLines {
+ public:
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines = viewer_.Lines();
+    for (std::string& text : lines)
+      while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
+    return lines;
+  }
+  bool Has(const std::string& line) const {
+    for (const auto& l : Lines())
+      if (l == line) return true;
+    return false;
+  }
+
+ private:
+  ViewerLog viewer_;
+};
+
 }  // namespace TestViewer

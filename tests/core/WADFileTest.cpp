@@ -63,8 +63,6 @@ class WAD : public ::testing::Test {
   Platform::Test::TempFolder temp_;
 };
 
-}  // namespace
-
 TEST(WADNames, CompareNoCase) {
   EXPECT_EQ(CompareNoCase("Data\\Level1.dat", "data\\LEVEL1.DAT"), 0);
   EXPECT_NE(CompareNoCase("Data\\Level1.dat", "data/level1.dat"), 0);
@@ -227,3 +225,5 @@ TEST_F(WAD, FileSystemLooksInFoldersThenArchives) {
   EXPECT_FALSE(fs.OpenFile("nowhere.txt").IsOpen());
   EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"CWADFileSystem::OpenFile  File not found nowhere.txt\n\n"}));
 }
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "platform/testing/Faults.h"
 #include "platform/testing/TempFolder.h"
 #include "tests/support/Programs.h"
+#include "tests/support/HostFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -54,12 +55,7 @@ class WholeFiles : public ::testing::Test {
 
   Vek::string Path(const std::string& name = "save.dat") const { return folder_.Windows(name).c_str(); }
   std::string HostPath(const std::string& name = "save.dat") const { return folder_.Host() + "/" + name; }
-  std::string Contents(const std::string& name = "save.dat") const {
-    std::ifstream in(HostPath(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Contents(const std::string& name = "save.dat") const { return TestFiles::ReadHostFile(HostPath(name)); }
   // Which version the bytes are whole ("0" the first file, "A" and "B" the
   // writers'), or what they are instead.
   static std::string Kind(const std::string& bytes) {

@@ -8,6 +8,7 @@
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
 #include "tests/core/ViewerLog.h"
+#include "tests/support/HostFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,7 @@ std::string DataFile(const std::string& name) {
   return Platform::ToWindowsPathA(std::string(PELVORA_SOURCE_DIR) + "/tests/core/data/" + name);
 }
 
-std::string ReadHostFile(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+using TestFiles::ReadHostFile;
 
 class XMLFiles : public ::testing::Test {
  protected:
@@ -45,8 +41,6 @@ class XMLFiles : public ::testing::Test {
   TestViewer::ViewerLog log_;
   Platform::Test::TempFolder temp_;
 };
-
-}  // namespace
 
 TEST_F(XMLFiles, ReadsAHandWrittenSettingsFile) {
   XML doc;
@@ -265,3 +259,5 @@ TEST_F(XMLFiles, IncludesNestOnlySoDeep) {
   XML shorter;
   EXPECT_TRUE(shorter.Load(temp_.Windows("chain3.xsd").c_str()));
 }
+
+}  // namespace

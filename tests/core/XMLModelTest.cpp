@@ -180,10 +180,10 @@ TEST(XMLModel, ChildOperations) {
 
 namespace {
 // An element that counts how often it is destroyed.
-class Counted : public XMLElement {
+class CountedElement : public XMLElement {
  public:
-  Counted(const char* name, int& deaths) : XMLElement(name, ""), deaths_(deaths) {}
-  ~Counted() override { ++deaths_; }
+  CountedElement(const char* name, int& deaths) : XMLElement(name, ""), deaths_(deaths) {}
+  ~CountedElement() override { ++deaths_; }
 
  private:
   int& deaths_;
@@ -253,8 +253,8 @@ TEST(XMLModel, AnElementPutIntoAListLeavesTheOneItStoodIn) {
     for (const Put& to : kPuts) {
       SCOPED_TRACE(std::string(from.name) + " then " + to.name);
       int deaths = 0;
-      auto* moved = new Counted("moved", deaths);
-      moved->AddChild(new Counted("inner", deaths));
+      auto* moved = new CountedElement("moved", deaths);
+      moved->AddChild(new CountedElement("inner", deaths));
       auto first = std::make_unique<Place>();
       auto second = std::make_unique<Place>();
       XMLElement* oldOwner = from.put(*first, moved);
@@ -276,7 +276,7 @@ TEST(XMLModel, AnElementPutIntoAListLeavesTheOneItStoodIn) {
   int deaths = 0;
   {
     XMLElement owner("owner", "");
-    XMLElement* moved = new Counted("moved", deaths);
+    XMLElement* moved = new CountedElement("moved", deaths);
     owner.AddChild(moved);
     owner.CreateChild("after", "");
     owner.AddChild(moved);
@@ -284,6 +284,44 @@ TEST(XMLModel, AnElementPutIntoAListLeavesTheOneItStoodIn) {
     EXPECT_EQ(owner.ChildCount(), 2u);
   }
   EXPECT_EQ(deaths, 1);
+}
+
+// The top element that insertions without a parent go under is the
+// document's only while it stands at the document's top: once another owner
+// took it, or it was deleted, the next such insertion starts a new top
+// element, and nothing touches the one that left.
+TEST(XMLModel, AnInsertAtTheTopAfterTheTopElementLeftTheDocumentStartsANewOne) {
+  const struct {
+    const char* name;
+    void (*leave)(XMLElement* top);
+  } ways[] = {
+      {"taken by another document, which is destroyed",
+       [](XMLElement* top) {
+         XML other;
+         other.AddElement(top);
+       }},
+      {"taken by a free element, which is destroyed", [](XMLElement* top) { XMLElement("holder", "").AddChild(top); }},
+      {"deleted from the document", [](XMLElement* top) { top->Parent()->DeleteChild(top); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    int deaths = 0;
+    {
+      XML doc;
+      doc.CreateElement("before", "");
+      auto* top = new CountedElement("top", deaths);
+      doc.InsertElement(nullptr, top);
+      way.leave(top);
+      ASSERT_EQ(deaths, 1);
+      auto* next = new CountedElement("next", deaths);
+      doc.InsertElement(nullptr, next);
+      doc.InsertElement(nullptr, new CountedElement("inner", deaths));  // under the new top element
+      XMLElement* root = doc.FirstElement()->Parent();
+      EXPECT_EQ(Children(*root), (std::vector<std::string>{"before", "next"}));
+      EXPECT_EQ(Children(*next), (std::vector<std::string>{"inner"}));
+    }
+    EXPECT_EQ(deaths, 3);
+  }
 }
 
 // A move into one's own subtree would hang the children below themselves:

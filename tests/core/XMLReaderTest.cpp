@@ -2,6 +2,7 @@
 
 #include "tests/core/ViewerLog.h"
 #include "tests/support/Growth.h"
+#include "tests/core/XMLText.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ using Vek::Strings::XMLElement;
 
 namespace {
 
-bool ParseText(XML& doc, const std::string& text) { return doc.Parse(text.data(), static_cast<unsigned>(text.size())); }
+using XMLTest::ParseText;
 
 std::vector<XMLElement*> TopLevel(const XML& doc) {
   std::vector<XMLElement*> all;
@@ -28,8 +29,6 @@ class XMLReader : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(log_.Open()); }
   TestViewer::ViewerLog log_;
 };
-
-}  // namespace
 
 // Every failure of the reader, with the lines it writes.
 TEST_F(XMLReader, FailuresLogTheirTexts) {
@@ -327,3 +326,5 @@ TEST_F(XMLReader, NextSiblingFollowsTheListThroughDeletesAndMany) {
   };
   EXPECT_LT(TestGrowth::CostRatio(walk, 25000, 100000), TestGrowth::kLinearBoundForFourTimes);
 }
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "platform/Time.h"
 #include "platform/testing/Clock.h"
 #include "tests/core/ViewerLog.h"
+#include "tests/core/XMLText.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ const char kPlayerSchema[] =
     "  </xs:simpleType>\r\n"
     "</xs:schema>\r\n";
 
-bool ParseText(XML& doc, const std::string& text) { return doc.Parse(text.data(), static_cast<unsigned>(text.size())); }
+using XMLTest::ParseText;
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "core/XML.h"
+#include "tests/core/XMLText.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -16,7 +17,7 @@ struct NewLineGuard {
   ~NewLineGuard() { XML::SetNewLine("\r\n"); }
 };
 
-bool ParseText(XML& doc, const std::string& text) { return doc.Parse(text.data(), static_cast<unsigned>(text.size())); }
+using XMLTest::ParseText;
 
 // Runs work on a thread with a stack of the given size, so work that recursed
 // once per level of a deep tree would overflow it.

@@ -21,6 +21,7 @@
 #include "platform/testing/Keys.h"
 #include "tests/core/ViewerLog.h"
 #include "tests/support/WindowService.h"
+#include "tests/support/PlainWindow.h"
 
 namespace InputTest {
 
@@ -54,10 +55,6 @@ class Recorder : public EventListener<Ostra::tInputEvent> {
   std::vector<Ostra::tInputEvent> events;
 };
 
-inline LRESULT FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
 class InputFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,12 +63,7 @@ class InputFixture : public ::testing::Test {
     Platform::Test::ResetInputDevices();
     Platform::Test::ResetDesktopSettings();
     Platform::Test::ResetKeyState();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = FrameProc;
-    wc.lpszClassName = "InputTestFrame";
-    RegisterClassA(&wc);
-    window.window = CreateWindowExA(0, "InputTestFrame", "Input", WS_OVERLAPPEDWINDOW, 0, 0, 320, 200, nullptr,
-                                    nullptr, nullptr, nullptr);
+    window.window = TestSupport::PlainWindow("InputTestFrame", "Input", WS_OVERLAPPEDWINDOW, 0, 0, 320, 200);
     ShowWindow(window.window, SW_SHOW);
     env.SetService("Window", &window);
     env.SetService("SubclassManager", &chain);

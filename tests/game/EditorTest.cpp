@@ -9,6 +9,7 @@
 #include "platform/testing/Faults.h"
 #include "platform/testing/TempFolder.h"
 #include "tests/game/GameTestSupport.h"
+#include "tests/support/HostFiles.h"
 
 using Game::CEditSession;
 namespace Key = Game::Key;
@@ -18,16 +19,9 @@ namespace {
 
 class EditorTest : public GameTest::GameFixture {
  protected:
-  std::string Bytes(const std::string& name) const {
-    std::ifstream in(folder.Host() + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Bytes(const std::string& name) const { return TestFiles::ReadHostFile(folder.Host() + "/" + name); }
   Platform::Test::TempFolder folder;
 };
-
-}  // namespace
 
 TEST_F(EditorTest, WithoutALevelFileThePlaceholderMapShows) {
   CEditSession edit(folder.Windows("levels/level1.dat"));
@@ -281,3 +275,5 @@ TEST_F(EditorTest, MenuBannerAndLoadLine) {
   EXPECT_EQ(screen.CellColour(21, 4), 4);
   EXPECT_EQ(screen.CellColour(30, 20), -1);
 }
+
+}  // namespace

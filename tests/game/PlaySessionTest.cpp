@@ -12,6 +12,7 @@
 #include "platform/testing/Faults.h"
 #include "platform/testing/TempFolder.h"
 #include "tests/game/GameTestSupport.h"
+#include "tests/support/HostFiles.h"
 
 using Game::CPlaySession;
 namespace Tile = Game::Tile;
@@ -45,12 +46,7 @@ class StateRequests : public IGlobalEventListener {
 class PlaySessionTest : public GameTest::GameFixture {
  protected:
   std::string Path(const char* name) const { return folder.Windows(name); }
-  std::string Bytes(const char* name) const {
-    std::ifstream in(folder.Host() + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Bytes(const char* name) const { return TestFiles::ReadHostFile(folder.Host() + "/" + name); }
   static int32_t At(const std::string& bytes, size_t offset) {
     int32_t v = 0;
     std::memcpy(&v, bytes.data() + offset, 4);
@@ -105,8 +101,6 @@ class PlaySessionTest : public GameTest::GameFixture {
 
   Platform::Test::TempFolder folder;
 };
-
-}  // namespace
 
 TEST_F(PlaySessionTest, NewGameFromThePlayedMap) {
   CPlaySession s;
@@ -396,3 +390,5 @@ TEST_F(PlaySessionTest, ACopyOwnsItsOwnObjects) {
   original.reset();
   copy.Step();  // the original's objects are gone; the copy's are its own
 }
+
+}  // namespace

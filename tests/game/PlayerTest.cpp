@@ -32,8 +32,6 @@ class PlayerTest : public GameTest::GameFixture {
   CPlayer player;
 };
 
-}  // namespace
-
 TEST_F(PlayerTest, HeldSpaceJumpsSevenCellsAndJumpsAgainAfterLanding) {
   StandAt(20);
   keys.held = {Key::Space};
@@ -267,3 +265,5 @@ TEST_F(PlayerTest, DisplayDrawsTheFigureAtItsScreenCell) {
   EXPECT_EQ(screen.CellColour(3, 3), -1) << "the body";
   EXPECT_EQ(screen.CellColour(5, 5), 4);
 }
+
+}  // namespace

@@ -21,8 +21,6 @@ class TileRules : public GameTest::GameFixture {
   CPlayer player;
 };
 
-}  // namespace
-
 TEST_F(TileRules, PassabilityForThePlayerAndForOtherObjects) {
   struct Case {
     int code;
@@ -212,3 +210,5 @@ TEST_F(TileRules, StepsOffTheMapAreRefused) {
   EXPECT_FALSE(At(1597, 796).Move(level, 0, 1, 3, 4));
   EXPECT_TRUE(At(1596, 796).Move(level, 1, 0, 3, 4));
 }
+
+}  // namespace

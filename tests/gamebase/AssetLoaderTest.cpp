@@ -46,8 +46,6 @@ class AssetLoaderTest : public ::testing::Test {
   OsAssetLoader loader_;
 };
 
-}  // namespace
-
 TEST(AssetTypes, ProjectTypeNamesAreComparedExactly) {
   EXPECT_EQ(AssetTypeFromName("Image"), AssetImage);
   EXPECT_EQ(AssetTypeFromName("Layered Map"), AssetLayeredMap);
@@ -351,3 +349,5 @@ TEST_F(AssetLoaderTest, EveryIndexOfAManyAssetProjectIsReachedDirectly) {
   EXPECT_EQ(std::string(loader_.AssetName(AssetScript, kAssets + 1)), name(kAssets - 1));
   EXPECT_EQ(std::string(loader_.AssetName(AssetScript, kAssets + 2)), "");
 }
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "platform/testing/TempFolder.h"
 #include "tests/core/ViewerLog.h"
 #include "tests/gamebase/GamebaseTestSupport.h"
+#include "tests/support/HostFiles.h"
 
 using GamebaseTest::Bytes;
 using GamebaseTest::LoadFrom;
@@ -37,15 +38,10 @@ class DatabaseTest : public ::testing::Test {
   TestViewer::ViewerLog log_;
 };
 
-std::string HostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using TestFiles::ReadHostFile;
 
 // A simple table "Old" in the form of versions 1 and 2.
 std::string OldFormatTable() { return Bytes().Str("Old").U32(1).Str("text").Str("dropped").Text(); }
-
-}  // namespace
 
 TEST_F(DatabaseTest, AnEmptyDatabaseSavesSixteenBytesAndLoadsBack) {
   Database db;
@@ -90,7 +86,7 @@ TEST_F(DatabaseTest, TheFixtureLoadsWithBothTableKindsAndThreeLanguages) {
 
   // Written back, the file comes out byte for byte as it was.
   db.SetLanguage(9);
-  EXPECT_EQ(Saved(db), HostFile(GamebaseTest::HostDataFile("texts.db")));
+  EXPECT_EQ(Saved(db), ReadHostFile(GamebaseTest::HostDataFile("texts.db")));
 }
 
 TEST_F(DatabaseTest, SavedToAFileAndReadBackTheDatabaseIsEqual) {
@@ -208,7 +204,7 @@ TEST_F(DatabaseTest, AnUnknownTableTypeRefusesTheFileAndKeepsTheDatabase) {
 }
 
 TEST_F(DatabaseTest, ACutFileLoadsTheTablesItHolds) {
-  const std::string full = HostFile(GamebaseTest::HostDataFile("texts.db"));
+  const std::string full = ReadHostFile(GamebaseTest::HostDataFile("texts.db"));
   ASSERT_GT(full.size(), 100u);
   for (std::size_t size = 16; size < full.size(); size += 7) {
     SCOPED_TRACE(size);
@@ -312,3 +308,5 @@ TEST_F(DatabaseTest, TheProcessWideDatabaseIsOneObject) {
   EXPECT_NE(Database::Instance().GetTable("instance"), nullptr);
   db.Clear();
 }
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "platform/testing/MessageBoxes.h"
 #include "platform/testing/DirectDraw.h"
 #include "tests/grafik/RasterTestSupport.h"
+#include "tests/support/PlainWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,7 @@ class Pages : public ::testing::Test {
     Platform::Test::ResetDisplay();
     Faults::ClearAll();
     Platform::Test::MessageBoxes().clear();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "PagesTest";
-    RegisterClassA(&wc);
-    window = CreateWindowExA(0, "PagesTest", "Pages", WS_POPUP, 0, 0, 640, 300, nullptr, nullptr, nullptr, nullptr);
+    window = TestSupport::PlainWindow("PagesTest", "Pages", WS_POPUP, 0, 0, 640, 300);
     ASSERT_NE(window, nullptr);
   }
   void TearDown() override {

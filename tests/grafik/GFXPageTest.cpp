@@ -7,24 +7,12 @@
 #include <vector>
 
 #include "Common/Grafik/Image.h"
+#include "tests/grafik/RasterTestSupport.h"
 
+using RasterTest::BufferPage;
 using Vek::Graphic::GFXPage;
 
 namespace {
-
-// A page over a buffer of its own.
-class BufferPage : public GFXPage {
- public:
-  BufferPage(int width, int height, unsigned depth, uint8_t fill = 0) {
-    SetSize(static_cast<unsigned>(width), height, depth);
-    buffer_.assign(static_cast<size_t>(Pitch()) * static_cast<size_t>(height), fill);
-    pixels_ = buffer_.data();
-  }
-  const std::vector<uint8_t>& Bytes() const { return buffer_; }
-
- private:
-  std::vector<uint8_t> buffer_;
-};
 
 // The non-zero pixels, read through GetPixel (which adds the offset).
 std::set<std::pair<int, int>> SetPixels(const GFXPage& page) {

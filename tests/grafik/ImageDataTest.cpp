@@ -6,16 +6,13 @@
 #include "Common/Grafik/Image.h"
 #include "tests/grafik/PixelAllocationFaults.h"
 
+using Vek::Graphic::AllocationGuard;
 using Vek::Graphic::FailPixelAllocationAfter;
 using Vek::Graphic::ImageData;
 
 namespace {
 
 // Switches the allocation failure off again whatever the test did.
-struct AllocationGuard {
-  ~AllocationGuard() { FailPixelAllocationAfter(-1); }
-};
-
 TEST(ImageData, FormatTables) {
   struct Row {
     int format, bits, bitsOf, bytes, lineOf10;

@@ -21,7 +21,7 @@ uint32_t PageGet(BufferPage& page, int x, int y) {
 }
 
 // An image of the depth whose pixel (x, y) is 1 + x + 16 * y.
-std::unique_ptr<Image> Numbered(unsigned width, unsigned height, unsigned depth) {
+std::unique_ptr<Image> NumberedImage(unsigned width, unsigned height, unsigned depth) {
   auto image = std::make_unique<Image>(width, height, depth, 0, 0);
   for (unsigned y = 0; y < height; ++y)
     for (unsigned x = 0; x < width; ++x) image->PutPixel(x, y, 1 + x + 16 * y);
@@ -40,7 +40,7 @@ TEST(ImageDraw, OpaqueCopyClipsAndAddsTheOffset) {
     for (unsigned flags : {0u, Image::FlagRunListIfAny}) {
       BufferPage page(16, 12, 16);
       page.SetOffset(r.offsetX, r.offsetY);
-      auto image = Numbered(5, 4, 16);
+      auto image = NumberedImage(5, 4, 16);
       EXPECT_TRUE(image->PutImage(&page, r.x, r.y, flags));
       for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 16; ++x) {
@@ -98,7 +98,7 @@ TEST(ImageDraw, TransparencyByKeyAndByRunList) {
 TEST(ImageDraw, MirroredKeyedCopies) {
   for (unsigned depth : {8u, 16u, 24u, 32u}) {
     BufferPage page(8, 4, depth, 0);
-    auto image = Numbered(5, 3, depth);
+    auto image = NumberedImage(5, 3, depth);
     // Columns 3.. of the mirrored image: image columns 1, 0.
     image->PutImage(&page, -3, 0, Image::FlagTransparent | Image::FlagMirrorX);
     EXPECT_EQ(PageGet(page, 0, 0), 2u) << depth;
@@ -114,7 +114,7 @@ TEST(ImageDraw, MirroredKeyedCopies) {
 TEST(ImageDraw, OutsideTheClipDrawsNothingAndLocksNothing) {
   BufferPage page(8, 8, 16);
   page.SetClipRect(2, 2, 5, 5);
-  auto image = Numbered(2, 2, 16);
+  auto image = NumberedImage(2, 2, 16);
   EXPECT_TRUE(image->PutImage(&page, 6, 0, 0));
   EXPECT_TRUE(image->PutImage(&page, 0, 0, 0));
   EXPECT_EQ(page.begins, 0);
@@ -122,7 +122,7 @@ TEST(ImageDraw, OutsideTheClipDrawsNothingAndLocksNothing) {
   EXPECT_EQ(page.begins, 1);
   EXPECT_EQ(page.ends, 1);
   EXPECT_EQ(PageGet(page, 1, 1), 0u);
-  EXPECT_EQ(PageGet(page, 2, 2), Numbered(2, 2, 16)->GetPixel(1, 1));
+  EXPECT_EQ(PageGet(page, 2, 2), NumberedImage(2, 2, 16)->GetPixel(1, 1));
 }
 
 TEST(ImageDraw, HalfBlendAndShade) {
@@ -325,7 +325,7 @@ TEST(ImageDraw, SubBytePagesStepByTheRowSize) {
 }
 
 TEST(ImageDraw, CutsOutOfImagesAndPages) {
-  auto source = Numbered(32, 30, 16);
+  auto source = NumberedImage(32, 30, 16);
   std::unique_ptr<Image> part(source->GetSubImage(8, 12, 8, 12));
   ASSERT_NE(part, nullptr);
   EXPECT_EQ(part->GetWidth(), 8u);

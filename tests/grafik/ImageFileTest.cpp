@@ -14,16 +14,14 @@
 #include "platform/testing/TempFolder.h"
 #include "tests/core/ViewerLog.h"
 #include "tests/support/Programs.h"
+#include "tests/support/HostFiles.h"
 
 using Platform::Test::TempFolder;
 using Vek::Graphic::Image;
 
 namespace {
 
-std::string ReadHostFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using TestFiles::ReadHostFile;
 
 // An image whose pixels all differ, with some of the transparent colour.
 Image Patterned(unsigned depth) {

@@ -10,15 +10,12 @@
 #include "core/MemoryStream.h"
 #include "tests/grafik/PixelAllocationFaults.h"
 
+using Vek::Graphic::AllocationGuard;
 using Vek::Graphic::FailPixelAllocationAfter;
 using Vek::Graphic::Image;
 using Vek::Graphic::ImageData;
 
 namespace {
-
-struct AllocationGuard {
-  ~AllocationGuard() { FailPixelAllocationAfter(-1); }
-};
 
 // The header of a native image file.
 ByteBuffer NativeHeader(unsigned type, unsigned depth, unsigned width, unsigned height, uint32_t transparent) {

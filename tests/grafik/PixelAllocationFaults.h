@@ -8,4 +8,10 @@ namespace Vek::Graphic {
 // number switches the failure off.
 void FailPixelAllocationAfter(int successes);
 
+// Switches the failure off when it goes, so a test that fails midway leaves
+// none behind.
+struct AllocationGuard {
+  ~AllocationGuard() { FailPixelAllocationAfter(-1); }
+};
+
 }  // namespace Vek::Graphic

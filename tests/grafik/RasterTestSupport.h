@@ -31,24 +31,6 @@ class BufferPage : public Vek::Graphic::GFXPage {
   std::vector<uint8_t> buffer_;
 };
 
-// A "Logwell V2" window for the duration of a test; Lines() answers the
-// texts that reached it, without their line ends.
-class LogLines {
- public:
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines = viewer_.Lines();
-    for (auto& text : lines)
-      while (!text.empty() && text.back() == '\n') text.pop_back();
-    return lines;
-  }
-  bool Has(const std::string& line) const {
-    for (const auto& l : Lines())
-      if (l == line) return true;
-    return false;
-  }
-
- private:
-  TestViewer::ViewerLog viewer_;
-};
+using TestViewer::LogLines;
 
 }  // namespace RasterTest

@@ -32,11 +32,11 @@ class ContainerTest : public ::testing::Test {
 TEST_F(ContainerTest, AddingTwiceOrToItselfIsRefusedAndLogged) {
   LogViewer viewer;
   root.AddComponent(a);
-  EXPECT_TRUE(viewer.Saw("Component already has parent!"));
+  EXPECT_TRUE(viewer.Has("Component already has parent!"));
   EXPECT_EQ(root.Children().size(), 2u);
 
   a->AddComponent(a);
-  EXPECT_TRUE(viewer.Saw("Tried to add component to itself!"));
+  EXPECT_TRUE(viewer.Has("Tried to add component to itself!"));
   EXPECT_TRUE(a->Children().empty());
 }
 
@@ -46,7 +46,7 @@ TEST_F(ContainerTest, AddingAnAncestorIntoItsOwnSubtreeIsRefused) {
   Component* inner = new Component(8);
   free->AddComponent(inner);
   inner->AddComponent(free);  // would make a ring
-  EXPECT_TRUE(viewer.Saw("Tried to add component to itself!"));
+  EXPECT_TRUE(viewer.Has("Tried to add component to itself!"));
   EXPECT_EQ(free->GetParentContainer(), nullptr);
   EXPECT_EQ(free->GetTopLevel(), free);
   delete free;
@@ -425,7 +425,7 @@ TEST_F(ContainerTest, ADragItemWithItsOwnParentLosesTheDragFlagsAtTheDrop) {
   a->AddListener(&heardA);
   root.HandleEvent(Mouse(CE_LeftDown, 10, 10, 1));
   root.HandleEvent(Mouse(CE_MouseMove, 20, 10, 1));
-  EXPECT_TRUE(viewer.Saw("Component already has parent!"));
+  EXPECT_TRUE(viewer.Has("Component already has parent!"));
   ASSERT_EQ(root.GetDragItem(), item);
   root.HandleEvent(Mouse(CE_MouseMove, 200, 200, 0));
   EXPECT_EQ(heardA.Heard(OE_DroppedNowhere).size(), 1u);
@@ -513,8 +513,8 @@ TEST_F(ContainerTest, DumpTreeLogsClassCaptionAndState) {
   a->AddComponent(inner);
   inner->Enable(false);
   root.DumpTree(0);
-  EXPECT_TRUE(viewer.Saw("Component - (%s%n) Focus"));
-  EXPECT_TRUE(viewer.Saw("  Component - () Disabled"));
+  EXPECT_TRUE(viewer.Has("Component - (%s%n) Focus"));
+  EXPECT_TRUE(viewer.Has("  Component - () Disabled"));
 }
 
 TEST(CoordinateHelpers, WalkThroughTheParents) {

@@ -371,8 +371,8 @@ TEST(Component, DisplayInTheBaseLogsThatItIsNotOverridden) {
   Component c(1);
   EXPECT_TRUE(c.Display(nullptr));
   EXPECT_TRUE(c.DisplayNonClient(nullptr));
-  EXPECT_TRUE(viewer.Saw("Component::Display - not overridden!"));
-  EXPECT_TRUE(viewer.Saw("Component::DisplayNonClient - not overridden!"));
+  EXPECT_TRUE(viewer.Has("Component::Display - not overridden!"));
+  EXPECT_TRUE(viewer.Has("Component::DisplayNonClient - not overridden!"));
 }
 
 TEST(Component, ReplaceFontWalksTheWholeTree) {

@@ -309,6 +309,19 @@ const Path kPaths[] = {
        }},
       {"the frame drawn", [](World& t) { t.onFrame = [&t](Node* n) { if (n == t.x) t.Act(); }; },
        [](World& t) { t.d.Display(); }, [](World& t) { ExpectDrawnUpToWhatLeft(t, false); }},
+      {"the frame of the top-level window drawn",
+       [](World& t) { t.onFrame = [&t](Node* n) { if (n == t.w) t.Act(); }; },
+       [](World& t) { t.d.Display(); },
+       [](World& t) {
+         // The window's client area and children follow its frame while it
+         // lives; the top level ends with a window that died in its frame.
+         if (t.Lives(t.a)) EXPECT_EQ(t.a->frames, 1);
+         if (t.Lives(t.w)) EXPECT_EQ(t.w->clients, 1);
+         for (const Node* n : {t.s0, t.x, t.s2})
+           if (t.Lives(n)) EXPECT_EQ(n->frames, t.wInD && n->IsVisible() ? 1 : 0) << n->GetID();
+         if (t.Lives(t.k)) EXPECT_EQ(t.k->frames, t.wInD && t.xVisible ? 1 : 0);
+         if (t.Lives(t.q)) EXPECT_EQ(t.q->frames, t.wInD ? 1 : 0);
+       }},
       {"the client area drawn before the children",
        [](World& t) { t.onClient = [&t](Node* n) { if (n == t.x) t.Act(); }; },
        [](World& t) { t.d.Display(); }, [](World& t) { ExpectDrawnUpToWhatLeft(t, true); }},

@@ -479,7 +479,7 @@ TEST(Displayer, OnlyTheRegisteredAssetLoaderSetsTheDefaultFont) {
 
   // No loader registered, no sender: logged, handled.
   EXPECT_TRUE(d.ProcessNotification("AssetLoader.AssetsLoaded", nullptr));
-  EXPECT_TRUE(viewer.Saw("CComponentDisplayerBase No AssetLoader found"));
+  EXPECT_TRUE(viewer.Has("CComponentDisplayerBase No AssetLoader found"));
 
   env->SetService("AssetLoader", &registered);
   EXPECT_FALSE(d.ProcessNotification("AssetLoader.AssetsLoaded", &stranger));

@@ -58,7 +58,7 @@ TEST(ComponentTrees, ATreeIsBuiltWithItsSettingsAndTheHooksSeeEveryComponentPare
   EXPECT_EQ(top->Children()[0]->Children().size(), 1u);
   EXPECT_EQ(hooks.names, (std::vector<std::string>{"top", "a", "a1", "c"}));
   EXPECT_EQ(hooks.components.front(), top.get());
-  EXPECT_TRUE(viewer.Saw("ComponentFromXML: Unregistered class Nowhere"));
+  EXPECT_TRUE(viewer.Has("ComponentFromXML: Unregistered class Nowhere"));
 }
 
 TEST(ComponentTrees, ClassNamesMissingOrUnregistered) {
@@ -82,7 +82,7 @@ TEST(ComponentTrees, ClassNamesMissingOrUnregistered) {
     auto doc = Parse(c.text);
     EXPECT_EQ(d.ComponentFromXML(doc->FirstElement()), nullptr) << c.text;
     if (c.logged) {
-      EXPECT_TRUE(viewer.Saw(c.logged)) << c.text;
+      EXPECT_TRUE(viewer.Has(c.logged)) << c.text;
     }
   }
   EXPECT_EQ(viewer.Lines().size(), 2u);
@@ -138,27 +138,27 @@ TEST(ComponentTrees, TheClassAttributeIsTheComponentsClassName) {
 }
 
 // A hook that removes itself and another one while the hooks run.
-class SelfRemover {
+class SelfRemovingHandler {
  public:
   void Hook(XMLElement*, Component*) {
     ++calls;
-    displayer->RemoveXMLLoadHook(this, &SelfRemover::Hook);
-    if (other) displayer->RemoveXMLLoadHook(other, &SelfRemover::Hook);
+    displayer->RemoveXMLLoadHook(this, &SelfRemovingHandler::Hook);
+    if (other) displayer->RemoveXMLLoadHook(other, &SelfRemovingHandler::Hook);
   }
   ComponentDisplayerBase* displayer = nullptr;
-  SelfRemover* other = nullptr;
+  SelfRemovingHandler* other = nullptr;
   int calls = 0;
 };
 
 TEST(ComponentTrees, HooksRemovedDuringTheWalkAreNotCalledAgain) {
   RecordingDisplayer d;
   d.RegisterClass("Component", &MakePlain, true);
-  SelfRemover first, second;
+  SelfRemovingHandler first, second;
   first.displayer = second.displayer = &d;
   first.other = &second;
-  d.AddXMLLoadHook(XMLLoadHook(&first, &SelfRemover::Hook));
-  d.AddXMLLoadHook(XMLLoadHook(&second, &SelfRemover::Hook));
-  d.AddXMLLoadHook(XMLLoadHook(&first, &SelfRemover::Hook));  // twice: both go at once
+  d.AddXMLLoadHook(XMLLoadHook(&first, &SelfRemovingHandler::Hook));
+  d.AddXMLLoadHook(XMLLoadHook(&second, &SelfRemovingHandler::Hook));
+  d.AddXMLLoadHook(XMLLoadHook(&first, &SelfRemovingHandler::Hook));  // twice: both go at once
   auto doc = Parse("<C Class=\"Component\"><C Class=\"Component\"/></C>");
   std::unique_ptr<Component> built(d.ComponentFromXML(doc->FirstElement()));
   EXPECT_EQ(first.calls, 1);

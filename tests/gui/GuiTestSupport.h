@@ -81,24 +81,8 @@ class FixedFont : public Vek::Font {
 };
 
 // The shared log viewer, with the lines as the component tree writes them
-// (one per call, ending in a line break) and a check for one line.
-class LogViewer {
- public:
-  std::vector<std::string> Lines() const {
-    std::vector<std::string> lines = viewer_.Lines();
-    for (std::string& text : lines)
-      while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
-    return lines;
-  }
-  bool Saw(const std::string& line) const {
-    for (const auto& l : Lines())
-      if (l == line) return true;
-    return false;
-  }
-
- private:
-  TestViewer::ViewerLog viewer_;
-};
+// (one per call, ending in a line break).
+using LogViewer = TestViewer::LogLines;
 
 // A left-button mouse event of a type at a point.
 inline GUI::ComponentEvent Mouse(std::uint32_t type, int x, int y, std::uint32_t buttons = 0) {

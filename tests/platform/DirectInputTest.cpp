@@ -9,6 +9,7 @@
 #include "platform/host/Headless.h"
 #include "platform/testing/Faults.h"
 #include "tests/platform/ScriptedLoop.h"
+#include "tests/support/PlainWindow.h"
 
 namespace {
 
@@ -157,6 +158,71 @@ TEST_F(DirectInputTest, EffectsNeedAnExclusiveAcquisition) {
   d->Release();
 }
 
+// GetProperty and SetProperty check the header, then what the property asks:
+// the range a header of its size, the auto-centre a header of the device on a
+// pad with force feedback; other properties are not supported.
+TEST_F(DirectInputTest, PropertiesCheckTheirHeaderAndTheDevice) {
+  Platform::Test::AddInputDevice(StandardJoystick("Plain", 2, 1));
+  Platform::Test::AddInputDevice(StandardJoystick("Rumble", 2, 1, 0, true));
+  const auto all = Devices(DI8DEVCLASS_GAMECTRL);
+  ASSERT_EQ(all.size(), 2u);
+  IDirectInputDevice8A* plain = Create(all[0].guidInstance);
+  IDirectInputDevice8A* rumble = Create(all[1].guidInstance);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(rumble, nullptr);
+  const DIPROPHEADER rangeHeader{sizeof(DIPROPRANGE), sizeof(DIPROPHEADER), 0, DIPH_DEVICE};
+  const DIPROPHEADER centreHeader{sizeof(DIPROPDWORD), sizeof(DIPROPHEADER), 0, DIPH_DEVICE};
+  struct Case {
+    const char* name;
+    IDirectInputDevice8A* device;
+    const GUID& property;
+    DIPROPHEADER header;
+    HRESULT get, set;
+  };
+  const Case cases[] = {
+      {"a header of another header size", plain, DIPROP_RANGE,
+       {sizeof(DIPROPRANGE), sizeof(DIPROPHEADER) + 4, 0, DIPH_DEVICE}, DIERR_INVALIDPARAM, DIERR_INVALIDPARAM},
+      {"a range of the auto-centre's size", plain, DIPROP_RANGE, centreHeader, DIERR_INVALIDPARAM,
+       DIERR_INVALIDPARAM},
+      {"a property the devices do not have", rumble, GUID_XAxis, centreHeader, DIERR_UNSUPPORTED,
+       DIERR_UNSUPPORTED},
+      {"the auto-centre without force feedback", plain, DIPROP_AUTOCENTER, centreHeader, DIERR_UNSUPPORTED,
+       DIERR_UNSUPPORTED},
+      {"the auto-centre of an object", rumble, DIPROP_AUTOCENTER,
+       {sizeof(DIPROPDWORD), sizeof(DIPROPHEADER), 0, DIPH_BYID}, DIERR_INVALIDPARAM, DIERR_INVALIDPARAM},
+      {"the auto-centre of the range's size", rumble, DIPROP_AUTOCENTER, rangeHeader, DIERR_INVALIDPARAM,
+       DIERR_INVALIDPARAM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DIPROPRANGE range{c.header, 0, 100};
+    DIPROPDWORD value{c.header, DIPROPAUTOCENTER_OFF};
+    DIPROPHEADER* header = c.header.dwSize == sizeof(DIPROPRANGE) ? &range.diph : &value.diph;
+    EXPECT_EQ(c.device->GetProperty(c.property, header), c.get);
+    EXPECT_EQ(c.device->SetProperty(c.property, header), c.set);
+  }
+  EXPECT_EQ(plain->GetProperty(DIPROP_RANGE, nullptr), DIERR_INVALIDPARAM);
+  EXPECT_EQ(plain->SetProperty(DIPROP_RANGE, nullptr), DIERR_INVALIDPARAM);
+
+  // The auto-centre of a pad with force feedback is on until it is set off.
+  DIPROPDWORD centre{centreHeader, 7};
+  ASSERT_EQ(rumble->GetProperty(DIPROP_AUTOCENTER, &centre.diph), DI_OK);
+  EXPECT_EQ(centre.dwData, DIPROPAUTOCENTER_ON);
+  EXPECT_EQ(rumble->SetProperty(DIPROP_AUTOCENTER, &centre.diph), DI_OK);
+  centre.dwData = 2;
+  EXPECT_EQ(rumble->SetProperty(DIPROP_AUTOCENTER, &centre.diph), DIERR_INVALIDPARAM);
+  centre.dwData = DIPROPAUTOCENTER_OFF;
+  ASSERT_EQ(rumble->SetProperty(DIPROP_AUTOCENTER, &centre.diph), DI_OK);
+  centre.dwData = 7;
+  ASSERT_EQ(rumble->GetProperty(DIPROP_AUTOCENTER, &centre.diph), DI_OK);
+  EXPECT_EQ(centre.dwData, DIPROPAUTOCENTER_OFF);
+  // A range whose ends are the wrong way round is refused.
+  DIPROPRANGE backwards{rangeHeader, 10, 10};
+  EXPECT_EQ(plain->SetProperty(DIPROP_RANGE, &backwards.diph), DIERR_INVALIDPARAM);
+  plain->Release();
+  rumble->Release();
+}
+
 // Injected DirectInput failures: the call answers the armed HRESULT, leaves
 // what it would have changed as it was, and the next call goes ahead. The
 // calls work on a force-feedback pad, set up as far as each call needs.
@@ -168,12 +234,7 @@ class DirectInputFaults : public DirectInputTest {
   void SetUp() override {
     DirectInputTest::SetUp();
     padId = Platform::Test::AddInputDevice(StandardJoystick("Rumble", 2, 1, 0, true));
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "DirectInputFaults";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    window = CreateWindowExA(0, "DirectInputFaults", "Faults", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
-                             nullptr);
+    window = TestSupport::PlainWindow("DirectInputFaults", "Faults", WS_POPUP, 0, 0, 64, 64);
     ASSERT_NE(window, nullptr);
   }
   void TearDown() override {
@@ -354,12 +415,8 @@ TEST(HeadlessDevices, ScriptedEventsMoveTheKeyboardAndMouse) {
   ASSERT_EQ(keyboard->Acquire(), DI_OK);
   ASSERT_EQ(mouse->Acquire(), DI_OK);
 
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "DeviceEvents";
-  ASSERT_NE(RegisterClassA(&wc), 0);
-  HWND window = CreateWindowExA(0, "DeviceEvents", "Devices", WS_POPUP, 100, 50, 320, 200, nullptr, nullptr, nullptr,
-                                nullptr);
+  HWND window = TestSupport::PlainWindow("DeviceEvents", "Devices", WS_POPUP, 100, 50, 320, 200);
+  ASSERT_NE(window, nullptr);
   ShowWindow(window, SW_SHOW);
   using Platform::Host::HostEvent;
   Platform::Test::ScriptEvent(Platform::Host::MouseEvent(HostEvent::Kind::MouseMove, window, {10, 10}));

@@ -15,7 +15,7 @@
 
 namespace {
 
-HWND const kWindow = reinterpret_cast<HWND>(0x7301);
+HWND const kFaultWindow = reinterpret_cast<HWND>(0x7301);
 
 class FaultPoints : public ::testing::Test {
  public:
@@ -44,7 +44,7 @@ class FaultPoints : public ::testing::Test {
   // DirectDraw in exclusive mode with a full-screen mode entered.
   IDirectDraw* FullScreen() {
     if (DirectDrawCreate(nullptr, &dd_, nullptr) != DD_OK) return nullptr;
-    if (dd_->SetCooperativeLevel(kWindow, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN) != DD_OK) return nullptr;
+    if (dd_->SetCooperativeLevel(kFaultWindow, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN) != DD_OK) return nullptr;
     if (dd_->SetDisplayMode(640, 480, 8) != DD_OK) return nullptr;
     return dd_;
   }
@@ -57,7 +57,7 @@ class FaultPoints : public ::testing::Test {
 // One fault point: `call` makes the call once and answers whether it
 // reported the failure; `kept` whether what it would have changed is as it
 // was (null: nothing to look at).
-struct Case {
+struct FaultCase {
   const char* point;
   std::function<bool(FaultPoints&)> call;
   std::function<bool(FaultPoints&)> kept;
@@ -68,7 +68,7 @@ constexpr DWORD kError = ERROR_ACCESS_DENIED;
 // What a Win32 call reports once it failed: the armed error.
 bool FailedWithArmedError(bool failed) { return failed && GetLastError() == kError; }
 
-const Case kCases[] = {
+const FaultCase kCases[] = {
     {"CloseHandle", [](FaultPoints& t) { return FailedWithArmedError(!CloseHandle(t.OpenTen(GENERIC_READ))); },
      [](FaultPoints& t) { return GetFileSize(t.file_, nullptr) == 10; }},  // the file is still open
     {"DeleteFileW", [](FaultPoints& t) { return FailedWithArmedError(!DeleteFileW(t.Path("ten.bin").c_str())); },
@@ -123,7 +123,7 @@ const Case kCases[] = {
 };
 
 TEST_F(FaultPoints, EachFailsOnceWithTheArmedErrorAndChangesNothing) {
-  for (const Case& c : kCases) {
+  for (const FaultCase& c : kCases) {
     SCOPED_TRACE(c.point);
     Platform::Faults::Fail(c.point, kError);
     SetLastError(ERROR_SUCCESS);

@@ -10,6 +10,7 @@
 #include "platform/testing/Files.h"
 #include "platform/WholeFile.h"
 #include "tests/support/Programs.h"
+#include "tests/support/HostFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +41,7 @@ class Files : public ::testing::Test {
     if (h != INVALID_HANDLE_VALUE) open_.push_back(h);
     return h;
   }
-  std::string Contents(const std::string& name) const {
-    std::ifstream in(folder_.Host() + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Contents(const std::string& name) const { return TestFiles::ReadHostFile(folder_.Host() + "/" + name); }
   std::string Read(HANDLE h, DWORD n) {
     std::string bytes(n, '\0');
     DWORD got = 0;

@@ -1,6 +1,7 @@
 #include "platform/internal/Display.h"
 #include "platform/Windows.h"
 #include "platform/testing/Display.h"
+#include "tests/support/PlainWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -339,11 +340,7 @@ TEST_F(Gdi, TrueColourAndPaletteDisplays) {
 
 TEST_F(Gdi, WindowDCsDrawIntoTheWindowPicture) {
   EXPECT_EQ(GetDC(reinterpret_cast<HWND>(0x7001)), nullptr);  // no such window
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "GdiTestWindow";
-  ASSERT_NE(RegisterClassA(&wc), 0);
-  HWND window = CreateWindowExA(0, "GdiTestWindow", "", WS_POPUP, 0, 0, 8, 4, nullptr, nullptr, nullptr, nullptr);
+  HWND window = TestSupport::PlainWindow("GdiTestWindow", "", WS_POPUP, 0, 0, 8, 4);
   ASSERT_NE(window, nullptr);
   HDC dc = GetDC(window);
   ASSERT_NE(dc, nullptr);
@@ -369,12 +366,7 @@ TEST_F(Gdi, WindowDCsDrawIntoTheWindowPicture) {
 // the picture once: at the next pump of messages, when the paint ends, or
 // when UpdateWindow brings the window up to date.
 TEST_F(Gdi, AWindowPictureGoesToTheHostOncePerFrame) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "GdiTestPresents";
-  ASSERT_NE(RegisterClassA(&wc), 0);
-  HWND window = CreateWindowExA(0, "GdiTestPresents", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 32, nullptr, nullptr,
-                                nullptr, nullptr);
+  HWND window = TestSupport::PlainWindow("GdiTestPresents", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 32);
   ASSERT_NE(window, nullptr);
   auto presents = [&] { return Platform::Display::FindWindowSurface(window)->presents; };
   MSG msg;
@@ -419,12 +411,7 @@ TEST_F(Gdi, AWindowPictureGoesToTheHostOncePerFrame) {
 // record cannot follow (made another way, or over a picture drawn into since)
 // writes every row it covers. Whatever it skips, the picture shows the source.
 TEST_F(Gdi, ACopyIntoAWindowChangesTheRowsWhoseSourceChanged) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "GdiTestCopies";
-  ASSERT_NE(RegisterClassA(&wc), 0);
-  HWND window = CreateWindowExA(0, "GdiTestCopies", "", WS_POPUP | WS_VISIBLE, 0, 0, 8, 6, nullptr, nullptr, nullptr,
-                                nullptr);
+  HWND window = TestSupport::PlainWindow("GdiTestCopies", "", WS_POPUP | WS_VISIBLE, 0, 0, 8, 6);
   ASSERT_NE(window, nullptr);
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);

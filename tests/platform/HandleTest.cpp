@@ -3,6 +3,7 @@
 #include "platform/internal/Modules.h"
 #include "platform/internal/WideText.h"
 #include "platform/testing/TempFolder.h"
+#include "tests/support/PlainWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,7 @@ void Nothing() {}
 // Handles of every kind come from one allocator: no two handles share a
 // value, whatever their kinds.
 TEST(Handles, KindsNeverShareAValue) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "HandleKinds";
-  ASSERT_TRUE(RegisterClassA(&wc));
-  HWND window = CreateWindowExA(0, "HandleKinds", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                                nullptr);
+  HWND window = TestSupport::PlainWindow("HandleKinds", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100);
   ASSERT_NE(window, nullptr);
   HDC dc = GetDC(window);
   HDC memory = CreateCompatibleDC(dc);

@@ -7,6 +7,7 @@
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
 #include "tests/platform/ScriptedLoop.h"
+#include "tests/support/PlainWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,7 @@ class HostEvents : public ::testing::Test {
   void SetUp() override {
     Platform::Test::ResetDisplay();
     Platform::Test::ClearScript();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "EventTest";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    window_ = CreateWindowExA(0, "EventTest", "Events", WS_POPUP, 100, 50, 640, 300, nullptr, nullptr, nullptr,
-                              nullptr);
+    window_ = TestSupport::PlainWindow("EventTest", "Events", WS_POPUP, 100, 50, 640, 300);
     ASSERT_NE(window_, nullptr);
     ShowWindow(window_, SW_SHOW);
   }

@@ -8,6 +8,7 @@
 #include "platform/testing/MessageCapture.h"
 #include "platform/testing/Keys.h"
 #include "tests/platform/ScriptedLoop.h"
+#include "tests/support/PlainWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,7 @@ class Keyboard : public ::testing::Test {
     Platform::Test::ResetDisplay();
     Platform::Test::ClearScript();
     Platform::Test::ResetKeyState();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "KeyTest";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    window_ = CreateWindowExA(0, "KeyTest", "Keys", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200, nullptr, nullptr, nullptr,
-                              nullptr);
+    window_ = TestSupport::PlainWindow("KeyTest", "Keys", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200);
     ASSERT_NE(window_, nullptr);
   }
   void TearDown() override {

@@ -16,16 +16,16 @@ namespace {
 
 using Platform::Pixels::Layout;
 
-struct Case {
+struct RowsCase {
   const char* name;
   Layout layout;
   std::uint32_t (*one)(std::uint32_t);
 };
 
-class PixelRows : public ::testing::TestWithParam<Case> {};
+class PixelRows : public ::testing::TestWithParam<RowsCase> {};
 
 TEST_P(PixelRows, EveryValueWidensAsItsOwnPixel) {
-  const Case c = GetParam();
+  const RowsCase c = GetParam();
   std::vector<std::uint8_t> row(2 * 65536 + 1);
   for (std::uint32_t v = 0; v < 65536; ++v) {
     const std::uint16_t p = static_cast<std::uint16_t>(v);
@@ -38,7 +38,7 @@ TEST_P(PixelRows, EveryValueWidensAsItsOwnPixel) {
 }
 
 TEST_P(PixelRows, ShortRowsAndTailsWriteTheirPixelsOnly) {
-  const Case c = GetParam();
+  const RowsCase c = GetParam();
   for (int start = 0; start < 9; ++start)
     for (int count = 0; count <= 40; ++count) {
       std::vector<std::uint8_t> row(2 * 64);
@@ -55,21 +55,21 @@ TEST_P(PixelRows, ShortRowsAndTailsWriteTheirPixelsOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PixelRows,
-                         ::testing::Values(Case{"X1R5G5B5", Layout::X1R5G5B5,
+                         ::testing::Values(RowsCase{"X1R5G5B5", Layout::X1R5G5B5,
                                                 [](std::uint32_t p) { return Platform::Pixels::From555(p & 0x7FFF); }},
-                                           Case{"R5G6B5", Layout::R5G6B5,
+                                           RowsCase{"R5G6B5", Layout::R5G6B5,
                                                 [](std::uint32_t p) { return Platform::Pixels::From565(p); }}),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<RowsCase>& info) { return std::string(info.param.name); });
 
 // A row shown at twice its width, of every layout: each pixel as ExpandRow
 // widens it, twice, at every start offset and length the wide loops and
 // their tails meet, and nothing written beyond the row.
 TEST(PixelRowsDoubled, EachPixelShowsTwiceAsItWidens) {
-  struct Case { Layout layout; int bytes; } cases[] = {
+  struct RowsCase { Layout layout; int bytes; } cases[] = {
       {Layout::Indexed8, 1}, {Layout::X1R5G5B5, 2}, {Layout::R5G6B5, 2}, {Layout::B8G8R8, 3}, {Layout::X8R8G8B8, 4}};
   std::uint32_t colours[256];
   for (std::uint32_t i = 0; i < 256; ++i) colours[i] = (i * 0x9E3779B9u) & 0xFFFFFF;
-  for (const Case& c : cases)
+  for (const RowsCase& c : cases)
     for (int start = 0; start < 5; ++start)
       for (int count = 0; count <= 40; ++count) {
         std::vector<std::uint8_t> row(static_cast<size_t>(c.bytes) * 48);

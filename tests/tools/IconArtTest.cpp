@@ -1,6 +1,7 @@
 #include "tools/lib/IconArt.h"
 
 #include "tests/tools/AssetSources.h"
+#include "tests/tools/CompiledBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,9 @@
 
 namespace {
 
-unsigned Byte(const std::string& b, size_t at) { return static_cast<std::uint8_t>(b[at]); }
-unsigned U16(const std::string& b, size_t at) { return Byte(b, at) | Byte(b, at + 1) << 8; }
-std::uint32_t U32(const std::string& b, size_t at) { return U16(b, at) | static_cast<std::uint32_t>(U16(b, at + 2)) << 16; }
+using ToolsTest::Byte;
+using ToolsTest::U16;
+using ToolsTest::U32;
 
 constexpr size_t kColours = 40;
 constexpr size_t kPixels = kColours + 256 * 4;

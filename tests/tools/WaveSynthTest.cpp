@@ -1,6 +1,7 @@
 #include "tools/lib/WaveSynth.h"
 
 #include "tests/tools/AssetSources.h"
+#include "tests/tools/CompiledBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,8 @@
 
 namespace {
 
-std::uint32_t U32(const std::string& b, size_t at) {
-  return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8 |
-         static_cast<std::uint8_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
-}
-unsigned U16(const std::string& b, size_t at) {
-  return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8;
-}
+using ToolsTest::U16;
+using ToolsTest::U32;
 
 TEST(WaveSynth, EncodesPcmMonoWithItsRateAndBits) {
   for (int bits : {8, 16}) {

@@ -16,7 +16,7 @@
 namespace {
 
 using WinHelpersTest::HelpersTest;
-using WinHelpersTest::Slurp;
+using WinHelpersTest::ReadHostFile;
 using WinHelpersTest::ScopedEnv;
 
 
@@ -174,11 +174,11 @@ TEST_F(FileUtilTest, CopyMoveAndRename) {
   ASSERT_TRUE(temp_.WriteFile("src", "source"));
   ASSERT_TRUE(temp_.WriteFile("old", "old"));
   EXPECT_FALSE(Win::Util::CopyFileTo(Win("src"), Win("old"), false));
-  EXPECT_EQ(Slurp(Host("old")), "old");
+  EXPECT_EQ(ReadHostFile(Host("old")), "old");
   EXPECT_TRUE(Win::Util::CopyFileTo(Win("src"), Win("old"), true));
-  EXPECT_EQ(Slurp(Host("old")), "source");
+  EXPECT_EQ(ReadHostFile(Host("old")), "source");
   EXPECT_TRUE(Win::Util::CopyFileTo(Win("src"), Win("new"), false));
-  EXPECT_EQ(Slurp(Host("new")), "source");
+  EXPECT_EQ(ReadHostFile(Host("new")), "source");
   EXPECT_FALSE(Win::Util::CopyFileTo(Win("absent"), Win("x"), true));
 
   EXPECT_FALSE(Win::Util::RenameFileTo(Win("src"), Win("old")));
@@ -186,7 +186,7 @@ TEST_F(FileUtilTest, CopyMoveAndRename) {
   EXPECT_FALSE(Win::Util::FileExists(Win("src")));
   EXPECT_FALSE(Win::Util::MoveFileTo(Win("renamed"), Win("new"), false));
   EXPECT_TRUE(Win::Util::MoveFileTo(Win("renamed"), Win("new"), true));
-  EXPECT_EQ(Slurp(Host("new")), "source");
+  EXPECT_EQ(ReadHostFile(Host("new")), "source");
   EXPECT_TRUE(Win::Util::RemoveFile(Win("new")));
   EXPECT_FALSE(Win::Util::RemoveFile(Win("new")));
 }
@@ -300,8 +300,8 @@ TEST_F(FileUtilTest, SizesAndWholeFiles) {
   EXPECT_TRUE(Win::Util::WriteWholeFile(Win("out"), Vek::string("2nd")));
   EXPECT_TRUE(Win::Util::AppendToFile(Win("out"), ByteBuffer("+", 1)));
   EXPECT_TRUE(Win::Util::AppendToFile(Win("fresh"), Vek::string("new")));
-  EXPECT_EQ(Slurp(Host("out")), "2nd+");
-  EXPECT_EQ(Slurp(Host("fresh")), "new");
+  EXPECT_EQ(ReadHostFile(Host("out")), "2nd+");
+  EXPECT_EQ(ReadHostFile(Host("fresh")), "new");
   EXPECT_FALSE(Win::Util::WriteWholeFile(Win("missing/out"), Vek::string("x")));
 }
 
@@ -328,7 +328,7 @@ TEST_F(FileUtilTest, WriteWholeFileKeepsTheOldFileWhenTheDiskRefuses) {
     EXPECT_FALSE(w.write(name, text, bytes));
     EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
     Platform::Faults::ClearAll();
-    EXPECT_EQ(Slurp(Host("files/out")), "old");
+    EXPECT_EQ(ReadHostFile(Host("files/out")), "old");
     EXPECT_EQ(temp_.Names("files"), std::vector<std::string>{"out"});
 
     TestPrograms::Programs programs;
@@ -340,11 +340,11 @@ TEST_F(FileUtilTest, WriteWholeFileKeepsTheOldFileWhenTheDiskRefuses) {
     });
     ASSERT_GT(program, 0);
     EXPECT_EQ(programs.Wait(program), 0) << "1: no limit; 2: answered true; 3: another reason";
-    EXPECT_EQ(Slurp(Host("files/out")), "old");
+    EXPECT_EQ(ReadHostFile(Host("files/out")), "old");
     EXPECT_EQ(temp_.Names("files"), std::vector<std::string>{"out"});
   }
   EXPECT_TRUE(Win::Util::WriteWholeFile(name, bytes));
-  EXPECT_EQ(Slurp(Host("files/out")), text.CStr());
+  EXPECT_EQ(ReadHostFile(Host("files/out")), text.CStr());
 }
 
 TEST_F(FileUtilTest, ReadWholeFileKeepsOnlyTheBytesRead) {

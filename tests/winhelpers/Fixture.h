@@ -10,6 +10,7 @@
 #include "platform/testing/Registry.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/Faults.h"
+#include "tests/support/HostFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -40,13 +41,7 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-// The bytes of a host file ("" when it cannot be read).
-inline std::string Slurp(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using TestFiles::ReadHostFile;
 
 class HelpersTest : public ::testing::Test {
  protected:

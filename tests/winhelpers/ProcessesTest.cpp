@@ -60,7 +60,7 @@ class ProcessesTest : public HelpersTest {
     chmod(Host(name).c_str(), 0755);
     return temp_.Windows(name);
   }
-  std::string Slurp(const std::string& name) { return WinHelpersTest::Slurp(Host(name)); }
+  std::string ReadHostFile(const std::string& name) { return WinHelpersTest::ReadHostFile(Host(name)); }
 
   std::vector<HWND> windows_;
 };
@@ -102,7 +102,7 @@ TEST_F(ProcessesTest, AQuotedProgramRunsInItsFolderWithTheWholeLine) {
   std::uint32_t code = 99;
   ASSERT_TRUE(Win::Helpers::RunAndWait(line.c_str(), &code, 1));
   EXPECT_EQ(code, 0u);
-  EXPECT_EQ(Slurp("out.txt"), Host("my prog") + "\n[one]\n[two three]\n");
+  EXPECT_EQ(ReadHostFile("out.txt"), Host("my prog") + "\n[one]\n[two three]\n");
 }
 
 TEST_F(ProcessesTest, RunProgramDoesNotWait) {
@@ -110,9 +110,9 @@ TEST_F(ProcessesTest, RunProgramDoesNotWait) {
   const std::string line = script + " " + Host("flag");
   ASSERT_TRUE(Win::Helpers::RunProgram(line.c_str(), 1));
   // The shell makes the file before it writes into it: wait for the line.
-  for (int i = 0; i < 500 && Slurp("flag") != "done\n"; ++i)
+  for (int i = 0; i < 500 && ReadHostFile("flag") != "done\n"; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(Slurp("flag"), "done\n");
+  EXPECT_EQ(ReadHostFile("flag"), "done\n");
   EXPECT_FALSE(Win::Helpers::RunProgram("/no/such/program", 1));
 }
 
@@ -147,7 +147,7 @@ class RunProgramTest : public ProcessesTest {
     EXPECT_TRUE(Win::Helpers::RunProgram(line.c_str(), 1));
     std::string pid;
     for (int i = 0; i < 500 && pid.empty(); ++i) {
-      std::istringstream(Slurp("pid")) >> pid;
+      std::istringstream(ReadHostFile("pid")) >> pid;
       if (pid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return pid;

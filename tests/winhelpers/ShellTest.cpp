@@ -12,7 +12,7 @@
 namespace {
 
 using WinHelpersTest::HelpersTest;
-using WinHelpersTest::Slurp;
+using WinHelpersTest::ReadHostFile;
 namespace Reg = Win::RegistryUtil;
 
 constexpr const char* kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
@@ -91,7 +91,7 @@ TEST_F(ShellTest, ShortcutFileNames) {
 TEST_F(ShellTest, AFolderEndingInASlashShowsOnTheDesktop) {
   ASSERT_TRUE(Win::Shell::CreateShortcut(Win("desk") + "/", "Slash", Win("x"), nullptr, 0, nullptr));
   EXPECT_TRUE(Win::Util::FileExists(Win("desk/Slash.lnk")));
-  EXPECT_NE(Slurp(Host("desk/Slash.desktop")).find("Name=Slash\n"), std::string::npos);
+  EXPECT_NE(ReadHostFile(Host("desk/Slash.desktop")).find("Name=Slash\n"), std::string::npos);
 }
 
 // A desktop entry the user made is left alone; the ones the links wrote are
@@ -101,11 +101,11 @@ TEST_F(ShellTest, TheUsersOwnDesktopEntryIsKept) {
   ASSERT_TRUE(temp_.WriteFile("desk/Mine.desktop", own));
   ASSERT_TRUE(Win::Shell::CreateDesktopShortcut("Mine", Win("bin/game"), nullptr, 0, true));
   EXPECT_EQ(Load(Win("desk/Mine.lnk")).target, Win::UTF8ToWide(Win("bin/game")));
-  EXPECT_EQ(Slurp(Host("desk/Mine.desktop")), own);
+  EXPECT_EQ(ReadHostFile(Host("desk/Mine.desktop")), own);
 
   ASSERT_TRUE(Win::Shell::CreateDesktopShortcut("Ours", Win("bin/first"), nullptr, 0, true));
   ASSERT_TRUE(Win::Shell::CreateDesktopShortcut("Ours", Win("bin/second"), nullptr, 0, true));
-  const std::string entry = Slurp(Host("desk/Ours.desktop"));
+  const std::string entry = ReadHostFile(Host("desk/Ours.desktop"));
   EXPECT_NE(entry.find("Exec=\"" + Host("bin/second") + "\"\n"), std::string::npos) << entry;
 }
 
@@ -116,7 +116,7 @@ TEST_F(ShellTest, ALinkIsWrittenThroughATemporaryFileOfItsOwn) {
   ASSERT_TRUE(temp_.MakeFolder("desk/Game.desktop.tmp~"));
   ASSERT_TRUE(Win::Shell::CreateDesktopShortcut("Game", Win("bin/game"), nullptr, 0, true));
   EXPECT_EQ(Load(Win("desk/Game.lnk")).target, Win::UTF8ToWide(Win("bin/game")));
-  EXPECT_NE(Slurp(Host("desk/Game.desktop")).find("Name=Game\n"), std::string::npos);
+  EXPECT_NE(ReadHostFile(Host("desk/Game.desktop")).find("Name=Game\n"), std::string::npos);
   std::vector<Vek::string> files;
   Win::Util::ListDirEntries(Win("desk") + "\\*", files, true, true);
   std::sort(files.begin(), files.end());
@@ -150,7 +150,7 @@ TEST_F(ShellTest, DesktopShortcutReadsBackAndShowsOnTheDesktop) {
   EXPECT_EQ(link.iconIndex, 2);
   EXPECT_EQ(link.arguments, u"");
 
-  const std::string entry = Slurp(Host("desk/My Game.desktop"));
+  const std::string entry = ReadHostFile(Host("desk/My Game.desktop"));
   EXPECT_NE(entry.find("[Desktop Entry]\n"), std::string::npos);
   EXPECT_NE(entry.find("Name=My Game\n"), std::string::npos);
   EXPECT_NE(entry.find("Exec=\"" + Host("bin/my game") + "\"\n"), std::string::npos) << entry;
@@ -169,7 +169,7 @@ TEST_F(ShellTest, ProgramShortcutKeepsTheRegistry) {
   ASSERT_TRUE(link.ok);
   EXPECT_EQ(link.arguments, u"-x \"a b\"");
   EXPECT_EQ(link.icon, u"");
-  const std::string entry = Slurp(Host("menu/Tool.desktop"));
+  const std::string entry = ReadHostFile(Host("menu/Tool.desktop"));
   EXPECT_NE(entry.find("Exec=\"" + Host("t/tool") + "\" \"-x\" \"a b\"\n"), std::string::npos) << entry;
   // No program menu: nothing is written.
   Reg::DeleteValue(HKEY_LOCAL_MACHINE, kShellFolders, "Common Programs");

@@ -9,14 +9,6 @@
 #include <vector>
 
 namespace Tools {
-namespace {
-
-void Put(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-}  // namespace
-
 bool CompileIconArt(std::string_view text, int imageId, IconResources& out, std::string& error) {
   std::map<char, int> index;                 // character -> colour table entry
   std::vector<std::uint32_t> colours;        // 0x00RRGGBB
@@ -68,20 +60,20 @@ bool CompileIconArt(std::string_view text, int imageId, IconResources& out, std:
   // The image: header, 256-entry colour table, colour rows and mask rows
   // bottom-up (16 bytes a colour row, 4 bytes a mask row).
   std::string image;
-  Put(image, 40, 4);
-  Put(image, kIconSize, 4);
-  Put(image, 2 * kIconSize, 4);
-  Put(image, 1, 2);
-  Put(image, 8, 2);
-  Put(image, 0, 4);
-  Put(image, kIconSize * kIconSize + kIconSize * 4, 4);
-  Put(image, 0, 4);
-  Put(image, 0, 4);
-  Put(image, 256, 4);
-  Put(image, 0, 4);
+  PutLE(image, 40, 4);
+  PutLE(image, kIconSize, 4);
+  PutLE(image, 2 * kIconSize, 4);
+  PutLE(image, 1, 2);
+  PutLE(image, 8, 2);
+  PutLE(image, 0, 4);
+  PutLE(image, kIconSize * kIconSize + kIconSize * 4, 4);
+  PutLE(image, 0, 4);
+  PutLE(image, 0, 4);
+  PutLE(image, 256, 4);
+  PutLE(image, 0, 4);
   for (int i = 0; i < 256; ++i) {
     const std::uint32_t rgb = i >= 1 && i <= static_cast<int>(colours.size()) ? colours[i - 1] : 0;
-    Put(image, rgb & 0xFFFFFF, 4);  // blue, green, red, 0 in the file's byte order
+    PutLE(image, rgb & 0xFFFFFF, 4);  // blue, green, red, 0 in the file's byte order
   }
   for (int y = kIconSize - 1; y >= 0; --y) {
     for (char c : rows[y]) image.push_back(static_cast<char>(c == '.' ? 0 : index[c]));
@@ -98,17 +90,17 @@ bool CompileIconArt(std::string_view text, int imageId, IconResources& out, std:
   }
 
   std::string group;
-  Put(group, 0, 2);
-  Put(group, 1, 2);  // icons
-  Put(group, 1, 2);  // one image
+  PutLE(group, 0, 2);
+  PutLE(group, 1, 2);  // icons
+  PutLE(group, 1, 2);  // one image
   group.push_back(static_cast<char>(kIconSize));
   group.push_back(static_cast<char>(kIconSize));
   group.push_back(0);  // 256 colours or more
   group.push_back(0);
-  Put(group, 1, 2);
-  Put(group, 8, 2);
-  Put(group, static_cast<std::uint32_t>(image.size()), 4);
-  Put(group, static_cast<std::uint32_t>(imageId), 2);
+  PutLE(group, 1, 2);
+  PutLE(group, 8, 2);
+  PutLE(group, static_cast<std::uint32_t>(image.size()), 4);
+  PutLE(group, static_cast<std::uint32_t>(imageId), 2);
 
   out.group = std::move(group);
   out.image = std::move(image);

@@ -31,10 +31,6 @@ constexpr std::array<LegendEntry, Tile::Count> kLegend{{
 }};
 static_assert(Tile::InCodeOrder(kLegend));
 
-void PutLE(std::string& out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 std::uint32_t GetLE(std::string_view bytes, size_t at) {
   std::uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(bytes[at + i]);

@@ -1,6 +1,8 @@
-// Line splitting shared by the asset source readers.
+// Lines, whole files and little-endian numbers, shared by the asset source
+// readers and writers.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,5 +17,7 @@ bool ReadFile(const std::string& path, std::string& bytes);
 bool WriteFile(const std::string& path, std::string_view bytes);
 // Line number texts for error messages ("line 12: ...").
 std::string AtLine(size_t index, const std::string& what);
+// Appends the low `bytes` bytes of value, the lowest first.
+void PutLE(std::string& out, std::uint32_t value, int bytes = 4);
 
 }  // namespace Tools

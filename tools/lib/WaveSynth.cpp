@@ -25,10 +25,6 @@ bool KnownShape(const std::string& shape) {
   return shape == "square" || shape == "sine" || shape == "triangle" || shape == "saw" || shape == "noise";
 }
 
-void PutLE(std::string& out, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
 }  // namespace
 
 bool SynthesiseRecipe(std::string_view recipe, SynthResult& result, std::string& error) {

@@ -10,6 +10,7 @@
 
 #include "platform/WindowManager.h"
 #include "platform/host/RealMachine.h"
+#include "platform/host/sdl/SdlError.h"
 #include "platform/host/sdl/SdlInput.h"
 #include "platform/internal/HostEvents.h"
 #include "platform/internal/Log.h"
@@ -29,9 +30,6 @@
 
 namespace Platform::Host {
 namespace {
-
-// Logs what SDL says about a call that failed.
-void LogSdlError(const char* call) { Internal::Log(std::string("SDL: ") + call + " failed: " + SDL_GetError()); }
 
 // The sound library under SDL's audio (ALSA) writes what goes wrong to the
 // terminal: eight lines at every start on a machine without a sound card. Its
@@ -304,7 +302,7 @@ class SdlHost final : public RealMachine {
     const std::uint64_t unasked = std::max(longestUnasked_, longestUnaskedBefore_);
     const std::uint64_t leadNs = std::clamp<std::uint64_t>(unasked + unasked / 2, kLeastLeadNs, kMostLeadNs) +
                                  std::min<std::uint64_t>(aheadNs, kMostLeadNs);
-    const std::size_t lead = static_cast<std::size_t>(audioBytesPerSecond_ * leadNs / 1000000000u) & ~std::size_t{3};
+    const std::size_t lead = static_cast<std::size_t>(audioBytesPerSecond_ * leadNs / kNsPerSecond) & ~std::size_t{3};
     const std::size_t queued = SDL_GetQueuedAudioSize(audio_);
     return queued >= lead ? 0 : lead - queued;
   }
@@ -401,7 +399,7 @@ class SdlHost final : public RealMachine {
         break;
       }
     const int rate = SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
-    return 1000000000u / static_cast<std::uint64_t>(rate);
+    return kNsPerSecond / rate;
   }
 
   SdlInput input_;

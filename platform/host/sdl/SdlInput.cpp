@@ -1,6 +1,9 @@
 #include "platform/host/sdl/SdlInput.h"
 
+#include "platform/host/sdl/SdlError.h"
+
 #include "platform/CodePages.h"
+#include "platform/Messages.h"
 #include "platform/internal/InputDevices.h"
 #include "platform/internal/KeyUsages.h"
 #include "platform/internal/Log.h"
@@ -17,11 +20,8 @@ namespace {
 constexpr DeviceId kKeyboardId = 1;
 constexpr DeviceId kMouseId = 2;
 constexpr DeviceId kFirstJoystickId = 16;  // then SDL's instance number
-constexpr LONG kWheelStep = 120;
 constexpr Uint32 kRumbleMs = 15000;        // SDL's rumble stops after its duration:
 constexpr Uint64 kRumbleRenewMs = 10000;   // it is asked again before then
-
-void LogSdlError(const char* call) { Internal::Log(std::string("SDL: ") + call + " failed: " + SDL_GetError()); }
 
 // SDL's names are UTF-8, device names Windows-1252.
 std::string NarrowName(const char* utf8) {
@@ -89,7 +89,7 @@ void SdlInput::Handle(const SDL_Event& event) {
       motionY_ += event.motion.yrel;
       return;
     case SDL_MOUSEWHEEL:
-      wheel_ += (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y) * kWheelStep;
+      wheel_ += (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y) * WHEEL_DELTA;
       return;
     case SDL_JOYDEVICEADDED: Open(event.jdevice.which); return;
     case SDL_JOYDEVICEREMOVED:

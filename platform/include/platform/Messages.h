@@ -56,6 +56,9 @@ inline constexpr WPARAM MK_LBUTTON = 0x0001;
 inline constexpr WPARAM MK_RBUTTON = 0x0002;
 inline constexpr WPARAM MK_MBUTTON = 0x0010;
 
+// The wheel's turn by one notch, in the high word of WM_MOUSEWHEEL's wParam.
+inline constexpr int WHEEL_DELTA = 120;
+
 // WM_SYSCOMMAND values.
 inline constexpr WPARAM SC_CLOSE = 0xF060;
 

@@ -175,8 +175,9 @@ BOOL SetCursorPos(int x, int y);
 int ShowCursor(BOOL show);
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 
-// Every box is recorded for tests; the real host shows it and answers the
-// button chosen, the headless host answers IDOK at once.
+// The real host shows the box and answers the button chosen; the headless
+// host answers IDOK at once, or what a test scripted. Only a program that
+// links the layer's test control keeps a record of the boxes.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 namespace Platform::Windows {

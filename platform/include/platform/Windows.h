@@ -20,6 +20,7 @@
 #include "platform/CommandLine.h"
 #include "platform/FileSystem.h"
 #include "platform/CodePages.h"
+#include "platform/AsciiCase.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "platform/Process.h"
