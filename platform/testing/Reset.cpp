@@ -15,6 +15,7 @@
 #include "platform/internal/SoundMixer.h"
 #include "platform/internal/SystemColors.h"
 #include "platform/internal/WindowTable.h"
+#include "platform/testing/Audio.h"
 #include "platform/testing/Clock.h"
 #include "platform/testing/DesktopSettings.h"
 #include "platform/testing/Display.h"
@@ -76,9 +77,7 @@ void ResetInput() {
 // The mixer's output is closed; the headless host's sound device is as it
 // starts.
 void ResetAudio() {
-  Audio::Mixer& mixer = Audio::Mixer::Instance();
-  if (mixer.open) Host::Current().CloseAudio();
-  mixer.open = false;
+  AudioTest::CloseOutput();
   Host::TheHeadlessAudio() = Host::HeadlessAudio();
 }
 

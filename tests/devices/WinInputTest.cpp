@@ -80,7 +80,7 @@ TEST_F(WinInput, RightAltDropsTheLeftControlItCameWith) {
 }
 
 TEST_F(WinInput, JoystickThroughTheMultimediaCalls) {
-  const unsigned id = Platform::Test::AddInputDevice(Platform::Input::StandardJoystick("Pad", 2, 2));
+  const unsigned id = Platform::Test::AddStandardJoystick("Pad", 2, 2);
   Start();
   EXPECT_STREQ(input.DeviceName(3), "Joystick 1");
   EXPECT_STREQ(input.DeviceName(4), "");  // only one answers

@@ -316,15 +316,15 @@ TEST_F(FramesTest, APassThatChangesOneCellPresentsOnce) {
 
 TEST_F(FramesTest, AWindowShownAgainPresentsItsPictureWhole) {
   HWND hwnd = app.GetHWND();
-  using Kind = Platform::Host::HostEvent::Kind;
+  using Platform::Test::WindowChange;
   const struct {
     const char* how;
     void (*away)(HWND);
     void (*back)(HWND);
   } cases[] = {
       {"minimised and restored by the machine",
-       [](HWND w) { Platform::Test::ScriptEvent(Platform::Host::WindowEvent(Kind::Minimised, w)); },
-       [](HWND w) { Platform::Test::ScriptEvent(Platform::Host::WindowEvent(Kind::Restored, w)); }},
+       [](HWND w) { Platform::Test::ScriptWindowChange(w, WindowChange::Minimised); },
+       [](HWND w) { Platform::Test::ScriptWindowChange(w, WindowChange::Restored); }},
       {"hidden and shown", [](HWND w) { ShowWindow(w, SW_HIDE); }, [](HWND w) { ShowWindow(w, SW_SHOW); }},
   };
   for (const auto& c : cases) {

@@ -176,7 +176,7 @@ TEST_F(FrameworkFixture, ReplacingAPluginReleasesTheOldOne) {
 
 TEST_F(FrameworkFixture, BoundKeysAskTheInputPlugin) {
   Platform::Test::ResetInputDevices();  // the test's keyboard is the only one
-  const unsigned keyboard = Platform::Test::AddInputDevice(Platform::Input::StandardKeyboard());
+  const unsigned keyboard = Platform::Test::AddStandardKeyboard();
   app->SetBinding(1, 0);
   EXPECT_FALSE(app->IsBoundKeyDown(1));  // no input service
   ASSERT_NE(app->LoadInputPlugin("InputPlug.dll"), nullptr);

@@ -3,6 +3,7 @@
 #include "platform/internal/Display.h"
 #include "platform/testing/Display.h"
 #include "platform/Windows.h"
+#include "platform/internal/HeadlessScript.h"
 #include "platform/testing/Script.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
@@ -18,7 +19,7 @@ namespace {
 
 using Platform::Host::HostEvent;
 using Platform::Host::KeyEvent;
-using Platform::Test::ScriptEvent;
+using Platform::Internal::ScriptEvent;
 
 // Keyboard usages.
 constexpr int kA = 0x04, kC = 0x06, k1 = 0x1E, k2 = 0x1F, kEnter = 0x28, kMinus = 0x2D, kSemicolon = 0x33,

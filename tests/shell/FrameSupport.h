@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/Conversion.h"
-#include "platform/internal/Display.h"
 #include "platform/testing/Display.h"
 #include "platform/FileInfo.h"
 #include "platform/FileMove.h"
@@ -108,7 +107,7 @@ class FrameTest : public ::testing::Test {
   void TearDown() override {
     Platform::Faults::ClearAll();
     DrainMessages();
-    EXPECT_FALSE(Platform::Display::FullscreenState().active);
+    EXPECT_FALSE(Platform::Test::Fullscreen().active);
     Platform::Test::ResetDisplay();
   }
 };
