@@ -309,13 +309,13 @@ TEST(XMLModel, AnInsertAtTheTopAfterTheTopElementLeftTheDocumentStartsANewOne) {
     {
       XML doc;
       doc.CreateElement("before", "");
-      auto* top = new Counted("top", deaths);
+      auto* top = new CountedElement("top", deaths);
       doc.InsertElement(nullptr, top);
       way.leave(top);
       ASSERT_EQ(deaths, 1);
-      auto* next = new Counted("next", deaths);
+      auto* next = new CountedElement("next", deaths);
       doc.InsertElement(nullptr, next);
-      doc.InsertElement(nullptr, new Counted("inner", deaths));  // under the new top element
+      doc.InsertElement(nullptr, new CountedElement("inner", deaths));  // under the new top element
       XMLElement* root = doc.FirstElement()->Parent();
       EXPECT_EQ(Children(*root), (std::vector<std::string>{"before", "next"}));
       EXPECT_EQ(Children(*next), (std::vector<std::string>{"inner"}));
