@@ -568,6 +568,32 @@ TEST_F(Gdi, TheDisplayShowsTheWindowsPictureAfterEveryFrame) {
   ReleaseDC(window, dc);
 }
 
+// A window resized gives the host its next picture whole, however few rows
+// the drawing since changed: the host has no picture of that size to change.
+TEST_F(Gdi, AResizedWindowGivesTheHostItsNextPictureWhole) {
+  const ShownWindow shown("GdiTestResized", 8, 6);
+  HWND window = shown.hwnd;
+  ASSERT_NE(window, nullptr);
+  HDC dc = GetDC(window);
+  const RECT row{0, 2, 8, 3};
+  MSG msg;
+  for (const int height : {7, 4}) {
+    SCOPED_TRACE(height);
+    ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 8, height, SWP_NOMOVE | SWP_NOZORDER));
+    FillRect(dc, &row, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    // The paint the resize asked for, then the frame.
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    const auto pictures = Platform::Test::HostPictures();
+    ASSERT_FALSE(pictures.empty());
+    ASSERT_EQ(pictures.back().height, height);
+    ASSERT_EQ(pictures.back().rows.size(), 1u);
+    EXPECT_EQ(pictures.back().rows[0].top, 0);
+    EXPECT_EQ(pictures.back().rows[0].bottom, height);
+  }
+  ReleaseDC(window, dc);
+}
+
 // A frame that shows nothing new is not presented: the layer waits instead
 // for the display's next refresh (here every 16 ms), or until the program's
 // work is due, whichever comes first, and only for the frame after it was
