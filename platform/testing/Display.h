@@ -4,6 +4,7 @@
 
 #include "platform/Types.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Platform::Test {
@@ -26,5 +27,11 @@ struct HostPicture {
 // The last pictures the headless host was given since the layer's reset,
 // the last one last (at most 64 are kept).
 std::vector<HostPicture> HostPictures();
+
+// What the headless display shows of a window now, 0x00RRGGBB rows top-down:
+// its own picture, or with `fullscreen` its full-screen frame, as the
+// pictures it was given make it (the last one given whole, with the rows
+// changed since written over it); empty while it was given none.
+std::vector<std::uint32_t> HostShows(HWND window, bool fullscreen = false);
 
 }  // namespace Platform::Test
