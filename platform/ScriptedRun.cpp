@@ -148,11 +148,15 @@ void WriteText(const Run& run, const std::string& text) {
   out << text << "\n";
 }
 
+// The frame as the display shows it: the full-screen frame while the window
+// is full screen, its own picture otherwise.
 void WriteFrame(const Run& run, const std::string& name) {
-  const Display::Surface* surface = Display::FindWindowSurface(run.window);
   const Display::Fullscreen& fs = Display::FullscreenState();
-  if (fs.active && fs.window == run.window) surface = &fs.picture;
-  if (surface == nullptr || surface->width <= 0 || surface->height <= 0) return;
+  const auto& shownPictures = Host::TheHeadlessDisplay().shown;
+  const auto it = shownPictures.find({run.window, fs.active && fs.window == run.window});
+  if (it == shownPictures.end()) return;
+  const Host::HeadlessShown* surface = &it->second;
+  if (surface->width <= 0 || surface->height <= 0) return;
   std::ofstream out(run.frames / (name + ".ppm"), std::ios::binary | std::ios::trunc);
   out << "P6\n" << surface->width << " " << surface->height << "\n255\n";
   std::vector<char> row(static_cast<size_t>(surface->width) * 3);

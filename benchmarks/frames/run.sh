@@ -13,7 +13,9 @@
 # title menu and while playing: SPACE starts a game, and xdotool walks the
 # figure right and left with jumps. Each phase lasts SECONDS. The whole set
 # runs twice: on the machine as it is, and with a busy loop on every
-# processor but the first (the programs may run anywhere).
+# processor but the first (the programs may run anywhere). The processors are
+# those the script may run on: under `taskset -c 4-7 benchmarks/frames/run.sh`
+# everything stays on processors 4 to 7, and the busy loops hold 5 to 7.
 #
 #   benchmarks/frames/run.sh [SECONDS] [BUILD...]
 #
@@ -221,10 +223,18 @@ table() {
   done
 }
 
+# The processors this script may run on, one number each.
+processors() {
+  local range
+  for range in $(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status | tr ',' ' '); do
+    seq "${range%-*}" "${range#*-}"
+  done
+}
+cpus=($(processors))
+
 measure quiet
-# One busy loop on each processor but the first.
-cores=$(nproc)
-for cpu in $(seq 1 $((cores - 1))); do
+# One busy loop on each of them but the first.
+for cpu in "${cpus[@]:1}"; do
   taskset -c "$cpu" bash -c 'while :; do :; done' &
   busy+=($!)
 done
@@ -232,6 +242,6 @@ measure loaded
 for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null; done
 busy=()
 
-echo "Frames on the SDL host under Xvfb (${builds[*]})"
+echo "Frames on the SDL host under Xvfb (${builds[*]}), on processors $(echo "${cpus[*]}" | tr ' ' ',')"
 table quiet "The machine as it is"
-table loaded "With $((cores > 1 ? cores - 1 : 0)) busy loops on the other processors"
+table loaded "With $((${#cpus[@]} - 1)) busy loops on the other processors"

@@ -64,19 +64,45 @@ HeadlessDisplay& TheHeadlessDisplay() {
 }
 
 namespace {
+// Takes the picture as the SDL host takes it into its texture: whole when it
+// says so or has another size than the one shown, else its changed rows.
+void Show(HeadlessShown& shown, const Picture& picture) {
+  const auto width = static_cast<std::size_t>(picture.width);
+  if (!picture.changed || shown.width != picture.width || shown.height != picture.height) {
+    shown.width = picture.width;
+    shown.height = picture.height;
+    shown.pixels.assign(picture.pixels, picture.pixels + width * static_cast<std::size_t>(picture.height));
+    return;
+  }
+  for (std::size_t i = 0; i < picture.changedCount; ++i) {
+    const RowSpan& span = picture.changed[i];
+    std::copy(picture.pixels + static_cast<std::size_t>(span.top) * width,
+              picture.pixels + static_cast<std::size_t>(span.bottom) * width,
+              shown.pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(span.top) * width));
+  }
+}
+
 void KeepPicture(HWND window, bool fullscreen, const Picture& picture) {
   HeadlessPicture kept{window, fullscreen, picture.width, picture.height, {}};
   if (picture.changed) kept.rows.assign(picture.changed, picture.changed + picture.changedCount);
   else kept.rows.push_back(RowSpan{0, picture.height});
-  auto& pictures = TheHeadlessDisplay().pictures;
+  HeadlessDisplay& display = TheHeadlessDisplay();
+  auto& pictures = display.pictures;
   if (pictures.size() >= HeadlessDisplay::kKept) pictures.erase(pictures.begin());
   pictures.push_back(std::move(kept));
+  Show(display.shown[{window, fullscreen}], picture);
 }
 }  // namespace
 
 void Headless::PresentWindow(HWND window, const Picture& picture) { KeepPicture(window, false, picture); }
 
 void Headless::PresentFullscreen(HWND window, const Picture& picture) { KeepPicture(window, true, picture); }
+
+void Headless::WindowDestroyed(HWND window) {
+  auto& shown = TheHeadlessDisplay().shown;
+  shown.erase({window, false});
+  shown.erase({window, true});
+}
 
 int Headless::ShowMessageBox(HWND owner, const char* text, const char* caption, unsigned type) {
   auto& answers = TheScript().messageBoxAnswers;
@@ -174,6 +200,16 @@ void Headless::Sleep(DWORD milliseconds) {
   HeadlessClock& c = TheHeadlessClock();
   ++c.sleepCalls;
   c.uptimeNs += static_cast<std::uint64_t>(milliseconds) * 1000000u;
+}
+
+std::uint64_t Headless::NextRefresh(std::uint64_t now) {
+  const std::uint64_t period = TheHeadlessClock().refreshPeriodNs;
+  return period == 0 ? 0 : now - now % period + period;
+}
+
+void Headless::SleepUntil(std::uint64_t uptimeNs) {
+  HeadlessClock& c = TheHeadlessClock();
+  c.uptimeNs = std::max(c.uptimeNs, uptimeNs);
 }
 
 bool Headless::ProcessAffinity(DWORD_PTR& processMask, DWORD_PTR& systemMask, DWORD& error) {

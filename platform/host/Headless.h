@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Platform::Host {
@@ -25,9 +26,11 @@ class Headless final : public WithoutDisplay {
  public:
   const char* Name() const override { return "headless"; }
 
-  // Keeps what it was given of each picture (HeadlessDisplay below).
+  // Keeps what it was given of each picture, and what it shows
+  // (HeadlessDisplay below).
   void PresentWindow(HWND window, const Picture& picture) override;
   void PresentFullscreen(HWND window, const Picture& picture) override;
+  void WindowDestroyed(HWND window) override;
 
   // One pass: delivers the scripted events that are due.
   void PumpEvents() override;
@@ -49,6 +52,10 @@ class Headless final : public WithoutDisplay {
   std::int64_t CounterFrequency() override;
   std::int64_t Counter() override;
   void Sleep(DWORD milliseconds) override;
+  // The display's refresh, where the test control gave it one; a wait for it
+  // moves the clock on.
+  std::uint64_t NextRefresh(std::uint64_t now) override;
+  void SleepUntil(std::uint64_t uptimeNs) override;
   bool ProcessAffinity(DWORD_PTR& processMask, DWORD_PTR& systemMask, DWORD& error) override;
   DWORD_PTR SetThreadAffinity(DWORD_PTR mask, DWORD& error) override;
 
@@ -72,9 +79,19 @@ struct HeadlessPicture {
   int height = 0;
   std::vector<RowSpan> rows;  // all of them for a picture given whole
 };
+// What the display shows of a window, as a screen that keeps its last
+// picture shows it again when the window is uncovered: the last picture given
+// whole, with the changed rows of each one given since written over it.
+struct HeadlessShown {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
 struct HeadlessDisplay {
   static constexpr std::size_t kKept = 64;
   std::vector<HeadlessPicture> pictures;  // the last one last
+  // Of each window, its own picture (false) and its full-screen frame (true).
+  std::map<std::pair<HWND, bool>, HeadlessShown> shown;
 };
 HeadlessDisplay& TheHeadlessDisplay();
 
@@ -130,6 +147,9 @@ struct HeadlessClock {
   DWORD_PTR threadMask = 0;
   int affinityCalls = 0;
   int sleepCalls = 0;
+  // The display refreshes at the multiples of this uptime (0: it has no
+  // refresh to wait for).
+  std::uint64_t refreshPeriodNs = 0;
 };
 HeadlessClock& TheHeadlessClock();
 

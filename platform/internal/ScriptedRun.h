@@ -10,7 +10,7 @@
 //   <step> down <key>     the key goes down before the step
 //   <step> up <key>       the key comes up before the step
 //   <step> press <key>    down before the step, up before the next
-//   <step> frame <name>   <name>.ppm: the picture presented after the step
+//   <step> frame <name>   <name>.ppm: the picture shown after the step
 //   <step> close          the window is asked to close
 //   limit <steps>         the run is ended at that step (default: the last
 //                         command's step + 1200), which run.txt then reports

@@ -47,4 +47,6 @@ int VirtualClock::ThreadAffinityCalls() { return TheHeadlessClock().affinityCall
 
 int VirtualClock::SleepCalls() { return TheHeadlessClock().sleepCalls; }
 
+void VirtualClock::SetRefreshPeriod(std::uint64_t ns) { TheHeadlessClock().refreshPeriodNs = ns; }
+
 }  // namespace Platform

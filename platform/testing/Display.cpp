@@ -64,4 +64,10 @@ std::vector<HostPicture> HostPictures() {
   return pictures;
 }
 
+std::vector<std::uint32_t> HostShows(HWND window, bool fullscreen) {
+  const auto& shown = Host::TheHeadlessDisplay().shown;
+  const auto it = shown.find({window, fullscreen});
+  return it == shown.end() ? std::vector<std::uint32_t>() : it->second.pixels;
+}
+
 }  // namespace Platform::Test

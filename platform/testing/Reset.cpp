@@ -116,6 +116,7 @@ void ResetLayer() {
   ClearScript();
   VirtualClock::Reset();
   Host::TheHeadlessDisplay().pictures.clear();
+  Host::TheHeadlessDisplay().shown.clear();
   ResetDisplay();
   ResetModules();
   Internal::Events().clear();

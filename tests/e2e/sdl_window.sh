@@ -4,7 +4,8 @@
 #
 # usage: sdl_window.sh DEMO CHECK SDL(ON|OFF) WORKDIR
 #
-# Two runs: "windowed" shows the windowed picture; "fullscreen" shows it, goes
+# Two runs: "windowed" shows the windowed picture, and shows it again once
+# another window that covered it is gone; "fullscreen" shows it, goes
 # full-screen with another picture, then comes back to the windowed one. At
 # each step the demo writes ready-<step> (holding the window title) and waits
 # for go-<step>; in between this script dumps the screen with xwd and lets
@@ -24,7 +25,7 @@ icon_colour=$((0xFF12A4C8))
 command -v xprop >/dev/null 2>&1 || icon_size=
 
 source "$(dirname "$0")/lib.sh"
-begin_run "$sdl" run Xvfb xwd
+begin_run "$sdl" run Xvfb xwd xwininfo xlogo
 
 start_xvfb "${screen_size}x24"
 echo "Xvfb on $display, screen $screen_size"
@@ -38,6 +39,28 @@ check_icon() {
     return 1
   grep -qF -- "$expected" "$run/icon.out" || { echo "icon hint: wanted '$expected'"; head -c 300 "$run/icon.out"; echo; return 1; }
   echo "icon hint shows the ${icon_size}x$icon_size icon"
+}
+
+# cover_window TITLE: another program's window over the whole window, and
+# gone again. Nothing draws the window meanwhile: what it shows then, the
+# host draws anew from the last picture.
+cover_window() {
+  local geometry cover
+  geometry=$(xwininfo -display "$display" -name "$1" | awk '
+    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF }
+    END { if (w > 0) printf "%dx%d+%d+%d", w, h, x, y }')
+  [ -n "$geometry" ] || return 1
+  xlogo -display "$display" -geometry "$geometry" -bg white -fg black >"$run/cover.log" 2>&1 &
+  cover=$!
+  for _ in $(seq 100); do
+    xwininfo -display "$display" -name xlogo 2>/dev/null | grep -q "Map State: IsViewable" && break
+    sleep 0.1
+  done
+  # A moment for the cover to be drawn.
+  sleep 0.5
+  stop "$cover"
+  return 0
 }
 
 # run MODE STEP:KIND...
@@ -55,6 +78,10 @@ run_demo() {
     check_step "$step" "$kind" "$title" || fail "$mode run: step $step shows the wrong picture"
     if [ "$step" = windowed ] && [ -n "$icon_size" ]; then
       check_icon "$title" || fail "$mode run: the window does not show its icon"
+    fi
+    if [ "$mode" = windowed ]; then
+      cover_window "$title" || fail "$mode run: the window could not be covered"
+      check_step uncovered "$kind" "$title" || fail "$mode run: the window uncovered does not show its picture"
     fi
     touch "$run/go-$step"
   done

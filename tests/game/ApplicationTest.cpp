@@ -291,6 +291,18 @@ class FramesTest : public ApplicationTest {
       rows += (rows.empty() ? "" : " ") + std::to_string(r.top) + "-" + std::to_string(r.bottom);
     return rows;
   }
+  // The window's picture as the layer holds it, 0x00RRGGBB rows top-down.
+  std::vector<std::uint32_t> Picture() {
+    std::vector<std::uint32_t> pixels;
+    HDC dc = GetDC(app.GetHWND());
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        pixels.push_back((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+      }
+    ReleaseDC(app.GetHWND(), dc);
+    return pixels;
+  }
   CellState* cell = new CellState();
 };
 
@@ -312,6 +324,7 @@ TEST_F(FramesTest, APassThatChangesOneCellPresentsOnce) {
   for (int row = 60; row < 72; ++row)
     for (int x = 80; x < 88; ++x) EXPECT_EQ(GetPixel(dc, x, row), RGB(255, 255, 255)) << x << "," << row;
   ReleaseDC(app.GetHWND(), dc);
+  EXPECT_EQ(Platform::Test::HostShows(app.GetHWND()), Picture()) << "the display, given the cell's rows, shows it all";
 }
 
 TEST_F(FramesTest, AWindowShownAgainPresentsItsPictureWhole) {
@@ -336,6 +349,7 @@ TEST_F(FramesTest, AWindowShownAgainPresentsItsPictureWhole) {
     for (int i = 0; i < 5; ++i) app.RunPass();
     EXPECT_EQ(Presents(), before + 1);
     EXPECT_EQ(LastRows(), "0-300");
+    EXPECT_EQ(Platform::Test::HostShows(hwnd), Picture());
   }
 }
 

@@ -243,7 +243,7 @@ TEST(ImageFile, PaletteFiles) {
       ASSERT_EQ(loaded.Green(i), kept ? 20 : 0) << i;
       ASSERT_EQ(loaded.Blue(i), kept ? saved.Blue(i) : 0) << i;
     }
-    if (c.entries == 256) EXPECT_EQ(loaded, saved);
+    if (c.entries == 256) { EXPECT_EQ(loaded, saved); }
   }
   Palette loaded(2);
 

@@ -129,7 +129,7 @@ struct World {
       }
     }
     for (Component* ref : {d.GetFocus(), d.GetHover(), d.GetCapture(), d.GetModalComponent()})
-      if (ref) EXPECT_TRUE(Lives(ref));
+      if (ref) { EXPECT_TRUE(Lives(ref)); }
   }
 
   // Declared before the displayer: the nodes report to them while it goes.
@@ -199,18 +199,18 @@ constexpr int kOverX = 125, kOverS2 = 148, kRow = 105;
 // The actor, if it lives, got both of its queued events, and the update
 // went on with every component that lives.
 void ExpectQueueWorkedOff(World& t) {
-  if (t.Lives(t.x)) EXPECT_EQ(t.x->Count(kPoke), 2);
+  if (t.Lives(t.x)) { EXPECT_EQ(t.x->Count(kPoke), 2); }
   for (const Node* n : t.All())
-    if (t.Lives(n)) EXPECT_GE(n->ticks, 1) << n->GetID();
+    if (t.Lives(n)) { EXPECT_GE(n->ticks, 1) << n->GetID(); }
 }
 
 // The display pass draws every level up to a child that left it.
 void ExpectDrawnUpToWhatLeft(const World& t, bool childrenOfAClosedActor) {
-  if (t.Lives(t.a)) EXPECT_EQ(t.a->frames, 1);
-  if (t.Lives(t.s0)) EXPECT_EQ(t.s0->frames, 1);
-  if (t.Lives(t.s2)) EXPECT_EQ(t.s2->frames, t.xInW ? 1 : 0);
-  if (t.Lives(t.q)) EXPECT_EQ(t.q->frames, t.wInD ? 1 : 0);
-  if (t.Lives(t.k)) EXPECT_EQ(t.k->frames, t.Lives(t.x) && (childrenOfAClosedActor || t.xVisible) ? 1 : 0);
+  if (t.Lives(t.a)) { EXPECT_EQ(t.a->frames, 1); }
+  if (t.Lives(t.s0)) { EXPECT_EQ(t.s0->frames, 1); }
+  if (t.Lives(t.s2)) { EXPECT_EQ(t.s2->frames, t.xInW ? 1 : 0); }
+  if (t.Lives(t.q)) { EXPECT_EQ(t.q->frames, t.wInD ? 1 : 0); }
+  if (t.Lives(t.k)) { EXPECT_EQ(t.k->frames, t.Lives(t.x) && (childrenOfAClosedActor || t.xVisible) ? 1 : 0); }
 }
 
 struct Action {
@@ -247,7 +247,7 @@ const Path kPaths[] = {
        [](World& t) { t.d.SetSize(640, 480); },
        [](World& t) {
          for (const Node* n : t.All())
-           if (t.Lives(n)) EXPECT_EQ(n->Count(CE_DisplayerResized), 1) << n->GetID();
+           if (t.Lives(n)) { EXPECT_EQ(n->Count(CE_DisplayerResized), 1) << n->GetID(); }
        }},
       {"an event in the container queue",
        [](World& t) {
@@ -302,8 +302,8 @@ const Path kPaths[] = {
        [](World& t) { t.d.DeleteComponent(t.w); },
        [](World& t) {
          for (const Node* n : {t.w, t.s0, t.x, t.k, t.s2})
-           if (t.Lives(n)) EXPECT_GE(n->deletedNotices, 1) << n->GetID();
-         if (t.Lives(t.w)) EXPECT_TRUE(t.w->IsRemoved());
+           if (t.Lives(n)) { EXPECT_GE(n->deletedNotices, 1) << n->GetID(); }
+         if (t.Lives(t.w)) { EXPECT_TRUE(t.w->IsRemoved()); }
          t.d.Update(0.0f);  // the deferred deletion still takes the window
          EXPECT_FALSE(t.Lives(t.w));
        }},
@@ -315,12 +315,12 @@ const Path kPaths[] = {
        [](World& t) {
          // The window's client area and children follow its frame while it
          // lives; the top level ends with a window that died in its frame.
-         if (t.Lives(t.a)) EXPECT_EQ(t.a->frames, 1);
-         if (t.Lives(t.w)) EXPECT_EQ(t.w->clients, 1);
+         if (t.Lives(t.a)) { EXPECT_EQ(t.a->frames, 1); }
+         if (t.Lives(t.w)) { EXPECT_EQ(t.w->clients, 1); }
          for (const Node* n : {t.s0, t.x, t.s2})
-           if (t.Lives(n)) EXPECT_EQ(n->frames, t.wInD && n->IsVisible() ? 1 : 0) << n->GetID();
-         if (t.Lives(t.k)) EXPECT_EQ(t.k->frames, t.wInD && t.xVisible ? 1 : 0);
-         if (t.Lives(t.q)) EXPECT_EQ(t.q->frames, t.wInD ? 1 : 0);
+           if (t.Lives(n)) { EXPECT_EQ(n->frames, t.wInD && n->IsVisible() ? 1 : 0) << n->GetID(); }
+         if (t.Lives(t.k)) { EXPECT_EQ(t.k->frames, t.wInD && t.xVisible ? 1 : 0); }
+         if (t.Lives(t.q)) { EXPECT_EQ(t.q->frames, t.wInD ? 1 : 0); }
        }},
       {"the client area drawn before the children",
        [](World& t) { t.onClient = [&t](Node* n) { if (n == t.x) t.Act(); }; },
@@ -348,8 +348,8 @@ const Path kPaths[] = {
        },
        [](World& t) { t.d.HandleEvent(Mouse(CE_MouseMove, kOverS2, kRow)); },
        [](World& t) {
-         if (t.Lives(t.s2)) EXPECT_EQ(t.s2->Count(CE_MouseMove), t.Lives(t.w) ? 1 : 0);
-         if (t.Lives(t.w)) EXPECT_TRUE(t.w->GetHover() == nullptr || t.Lives(t.w->GetHover()));
+         if (t.Lives(t.s2)) { EXPECT_EQ(t.s2->Count(CE_MouseMove), t.Lives(t.w) ? 1 : 0); }
+         if (t.Lives(t.w)) { EXPECT_TRUE(t.w->GetHover() == nullptr || t.Lives(t.w->GetHover())); }
        }},
       {"the handler of a click",
        [](World& t) {
@@ -358,8 +358,8 @@ const Path kPaths[] = {
        },
        [](World& t) { t.d.HandleEvent(Mouse(CE_MouseMove, kOverX, kRow, 0)); },
        [](World& t) {
-         if (t.Lives(t.w)) EXPECT_EQ(t.w->Count(CE_LeftUp), 1);
-         if (t.xStands) EXPECT_EQ(t.d.GetFocus(), t.x);
+         if (t.Lives(t.w)) { EXPECT_EQ(t.w->Count(CE_LeftUp), 1); }
+         if (t.xStands) { EXPECT_EQ(t.d.GetFocus(), t.x); }
        }},
 };
 

@@ -1,5 +1,6 @@
 #include "platform/internal/Display.h"
 #include "platform/Windows.h"
+#include "platform/testing/Clock.h"
 #include "platform/testing/Display.h"
 #include "tests/support/PlainWindow.h"
 
@@ -67,6 +68,22 @@ struct DibDC {
   HGDIOBJ previous = nullptr;
   void* bits_ = nullptr;
   int pitch = 0;
+};
+
+// A shown top-level window of the given client size on the default window
+// procedure, its first messages handled; it goes with its class.
+struct ShownWindow {
+  ShownWindow(const char* className, int width, int height) : className(className) {
+    hwnd = TestSupport::PlainWindow(className, "", WS_POPUP | WS_VISIBLE, 0, 0, width, height);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  }
+  ~ShownWindow() {
+    DestroyWindow(hwnd);
+    UnregisterClassA(className, nullptr);
+  }
+  const char* className;
+  HWND hwnd = nullptr;
 };
 
 class Gdi : public ::testing::Test {
@@ -411,10 +428,10 @@ TEST_F(Gdi, AWindowPictureGoesToTheHostOncePerFrame) {
 // record cannot follow (made another way, or over a picture drawn into since)
 // writes every row it covers. Whatever it skips, the picture shows the source.
 TEST_F(Gdi, ACopyIntoAWindowChangesTheRowsWhoseSourceChanged) {
-  HWND window = TestSupport::PlainWindow("GdiTestCopies", "", WS_POPUP | WS_VISIBLE, 0, 0, 8, 6);
+  const ShownWindow shown("GdiTestCopies", 8, 6);
+  HWND window = shown.hwnd;
   ASSERT_NE(window, nullptr);
   MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   DibDC src(4, 3, 16), twin(4, 3, 16);
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x) src.Set16(x, y, static_cast<std::uint16_t>(0x1234 + 0x0421 * (x + 4 * y)));
@@ -466,6 +483,7 @@ TEST_F(Gdi, ACopyIntoAWindowChangesTheRowsWhoseSourceChanged) {
     PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
     const auto after = Platform::Test::HostPictures();
     EXPECT_EQ(Platform::Display::FindWindowSurface(window)->pixels, expected);
+    EXPECT_EQ(Platform::Test::HostShows(window), expected) << "what the display shows";
     if (step.rows.empty()) {
       EXPECT_EQ(after.size(), before.size());
       continue;
@@ -476,8 +494,149 @@ TEST_F(Gdi, ACopyIntoAWindowChangesTheRowsWhoseSourceChanged) {
     EXPECT_EQ(rows, step.rows);
   }
   ReleaseDC(window, dc);
-  DestroyWindow(window);
-  UnregisterClassA("GdiTestCopies", nullptr);
+}
+
+// However a window's picture is drawn, copied into whole or in part, from
+// sources that change or stay, the display, which is given only the rows
+// that changed, shows the picture as it is after each frame.
+TEST_F(Gdi, TheDisplayShowsTheWindowsPictureAfterEveryFrame) {
+  constexpr int kWidth = 40, kHeight = 30;
+  const ShownWindow shown("GdiTestShown", kWidth, kHeight);
+  HWND window = shown.hwnd;
+  ASSERT_NE(window, nullptr);
+  MSG msg;
+  std::vector<RGBQUAD> palette(256);
+  for (int i = 0; i < 256; ++i) palette[static_cast<size_t>(i)] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), 7, 0};
+  DibDC page(20, 15, 16), indexed(20, 15, 8, palette);
+  std::uint32_t seed = 12345;
+  auto next = [&seed](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+  };
+  HDC dc = GetDC(window);
+  const std::function<void()> draws[] = {
+      // The page doubled over the whole window, as the frame shows it; a few
+      // of its rows changed first, or none.
+      [&] {
+        for (int i = next(3); i > 0; --i) page.Set16(next(20), next(15), static_cast<std::uint16_t>(next(0x8000)));
+        StretchBlt(dc, 0, 0, kWidth, kHeight, page.dc, 0, 0, 20, 15, SRCCOPY);
+      },
+      // The indexed page doubled, a colour of its table changed first, or none.
+      [&] {
+        if (next(2) == 0) {
+          const RGBQUAD colour{static_cast<BYTE>(next(256)), 0, static_cast<BYTE>(next(256)), 0};
+          SetDIBColorTable(indexed.dc, static_cast<UINT>(next(256)), 1, &colour);
+        }
+        indexed.Row(next(15))[next(20)] = static_cast<std::uint8_t>(next(256));
+        StretchBlt(dc, 0, 0, kWidth, kHeight, indexed.dc, 0, 0, 20, 15, SRCCOPY);
+      },
+      // A piece of the page copied anywhere, partly outside the window.
+      [&] { BitBlt(dc, next(kWidth + 10) - 10, next(kHeight + 10) - 10, 1 + next(20), 1 + next(15), page.dc, next(10), next(8), SRCCOPY); },
+      [&] {
+        const RECT box{next(kWidth), next(kHeight) - 5, next(kWidth) + 10, next(kHeight) + 5};
+        FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(next(2) == 0 ? WHITE_BRUSH : GRAY_BRUSH)));
+      },
+      [&] { SetPixel(dc, next(kWidth), next(kHeight), RGB(next(256), 40, 200)); },
+      [&] { TextOutA(dc, next(kWidth) - 8, next(kHeight) - 6, "frame", 5); },
+      [&] { BitBlt(dc, next(kWidth), next(kHeight), next(12), next(12), nullptr, 0, 0, next(2) == 0 ? BLACKNESS : WHITENESS); },
+      // Nothing drawn.
+      [] {},
+  };
+  constexpr int kDraws = sizeof draws / sizeof draws[0];
+  draws[0]();  // the first frame, given whole
+  PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  for (int frame = 0; frame < 300; ++frame) {
+    SCOPED_TRACE(frame);
+    // A frame of a few drawing calls, shown with the next pump.
+    for (int i = 1 + next(3); i > 0; --i) draws[next(kDraws)]();
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    ASSERT_EQ(Platform::Test::HostShows(window), Platform::Display::FindWindowSurface(window)->pixels);
+  }
+  ReleaseDC(window, dc);
+}
+
+// A window resized gives the host its next picture whole, however few rows
+// the drawing since changed: the host has no picture of that size to change.
+TEST_F(Gdi, AResizedWindowGivesTheHostItsNextPictureWhole) {
+  const ShownWindow shown("GdiTestResized", 8, 6);
+  HWND window = shown.hwnd;
+  ASSERT_NE(window, nullptr);
+  HDC dc = GetDC(window);
+  const RECT row{0, 2, 8, 3};
+  MSG msg;
+  for (const int height : {7, 4}) {
+    SCOPED_TRACE(height);
+    ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 8, height, SWP_NOMOVE | SWP_NOZORDER));
+    FillRect(dc, &row, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    // The paint the resize asked for, then the frame.
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    const auto pictures = Platform::Test::HostPictures();
+    ASSERT_FALSE(pictures.empty());
+    ASSERT_EQ(pictures.back().height, height);
+    ASSERT_EQ(pictures.back().rows.size(), 1u);
+    EXPECT_EQ(pictures.back().rows[0].top, 0);
+    EXPECT_EQ(pictures.back().rows[0].bottom, height);
+  }
+  ReleaseDC(window, dc);
+}
+
+// A frame that shows nothing new is not presented: the layer waits instead
+// for the display's next refresh (here every 16 ms), or until the program's
+// work is due, whichever comes first, and only for the frame after it was
+// told so. A frame that is presented, or a display without a refresh, does
+// not wait.
+TEST_F(Gdi, AFrameThatShowsNothingNewWaitsForTheRefreshOrTheWorkDue) {
+  const ShownWindow shown("GdiTestWaits", 8, 6);
+  HWND window = shown.hwnd;
+  ASSERT_NE(window, nullptr);
+  MSG msg;
+  DibDC src(4, 3, 16);
+  HDC dc = GetDC(window);
+  // The first copy changes the picture; the same copy again does not.
+  ASSERT_TRUE(StretchBlt(dc, 0, 0, 8, 6, src.dc, 0, 0, 4, 3, SRCCOPY));
+  PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  constexpr int kNone = -1;
+  const struct Case {
+    const char* what;
+    std::uint64_t refreshNs;
+    int dueMs;          // WakeForWorkAt this many ms from the start (kNone: not told)
+    bool changes;       // the frame changes a row
+    int waitedUntilMs;  // where the clock is after the frame, from the start
+  } cases[] = {
+      {"nothing due", 16000000, kNone, false, 16},
+      {"work due before the refresh", 16000000, 9, false, 9},
+      {"work due after the refresh", 16000000, 30, false, 16},
+      {"work due already", 16000000, -2, false, 0},
+      {"work due, a frame that is presented", 16000000, 9, true, 0},
+      {"no refresh", 0, 9, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Platform::VirtualClock::SetRefreshPeriod(c.refreshNs);
+    // Each case starts at a refresh.
+    const std::uint64_t start = (Platform::VirtualClock::UptimeNanoseconds() / 16000000 + 1) * 16000000;
+    Platform::VirtualClock::SetUptimeNanoseconds(start);
+    if (c.changes) src.Set16(0, 1, static_cast<std::uint16_t>(src.At16(0, 1) + 1));
+    ASSERT_TRUE(StretchBlt(dc, 0, 0, 8, 6, src.dc, 0, 0, 4, 3, SRCCOPY));
+    const auto presents = Platform::Test::HostPictures().size();
+    if (c.dueMs != kNone) Platform::Windows::WakeForWorkAt(GetTickCount() + static_cast<DWORD>(c.dueMs));
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    EXPECT_EQ(Platform::Test::HostPictures().size(), presents + (c.changes ? 1 : 0));
+    EXPECT_EQ(Platform::VirtualClock::UptimeNanoseconds() - start, static_cast<std::uint64_t>(c.waitedUntilMs) * 1000000);
+    // What the frame was told holds for its own wait only: the next frame
+    // that shows nothing new waits for the refresh.
+    if (c.changes) continue;
+    ASSERT_TRUE(StretchBlt(dc, 0, 0, 8, 6, src.dc, 0, 0, 4, 3, SRCCOPY));
+    const std::uint64_t before = Platform::VirtualClock::UptimeNanoseconds();
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    const std::uint64_t after = Platform::VirtualClock::UptimeNanoseconds();
+    if (c.refreshNs == 0)
+      EXPECT_EQ(after, before);
+    else
+      EXPECT_EQ(after, (before / c.refreshNs + 1) * c.refreshNs);
+  }
+  ReleaseDC(window, dc);
 }
 
 TEST_F(Gdi, ScrollPositionsArePerWindowAndBar) {

@@ -198,6 +198,42 @@ TEST_F(FrameTest, TheStepClockSurvivesTheWrapOfTheTickCounter) {
   EXPECT_EQ(CountSteps(frame, 4, 50), 4);
 }
 
+// Passes whose frames show nothing new present nothing and wait instead, on
+// a display that refreshes every 15 ms, for its next refresh or the next
+// logic step (of 50 ms), whichever comes first: no pass ends where it began,
+// each ends on a refresh or on a step's time, and every step runs when it is
+// due, not at the refresh after it; across the wrap of the tick count too.
+TEST_F(FrameTest, PassesThatShowNothingNewWaitForTheNextRefreshOrStep) {
+  constexpr std::uint64_t kMs = 1000000, kRefresh = 15 * kMs;
+  for (const std::uint64_t startMs : {std::uint64_t{1000}, std::uint64_t{0xFFFFFFFF} - 400}) {
+    SCOPED_TRACE(startMs);
+    Platform::VirtualClock::SetRefreshPeriod(0);
+    Platform::VirtualClock::SetUptimeMilliseconds(startMs);
+    TestFrame frame;
+    ASSERT_TRUE(frame.Init());
+    for (int i = 0; i < 3; ++i) frame.RunPass();  // the first frames are shown
+    Platform::VirtualClock::SetRefreshPeriod(kRefresh);
+    std::vector<std::uint64_t> steps;
+    frame.onStep = [&steps](TestFrame&) { steps.push_back(Platform::VirtualClock::UptimeNanoseconds()); };
+    const std::uint64_t start = Platform::VirtualClock::UptimeNanoseconds();
+    std::uint64_t last = start;
+    int passes = 0;
+    while (last - start < 1000 * kMs && passes < 500) {
+      ASSERT_TRUE(frame.RunPass());
+      ++passes;
+      const std::uint64_t now = Platform::VirtualClock::UptimeNanoseconds();
+      ASSERT_GT(now, last) << "pass " << passes;
+      const bool onStep = !steps.empty() && steps.back() == now;
+      EXPECT_TRUE(now % kRefresh == 0 || onStep) << "pass " << passes << " ends at " << now << " ns";
+      last = now;
+    }
+    ASSERT_GE(steps.size(), 19u);
+    for (size_t i = 1; i < steps.size(); ++i) EXPECT_EQ(steps[i] - steps[i - 1], 50 * kMs) << "step " << i;
+    // A refresh or a step each pass: about 67 refreshes and 20 steps a second.
+    EXPECT_LE(passes, 90);
+  }
+}
+
 TEST_F(FrameTest, AnInactivePassRunsNoStepAndDrawsNothing) {
   TestFrame frame;
   ASSERT_TRUE(frame.Init());

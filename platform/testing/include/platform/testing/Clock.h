@@ -15,7 +15,7 @@ struct VirtualClock {
 
   // Puts the clock back to its start: 1 s of uptime, wall clock
   // 2024-01-01 00:00:00 UTC, counter available, affinity masks readable with
-  // process and system mask 0b1111, no thread mask set.
+  // process and system mask 0b1111, no thread mask set, no display refresh.
   static void Reset();
   static void SetUptimeNanoseconds(std::uint64_t ns);
   static std::uint64_t UptimeNanoseconds();
@@ -36,6 +36,11 @@ struct VirtualClock {
   // How often SetThreadAffinityMask and Sleep were called since Reset.
   static int ThreadAffinityCalls();
   static int SleepCalls();
+  // The headless display refreshes every `ns` nanoseconds (at the multiples
+  // of the uptime), and a frame that shows nothing new waits for its next
+  // refresh, moving the clock on; 0, as at the start: it has no refresh, and
+  // nothing waits for one.
+  static void SetRefreshPeriod(std::uint64_t ns);
 };
 
 }  // namespace Platform

@@ -30,6 +30,12 @@ struct HostPicture {
 // the last one last (at most 64 are kept).
 std::vector<HostPicture> HostPictures();
 
+// What the headless display shows of a window now, 0x00RRGGBB rows top-down:
+// its own picture, or with `fullscreen` its full-screen frame, as the
+// pictures it was given make it (the last one given whole, with the rows
+// changed since written over it); empty while it was given none.
+std::vector<std::uint32_t> HostShows(HWND window, bool fullscreen = false);
+
 // A picture the layer keeps: 32-bit 0x00RRGGBB pixels, rows top-down
 // without padding. It stands until the layer next changes the picture.
 struct PictureView {
