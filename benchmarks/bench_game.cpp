@@ -34,7 +34,7 @@ class MemoryPage : public Vek::Graphic::GFXPage {
 // The glyph image at the page's depth and an empty glyph cache, so that each
 // benchmark makes its glyphs at its own page's depth whatever ran before.
 void LoadFont(unsigned depth) {
-  Game::CTextScreen::GlyphCache::Instance().Clear();
+  Game::CTextScreen::GlyphCache::Instance() = Game::CTextScreen::GlyphCache();
   MemoryStream font = Win::Helpers::ResourceToStream(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(110), "WAVE");
   Game::Screen().LoadFont(font);
   Game::Screen().ConvertFont(depth);
@@ -175,7 +175,7 @@ class BenchGame : public CQuillon {
 // its own window page.
 void BM_ApplicationRedrawPutChar(benchmark::State& state) {
   Platform::Start("headless");
-  Game::CTextScreen::GlyphCache::Instance().Clear();
+  Game::CTextScreen::GlyphCache::Instance() = Game::CTextScreen::GlyphCache();
   BenchGame app;
   if (!app.Init()) {
     state.SkipWithError("the application did not start");
@@ -208,7 +208,7 @@ BENCHMARK(BM_PlayStateStep);
 void BM_ApplicationStartToFirstFrame(benchmark::State& state) {
   Platform::Start("headless");
   for (auto _ : state) {
-    Game::CTextScreen::GlyphCache::Instance().Clear();
+    Game::CTextScreen::GlyphCache::Instance() = Game::CTextScreen::GlyphCache();
     BenchGame app;
     if (!app.Init()) {
       state.SkipWithError("the application did not start");

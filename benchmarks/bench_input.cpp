@@ -14,10 +14,10 @@ namespace {
 void BM_DXInputUpdate(benchmark::State& state) {
   if (!Platform::Started()) Platform::Start("headless");
   Platform::Test::ResetInputDevices();
-  Platform::Test::AddInputDevice(Platform::Input::StandardKeyboard());
-  const unsigned mouse = Platform::Test::AddInputDevice(Platform::Input::StandardMouse(5));
-  const unsigned one = Platform::Test::AddInputDevice(Platform::Input::StandardJoystick("Joystick 1", 6, 32, 1, true));
-  Platform::Test::AddInputDevice(Platform::Input::StandardJoystick("Joystick 2", 6, 32, 1));
+  Platform::Test::AddStandardKeyboard();
+  const unsigned mouse = Platform::Test::AddStandardMouse(5);
+  const unsigned one = Platform::Test::AddStandardJoystick("Joystick 1", 6, 32, 1, 2);
+  Platform::Test::AddStandardJoystick("Joystick 2", 6, 32, 1);
   Vek::Service::Environment env;
   Ostra::CDXInput input;
   if (!input.Initialize(&env)) {

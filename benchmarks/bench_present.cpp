@@ -4,8 +4,8 @@
 // buffer, expanded into the full-screen picture), beside a memcpy of the
 // picture they write.
 #include "Common/Grafik/Image.h"
-#include "platform/internal/Display.h"
 #include "platform/Windows.h"
+#include "platform/testing/Display.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +32,7 @@ void PresentWindowedPage(benchmark::State& state) {
   HDC dc = GetDC(window);
   for (auto _ : state) {
     page.Display(true, false, nullptr, dc, true);
-    benchmark::DoNotOptimize(Platform::Display::FindWindowSurface(window)->pixels.data());
+    benchmark::DoNotOptimize(Platform::Test::WindowPicture(window).pixels.data());
   }
   ReleaseDC(window, dc);
   state.SetItemsProcessed(state.iterations());
@@ -105,7 +105,7 @@ void FlipFullscreen(benchmark::State& state) {
   }
   for (auto _ : state) {
     primary->Flip(nullptr, 0);
-    benchmark::DoNotOptimize(Platform::Display::FullscreenState().picture.pixels.data());
+    benchmark::DoNotOptimize(Platform::Test::Fullscreen().picture.pixels.data());
   }
   state.SetItemsProcessed(state.iterations());
   if (palette) palette->Release();

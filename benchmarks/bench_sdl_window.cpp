@@ -17,7 +17,6 @@
 #include "Common/Grafik/GDIPage.h"
 #include "platform/Start.h"
 #include "platform/Windows.h"
-#include "platform/host/Host.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ void PumpMessages() {
 }
 
 bool SdlHostStarted(benchmark::State& state) {
-  if (Platform::Start("sdl") && std::strcmp(Platform::Host::Current().Name(), "sdl") == 0) return true;
+  if (Platform::Start("sdl")) return true;
   state.SkipWithError("the SDL host did not start (no display?)");
   return false;
 }

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "devices/DXSound.h"
-#include "platform/internal/AudioOutput.h"
 #include "platform/Start.h"
 #include "platform/testing/Audio.h"
 
@@ -30,7 +29,7 @@ void MixSixteenChannels(benchmark::State& state) {
   }
   for (auto _ : state) {
     Platform::AudioTest::ClearSamples();
-    Platform::AudioTest::MixFrames(Platform::Audio::kOutputRate);
+    Platform::AudioTest::MixFrames(Platform::AudioTest::kOutputRate);
   }
   state.counters["output_seconds_per_run"] = 1.0;
   sound.Release();

@@ -14,16 +14,16 @@ endfunction()
 # The include path. Code includes headers by their path from the repository
 # root ("core/Core.h", "Common/Grafik/Image.h", "platform/Windows.h"), but the
 # repository root itself, through which every file of the tree is reachable,
-# is on the include path of the layer's test control and its users only.
-# Each other target that gives its path here has a folder of the build tree
-# of its own, PELVORA_INCLUDE_ROOT/<target>, holding a link to each folder of
+# is on no target's include path. Each target that gives its path here has a
+# folder of the build tree of its own, PELVORA_INCLUDE_ROOT/<target>, holding a link to each folder of
 # its own headers and to the folder of each library it links, directly or
 # through the libraries it links, and to none other. The layer's API comes
 # from its own root, platform/include, which the layer hands to all that link
 # it. So a file that includes a header of a library its target does not link
 # (one above it, a peer, the game, a tool) finds no such file, and does not
 # build; and above the layer neither does one that includes a header of
-# platform/ outside its API.
+# platform/ outside its API. The layer's test control has an include root of
+# its own too, platform/testing/include, which it hands to all that link it.
 set(PELVORA_INCLUDE_ROOT ${PROJECT_BINARY_DIR}/include)
 # The links of the last configure go: a target's links are made anew once
 # every target has its links (pelvora_make_include_paths). Removing a link

@@ -1,4 +1,5 @@
 #include "core/AppPath.h"
+#include "core/internal/AppPath.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -49,19 +50,13 @@ std::u16string ApplicationFolderOf(const std::u16string& executablePath) {
   return folder;
 }
 
-namespace {
-struct KeptFolder {
-  bool known = false;
-  Vek::string folder;
-};
-KeptFolder& Kept() {
-  static KeptFolder* kept = new KeptFolder();  // never destroyed: logging during exit asks for it
+KeptApplicationFolder& TheApplicationFolder() {
+  static auto* kept = new KeptApplicationFolder();  // never destroyed: logging during exit asks for it
   return *kept;
 }
-}  // namespace
 
 const Vek::string& ApplicationFolder() {
-  KeptFolder& kept = Kept();
+  KeptApplicationFolder& kept = TheApplicationFolder();
   if (!kept.known) {
     std::vector<char16_t> buffer(65536, 0);
     const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -71,8 +66,6 @@ const Vek::string& ApplicationFolder() {
   }
   return kept.folder;
 }
-
-void ForgetApplicationFolder() { Kept().known = false; }
 
 Vek::string AppFilePath(const char* format, ...) {
   static char name[kNameBufferSize];

@@ -16,9 +16,6 @@ std::u16string ApplicationFolderOf(const std::u16string& executablePath);
 
 // The application folder of this process (UTF-8), worked out on first use.
 const Vek::string& ApplicationFolder();
-// Works the folder out again at the next use (tests that give the process
-// another executable path).
-void ForgetApplicationFolder();
 
 // The printf-style name joined to the application folder (exactly one
 // separator between them, "." and ".." resolved). Empty when the formatted

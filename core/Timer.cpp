@@ -5,27 +5,16 @@
 
 #include "platform/Windows.h"
 
-namespace {
-
-struct TimerState {
-  bool initialised = false;
-  BOOL counterAvailable = FALSE;
-  std::int64_t ticksPerSecond = 0;
-  // counter path, in ticks; a stop reading of 0 means running
-  std::int64_t stop = 0;
-  std::int64_t last = 0;
-  std::int64_t base = 0;
-  std::int64_t zero = 0;
-  // fallback path, in seconds; a stop time of 0 means running
-  double stopTime = 0.0;
-  double lastTime = 0.0;
-  double baseTime = 0.0;
-};
-
-TimerState& State() {
-  static TimerState state;
+PerformanceTimerState& ThePerformanceTimer() {
+  static PerformanceTimerState state;
   return state;
 }
+
+namespace {
+
+using TimerState = PerformanceTimerState;
+
+TimerState& State() { return ThePerformanceTimer(); }
 
 void Initialise(TimerState& s) {
   s.initialised = true;
@@ -139,5 +128,3 @@ double PerformanceTimer(int command) {
   if (!s.initialised || command == PerformanceTimerCommand::Reinitialise) Initialise(s);
   return s.counterAvailable ? CounterCommand(s, command) : FallbackCommand(s, command);
 }
-
-void ResetPerformanceTimer() { State() = TimerState(); }

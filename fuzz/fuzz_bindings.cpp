@@ -15,9 +15,9 @@ namespace {
 Ostra::CDXInput& Service() {
   static Ostra::CDXInput* input = [] {
     Platform::Start("headless");
-    Platform::Test::AddInputDevice(Platform::Input::StandardKeyboard());
-    Platform::Test::AddInputDevice(Platform::Input::StandardMouse(5));
-    Platform::Test::AddInputDevice(Platform::Input::StandardJoystick("Joystick", 4, 12, 1, true));
+    Platform::Test::AddStandardKeyboard();
+    Platform::Test::AddStandardMouse(5);
+    Platform::Test::AddStandardJoystick("Joystick", 4, 12, 1, 2);
     static Vek::Service::Environment env;
     auto* service = new Ostra::CDXInput();
     service->Initialize(&env);

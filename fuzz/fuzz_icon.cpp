@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/internal/Icon.h"
 #include "platform/Resource.h"
 #include "platform/WindowManager.h"
+#include "platform/testing/Icons.h"
 #include "platform/testing/Reset.h"
 
 namespace {
@@ -24,9 +24,10 @@ void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-void CheckPicture(const Platform::Windows::IconPicture& picture) {
-  Check(picture.width >= 1 && picture.width <= 256 && picture.height >= 1 && picture.height <= 256);
-  Check(picture.argb.size() == static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+// A picture the layer decoded: a size it takes, and a pixel for each place.
+void CheckPicture(int width, int height, const std::vector<std::uint32_t>& argb) {
+  Check(width >= 1 && width <= 256 && height >= 1 && height <= 256);
+  Check(argb.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
 }
 
 }  // namespace
@@ -41,15 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto* bytes = reinterpret_cast<const BYTE*>(pieces[i].data());
     registered.push_back(Platform::RegisterResource(kImageType, static_cast<WORD>(i), bytes,
                                                     static_cast<DWORD>(pieces[i].size())));
-    Platform::Windows::IconPicture picture;
-    if (Platform::Windows::DecodeIconImage(bytes, pieces[i].size(), picture)) CheckPicture(picture);
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> argb;
+    if (Platform::Test::DecodeIconImage(bytes, pieces[i].size(), width, height, argb)) CheckPicture(width, height, argb);
   }
 
   HICON icon = LoadIconA(Platform::ExecutableModule(), MAKEINTRESOURCEA(kGroupId));
-  Check(icon != nullptr && Platform::Windows::IconGroupOf(icon) != nullptr);
+  Check(icon != nullptr && Platform::Test::IsIconOfGroup(icon));
   for (int wanted : {16, 32, 0, 256}) {
-    Platform::Windows::IconPicture picture;
-    if (Platform::Windows::IconPictureOf(icon, wanted, picture)) CheckPicture(picture);
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> argb;
+    if (Platform::Test::IconPictureOf(icon, wanted, width, height, argb)) CheckPicture(width, height, argb);
   }
 
   for (unsigned entry : registered) Platform::UnregisterResource(entry);

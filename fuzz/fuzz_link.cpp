@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Conversion.h"
 #include "platform/Shell.h"
-#include "platform/internal/WideText.h"
 #include "platform/testing/TempFolder.h"
 
 namespace {
@@ -37,7 +37,7 @@ void ReadFields(IShellLinkW* link) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 1 << 20) return 0;
   static Platform::Test::TempFolder folder;  // removed at exit
-  static const std::u16string name = Platform::Utf8ToUtf16(folder.Windows("fuzz.lnk"));
+  static const std::u16string name = Vek::Conversion::UTF8ToUTF16(folder.Windows("fuzz.lnk").c_str());
   static const bool com = CoInitialize(nullptr) == S_OK;
   Check(com);
   if (!folder.WriteFile("fuzz.lnk", std::string(reinterpret_cast<const char*>(data), size))) return 0;

@@ -1,16 +1,17 @@
 // The headless host's input script (the file PELVORA_SCRIPT names): the input
 // is written to a file, read as the script of a run, and a script that reads
 // is played for a few steps of a small window's loop; the window then goes,
-// which writes the frames asked for so far.
+// which ends the run: the frames asked for so far and run.txt are written.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/Start.h"
 #include "platform/Windows.h"
-#include "platform/internal/ScriptedRun.h"
 #include "platform/testing/Reset.h"
+#include "platform/testing/ScriptedRun.h"
 #include "platform/testing/TempFolder.h"
 
 namespace {
@@ -54,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)settings;
   if (!folder.WriteFile("input.script", std::string(reinterpret_cast<const char*>(data), size))) return 0;
-  if (!Platform::ScriptedRun::Begin() || !Platform::ScriptedRun::Active()) return 0;
+  const std::string told = folder.Host() + "/frames/run.txt";
+  std::remove(told.c_str());
+  if (!Platform::Test::BeginScriptedRun()) return 0;
 
   WNDCLASSA wc{};
   wc.lpfnWndProc = &Procedure;
@@ -70,7 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Pump();
   }
   if (IsWindow(window)) DestroyWindow(window);
-  if (Platform::ScriptedRun::Active()) __builtin_trap();  // the run ends with its window
+  if (std::FILE* f = std::fopen(told.c_str(), "rb")) {
+    std::fclose(f);
+  } else {
+    __builtin_trap();  // the run ends with its window, and tells how
+  }
   Platform::Test::ResetLayer();
   return 0;
 }

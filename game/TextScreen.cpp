@@ -13,6 +13,8 @@ const uint32_t CTextScreen::Colours[16] = {
 };
 
 CTextScreen::GlyphCache::GlyphCache() {
+  static uint32_t made = 0;
+  generation_ = ++made;
   entries_.reserve(Keys);
   entries_.emplace_back();
 }
@@ -33,13 +35,6 @@ Vek::Graphic::Image* CTextScreen::GlyphCache::Add(uint32_t key, std::unique_ptr<
   }
   entry->image = std::move(*image);
   return &entry->image;
-}
-
-void CTextScreen::GlyphCache::Clear() {
-  ++generation_;
-  entries_.clear();
-  entries_.emplace_back();
-  std::fill(std::begin(slots_), std::end(slots_), 0);
 }
 
 CTextScreen::CTextScreen() : font_(1, 1, 8, 0, 0), loaded_(1, 1, 8, 0, 0) {}

@@ -40,17 +40,15 @@ class CTextScreen {
     static uint32_t Key(uint8_t glyph, uint8_t foreground, uint8_t background) {
       return static_cast<uint32_t>((foreground & 15) * 16 + (background & 15)) << 8 | glyph;
     }
-    // The image of the key, which stays where it is until Clear.
+    // The image of the key, which stays where it is while the cache lives.
     Vek::Graphic::Image* Find(uint32_t key) {
       Entry& entry = entries_[slots_[key & 0xFFFF]];
       return entry.key == (key & 0xFFFF) ? &entry.image : nullptr;
     }
     Vek::Graphic::Image* Add(uint32_t key, std::unique_ptr<Vek::Graphic::Image> image);
     unsigned Size() const { return entries_[0].key == NoKey ? 0 : static_cast<unsigned>(entries_.size()); }
-    // Empties the cache (tests start from a known state with it).
-    void Clear();
-    // Counts the calls of Clear, so that an image found before one is known
-    // to be gone.
+    // Each cache made has a generation of its own, so that an image found
+    // in one that another has since replaced is known to be gone.
     uint32_t Generation() const { return generation_; }
 
    private:
@@ -66,7 +64,7 @@ class CTextScreen {
     // every key at the start, so an entry never moves.
     uint16_t slots_[Keys] = {};
     std::vector<Entry> entries_;
-    uint32_t generation_ = 0;
+    uint32_t generation_;
   };
 
   static CTextScreen& Instance() {

@@ -4,7 +4,6 @@
 #include "platform/internal/WideText.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
-#include "platform/internal/Reset.h"
 #include "platform/internal/Fail.h"
 
 #include <cstring>

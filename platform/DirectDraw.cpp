@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <set>
 #include <vector>
 
 namespace {
@@ -119,13 +118,13 @@ class Surface final : public ComObject<IDirectDrawSurface, IID_IDirectDrawSurfac
     desc->lpSurface = nullptr;
     return DD_OK;
   }
-  HRESULT IsLost() override { return lost_ ? DDERR_SURFACELOST : DD_OK; }
+  HRESULT IsLost() override { return Lost() ? DDERR_SURFACELOST : DD_OK; }
   HRESULT Lock(RECT* rect, DDSURFACEDESC* desc, DWORD, HANDLE) override {
     if (!desc || desc->dwSize != sizeof(DDSURFACEDESC)) return DDERR_INVALIDPARAMS;
     if (rect && (rect->left < 0 || rect->top < 0 || rect->left > rect->right || rect->top > rect->bottom ||
                  rect->right > width_ || rect->bottom > height_))
       return DDERR_INVALIDRECT;
-    if (lost_) return DDERR_SURFACELOST;
+    if (Lost()) return DDERR_SURFACELOST;
     if (locked_) return DDERR_SURFACEBUSY;
     if (HRESULT hr = Fault("IDirectDrawSurface::Lock")) return hr;
     Describe(*desc);
@@ -137,7 +136,7 @@ class Surface final : public ComObject<IDirectDrawSurface, IID_IDirectDrawSurfac
   }
   HRESULT Restore() override {
     if (HRESULT hr = Fault("IDirectDrawSurface::Restore")) return hr;
-    lost_ = false;
+    seenLosses_ = Platform::Internal::TheDirectDraw().losses;
     return DD_OK;
   }
   HRESULT SetPalette(IDirectDrawPalette* palette) override;
@@ -147,7 +146,7 @@ class Surface final : public ComObject<IDirectDrawSurface, IID_IDirectDrawSurfac
     return DD_OK;
   }
 
-  void Lose() { lost_ = true; }
+  bool Lost() const { return seenLosses_ != Platform::Internal::TheDirectDraw().losses; }
   DWORD Caps() const { return caps_; }
   Surface* Back() const { return back_; }
   void SetBack(Surface* back) { back_ = back; }
@@ -174,13 +173,8 @@ class Surface final : public ComObject<IDirectDrawSurface, IID_IDirectDrawSurfac
   Surface* back_ = nullptr;
   DrawPalette* palette_ = nullptr;
   bool locked_ = false;
-  bool lost_ = false;
+  std::uint64_t seenLosses_ = Platform::Internal::TheDirectDraw().losses;
 };
-
-std::set<DirectDraw*>& LiveDirectDraws() {
-  static auto* live = new std::set<DirectDraw*>();  // never destroyed
-  return *live;
-}
 
 // The object that holds the exclusive mode, if one does.
 DirectDraw*& ExclusiveOwner() {
@@ -190,7 +184,7 @@ DirectDraw*& ExclusiveOwner() {
 
 class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
  public:
-  DirectDraw() { LiveDirectDraws().insert(this); }
+  DirectDraw() { ++Platform::Internal::TheDirectDraw().liveObjects; }
 
   HRESULT CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** palette,
                         IUnknown* outer) override {
@@ -316,9 +310,6 @@ class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
       if (s->AttachedPalette() == p) s->DropPalette();
     delete p;
   }
-  void LoseAll() {
-    for (Surface* s : surfaces_) s->Lose();
-  }
   Display::Mode CurrentMode() const {
     if (modeSet_) return mode_;
     const Display::Settings& d = Display::Current();
@@ -332,7 +323,7 @@ class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
     for (DrawPalette* p : palettes_) delete p;
     LeaveMode();
     if (ExclusiveOwner() == this) ExclusiveOwner() = nullptr;
-    LiveDirectDraws().erase(this);
+    --Platform::Internal::TheDirectDraw().liveObjects;
   }
 
   void Forget(Surface* s) {
@@ -380,7 +371,7 @@ HRESULT Surface::SetPalette(IDirectDrawPalette* palette) {
 
 HRESULT Surface::Flip(IDirectDrawSurface* target, DWORD) {
   if (!back_ || (target && target != back_)) return DDERR_NOTFLIPPABLE;
-  if (lost_ || back_->lost_) return DDERR_SURFACELOST;
+  if (Lost() || back_->Lost()) return DDERR_SURFACELOST;
   if (locked_ || back_->locked_) return DDERR_SURFACEBUSY;
   if (HRESULT hr = Fault("IDirectDrawSurface::Flip")) return hr;
   pixels_.swap(back_->pixels_);
@@ -447,9 +438,7 @@ HRESULT DirectDrawCreate(GUID* driver, IDirectDraw** directDraw, IUnknown* outer
   return DD_OK;
 }
 
-namespace Platform::Internal {
-void LoseDirectDrawSurfaces() {
-  for (DirectDraw* d : LiveDirectDraws()) d->LoseAll();
+Platform::Internal::DirectDrawState& Platform::Internal::TheDirectDraw() {
+  static auto* state = new DirectDrawState();  // never destroyed: objects may be released during exit
+  return *state;
 }
-int LiveDirectDrawObjects() { return static_cast<int>(LiveDirectDraws().size()); }
-}  // namespace Platform::Internal

@@ -25,9 +25,6 @@ using Platform::Internal::ComFacet;
 using Platform::Internal::ComObject;
 using Platform::Internal::Fault;
 
-int liveDevices = 0;
-int liveBuffers = 0;
-
 class SoundDevice;
 class Buffer;
 
@@ -139,8 +136,8 @@ class Buffer final : public ComObject<IDirectSoundBuffer, IID_IDirectSoundBuffer
 
 class SoundDevice final : public ComObject<IDirectSound, IID_IDirectSound> {
  public:
-  SoundDevice() { ++liveDevices; }
-  ~SoundDevice() override { --liveDevices; }
+  SoundDevice() { ++Platform::Internal::TheDirectSoundCounts().liveDevices; }
+  ~SoundDevice() override { --Platform::Internal::TheDirectSoundCounts().liveDevices; }
 
   HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, IDirectSoundBuffer** buffer, IUnknown* outer) override;
   HRESULT DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundBuffer** duplicate) override;
@@ -239,7 +236,7 @@ HRESULT SoundDevice::DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectS
 
 Buffer::Buffer(SoundDevice* device, DWORD flags, const WAVEFORMATEX& format, DWORD bytes)
     : device_(device), flags_(flags), format_(format), originalFrequency_(format.nSamplesPerSec) {
-  ++liveBuffers;
+  ++Platform::Internal::TheDirectSoundCounts().liveBuffers;
   format_.cbSize = 0;
   format_.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
   if (!IsPrimary()) {
@@ -260,7 +257,7 @@ Buffer::Buffer(SoundDevice* device, const Buffer& original)
       flags_(original.flags_ & ~DSBCAPS_CTRLPOSITIONNOTIFY),
       format_(original.format_),
       originalFrequency_(original.originalFrequency_) {
-  ++liveBuffers;
+  ++Platform::Internal::TheDirectSoundCounts().liveBuffers;
   // The duplicate shares the sample data and starts with the original's
   // settings, stopped at the start.
   voice = original.voice;
@@ -275,7 +272,7 @@ Buffer::Buffer(SoundDevice* device, const Buffer& original)
 
 Buffer::~Buffer() {
   Mixer::Instance().Remove(&voice);
-  --liveBuffers;
+  --Platform::Internal::TheDirectSoundCounts().liveBuffers;
 }
 
 void Buffer::Detach() {
@@ -689,7 +686,9 @@ void RegisterDirectSoundModule() {
   RegisterModule("dsound.dll", {{"DirectSoundCreate", Export(&DirectSoundCreate)}});
 }
 
-int LiveDirectSoundDevices() { return liveDevices; }
-int LiveDirectSoundBuffers() { return liveBuffers; }
+DirectSoundCounts& TheDirectSoundCounts() {
+  static DirectSoundCounts counts;
+  return counts;
+}
 
 }  // namespace Platform::Internal

@@ -3,6 +3,7 @@
 #include "platform/WindowManager.h"
 #include "platform/internal/AudioOutput.h"
 #include "platform/internal/Icon.h"
+#include "platform/internal/Observers.h"
 #include "platform/host/RealMachine.h"
 
 #include <algorithm>
@@ -10,31 +11,22 @@
 #include <set>
 
 namespace Platform::Display {
-namespace {
 
-struct State {
-  Settings started;  // as the host answered at the start
-  Settings settings;
-  std::map<HWND, Surface> windows;
-  std::set<HWND> topLevel;  // the windows the host knows
-  Fullscreen fullscreen;
-  int cursorShown = -1;  // as last told to the host; -1: not told yet
-  PresentObserver observer = nullptr;
-  // When the program's next work falls due (uptime in nanoseconds), for the
-  // next wait for the display only.
-  bool workDue = false;
-  std::uint64_t workDueNs = 0;
-};
-
-State& TheState() {
-  static State* state = [] {
-    auto* s = new State();  // never destroyed: windows may be torn down during exit
+DisplayState& TheDisplay() {
+  static DisplayState* state = [] {
+    auto* s = new DisplayState();  // never destroyed: windows may be torn down during exit
     s->started.modes = Host::StandardModes();
     s->settings = s->started;
     return s;
   }();
   return *state;
 }
+
+namespace {
+
+using State = DisplayState;
+
+State& TheState() { return TheDisplay(); }
 
 Host::Picture PictureOf(const Surface& surface) {
   const auto& spans = surface.changed.Spans();
@@ -51,7 +43,7 @@ void Whole(Surface& surface) {
 }
 
 void Observe(HWND window, bool fullscreen) {
-  if (PresentObserver observer = TheState().observer) observer(window, fullscreen);
+  if (auto observer = Internal::TheObservers().present) observer(window, fullscreen);
 }
 
 // The host gets the surface's changed rows. The observer may change the
@@ -104,16 +96,6 @@ void ChangedRows::Add(int top, int bottom) {
 }
 
 Settings& Current() { return TheState().settings; }
-
-void ResetToDefaults() {
-  State& s = TheState();
-  s.settings = s.started;
-  s.windows.clear();
-  s.topLevel.clear();
-  s.fullscreen = Fullscreen();
-  s.cursorShown = -1;
-  s.workDue = false;
-}
 
 bool HasMode(int width, int height, int depth) {
   const auto& modes = TheState().settings.modes;
@@ -186,8 +168,6 @@ void PresentChangedWindows(bool (*waits)(HWND window)) {
   }
   if (unchanged && !presented) WaitForDisplay();
 }
-
-void SetPresentObserver(PresentObserver observer) { TheState().observer = observer; }
 
 Fullscreen& FullscreenState() { return TheState().fullscreen; }
 

@@ -10,9 +10,9 @@
 #include "platform/internal/WideText.h"
 #include "platform/internal/Fail.h"
 #include "platform/internal/Handles.h"
-#include "platform/internal/Reset.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Log.h"
+#include "platform/internal/FileTable.h"
 #include "platform/internal/Observers.h"
 #include "platform/internal/WholeFile.h"
 
@@ -30,43 +30,28 @@
 #include <cstring>
 #include <map>
 
-namespace {
-
-struct OpenFile {
-  int fd = -1;
-  bool canRead = false;
-  bool canWrite = false;
-  DWORD share = 0;
-  dev_t device = 0;
-  ino_t inode = 0;
-  // A whole file: where it is written and what it is to replace (host
-  // paths), and the first write that failed.
-  std::string temporary;
-  std::string target;
-  DWORD writeError = 0;
-};
-
-struct FileTable {
-  std::map<std::uintptr_t, OpenFile> files;
-};
-
-// Never destroyed: handles may still be closed during process exit.
-FileTable& OpenFiles() {
-  static FileTable* table = new FileTable();
+Platform::Internal::FileTable& Platform::Internal::Files() {
+  static auto* table = new FileTable();
   return *table;
 }
+
+void Platform::Internal::CloseHostFile(const OpenFile& f) {
+  if (!f.temporary.empty()) unlink(f.temporary.c_str());
+  close(f.fd);
+}
+
+namespace {
+
+using Platform::Internal::CloseHostFile;
+using Platform::Internal::FileTable;
+using Platform::Internal::OpenFile;
+
+FileTable& OpenFiles() { return Platform::Internal::Files(); }
 
 OpenFile* FindOpenFile(HANDLE handle) {
   auto& files = OpenFiles().files;
   auto it = files.find(reinterpret_cast<std::uintptr_t>(handle));
   return it == files.end() ? nullptr : &it->second;
-}
-
-// Closes a file of the table; a whole file that was not kept goes with it
-// (while it is still held).
-void CloseHostFile(const OpenFile& f) {
-  if (!f.temporary.empty()) unlink(f.temporary.c_str());
-  close(f.fd);
 }
 
 using Platform::Internal::Fail;
@@ -84,20 +69,12 @@ bool SharingAllows(const struct stat& st, bool read, bool write, DWORD share) {
   return true;
 }
 
-std::string& ExecutableOverride() {
-  static std::string* path = new std::string();
-  return *path;
-}
-
-Platform::Internal::FileReadObserver fileReadObserver = nullptr;
-Platform::Internal::DiskSyncObserver diskSyncObserver = nullptr;
-
 void RecordRead(DWORD asked, DWORD delivered) {
-  if (fileReadObserver) fileReadObserver(asked, delivered);
+  if (auto observer = Platform::Internal::TheObservers().fileRead) observer(asked, delivered);
 }
 
 std::u16string ExecutablePath() {
-  const std::string& forced = ExecutableOverride();
+  const std::string& forced = OpenFiles().executablePath;
   if (!forced.empty()) {
     if (forced[0] == '/') return Platform::ToWindowsPath(forced);
     return Platform::Utf8ToUtf16(forced);
@@ -352,7 +329,7 @@ std::string FolderOf(std::string path) {
 }
 
 void ObserveSync(const std::string& hostPath, bool folder) {
-  if (diskSyncObserver) diskSyncObserver(hostPath, folder);
+  if (auto observer = Platform::Internal::TheObservers().diskSync) observer(hostPath, folder);
 }
 
 // Syncs the names of a folder to the disk, so that a name just made,
@@ -546,19 +523,3 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
   SetLastError(ERROR_SUCCESS);
   return static_cast<DWORD>(path.size());
 }
-
-namespace Platform::Internal {
-
-void SetFileReadObserver(FileReadObserver observer) { fileReadObserver = observer; }
-
-void SetDiskSyncObserver(DiskSyncObserver observer) { diskSyncObserver = observer; }
-
-void SetExecutablePath(const std::string& path) { ExecutableOverride() = path; }
-
-void ResetFiles() {
-  auto& files = OpenFiles().files;
-  for (const auto& [handle, f] : files) CloseHostFile(f);
-  files.clear();
-  ExecutableOverride().clear();
-}
-}  // namespace Platform::Internal

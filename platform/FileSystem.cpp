@@ -10,7 +10,7 @@
 #include "platform/internal/FileAttributes.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
-#include "platform/internal/Reset.h"
+#include "platform/internal/FileTable.h"
 #include "platform/internal/WholeFile.h"
 
 #include <dirent.h>
@@ -29,20 +29,9 @@ namespace {
 
 using Platform::Internal::Fail;
 
-struct Search {
-  std::vector<WIN32_FIND_DATAW> entries;
-  size_t next = 0;
-};
-
-struct SearchTable {
-  std::map<std::uintptr_t, Search> searches;
-};
-
-// Never destroyed: searches may still be closed during process exit.
-SearchTable& Searches() {
-  static auto* table = new SearchTable();
-  return *table;
-}
+using Search = Platform::Internal::FileSearch;
+using Platform::Internal::Searches;
+using Platform::Internal::SearchTable;
 
 void Fill(WIN32_FIND_DATAW& data, const std::string& name, const std::string& path, const struct stat& st) {
   std::memset(&data, 0, sizeof data);
@@ -54,9 +43,12 @@ void Fill(WIN32_FIND_DATAW& data, const std::string& name, const std::string& pa
 
 }  // namespace
 
-namespace Platform {
+Platform::Internal::SearchTable& Platform::Internal::Searches() {
+  static auto* table = new SearchTable();
+  return *table;
+}
 
-void Internal::ResetFileSearches() { Searches().searches.clear(); }
+namespace Platform {
 
 bool MatchWildcard(const char* pattern, const char* name, bool ignoreCase) {
   auto same = [ignoreCase](char a, char b) {

@@ -6,7 +6,7 @@
 #include "platform/internal/GdiInternal.h"
 #include "platform/GdiIcons.h"
 #include "platform/internal/Handles.h"
-#include "platform/internal/Reset.h"
+#include "platform/internal/GdiObjects.h"
 #include "platform/WindowManager.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/PixelRows.h"
@@ -22,15 +22,6 @@
 
 namespace Platform::Gdi {
 namespace {
-
-enum class Kind { Bitmap, Brush, Pen, Font, Palette, DC };
-
-struct Object {
-  explicit Object(Kind k) : kind(k) {}
-  virtual ~Object() = default;
-  Kind kind;
-  bool stock = false;
-};
 
 struct Bitmap : Object {
   Bitmap() : Object(Kind::Bitmap) {}
@@ -84,38 +75,12 @@ struct DC : Object {
   int stretchMode = BLACKONWHITE;
 };
 
-// The twenty colours a palette display keeps for itself: ten at the start of
-// the system palette, ten at its end.
-constexpr PALETTEENTRY kStaticColours[20] = {
-    {0x00, 0x00, 0x00, 0}, {0x80, 0x00, 0x00, 0}, {0x00, 0x80, 0x00, 0}, {0x80, 0x80, 0x00, 0},
-    {0x00, 0x00, 0x80, 0}, {0x80, 0x00, 0x80, 0}, {0x00, 0x80, 0x80, 0}, {0xC0, 0xC0, 0xC0, 0},
-    {0xC0, 0xDC, 0xC0, 0}, {0xA6, 0xCA, 0xF0, 0}, {0xFF, 0xFB, 0xF0, 0}, {0xA0, 0xA0, 0xA4, 0},
-    {0x80, 0x80, 0x80, 0}, {0xFF, 0x00, 0x00, 0}, {0x00, 0xFF, 0x00, 0}, {0xFF, 0xFF, 0x00, 0},
-    {0x00, 0x00, 0xFF, 0}, {0xFF, 0x00, 0xFF, 0}, {0x00, 0xFF, 0xFF, 0}, {0xFF, 0xFF, 0xFF, 0},
-};
-
-struct ObjectTable {
-  std::map<std::uintptr_t, std::unique_ptr<Object>> objects;
-  std::array<HGDIOBJ, 18> stock{};
-  HGDIOBJ defaultBitmap = nullptr;
-  std::array<PALETTEENTRY, 256> systemPalette{};
-  std::map<std::pair<HWND, int>, int> scrollPositions;
-
-  HGDIOBJ Add(std::unique_ptr<Object> object) {
-    const std::uintptr_t handle = Platform::Internal::NewHandleValue();
-    objects.emplace(handle, std::move(object));
-    return reinterpret_cast<HGDIOBJ>(handle);
-  }
-  Object* Find(const void* handle) {
-    auto it = objects.find(reinterpret_cast<std::uintptr_t>(handle));
-    return it == objects.end() ? nullptr : it->second.get();
-  }
-};
-
 HGDIOBJ AddStock(ObjectTable& t, std::unique_ptr<Object> object) {
   object->stock = true;
   return t.Add(std::move(object));
 }
+
+}  // namespace
 
 ObjectTable& Objects() {
   static ObjectTable* table = [] {
@@ -172,6 +137,8 @@ ObjectTable& Objects() {
   }();
   return *table;
 }
+
+namespace {
 
 template <typename T>
 T* Get(const void* handle, Kind kind) {
@@ -391,19 +358,6 @@ bool FontSpecOf(HFONT handle, FontSpec& spec) {
 
 }  // namespace Platform::Gdi
 
-namespace Platform::Internal {
-void ResetGdi() {
-  Gdi::ObjectTable& t = Gdi::Objects();
-  for (auto it = t.objects.begin(); it != t.objects.end();)
-    it = it->second->stock ? std::next(it) : t.objects.erase(it);
-  t.systemPalette = {};
-  for (int i = 0; i < 10; ++i) {
-    t.systemPalette[i] = Gdi::kStaticColours[i];
-    t.systemPalette[246 + i] = Gdi::kStaticColours[10 + i];
-  }
-  t.scrollPositions.clear();
-}
-}  // namespace Platform::Internal
 
 using namespace Platform::Gdi;
 namespace Display = Platform::Display;

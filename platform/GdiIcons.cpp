@@ -4,8 +4,8 @@
 #include "platform/internal/GdiInternal.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
-#include "platform/internal/Reset.h"
 #include "platform/internal/Fail.h"
+#include "platform/internal/GdiObjects.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,29 +15,17 @@
 
 using Platform::Internal::Fail;
 
-namespace {
-
-struct Icon {
-  HBITMAP mask = nullptr;
-  HBITMAP colour = nullptr;
-  BOOL isIcon = TRUE;
-  DWORD hotX = 0, hotY = 0;
-};
-
-struct Region {
-  std::vector<RECT> rects;
-};
-
-struct Tables {
-  std::map<std::uintptr_t, Icon> icons;
-  std::map<std::uintptr_t, Region> regions;
-};
-
-// Never destroyed: objects may still be deleted during process exit.
-Tables& T() {
-  static auto* tables = new Tables();
+Platform::Gdi::IconTables& Platform::Gdi::IconsAndRegions() {
+  static auto* tables = new IconTables();
   return *tables;
 }
+
+namespace {
+
+using Icon = Platform::Gdi::IconObject;
+using Region = Platform::Gdi::RegionObject;
+
+Platform::Gdi::IconTables& T() { return Platform::Gdi::IconsAndRegions(); }
 
 std::uintptr_t NewHandle() { return Platform::Internal::NewHandleValue(); }
 
@@ -91,14 +79,6 @@ HBITMAP CopyBitmap(HBITMAP source) {
 COLORREF ToColorRef(std::uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 }  // namespace
-
-namespace Platform::Internal {
-// The icons' bitmaps are GDI objects, which ResetGdi removes with the rest.
-void ResetIconsAndRegions() {
-  T().icons.clear();
-  T().regions.clear();
-}
-}  // namespace Platform::Internal
 
 namespace Platform::Gdi {
 bool DeleteRegion(HGDIOBJ region) { return T().regions.erase(reinterpret_cast<std::uintptr_t>(region)) > 0; }

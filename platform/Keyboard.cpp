@@ -2,40 +2,11 @@
 
 #include "platform/WindowManager.h"
 #include "platform/internal/WindowTable.h"
-#include "platform/internal/Reset.h"
+#include "platform/internal/KeyState.h"
 
 #include <array>
 
 namespace Platform::Windows {
-namespace {
-
-constexpr BYTE kDown = 0x80;
-constexpr BYTE kToggled = 0x01;
-
-class KeyTable {
- public:
-  void Key(BYTE vk, BYTE scan, bool extended, bool down, bool repeat) {
-    if (vk == VK_CAPITAL && down && !repeat) state_[vk] ^= kToggled;
-    switch (vk) {
-      case VK_SHIFT: Side(vk, scan == 0x36 ? VK_RSHIFT : VK_LSHIFT, VK_LSHIFT, VK_RSHIFT, down); return;
-      case VK_CONTROL: Side(vk, extended ? VK_RCONTROL : VK_LCONTROL, VK_LCONTROL, VK_RCONTROL, down); return;
-      case VK_MENU: Side(vk, extended ? VK_RMENU : VK_LMENU, VK_LMENU, VK_RMENU, down); return;
-      default: Set(vk, down); return;
-    }
-  }
-  void Set(BYTE vk, bool down) { state_[vk] = static_cast<BYTE>((state_[vk] & ~kDown) | (down ? kDown : 0)); }
-  bool Down(BYTE vk) const { return (state_[vk] & kDown) != 0; }
-  bool Toggled(BYTE vk) const { return (state_[vk] & kToggled) != 0; }
-  void Reset() { state_.fill(0); }
-
- private:
-  // A key with a left and a right form: the plain code is down while either is.
-  void Side(BYTE plain, BYTE side, BYTE left, BYTE right, bool down) {
-    Set(side, down);
-    Set(plain, Down(left) || Down(right));
-  }
-  std::array<BYTE, 256> state_{};
-};
 
 KeyTable& Physical() {
   static KeyTable table;
@@ -46,6 +17,8 @@ KeyTable& Queued() {
   static thread_local KeyTable table;
   return table;
 }
+
+namespace {
 
 struct Shifted {
   BYTE vk;
@@ -116,13 +89,6 @@ void NoteKeyMessage(const MSG& msg) {
 }
 
 }  // namespace Platform::Windows
-
-namespace Platform::Internal {
-void ResetKeys() {
-  Platform::Windows::Physical().Reset();
-  Platform::Windows::Queued().Reset();
-}
-}  // namespace Platform::Internal
 
 SHORT GetAsyncKeyState(int virtualKey) {
   if (virtualKey < 0 || virtualKey > 0xFF) return 0;

@@ -17,29 +17,17 @@
 using Platform::Internal::Fail;
 
 namespace Platform::Internal {
-namespace {
 
-struct Module {
-  std::vector<ModuleExport> exports;
-};
-
-struct Loaded {
-  std::shared_ptr<const Module> module;  // a built-in module, or
-  void* library = nullptr;               // a plug-in library of the host
-  int loads = 0;
-};
-
-struct ModuleTable {
-  bool builtinsRegistered = false;
-  std::map<std::string, std::shared_ptr<const Module>> registered;  // by key name
-  std::map<std::uintptr_t, Loaded> loaded;                          // by handle value
-  std::map<std::string, std::uintptr_t> loadedByName;
-};
-
-ModuleTable& Raw() {
+ModuleTable& Modules() {
   static ModuleTable* table = new ModuleTable();  // never destroyed: modules may be freed during exit
   return *table;
 }
+
+namespace {
+
+using Loaded = LoadedModule;
+
+ModuleTable& Raw() { return Modules(); }
 
 ModuleTable& Table() {
   ModuleTable& t = Raw();
@@ -69,13 +57,6 @@ void RegisterModule(std::string_view name, std::vector<ModuleExport> exports) {
   Table().registered[key] = std::move(module);
 }
 
-void UnregisterModule(std::string_view name) { Table().registered.erase(KeyOf(name)); }
-
-void ResetModules() {
-  ModuleTable& t = Raw();
-  for (auto& [handle, loaded] : t.loaded) CloseSharedLibrary(loaded.library);
-  t = ModuleTable();
-}
 
 }  // namespace Platform::Internal
 

@@ -13,7 +13,7 @@
 #include "platform/internal/WindowTable.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
-#include "platform/internal/Reset.h"
+#include "platform/internal/ProcessTable.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -35,26 +35,10 @@ namespace {
 
 using Platform::Internal::Fail;
 
-struct ChildProcess {
-  pid_t pid = -1;
-  bool ended = false;
-  DWORD exitCode = STILL_ACTIVE;
-};
-
-struct ProcessHandle {
-  std::shared_ptr<ChildProcess> child;  // null for the process token
-  bool thread = false;
-};
-
-struct ProcessTable {
-  std::map<std::uintptr_t, ProcessHandle> handles;
-};
-
-// Never destroyed: handles may still be closed during process exit.
-ProcessTable& Processes() {
-  static auto* table = new ProcessTable();
-  return *table;
-}
+using Platform::Internal::ChildProcess;
+using Platform::Internal::ProcessHandle;
+using Platform::Internal::Processes;
+using Platform::Internal::ProcessTable;
 
 ChildProcess* FindChild(HANDLE handle) {
   auto& handles = Processes().handles;
@@ -139,12 +123,12 @@ bool MessageWaiting() {
 
 }  // namespace
 
-namespace Platform {
-
-void Internal::ResetProcesses() {
-  auto& handles = Processes().handles;
-  while (!handles.empty()) ForgetHandle(handles.begin());
+Platform::Internal::ProcessTable& Platform::Internal::Processes() {
+  static auto* table = new ProcessTable();
+  return *table;
 }
+
+namespace Platform {
 
 bool CloseProcessHandle(HANDLE handle) {
   auto& handles = Processes().handles;

@@ -9,8 +9,7 @@
 #include "platform/internal/WideText.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
-#include "platform/internal/RegistryFolder.h"
-#include "platform/internal/Reset.h"
+#include "platform/internal/RegistryState.h"
 #include "platform/internal/UpperCase.h"
 #include "platform/internal/WholeFile.h"
 #include "platform/internal/Fail.h"
@@ -38,6 +37,11 @@ namespace Platform::Registry {
 // The folder the roots are kept in (host path).
 std::string Folder();
 
+State& TheRegistry() {
+  static auto* state = new State();
+  return *state;
+}
+
 namespace {
 
 
@@ -45,48 +49,8 @@ constexpr BYTE kMagic[8] = {'P', 'V', 'R', 'E', 'G', 0x1A, 1, 0};
 constexpr std::array<const char*, 3> kRootNames = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
 constexpr const char16_t* kShellFolders = u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
-struct OpenKey {
-  int root = 0;
-  std::vector<std::u16string> path;  // folded names from the root
-  REGSAM access = 0;
-};
-
-// A root as this program last read or wrote it.
-struct LoadedRoot {
-  std::unique_ptr<Key> tree;  // null: to be read
-  bool fromFile = false;      // false: there was no file
-  struct stat file {};        // the file the tree is, when fromFile
-  // That file, held open: while it is, no other file can get its inode
-  // number, so a file of the same number is this one.
-  int fd = -1;
-
-  void Forget() {
-    if (fd >= 0) close(fd);
-    fd = -1;
-    tree.reset();
-    fromFile = false;
-  }
-};
-
-// A root's lock as this program holds it: taken once, however many changes
-// of this program run inside one another under it.
-struct HeldLock {
-  int fd = -1;
-  int depth = 0;
-};
-
-struct State {
-  std::string folder;  // override; empty: the user's data folder
-  std::array<LoadedRoot, 3> roots;
-  std::map<std::uintptr_t, OpenKey> open;
-  std::array<HeldLock, 3> locks;
-};
-
 // Never destroyed: keys may still be closed during process exit.
-State& S() {
-  static auto* state = new State();
-  return *state;
-}
+State& S() { return TheRegistry(); }
 
 // Names compare by their capitals, unit by unit.
 std::u16string Fold(std::u16string_view s) {
@@ -656,23 +620,6 @@ ChangeTogether::~ChangeTogether() {
 }
 
 }  // namespace Platform::Registry
-
-namespace Platform::Internal {
-
-void SetRegistryFolder(const std::string& hostFolder) {
-  Registry::S().folder = hostFolder;
-  ReloadRegistry();
-}
-
-void ReloadRegistry() {
-  Registry::State& s = Registry::S();
-  for (auto& r : s.roots) r.Forget();
-  s.open.clear();
-}
-
-void ResetRegistry() { SetRegistryFolder(""); }
-
-}  // namespace Platform::Internal
 
 using namespace Platform::Registry;
 

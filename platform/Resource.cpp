@@ -4,37 +4,24 @@
 #include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/internal/Faults.h"
-#include "platform/internal/Observers.h"
 #include "platform/internal/Fail.h"
+#include "platform/internal/ResourceTable.h"
 
 #include <limits>
-#include <map>
 
 using Platform::Internal::Fail;
 
-namespace {
-
-struct Entry {
-  Platform::ResourceKey type;
-  Platform::ResourceKey name;
-  const void* data;
-  DWORD size;
-  WORD language = 0;
-};
-
-// The registered entries by their registration numbers, which grow with
-// with each registration and are not handed out again; an unregistered entry
-// is removed, so the table holds only what is registered.
-struct ResourceTable {
-  std::map<unsigned, Entry> entries;
-  unsigned last = 0;
-};
-
-// Never destroyed: resources stay reachable during process exit.
-ResourceTable& Entries() {
+Platform::Internal::ResourceTable& Platform::Internal::Resources() {
   static auto* table = new ResourceTable();
   return *table;
 }
+
+namespace {
+
+using Entry = Platform::Internal::ResourceEntry;
+using Platform::Internal::ResourceTable;
+
+ResourceTable& Entries() { return Platform::Internal::Resources(); }
 
 bool Matches(const Platform::ResourceKey& key, LPCWSTR wanted) {
   if (IS_INTRESOURCE(wanted)) return key.text.empty() && key.id == static_cast<WORD>(reinterpret_cast<ULONG_PTR>(wanted));
@@ -85,7 +72,6 @@ unsigned RegisterResource(const ResourceKey& type, const ResourceKey& name, WORD
 
 void UnregisterResource(unsigned registration) { Entries().entries.erase(registration); }
 
-std::size_t Internal::ResourceTableSize() { return Entries().entries.size(); }
 
 }  // namespace Platform
 

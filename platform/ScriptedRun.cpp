@@ -6,7 +6,7 @@
 #include "platform/Windows.h"
 #include "platform/host/Headless.h"
 #include "platform/internal/HostEvents.h"
-#include "platform/internal/Faults.h"
+#include "platform/internal/Observers.h"
 #include "platform/internal/HeadlessScript.h"
 
 #include <cctype>
@@ -234,8 +234,8 @@ void Observe(HWND hwnd, UINT message, WPARAM, LPARAM) {
     if (!run.ended) WriteText(run, "ended at step " + std::to_string(run.presents));
     run.ended = true;
     run.active = false;
-    Internal::SetMessageObserver(nullptr);
-    Display::SetPresentObserver(nullptr);
+    Internal::TheObservers().message = nullptr;
+    Internal::TheObservers().present = nullptr;
   }
 }
 
@@ -256,12 +256,10 @@ bool Begin() {
   if (const char* ms = std::getenv("PELVORA_STEP_MS"); ms != nullptr && std::atoi(ms) > 0)
     run.stepMs = static_cast<unsigned>(std::atoi(ms));
   run.active = true;
-  Internal::SetMessageObserver(&Observe);
-  Display::SetPresentObserver(&ObservePresent);
+  Internal::TheObservers().message = &Observe;
+  Internal::TheObservers().present = &ObservePresent;
   return true;
 }
-
-bool Active() { return TheRun().active; }
 
 const std::string& Error() { return LastError(); }
 

@@ -13,7 +13,6 @@
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Observers.h"
-#include "platform/internal/Reset.h"
 #include "platform/internal/WholeFile.h"
 #include "platform/internal/Fail.h"
 
@@ -63,8 +62,6 @@ bool Parse(const BYTE* data, size_t size, Link& link) {
 }  // namespace Platform::ShellLinks
 
 namespace {
-
-thread_local int comInitialised = 0;
 
 // Writes bytes to a host file as a whole file (platform/WholeFile.h), so a
 // crash leaves the old file or the new one. With `replace` false a file that
@@ -347,23 +344,22 @@ class ShellLink final : public Platform::Internal::ComObject<IShellLinkW, IID_IS
   Persist persist_{*this};
 };
 
-Platform::Internal::FolderDialogObserver folderDialogObserver = nullptr;
 
 }  // namespace
 
 HRESULT CoInitialize(LPVOID) {
   if (auto err = Platform::Faults::Check("CoInitialize")) return static_cast<HRESULT>(0x80070000u | (err & 0xFFFF));
-  return comInitialised++ == 0 ? S_OK : S_FALSE;
+  return Platform::Internal::ComInitialisations()++ == 0 ? S_OK : S_FALSE;
 }
 
 void CoUninitialize() {
-  if (comInitialised > 0) --comInitialised;
+  if (Platform::Internal::ComInitialisations() > 0) --Platform::Internal::ComInitialisations();
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, LPVOID* object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (comInitialised == 0) return CO_E_NOTINITIALIZED;
+  if (Platform::Internal::ComInitialisations() == 0) return CO_E_NOTINITIALIZED;
   if (auto err = Platform::Faults::Check("CoCreateInstance")) return static_cast<HRESULT>(0x80070000u | (err & 0xFFFF));
   if (outer) return CLASS_E_NOAGGREGATION;
   if (!(clsid == CLSID_ShellLink) || !(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
@@ -404,8 +400,8 @@ struct ITEMIDLIST {
 PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info) {
   if (!info) return nullptr;
   const std::u16string title = info->lpszTitle ? info->lpszTitle : u"";
-  if (folderDialogObserver)
-    folderDialogObserver(info->hwndOwner, title, info->ulFlags, info->pidlRoot != nullptr, info->lpfn != nullptr);
+  if (auto observer = Platform::Internal::TheObservers().folderDialog)
+    observer(info->hwndOwner, title, info->ulFlags, info->pidlRoot != nullptr, info->lpfn != nullptr);
   std::u16string folder;
   if (!Platform::Host::Current().BrowseForFolder(info->hwndOwner, title, info->ulFlags, folder)) return nullptr;
   if (folder.size() >= 0xFFFF) return nullptr;
@@ -431,6 +427,7 @@ BOOL SHGetPathFromIDListEx(PCIDLIST_ABSOLUTE item, LPWSTR path, DWORD size, int)
   return TRUE;
 }
 
-void Platform::Internal::SetFolderDialogObserver(FolderDialogObserver observer) { folderDialogObserver = observer; }
-
-void Platform::Internal::ResetShell() { comInitialised = 0; }
+int& Platform::Internal::ComInitialisations() {
+  static thread_local int count = 0;
+  return count;
+}

@@ -10,7 +10,7 @@
 #include "platform/internal/Fail.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
-#include "platform/internal/Reset.h"
+#include "platform/internal/SystemFacts.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -197,8 +197,6 @@ SystemFacts& Facts() {
 
 }  // namespace Platform::System
 
-void Platform::Internal::ResetSystemFacts() { System::Facts() = System::Default(); }
-
 namespace Platform::System {
 
 Group Administrators(DWORD attributes) {
@@ -243,15 +241,6 @@ std::vector<BYTE> BuildVersionInfo(const VersionBlock& block) {
   return Node(u"VS_VERSION_INFO", 0, fixed, static_cast<WORD>(fixed.size()), children);
 }
 
-std::vector<BYTE> BuildStringTable(const std::vector<std::u16string>& texts) {
-  std::vector<BYTE> out;
-  for (size_t i = 0; i < 16; ++i) {
-    const std::u16string text = i < texts.size() ? texts[i] : std::u16string();
-    PutWord(out, static_cast<WORD>(text.size()));
-    for (char16_t c : text) PutWord(out, c);
-  }
-  return out;
-}
 
 }  // namespace Platform::System
 

@@ -1,70 +1,13 @@
 #include "platform/SystemColors.h"
 
-#include <array>
-
-#include "platform/internal/Reset.h"
 #include "platform/internal/SystemColors.h"
 
 namespace Platform::Internal {
-namespace {
 
-constexpr DWORD Rgb(unsigned r, unsigned g, unsigned b) { return r | (g << 8) | (b << 16); }
-
-constexpr std::array<DWORD, kSysColorCount> kDefaultColors = {
-    Rgb(192, 192, 192),  // scroll bar
-    Rgb(0, 128, 128),    // desktop
-    Rgb(0, 0, 128),      // active caption
-    Rgb(128, 128, 128),  // inactive caption
-    Rgb(192, 192, 192),  // menu
-    Rgb(255, 255, 255),  // window
-    Rgb(0, 0, 0),        // window frame
-    Rgb(0, 0, 0),        // menu text
-    Rgb(0, 0, 0),        // window text
-    Rgb(255, 255, 255),  // caption text
-    Rgb(192, 192, 192),  // active border
-    Rgb(192, 192, 192),  // inactive border
-    Rgb(128, 128, 128),  // application workspace
-    Rgb(0, 0, 128),      // selection
-    Rgb(255, 255, 255),  // selected text
-    Rgb(192, 192, 192),  // button face
-    Rgb(128, 128, 128),  // button shadow
-    Rgb(128, 128, 128),  // grey text
-    Rgb(0, 0, 0),        // button text
-    Rgb(192, 192, 192),  // inactive caption text
-    Rgb(255, 255, 255),  // button highlight
-    Rgb(0, 0, 0),        // dark 3-D shadow
-    Rgb(223, 223, 223),  // 3-D light
-    Rgb(0, 0, 0),        // tooltip text
-    Rgb(255, 255, 225),  // tooltip background
-    0,                   // no element
-    Rgb(0, 0, 255),      // hot-tracked item
-    Rgb(16, 132, 208),   // active caption gradient
-    Rgb(181, 181, 181),  // inactive caption gradient
-    Rgb(0, 0, 128),      // highlighted menu item
-    Rgb(192, 192, 192),  // menu bar
-};
-
-constexpr UINT kDefaultDoubleClickTime = 500;
-
-struct Desktop {
-  std::array<DWORD, kSysColorCount> colors = kDefaultColors;
-  UINT doubleClickTime = kDefaultDoubleClickTime;
-};
-
-Desktop& TheDesktop() {
-  static Desktop desktop;
+DesktopColors& TheDesktop() {
+  static DesktopColors desktop;
   return desktop;
 }
-
-}  // namespace
-
-void SetSysColor(int index, DWORD color) {
-  if (index >= 0 && index < kSysColorCount) TheDesktop().colors[static_cast<std::size_t>(index)] = color;
-}
-
-void SetDoubleClickTime(UINT milliseconds) { TheDesktop().doubleClickTime = milliseconds; }
-
-void ResetSystemColors() { TheDesktop() = Desktop(); }
 
 }  // namespace Platform::Internal
 

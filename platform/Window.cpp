@@ -6,7 +6,7 @@
 #include "platform/Keyboard.h"
 #include "platform/internal/WindowTable.h"
 #include "platform/internal/Handles.h"
-#include "platform/internal/Reset.h"
+#include "platform/internal/Observers.h"
 #include "platform/WindowManager.h"
 #include "platform/internal/Display.h"
 #include "platform/internal/Faults.h"
@@ -33,17 +33,17 @@ WindowClass* Table::FindClass(LPCSTR nameOrAtom) {
   if (!nameOrAtom) return nullptr;
   if (IsAtom(nameOrAtom)) {
     auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(nameOrAtom));
-    for (auto& [key, wc] : classes_)
+    for (auto& [key, wc] : classes)
       if (wc->atom == atom) return wc.get();
     return nullptr;
   }
-  auto it = classes_.find(Platform::AsciiLowerText(nameOrAtom));
-  return it == classes_.end() ? nullptr : it->second.get();
+  auto it = classes.find(Platform::AsciiLowerText(nameOrAtom));
+  return it == classes.end() ? nullptr : it->second.get();
 }
 
 WindowClass* Table::AddClass(const WNDCLASSA& w) {
   auto wc = std::make_unique<WindowClass>();
-  wc->atom = nextAtom_++;
+  wc->atom = nextAtom++;
   wc->name = w.lpszClassName;
   wc->style = w.style;
   wc->proc = w.lpfnWndProc;
@@ -53,15 +53,15 @@ WindowClass* Table::AddClass(const WNDCLASSA& w) {
   wc->cursor = w.hCursor;
   wc->background = w.hbrBackground;
   WindowClass* added = wc.get();
-  classes_[Platform::AsciiLowerText(w.lpszClassName)] = std::move(wc);
+  classes[Platform::AsciiLowerText(w.lpszClassName)] = std::move(wc);
   return added;
 }
 
-void Table::RemoveClass(WindowClass* wc) { classes_.erase(Platform::AsciiLowerText(wc->name)); }
+void Table::RemoveClass(WindowClass* wc) { classes.erase(Platform::AsciiLowerText(wc->name)); }
 
 Window* Table::Find(HWND hwnd) {
-  auto it = windows_.find(reinterpret_cast<ULONG_PTR>(hwnd));
-  return it == windows_.end() ? nullptr : it->second.get();
+  auto it = windows.find(reinterpret_cast<ULONG_PTR>(hwnd));
+  return it == windows.end() ? nullptr : it->second.get();
 }
 
 Window& Table::Add(WindowClass& wc) {
@@ -72,26 +72,21 @@ Window& Table::Add(WindowClass& wc) {
   w->extra.assign(static_cast<size_t>(wc.windowExtra), 0);
   ++wc.windows;
   Window& added = *w;
-  windows_[reinterpret_cast<ULONG_PTR>(added.handle)] = std::move(w);
+  windows[reinterpret_cast<ULONG_PTR>(added.handle)] = std::move(w);
   return added;
 }
 
 void Table::Remove(HWND hwnd) {
-  auto it = windows_.find(reinterpret_cast<ULONG_PTR>(hwnd));
-  if (it == windows_.end()) return;
+  auto it = windows.find(reinterpret_cast<ULONG_PTR>(hwnd));
+  if (it == windows.end()) return;
   --it->second->windowClass->windows;
-  windows_.erase(it);
-}
-
-void Table::Clear() {
-  windows_.clear();
-  classes_.clear();
+  windows.erase(it);
 }
 
 std::vector<HWND> Table::Handles() const {
   std::vector<HWND> handles;
-  handles.reserve(windows_.size());
-  for (const auto& [value, w] : windows_) handles.push_back(w->handle);
+  handles.reserve(windows.size());
+  for (const auto& [value, w] : windows) handles.push_back(w->handle);
   return handles;
 }
 
@@ -140,13 +135,6 @@ Window* FindOrFail(HWND hwnd) {
 }
 
 }  // namespace Platform::Windows
-
-namespace Platform::Internal {
-void ResetWindows() {
-  Windows::Table::Instance().Clear();
-  Windows::ThreadQueue().clear();
-}
-}  // namespace Platform::Internal
 
 using Platform::Windows::Table;
 using Platform::Windows::Window;
@@ -248,7 +236,7 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  Platform::Internal::ObserveMessage(hwnd, message, wParam, lParam);
+  if (auto observer = Platform::Internal::TheObservers().message) observer(hwnd, message, wParam, lParam);
   return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 

@@ -8,7 +8,6 @@
 #include "platform/internal/WindowTable.h"
 #include "platform/host/Host.h"
 #include "platform/internal/Handles.h"
-#include "platform/internal/Reset.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Observers.h"
 #include "platform/internal/Fail.h"
@@ -21,35 +20,27 @@
 using Platform::Internal::Fail;
 
 namespace Platform::Windows {
-namespace {
 
-struct Extra {
-  bool needsPaint = false;
-  bool erase = false;
-  RECT update{};
-  RECT normal{};  // the restored outer rectangle while minimised
-};
-
-struct State {
-  std::map<HWND, Extra> extra;
-  HWND active = nullptr;
-  HWND focus = nullptr;
-  bool quit = false;
-  int quitCode = 0;
-  HCURSOR cursor = nullptr;
-  POINT cursorPos{0, 0};
-  int cursorCount = 0;
-  int queuedPaints = 0;  // WM_PAINT messages from the queue being dispatched
-};
-
-State& TheState() {
-  static State* state = [] {
-    auto* made = new State();  // never destroyed: windows may go during exit
-    made->cursor = LoadCursorA(nullptr, IDC_ARROW);  // the arrow until a program sets another
+ManagerState& Manager() {
+  static ManagerState* state = [] {
+    auto* made = new ManagerState();
+    made->cursor = LoadCursorA(nullptr, IDC_ARROW);
     return made;
   }();
   return *state;
 }
+
+std::map<std::pair<HINSTANCE, std::string>, LoadedIcon>& LoadedIcons() {
+  static auto* icons = new std::map<std::pair<HINSTANCE, std::string>, LoadedIcon>();
+  return *icons;
+}
+
+namespace {
+
+using Extra = WindowExtra;
+using State = ManagerState;
+
+State& TheState() { return Manager(); }
 
 Extra* ExtraOf(HWND hwnd) {
   if (!Table::Instance().Find(hwnd)) return nullptr;
@@ -210,9 +201,7 @@ void LoseActivation(HWND hwnd) {
 
 namespace Platform::Internal {
 namespace {
-MessageBoxObserver messageBoxObserver = nullptr;
 }
-void SetMessageBoxObserver(MessageBoxObserver observer) { messageBoxObserver = observer; }
 }  // namespace Platform::Internal
 
 using Platform::Windows::Table;
@@ -565,17 +554,7 @@ void PresentAtPump() {
 }  // namespace Platform::Windows
 
 namespace {
-// Loaded icons and cursors by module and name (the kind, 'i' or 'c', then
-// "#<id>" for ids, else the name in lower case), each with the icon group it
-// stands for. An icon and a cursor of the same number are different objects.
-struct Loaded {
-  HICON handle;
-  HRSRC group;
-};
-std::map<std::pair<HINSTANCE, std::string>, Loaded>& LoadedIcons() {
-  static auto* icons = new std::map<std::pair<HINSTANCE, std::string>, Loaded>();
-  return *icons;
-}
+using Platform::Windows::LoadedIcons;
 HICON LoadShared(HINSTANCE instance, char kind, LPCSTR name, HRSRC group = nullptr) {
   std::string key(1, kind);
   if (IS_INTRESOURCE(name)) {
@@ -588,7 +567,7 @@ HICON LoadShared(HINSTANCE instance, char kind, LPCSTR name, HRSRC group = nullp
   auto it = icons.find({instance, key});
   if (it != icons.end()) return it->second.handle;
   HICON handle = Platform::Internal::NewHandle<HICON>();
-  icons.emplace(std::make_pair(instance, key), Loaded{handle, group});
+  icons.emplace(std::make_pair(instance, key), Platform::Windows::LoadedIcon{handle, group});
   return handle;
 }
 }  // namespace
@@ -648,15 +627,6 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
   return found ? LoadShared(instance, 'i', name, found) : nullptr;
 }
 
-namespace Platform::Internal {
-void ResetWindowManager() {
-  W::State& s = W::TheState();
-  s = W::State();
-  LoadedIcons().clear();  // they may stand for resources that are gone
-  s.cursor = LoadCursorA(nullptr, IDC_ARROW);
-}
-}  // namespace Platform::Internal
-
 namespace Platform::Windows {
 HRSRC IconGroupOf(HICON icon) {
   if (!icon) return nullptr;
@@ -664,16 +634,10 @@ HRSRC IconGroupOf(HICON icon) {
     if (loaded.handle == icon) return loaded.group;
   return nullptr;
 }
-
-HICON ClassIcon(HWND hwnd) {
-  Window* w = Table::Instance().Find(hwnd);
-  return w && w->windowClass ? w->windowClass->icon : nullptr;
-}
 }  // namespace Platform::Windows
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const char* shownCaption = caption ? caption : "Error";
-  if (Platform::Internal::messageBoxObserver)
-    Platform::Internal::messageBoxObserver(owner, text ? text : "", shownCaption, type);
+  if (auto observer = Platform::Internal::TheObservers().messageBox) observer(owner, text ? text : "", shownCaption, type);
   return Platform::Host::Current().ShowMessageBox(W::TopLevel(owner), text ? text : "", shownCaption, type);
 }

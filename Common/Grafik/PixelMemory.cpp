@@ -7,8 +7,12 @@
 
 namespace Vek::Graphic {
 
+Internal::PixelAllocationCheck& Internal::PixelAllocationHook() {
+  static PixelAllocationCheck check = nullptr;
+  return check;
+}
+
 namespace {
-Internal::PixelAllocationCheck g_check = nullptr;
 
 // Each buffer carries its size in front of it, so that large ones can be
 // kept when freed: converting an image to another depth frees one picture
@@ -34,7 +38,7 @@ size_t SizeOf(const uint8_t* pixels) {
 }
 
 uint8_t* NewBlock(size_t count) {
-  if (g_check != nullptr && !g_check()) return nullptr;
+  if (Internal::PixelAllocationCheck check = Internal::PixelAllocationHook(); check != nullptr && !check()) return nullptr;
   if (count == 0) count = 1;
   // A kept block serves a request it is not much larger than.
   for (Kept& k : KeptBlocks()) {
@@ -82,7 +86,5 @@ void FreePixels(uint8_t* pixels) {
   }
   delete[] block;
 }
-
-void Internal::SetPixelAllocationCheck(PixelAllocationCheck check) { g_check = check; }
 
 }  // namespace Vek::Graphic

@@ -11,25 +11,17 @@
 #include <deque>
 #include <vector>
 
+Platform::Internal::HeadlessScript& Platform::Internal::TheScript() {
+  static auto* script = new HeadlessScript();
+  return *script;
+}
+
 namespace Platform::Host {
 namespace {
 
-struct Scripted {
-  unsigned long due;
-  HostEvent event;
-};
-
-struct Script {
-  unsigned long passes = 0;
-  std::vector<Scripted> events;  // in the order they were scripted
-  std::deque<int> messageBoxAnswers;  // the next message box's answer first
-  std::deque<std::optional<std::u16string>> folderAnswers;  // likewise; nullopt cancels
-};
-
-Script& TheScript() {
-  static Script* script = new Script();  // never destroyed: windows may pump during exit
-  return *script;
-}
+using Scripted = Internal::ScriptedEvent;
+using Script = Internal::HeadlessScript;
+using Internal::TheScript;
 
 }  // namespace
 
@@ -248,35 +240,8 @@ DWORD_PTR Headless::SetThreadAffinity(DWORD_PTR mask, DWORD& error) {
 namespace Platform::Internal {
 
 void ScriptEvent(const Host::HostEvent& event, unsigned pass) {
-  auto& script = Host::TheScript();
+  auto& script = TheScript();
   script.events.push_back({script.passes + 1 + pass, event});
-}
-
-unsigned long PumpPasses() { return Host::TheScript().passes; }
-
-std::size_t ScriptedEvents() { return Host::TheScript().events.size(); }
-
-void ClearScript() {
-  Host::TheScript().events.clear();
-  Host::TheScript().messageBoxAnswers.clear();
-  ClearFolderAnswers();
-}
-
-void ScriptMessageBoxAnswer(int answer) { Host::TheScript().messageBoxAnswers.push_back(answer); }
-
-std::size_t ScriptedMessageBoxAnswers() { return Host::TheScript().messageBoxAnswers.size(); }
-
-void ScriptFolderAnswer(std::optional<std::u16string> folder) {
-  Host::TheScript().folderAnswers.push_back(std::move(folder));
-}
-
-void ClearFolderAnswers() { Host::TheScript().folderAnswers.clear(); }
-
-void ResetHeadlessClock() { Host::TheHeadlessClock() = Host::HeadlessClock(); }
-
-void ResetHeadlessDisplay() {
-  Host::TheHeadlessDisplay().pictures.clear();
-  Host::TheHeadlessDisplay().shown.clear();
 }
 
 }  // namespace Platform::Internal

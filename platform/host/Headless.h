@@ -122,8 +122,6 @@ struct HeadlessDevices {
   // Adds a device with every control at rest; answers its new number.
   DeviceId Add(InputDeviceInfo info);
   HeadlessDevice* Find(DeviceId id);
-  // Removes every device and forgets the reads.
-  void Clear();
 };
 HeadlessDevices& TheHeadlessDevices();
 
@@ -131,8 +129,6 @@ HeadlessDevices& TheHeadlessDevices();
 // every keyboard, a mouse move the X and Y of every mouse (by the way from
 // the cursor's point), a button or the wheel theirs.
 void MoveHeadlessDevices(const HostEvent& event);
-// Back to the machine as it starts: a standard keyboard and a 3-button mouse.
-void ResetHeadlessInput();
 // The virtual clock and processors. The performance counter runs at
 // kVirtualCounterFrequency ticks per second; the millisecond clock and the
 // counter are both derived from one count of nanoseconds since the start.

@@ -78,11 +78,6 @@ HeadlessDevice* HeadlessDevices::Find(DeviceId id) {
   return it == devices.end() ? nullptr : &it->second;
 }
 
-void HeadlessDevices::Clear() {
-  devices.clear();
-  reads = 0;
-}
-
 HeadlessDevices& TheHeadlessDevices() {
   static HeadlessDevices* table = [] {
     auto* t = new HeadlessDevices();  // never destroyed: devices may be read during exit
@@ -123,11 +118,6 @@ void MoveHeadlessDevices(const HostEvent& event) {
     }
     default: return;
   }
-}
-
-void ResetHeadlessInput() {
-  TheHeadlessDevices().Clear();
-  AddStandardDevices(TheHeadlessDevices());
 }
 
 std::vector<InputDeviceInfo> Headless::InputDevices() {

@@ -1,6 +1,6 @@
 // What the layer's COM-style objects (DirectDraw, DirectInput, DirectSound,
-// shell links) share: the reference count, the interface query, and the
-// answer of a method that an injected fault fails.
+// shell links) share: the reference count, the interface query, the answer
+// of a method that an injected fault fails, and whether COM is initialised.
 #pragma once
 
 #include <atomic>
@@ -62,5 +62,9 @@ class ComFacet : public Interface {
 // An injected failure of a method (internal/Faults.h) as the HRESULT it
 // answers; 0 when the call goes ahead.
 inline HRESULT Fault(std::string_view call) { return static_cast<HRESULT>(Faults::Check(call)); }
+
+// How often the calling thread initialised COM (CoInitialize, Shell.cpp)
+// without uninitialising it since.
+int& ComInitialisations();
 
 }  // namespace Platform::Internal

@@ -1,9 +1,12 @@
-// The DirectSound objects alive, for the layer's test control.
+// The DirectSound objects alive (DirectSound.cpp), which test control reads.
 #pragma once
 
 namespace Platform::Internal {
 
-int LiveDirectSoundDevices();
-int LiveDirectSoundBuffers();
+struct DirectSoundCounts {
+  int liveDevices = 0;
+  int liveBuffers = 0;
+};
+DirectSoundCounts& TheDirectSoundCounts();
 
 }  // namespace Platform::Internal

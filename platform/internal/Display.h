@@ -21,6 +21,8 @@
 #include "platform/internal/CopiedRows.h"
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,9 +40,6 @@ struct Settings {
 
 // The display settings.
 Settings& Current();
-// Back to the start: the settings the host answered, no full-screen mode, no
-// pictures.
-void ResetToDefaults();
 bool HasMode(int width, int height, int depth);
 
 // Rows of a picture, as spans in order and apart from each other.
@@ -85,11 +84,7 @@ void WindowSurfaceChanged(HWND window, int top, int bottom);
 // the display instead.
 void PresentChangedWindows(bool (*waits)(HWND window) = nullptr);
 
-// Told of each frame handed on: a window's own (fullscreen false) or a
-// full-screen frame, whether the host got it or it showed nothing new. One
-// observer at a time; null for none.
-using PresentObserver = void (*)(HWND window, bool fullscreen);
-void SetPresentObserver(PresentObserver observer);
+// Each frame handed on is told to the present observer (Observers.h).
 
 // The full-screen mode of DirectDraw.
 struct Fullscreen {
@@ -108,6 +103,22 @@ void LeaveFullscreen();
 std::uint32_t* FullscreenFrame(int width, int height);
 // Shows the frame drawn into FullscreenFrame.
 void PresentFullscreen();
+
+// The display's state, from the start of the layer (the settings the host
+// answered, no full-screen mode, no pictures) on.
+struct DisplayState {
+  Settings started;  // as the host answered at the start
+  Settings settings;
+  std::map<HWND, Surface> windows;
+  std::set<HWND> topLevel;  // the windows the host knows
+  Fullscreen fullscreen;
+  int cursorShown = -1;  // as last told to the host; -1: not told yet
+  // When the program's next work falls due (uptime in nanoseconds), for the
+  // next wait for the display only.
+  bool workDue = false;
+  std::uint64_t workDueNs = 0;
+};
+DisplayState& TheDisplay();
 
 // What the window manager tells the host of its top-level windows.
 void TopLevelCreated(HWND window, const Host::WindowInfo& info, HICON icon);

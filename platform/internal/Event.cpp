@@ -1,21 +1,16 @@
 #include "platform/internal/Event.h"
 
-#include <map>
-
 #include "platform/Errors.h"
-#include "platform/internal/Handles.h"
 
-namespace {
+using Platform::Internal::EventObject;
+using Platform::Internal::Events;
 
-struct EventObject {
-  bool manualReset = false;
-  bool signalled = false;
-};
-
-std::map<std::uintptr_t, EventObject>& Events() {
-  static auto* events = new std::map<std::uintptr_t, EventObject>();  // never destroyed
+std::map<std::uintptr_t, EventObject>& Platform::Internal::Events() {
+  static auto* events = new std::map<std::uintptr_t, EventObject>();
   return *events;
 }
+
+namespace {
 
 EventObject* FindEvent(HANDLE event) {
   auto it = Events().find(reinterpret_cast<std::uintptr_t>(event));
@@ -24,27 +19,15 @@ EventObject* FindEvent(HANDLE event) {
 
 }  // namespace
 
-HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR) {
-  const std::uintptr_t value = Platform::Internal::NewHandleValue();
-  Events()[value] = EventObject{manualReset != FALSE, initialState != FALSE};
-  return reinterpret_cast<HANDLE>(value);
-}
-
-namespace {
-BOOL SetState(HANDLE event, bool signalled) {
+BOOL SetEvent(HANDLE event) {
   EventObject* e = FindEvent(event);
   if (!e) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  e->signalled = signalled;
+  e->signalled = true;
   return TRUE;
 }
-}  // namespace
-
-BOOL SetEvent(HANDLE event) { return SetState(event, true); }
-
-BOOL ResetEvent(HANDLE event) { return SetState(event, false); }
 
 namespace Platform {
 
@@ -59,7 +42,3 @@ bool TakeEvent(HANDLE handle, bool& signalled) {
 bool CloseEventHandle(HANDLE handle) { return Events().erase(reinterpret_cast<std::uintptr_t>(handle)) != 0; }
 
 }  // namespace Platform
-
-namespace Platform::Internal {
-void ResetEvents() { Events().clear(); }
-}  // namespace Platform::Internal

@@ -1,16 +1,16 @@
-// Event objects: CreateEventA, SetEvent, ResetEvent; WaitForSingleObject
-// (platform/Process.h) and CloseHandle (platform/File.h) take them too. The
-// layer's sound device signals them for position notifications.
+// Event objects: SetEvent; WaitForSingleObject (platform/Process.h) and
+// CloseHandle (platform/File.h) take them too. The layer's sound device
+// signals them for position notifications; the program makes them (test
+// control makes them for tests: platform/testing/Events.h).
 #pragma once
 
 #include "platform/File.h"
 #include "platform/Types.h"
 
-// A manual-reset event stays signalled until ResetEvent; an auto-reset one
-// is reset by the wait it ends. Names are not shared between calls.
-HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCSTR name);
+#include <cstdint>
+#include <map>
+
 BOOL SetEvent(HANDLE event);
-BOOL ResetEvent(HANDLE event);
 
 namespace Platform {
 // For WaitForSingleObject: whether the handle is an event; when it is,
@@ -22,5 +22,12 @@ bool CloseEventHandle(HANDLE handle);
 }  // namespace Platform
 
 namespace Platform::Internal {
-void ResetEvents();
+// A manual-reset event stays signalled until it is reset; an auto-reset one
+// is reset by the wait it ends.
+struct EventObject {
+  bool manualReset = false;
+  bool signalled = false;
+};
+// The events by handle value. Never destroyed.
+std::map<std::uintptr_t, EventObject>& Events();
 }  // namespace Platform::Internal

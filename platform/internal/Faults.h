@@ -1,38 +1,35 @@
-// The layer's side of fault injection and of the message trace: what the
-// platform calls check, and what platform_testing arms and reads
-// (platform/testing/Faults.h, platform/testing/MessageCapture.h).
+// The layer's side of fault injection: what the platform calls check. The
+// points armed or counted are kept here, and test control
+// (platform/testing/Faults.h) arms and counts them.
 #pragma once
 
 #include "platform/Types.h"
 #include "platform/internal/FaultPoints.h"
 
+#include <functional>
+#include <map>
+#include <string>
 #include <string_view>
 
 namespace Platform::Faults {
 
-inline constexpr int kAlways = -1;
+// A fault point armed (error not 0) or counted (watchers above 0).
+struct ArmedPoint {
+  DWORD error = 0;    // 0: not armed
+  int remaining = 0;  // failures left; below 0 for no end
+  int skip = 0;       // successful calls before the first failure
+  unsigned calls = 0; // checks reached while the point was kept
+  int watchers = 0;
+};
+using ArmedPoints = std::map<std::string, ArmedPoint, std::less<>>;
+
+// The points armed or counted, by name (a name of the table in
+// FaultPoints.h). A point neither armed nor counted is not kept, so that a
+// check costs one test while nothing is. Never destroyed: platform calls made
+// during process exit still check it.
+ArmedPoints& Armed();
 
 // 0 when the call should go ahead; otherwise the error it is to fail with.
-// Costs one test while nothing is armed or counted. `call` is a name of the
-// table in FaultPoints.h.
 DWORD Check(std::string_view call);
 
-// Arming, for platform_testing: the next `times` calls fail with `error`
-// (kAlways: until disarmed) after `skip` calls that go ahead.
-void Arm(std::string_view call, DWORD error, int times, int skip);
-void Disarm(std::string_view call);
-void DisarmAll();
-// Counting: while watched, the checks a call reaches are counted.
-void Watch(std::string_view call);
-void Unwatch(std::string_view call);
-unsigned Checks(std::string_view call);
-
 }  // namespace Platform::Faults
-
-namespace Platform::Internal {
-// Sees every message handed to a window procedure (null: none).
-using MessageObserver = void (*)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-void SetMessageObserver(MessageObserver observer);
-// Called by the window table for each message it hands to a procedure.
-void ObserveMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-}  // namespace Platform::Internal

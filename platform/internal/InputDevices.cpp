@@ -1,9 +1,6 @@
 #include "platform/internal/InputDevices.h"
 
-#include "platform/DesktopSettings.h"
-#include "platform/host/Headless.h"
-#include "platform/internal/DesktopSettings.h"
-#include "platform/internal/Reset.h"
+#include "platform/host/Host.h"
 
 #include <algorithm>
 
@@ -53,12 +50,6 @@ bool SetForce(unsigned id, LONG magnitude) {
   return Host::Current().PlayForce(id, std::clamp<LONG>(magnitude, 0, Host::kFullForce));
 }
 
-std::string KeyName(int key) {
-  for (const Key& k : kKeys)
-    if (k.key == key) return k.name;
-  return {};
-}
-
 DeviceInfo StandardKeyboard() {
   DeviceInfo d;
   d.type = DeviceType::Keyboard;
@@ -101,10 +92,3 @@ DeviceInfo StandardJoystick(const std::string& name, int axes, int buttons, int 
 }
 
 }  // namespace Platform::Input
-
-namespace Platform::Internal {
-void ResetInput() {
-  Platform::Host::ResetHeadlessInput();
-  TheDesktopSettings() = {};
-}
-}  // namespace Platform::Internal

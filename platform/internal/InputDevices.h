@@ -67,7 +67,5 @@ DeviceInfo StandardMouse(int buttons = 3);
 // `buttons` buttons and `hats` hats; with force feedback on X and Y.
 DeviceInfo StandardJoystick(const std::string& name, int axes, int buttons, int hats = 0,
                             bool forceFeedback = false);
-// The key name of a scan-code number ("" for none).
-std::string KeyName(int key);
 
 }  // namespace Platform::Input

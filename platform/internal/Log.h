@@ -1,10 +1,23 @@
-// Writes a line to the layer's log (platform/Log.h).
+// The layer's log (platform/Log.h): where its lines go, and the last ones.
 #pragma once
 
+#include "platform/Log.h"
+
+#include <deque>
+#include <string>
 #include <string_view>
 
 namespace Platform::Internal {
+
+// Writes a line to the log.
 void Log(std::string_view line);
-// Forgets the kept lines.
-void ClearLog();
+
+struct LogState {
+  static constexpr std::size_t kKeptLines = 256;
+  LogSink sink = nullptr;
+  std::deque<std::string> lines;  // the last kKeptLines
+};
+// Never destroyed: the layer may log during exit.
+LogState& TheLog();
+
 }  // namespace Platform::Internal

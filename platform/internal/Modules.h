@@ -6,6 +6,10 @@
 // (internal/BuiltinModules.cpp) calls once, the first time the table is used.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,16 +31,30 @@ FARPROC Export(Function* function) {
 
 // Adds (or replaces) a built-in module; `name` as LoadLibraryA is given it
 // ("winmm.dll"). Modules already loaded keep their exports until freed.
+// Tests register their own.
 void RegisterModule(std::string_view name, std::vector<ModuleExport> exports);
-// Removes a module (tests register their own).
-void UnregisterModule(std::string_view name);
 
 // Calls the registration function of every built-in module.
 void RegisterBuiltinModules();
 // Registers "winmm.dll" with its joystick exports (Joystick.cpp).
 void RegisterWinmm();
 
-// Back to the start: no module loaded, the built-in modules only.
-void ResetModules();
+// The table: the modules registered and those loaded. Until its first use
+// the built-in modules are not registered yet.
+struct Module {
+  std::vector<ModuleExport> exports;
+};
+struct LoadedModule {
+  std::shared_ptr<const Module> module;  // a built-in module, or
+  void* library = nullptr;               // a plug-in library of the host
+  int loads = 0;
+};
+struct ModuleTable {
+  bool builtinsRegistered = false;
+  std::map<std::string, std::shared_ptr<const Module>> registered;  // by key name
+  std::map<std::uintptr_t, LoadedModule> loaded;                    // by handle value
+  std::map<std::string, std::uintptr_t> loadedByName;
+};
+ModuleTable& Modules();
 
 }  // namespace Platform::Internal

@@ -40,7 +40,4 @@ bool Begin();
 // Why the last Begin failed.
 const std::string& Error();
 
-// Whether Begin has a script playing.
-bool Active();
-
 }  // namespace Platform::ScriptedRun

@@ -1,9 +1,7 @@
 #include "platform/internal/SoundMixer.h"
 
 #include "platform/internal/AudioOutput.h"
-#include "platform/host/Headless.h"
 #include "platform/host/Host.h"
-#include "platform/internal/Reset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,29 +132,24 @@ void Mixer::Add(Voice* voice) {
 void Mixer::Remove(Voice* voice) { voices_.erase(std::remove(voices_.begin(), voices_.end(), voice), voices_.end()); }
 
 bool Mixer::Open(std::string& why) {
-  if (open_) return true;
+  if (open) return true;
   Host::AudioFormat format;
   format.samplesPerSecond = static_cast<int>(kOutputRate);
   format.channels = static_cast<int>(kOutputChannels);
   format.bitsPerSample = 16;
-  open_ = Host::Current().OpenAudio(format, why);
-  return open_;
-}
-
-void Mixer::Reset() {
-  if (open_) Host::Current().CloseAudio();
-  open_ = false;
+  open = Host::Current().OpenAudio(format, why);
+  return open;
 }
 
 void Mixer::Update(std::uint64_t aheadNs) {
-  if (updating_ || !open_) return;
+  if (updating_ || !open) return;
   updating_ = true;
   MixFrames(Host::Current().AudioBytesWanted(aheadNs) / (kOutputChannels * sizeof(std::int16_t)));
   updating_ = false;
 }
 
 void Mixer::MixFrames(std::size_t frames) {
-  if (!open_) return;
+  if (!open) return;
   constexpr std::size_t kBlock = 4096;
   scratch_.resize(kBlock * kOutputChannels);
   Host::IHost& host = Host::Current();
@@ -173,13 +166,3 @@ void Pump() { Mixer::Instance().Update(); }
 void PumpAhead(std::uint64_t nanoseconds) { Mixer::Instance().Update(nanoseconds); }
 
 }  // namespace Platform::Audio
-
-namespace Platform::Internal {
-
-void ResetAudio() {
-  Audio::Mixer::Instance().Reset();
-  Host::HeadlessAudio& audio = Host::TheHeadlessAudio();
-  audio = Host::HeadlessAudio();
-}
-
-}  // namespace Platform::Internal

@@ -62,9 +62,6 @@ class Mixer {
 
   // Opens the host's audio output; false (with why) when it has no device.
   bool Open(std::string& why);
-  bool IsOpen() const { return open_; }
-  // Forgets the output (the layer's reset); the voices stay with their buffers.
-  void Reset();
 
   void Add(Voice* voice);
   void Remove(Voice* voice);
@@ -74,10 +71,13 @@ class Mixer {
   // Mixes and queues exactly `frames` frames, whatever the output wants.
   void MixFrames(std::size_t frames);
 
+  // Whether the host's output is open: from Open on, until the layer's test
+  // control closes it (the voices stay with their buffers).
+  bool open = false;
+
  private:
   std::vector<Voice*> voices_;
   std::vector<std::int16_t> scratch_;
-  bool open_ = false;
   bool updating_ = false;
 };
 
@@ -87,7 +87,3 @@ namespace Platform::Internal {
 // Registers the built-in "dsound.dll" (DirectSound.cpp).
 void RegisterDirectSoundModule();
 }  // namespace Platform::Internal
-
-namespace Platform::Audio {
-
-}  // namespace Platform::Audio

@@ -57,16 +57,12 @@ class Table {
   Window& Add(WindowClass& wc);
   void Remove(HWND hwnd);
 
-  // Forgets every window and class at once (no messages are sent).
-  void Clear();
-
   // Live windows, oldest first.
   std::vector<HWND> Handles() const;
 
- private:
-  std::map<std::string, std::unique_ptr<WindowClass>> classes_;  // by lower-case name
-  std::map<ULONG_PTR, std::unique_ptr<Window>> windows_;        // by handle value
-  ATOM nextAtom_ = 0xC000;
+  std::map<std::string, std::unique_ptr<WindowClass>> classes;  // by lower-case name
+  std::map<ULONG_PTR, std::unique_ptr<Window>> windows;        // by handle value
+  ATOM nextAtom = 0xC000;
 };
 
 // The live window of a handle; for none, null with ERROR_INVALID_WINDOW_HANDLE
@@ -79,6 +75,37 @@ LRESULT CallWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 // The calling thread's posted messages.
 std::deque<MSG>& ThreadQueue();
+
+// What the window manager (WindowManager.cpp) keeps beside the table.
+struct WindowExtra {
+  bool needsPaint = false;
+  bool erase = false;
+  RECT update{};
+  RECT normal{};  // the restored outer rectangle while minimised
+};
+struct ManagerState {
+  std::map<HWND, WindowExtra> extra;
+  HWND active = nullptr;
+  HWND focus = nullptr;
+  bool quit = false;
+  int quitCode = 0;
+  HCURSOR cursor = nullptr;
+  POINT cursorPos{0, 0};
+  int cursorCount = 0;
+  int queuedPaints = 0;  // WM_PAINT messages from the queue being dispatched
+};
+// Never destroyed: windows may go during exit. The cursor is the arrow
+// until a program sets another.
+ManagerState& Manager();
+
+// Loaded icons and cursors by module and name (the kind, 'i' or 'c', then
+// "#<id>" for ids, else the name in lower case), each with the icon group it
+// stands for. An icon and a cursor of the same number are different objects.
+struct LoadedIcon {
+  HICON handle;
+  HRSRC group;
+};
+std::map<std::pair<HINSTANCE, std::string>, LoadedIcon>& LoadedIcons();
 
 // What a pump of messages gives the host (PeekMessageA): the pictures of the
 // windows that changed, but for those whose paint is due; the paint comes

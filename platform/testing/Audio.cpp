@@ -8,6 +8,8 @@
 
 namespace Platform::AudioTest {
 
+static_assert(kOutputRate == Audio::kOutputRate);
+
 void SetDeviceAvailable(bool available) { Host::TheHeadlessAudio().available = available; }
 
 void Record(bool on) {
@@ -21,6 +23,14 @@ const std::vector<std::int16_t>& Samples() { return Host::TheHeadlessAudio().sam
 void ClearSamples() { Host::TheHeadlessAudio().samples.clear(); }
 
 void MixFrames(std::size_t frames) { Audio::Mixer::Instance().MixFrames(frames); }
+
+void Pump() { Audio::Pump(); }
+
+void CloseOutput() {
+  Audio::Mixer& mixer = Audio::Mixer::Instance();
+  if (mixer.open) Host::Current().CloseAudio();
+  mixer.open = false;
+}
 
 bool WriteWave(const std::string& path) {
   const auto& samples = Samples();

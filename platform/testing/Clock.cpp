@@ -1,7 +1,6 @@
 #include "platform/testing/Clock.h"
 
 #include "platform/host/Headless.h"
-#include "platform/internal/HeadlessScript.h"
 
 namespace Platform {
 
@@ -10,7 +9,7 @@ using Host::TheHeadlessClock;
 
 static_assert(VirtualClock::kCounterFrequency == Host::kVirtualCounterFrequency);
 
-void VirtualClock::Reset() { Internal::ResetHeadlessClock(); }
+void VirtualClock::Reset() { TheHeadlessClock() = HeadlessClock(); }
 
 void VirtualClock::SetUptimeNanoseconds(std::uint64_t ns) {
   HeadlessClock& c = TheHeadlessClock();

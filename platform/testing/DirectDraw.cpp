@@ -4,8 +4,8 @@
 
 namespace Platform::DirectDrawTest {
 
-void LoseSurfaces() { Internal::LoseDirectDrawSurfaces(); }
+void LoseSurfaces() { ++Internal::TheDirectDraw().losses; }
 
-int LiveObjects() { return Internal::LiveDirectDrawObjects(); }
+int LiveObjects() { return Internal::TheDirectDraw().liveObjects; }
 
 }  // namespace Platform::DirectDrawTest

@@ -4,8 +4,8 @@
 
 namespace Platform::DirectSoundTest {
 
-int LiveDevices() { return Internal::LiveDirectSoundDevices(); }
+int LiveDevices() { return Internal::TheDirectSoundCounts().liveDevices; }
 
-int LiveBuffers() { return Internal::LiveDirectSoundBuffers(); }
+int LiveBuffers() { return Internal::TheDirectSoundCounts().liveBuffers; }
 
 }  // namespace Platform::DirectSoundTest

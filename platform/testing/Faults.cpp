@@ -1,26 +1,58 @@
 #include "platform/testing/Faults.h"
 
+#include "platform/internal/Faults.h"
+
 #include <stdexcept>
 
 namespace Platform::Faults {
 namespace {
+
 void Require(std::string_view call) {
   if (!IsFaultPoint(call))
     throw std::invalid_argument("\"" + std::string(call) + "\" is not a fault point (platform/internal/FaultPoints.h)");
 }
+
+ArmedPoint& Point(std::string_view call) {
+  ArmedPoints& points = Armed();
+  auto it = points.find(call);
+  if (it == points.end()) it = points.emplace(std::string(call), ArmedPoint{}).first;
+  return it->second;
+}
+
+// A point neither armed nor counted is not kept.
+void DropIfIdle(std::string_view call) {
+  ArmedPoints& points = Armed();
+  auto it = points.find(call);
+  if (it != points.end() && it->second.error == 0 && it->second.watchers == 0) points.erase(it);
+}
+
 }  // namespace
 
 void Fail(std::string_view call, DWORD error, int times, int skip) {
   Require(call);
-  Arm(call, error, times, skip);
+  ArmedPoint& p = Point(call);
+  p.error = times == 0 ? 0 : error;
+  p.remaining = times;
+  p.skip = skip;
+  DropIfIdle(call);
 }
 
 void Clear(std::string_view call) {
   Require(call);
-  Disarm(call);
+  ArmedPoints& points = Armed();
+  auto it = points.find(call);
+  if (it == points.end()) return;
+  it->second.error = 0;
+  DropIfIdle(call);
 }
 
-void ClearAll() { DisarmAll(); }
+void ClearAll() {
+  ArmedPoints& points = Armed();
+  for (auto it = points.begin(); it != points.end();) {
+    it->second.error = 0;
+    it = it->second.watchers == 0 ? points.erase(it) : std::next(it);
+  }
+}
 
 }  // namespace Platform::Faults
 
@@ -28,12 +60,15 @@ namespace Platform::Test {
 
 CallCounter::CallCounter(std::string_view call) : call_(call) {
   if (!Faults::IsFaultPoint(call)) throw std::invalid_argument("\"" + call_ + "\" is not a fault point");
-  Faults::Watch(call_);
-  start_ = Faults::Checks(call_);
+  ++Faults::Point(call_).watchers;
+  start_ = Faults::Point(call_).calls;
 }
 
-CallCounter::~CallCounter() { Faults::Unwatch(call_); }
+CallCounter::~CallCounter() {
+  --Faults::Point(call_).watchers;
+  Faults::DropIfIdle(call_);
+}
 
-unsigned CallCounter::Count() const { return Faults::Checks(call_) - start_; }
+unsigned CallCounter::Count() const { return Faults::Point(call_).calls - start_; }
 
 }  // namespace Platform::Test

@@ -1,5 +1,6 @@
 #include "platform/testing/Files.h"
 
+#include "platform/internal/FileTable.h"
 #include "platform/internal/Observers.h"
 
 #include <unistd.h>
@@ -21,13 +22,13 @@ struct FileReadRecording {
 
 FileReadRecorder::FileReadRecorder() {
   FileReadRecording::Recorders().push_back(this);
-  Internal::SetFileReadObserver(&FileReadRecording::Record);
+  Internal::TheObservers().fileRead = &FileReadRecording::Record;
 }
 
 FileReadRecorder::~FileReadRecorder() {
   auto& all = FileReadRecording::Recorders();
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
-  if (all.empty()) Internal::SetFileReadObserver(nullptr);
+  if (all.empty()) Internal::TheObservers().fileRead = nullptr;
 }
 
 struct DiskSyncRecording {
@@ -46,17 +47,17 @@ struct DiskSyncRecording {
 
 DiskSyncRecorder::DiskSyncRecorder(std::function<void(const DiskSync&)> onSync) : onSync_(std::move(onSync)) {
   DiskSyncRecording::Recorders().push_back(this);
-  Internal::SetDiskSyncObserver(&DiskSyncRecording::Record);
+  Internal::TheObservers().diskSync = &DiskSyncRecording::Record;
 }
 
 DiskSyncRecorder::~DiskSyncRecorder() {
   auto& all = DiskSyncRecording::Recorders();
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
-  if (all.empty()) Internal::SetDiskSyncObserver(nullptr);
+  if (all.empty()) Internal::TheObservers().diskSync = nullptr;
 }
 
 bool SetCurrentFolder(const std::string& hostPath) { return chdir(hostPath.c_str()) == 0; }
 
-void SetExecutablePath(const std::string& path) { Internal::SetExecutablePath(path); }
+void SetExecutablePath(const std::string& path) { Internal::Files().executablePath = path; }
 
 }  // namespace Platform::Test

@@ -1,12 +1,31 @@
 #include "platform/testing/InputDevices.h"
 
 #include "platform/host/Headless.h"
+#include "platform/internal/InputDevices.h"
 
 namespace Platform::Test {
 
 using Host::TheHeadlessDevices;
 
-unsigned AddInputDevice(const Platform::Input::DeviceInfo& device) { return TheHeadlessDevices().Add(device); }
+unsigned AddStandardKeyboard(const std::vector<std::pair<std::string, int>>& extraKeys) {
+  Input::DeviceInfo keyboard = Input::StandardKeyboard();
+  for (const auto& [name, key] : extraKeys) {
+    Input::ControlInfo control;
+    control.name = name;
+    control.key = key;
+    keyboard.controls.push_back(control);
+  }
+  return TheHeadlessDevices().Add(keyboard);
+}
+
+unsigned AddStandardMouse(int buttons) { return TheHeadlessDevices().Add(Input::StandardMouse(buttons)); }
+
+unsigned AddStandardJoystick(const std::string& name, int axes, int buttons, int hats, int forceFeedbackAxes) {
+  Input::DeviceInfo joystick = Input::StandardJoystick(name, axes, buttons, hats, forceFeedbackAxes > 0);
+  for (int i = 0; i < axes && i < static_cast<int>(joystick.controls.size()); ++i)
+    joystick.controls[static_cast<size_t>(i)].forceFeedback = i < forceFeedbackAxes;
+  return TheHeadlessDevices().Add(joystick);
+}
 
 void RemoveInputDevice(unsigned id) { TheHeadlessDevices().devices.erase(id); }
 
@@ -29,6 +48,9 @@ LONG InputForce(unsigned id) {
 
 unsigned InputReads() { return TheHeadlessDevices().reads; }
 
-void ResetInputDevices() { TheHeadlessDevices().Clear(); }
+void ResetInputDevices() {
+  TheHeadlessDevices().devices.clear();
+  TheHeadlessDevices().reads = 0;
+}
 
 }  // namespace Platform::Test

@@ -1,9 +1,12 @@
 #include "platform/testing/Keys.h"
 
-#include "platform/internal/Reset.h"
+#include "platform/internal/KeyState.h"
 
 namespace Platform::Test {
 
-void ResetKeyState() { Internal::ResetKeys(); }
+void ResetKeyState() {
+  Windows::Physical() = Windows::KeyTable();
+  Windows::Queued() = Windows::KeyTable();
+}
 
 }  // namespace Platform::Test

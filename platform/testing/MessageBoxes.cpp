@@ -11,7 +11,7 @@ void Record(HWND owner, const char* text, const char* caption, UINT type) {
 }
 
 // A program that reads the record sees every box from its start.
-const bool kObserving = (Internal::SetMessageBoxObserver(&Record), true);
+const bool kObserving = (Internal::TheObservers().messageBox = &Record, true);
 
 }  // namespace
 
@@ -21,8 +21,8 @@ std::vector<MessageBoxRecord>& MessageBoxes() {
   return *boxes;
 }
 
-void AnswerMessageBox(int answer) { Internal::ScriptMessageBoxAnswer(answer); }
+void AnswerMessageBox(int answer) { Internal::TheScript().messageBoxAnswers.push_back(answer); }
 
-std::size_t MessageBoxAnswersLeft() { return Internal::ScriptedMessageBoxAnswers(); }
+std::size_t MessageBoxAnswersLeft() { return Internal::TheScript().messageBoxAnswers.size(); }
 
 }  // namespace Platform::Test

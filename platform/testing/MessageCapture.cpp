@@ -1,7 +1,7 @@
 #include "platform/testing/MessageCapture.h"
 
 #include "platform/Messages.h"
-#include "platform/internal/Faults.h"
+#include "platform/internal/Observers.h"
 
 #include <algorithm>
 
@@ -15,13 +15,13 @@ std::vector<MessageCapture*>& Captures() {
 
 MessageCapture::MessageCapture(HWND window) : window_(window) {
   Captures().push_back(this);
-  Internal::SetMessageObserver(&RecordMessage);
+  Internal::TheObservers().message = &RecordMessage;
 }
 
 MessageCapture::~MessageCapture() {
   auto& captures = Captures();
   captures.erase(std::remove(captures.begin(), captures.end(), this), captures.end());
-  if (captures.empty()) Internal::SetMessageObserver(nullptr);
+  if (captures.empty()) Internal::TheObservers().message = nullptr;
 }
 
 std::vector<CapturedMessage> MessageCapture::Of(UINT message) const {

@@ -11,13 +11,13 @@ void RecordDialog(HWND owner, const std::u16string& title, UINT flags, bool hadR
 }
 
 // A program that reads the requests sees every dialog from its start.
-const bool kObservingDialogs = (Internal::SetFolderDialogObserver(&RecordDialog), true);
+const bool kObservingDialogs = (Internal::TheObservers().folderDialog = &RecordDialog, true);
 
 }  // namespace
 
-void ScriptFolderChoice(const std::u16string& folder) { Internal::ScriptFolderAnswer(folder); }
+void ScriptFolderChoice(const std::u16string& folder) { Internal::TheScript().folderAnswers.push_back(folder); }
 
-void ScriptFolderCancel() { Internal::ScriptFolderAnswer(std::nullopt); }
+void ScriptFolderCancel() { Internal::TheScript().folderAnswers.push_back(std::nullopt); }
 
 std::vector<FolderRequest>& FolderRequests() {
   static auto* requests = new std::vector<FolderRequest>();
@@ -26,7 +26,7 @@ std::vector<FolderRequest>& FolderRequests() {
 }
 
 void ClearFolderScript() {
-  Internal::ClearFolderAnswers();
+  Internal::TheScript().folderAnswers.clear();
   FolderRequests().clear();
 }
 

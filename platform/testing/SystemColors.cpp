@@ -4,8 +4,11 @@
 
 namespace Platform::Test {
 
-void SetSysColor(int index, DWORD color) { Internal::SetSysColor(index, color); }
+void SetSysColor(int index, DWORD color) {
+  if (index >= 0 && index < Internal::kSysColorCount)
+    Internal::TheDesktop().colors[static_cast<std::size_t>(index)] = color;
+}
 
-void SetDoubleClickTime(UINT milliseconds) { Internal::SetDoubleClickTime(milliseconds); }
+void SetDoubleClickTime(UINT milliseconds) { Internal::TheDesktop().doubleClickTime = milliseconds; }
 
 }  // namespace Platform::Test

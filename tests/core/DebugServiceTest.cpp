@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Core.h"
+#include "core/internal/AppPath.h"
 #include "platform/File.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/Files.h"
@@ -23,12 +24,12 @@ class DebugServiceTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(folder_.Host().empty());
     Platform::Test::SetExecutablePath(folder_.Windows("pelvora.exe"));
-    Misc::ForgetApplicationFolder();
+    Misc::TheApplicationFolder().known = false;
     ASSERT_TRUE(viewer_.Open());
   }
   void TearDown() override {
     Platform::Test::SetExecutablePath("");
-    Misc::ForgetApplicationFolder();
+    Misc::TheApplicationFolder().known = false;
   }
 
   // "log.txt" as it stands, "" when there is none.
@@ -106,7 +107,7 @@ TEST_F(DebugServiceTest, EmptyAndLongTexts) {
 TEST_F(DebugServiceTest, AFileThatCannotBeOpenedLosesTheLine) {
   logger_.SetFileOutput("f", true);
   Platform::Test::SetExecutablePath(folder_.Windows("missing\\pelvora.exe"));
-  Misc::ForgetApplicationFolder();
+  Misc::TheApplicationFolder().known = false;
   const std::string folder = Misc::ApplicationFolder().CStr();
   ASSERT_GE(folder.size(), 8u);
   ASSERT_EQ(folder.substr(folder.size() - 8), "missing\\");

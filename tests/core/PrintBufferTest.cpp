@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Core.h"
+#include "core/internal/AppPath.h"
 #include "platform/File.h"
 #include "platform/Windows.h"
 #include "platform/testing/Clock.h"
@@ -61,7 +62,7 @@ TEST(AppPath, FolderRule) {
 
 TEST(AppPath, JoinsFormattedNamesToTheFolder) {
   Platform::Test::SetExecutablePath("C:\\Game\\Release\\game.exe");
-  Misc::ForgetApplicationFolder();
+  Misc::TheApplicationFolder().known = false;
   EXPECT_EQ(Misc::ApplicationFolder(), Vek::string("C:\\Game\\"));
   EXPECT_EQ(Misc::AppFilePath("save.dat"), Vek::string("C:\\Game\\save.dat"));
   EXPECT_EQ(Misc::AppFilePath("levels\\level%d.dat", 1), Vek::string("C:\\Game\\levels\\level1.dat"));
@@ -76,7 +77,7 @@ TEST(AppPath, JoinsFormattedNamesToTheFolder) {
 
 TEST(AppPath, NamesThatDoNotFitGiveNothing) {
   Platform::Test::SetExecutablePath("C:\\Game\\game.exe");
-  Misc::ForgetApplicationFolder();
+  Misc::TheApplicationFolder().known = false;
   const std::string fits(2999, 'a');
   const std::string tooLong(3000, 'a');
   EXPECT_EQ(Misc::AppFilePath("%s", fits.c_str()).Length(), 8u + 2999u);

@@ -14,7 +14,7 @@ class TimerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     VirtualClock::Reset();
-    ResetPerformanceTimer();
+    ThePerformanceTimer() = PerformanceTimerState();
   }
   static void Wait(std::uint64_t ms) { VirtualClock::AdvanceMilliseconds(ms); }
 };

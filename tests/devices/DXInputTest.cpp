@@ -4,16 +4,15 @@
 
 #include "core/ByteBuffer.h"
 #include "core/MemoryStream.h"
-#include "platform/host/Headless.h"
 #include "platform/testing/Clock.h"
 #include "platform/testing/Script.h"
 
 namespace {
 
 using namespace InputTest;
-using Platform::Input::ControlKind;
-using Platform::Input::DeviceInfo;
-using Platform::Test::AddInputDevice;
+using Platform::Test::AddStandardJoystick;
+using Platform::Test::AddStandardKeyboard;
+using Platform::Test::AddStandardMouse;
 using Platform::Test::SetInputControl;
 
 class DXInput : public InputFixture {
@@ -38,12 +37,7 @@ class DXInput : public InputFixture {
 };
 
 TEST_F(DXInput, KeyboardKeysByScanCodeAndLayout) {
-  DeviceInfo keyboard = Platform::Input::StandardKeyboard();
-  Platform::Input::ControlInfo windows;
-  windows.name = "Left Windows";
-  windows.key = 219;
-  keyboard.controls.push_back(windows);
-  const unsigned id = AddInputDevice(keyboard);
+  const unsigned id = Platform::Test::AddStandardKeyboard({{"Left Windows", 219}});
   Start();
   Platform::Test::SetInputKey(id, 211, true);
   Platform::Test::SetInputKey(id, 219, true);
@@ -70,7 +64,7 @@ TEST_F(DXInput, KeyboardKeysByScanCodeAndLayout) {
 }
 
 TEST_F(DXInput, MouseButtonsAxesAndRelease) {
-  const unsigned id = AddInputDevice(Platform::Input::StandardMouse(5));
+  const unsigned id = AddStandardMouse(5);
   Start();
   EXPECT_EQ(input.MapKeyToVKey(216), Key("Button 0"));
   EXPECT_EQ(input.MapKeyToVKey(218), Key("Button 2"));
@@ -102,9 +96,9 @@ TEST_F(DXInput, MouseButtonsAxesAndRelease) {
 }
 
 TEST_F(DXInput, JoystickAxesHatsAndThirdController) {
-  const unsigned joy = AddInputDevice(Platform::Input::StandardJoystick("Pad", 2, 4, 1));
-  AddInputDevice(Platform::Input::StandardJoystick("Pad Two", 2, 2));
-  AddInputDevice(Platform::Input::StandardJoystick("Pad Three", 2, 2));
+  const unsigned joy = AddStandardJoystick("Pad", 2, 4, 1);
+  AddStandardJoystick("Pad Two", 2, 2);
+  AddStandardJoystick("Pad Three", 2, 2);
   Start();
   EXPECT_TRUE(logger.Has("Input.General: Unknown Device Type found"));
   struct Case {
@@ -137,12 +131,8 @@ TEST_F(DXInput, JoystickAxesHatsAndThirdController) {
 }
 
 TEST_F(DXInput, ForceFeedbackReachesTheDevice) {
-  const unsigned one = AddInputDevice([] {
-    DeviceInfo d = Platform::Input::StandardJoystick("Wheel", 2, 2, 0, true);
-    d.controls[1].forceFeedback = false;  // one actuator
-    return d;
-  }());
-  const unsigned two = AddInputDevice(Platform::Input::StandardJoystick("Rumble", 2, 2, 0, true));
+  const unsigned one = AddStandardJoystick("Wheel", 2, 2, 0, 1);  // one actuator
+  const unsigned two = AddStandardJoystick("Rumble", 2, 2, 0, 2);
   Start();
   ASSERT_TRUE(input.HasForceFeedback(0));
   EXPECT_EQ(input.ForceFeedbackAxes(0), 1u);
@@ -162,7 +152,7 @@ TEST_F(DXInput, ForceFeedbackReachesTheDevice) {
 }
 
 TEST_F(DXInput, AcquiresWhateverWindowIsInFrontAndAgainAfterActivation) {
-  const unsigned id = AddInputDevice(Platform::Input::StandardKeyboard());
+  const unsigned id = AddStandardKeyboard();
   SetActiveWindow(nullptr);
   Platform::Windows::LoseActivation(window.window);
   Start();
@@ -180,7 +170,7 @@ TEST_F(DXInput, AcquiresWhateverWindowIsInFrontAndAgainAfterActivation) {
 }
 
 TEST_F(DXInput, FailuresOfDirectInput) {
-  AddInputDevice(Platform::Input::StandardKeyboard());
+  AddStandardKeyboard();
   Platform::Faults::Fail("DirectInput8Create", static_cast<DWORD>(DIERR_GENERIC));
   EXPECT_FALSE(input.Initialize(&env));
   EXPECT_FALSE(input.IsInitialized());
@@ -232,8 +222,8 @@ TEST_F(DXInput, FailedCallsWhileStartingLeaveTheRestWorking) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.point);
-    const unsigned keyboard = AddInputDevice(Platform::Input::StandardKeyboard());
-    const unsigned pad = AddInputDevice(Platform::Input::StandardJoystick("Rumble", 2, 2, 0, true));
+    const unsigned keyboard = AddStandardKeyboard();
+    const unsigned pad = AddStandardJoystick("Rumble", 2, 2, 0, 2);
     logger.lines.clear();
     Platform::Faults::Fail(c.point, static_cast<DWORD>(DIERR_GENERIC));
     ASSERT_TRUE(input.Initialize(&env));
@@ -267,8 +257,8 @@ TEST_F(DXInput, FailedCallsWhileStartingLeaveTheRestWorking) {
 // DirectInput object (one that could not even be made), no devices or
 // virtual keys twice, the bindings kept, the keys still heard.
 TEST_F(DXInput, ASecondInitializeKeepsTheService) {
-  const unsigned keyboard = AddInputDevice(Platform::Input::StandardKeyboard());
-  AddInputDevice(Platform::Input::StandardJoystick("Pad", 2, 2));
+  const unsigned keyboard = AddStandardKeyboard();
+  AddStandardJoystick("Pad", 2, 2);
   Start();
   const std::uint32_t keys = input.VKeyCount();
   input.SetBinding(1, input.MapKeyToVKey(57));
@@ -287,7 +277,7 @@ TEST_F(DXInput, ASecondInitializeKeepsTheService) {
 }
 
 TEST_F(DXInput, AnUnpluggedDeviceKeepsItsKeys) {
-  const unsigned id = AddInputDevice(Platform::Input::StandardJoystick("Pad", 2, 2));
+  const unsigned id = AddStandardJoystick("Pad", 2, 2);
   Start();
   SetInputControl(id, 2, 1);
   Step();
@@ -301,8 +291,8 @@ TEST_F(DXInput, AnUnpluggedDeviceKeepsItsKeys) {
 }
 
 TEST_F(DXInput, FindCommandUsesTheVirtualKey) {
-  AddInputDevice(Platform::Input::StandardJoystick("Pad", 2, 2));
-  const unsigned id = AddInputDevice(Platform::Input::StandardKeyboard());
+  AddStandardJoystick("Pad", 2, 2);
+  const unsigned id = AddStandardKeyboard();
   Start();
   const std::uint32_t space = input.MapKeyToVKey(156);
   ASSERT_NE(space, 156u);
@@ -314,7 +304,7 @@ TEST_F(DXInput, FindCommandUsesTheVirtualKey) {
 }
 
 TEST_F(DXInput, BindingsSurviveANewEnumeration) {
-  AddInputDevice(Platform::Input::StandardKeyboard());
+  AddStandardKeyboard();
   Start();
   input.SetBinding(1, input.MapKeyToVKey(30));
   input.SetBinding(2, input.MapKeyToVKey(57));
@@ -335,21 +325,18 @@ TEST_F(DXInput, BindingsSurviveANewEnumeration) {
 // The headless host's scripted key and mouse events reach the service
 // through DirectInput, as a real keyboard and mouse would.
 TEST_F(DXInput, ScriptedKeysAndClicksReachTheService) {
-  AddInputDevice(Platform::Input::StandardKeyboard());
-  AddInputDevice(Platform::Input::StandardMouse());
+  AddStandardKeyboard();
+  AddStandardMouse();
   Start();
-  using Platform::Host::HostEvent;
   auto pump = [] {
     MSG msg;
     while (Platform::Test::ScriptedEvents() != 0 || PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
       if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     }
   };
-  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window.window, 0x04, true));  // A
-  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window.window, 0x52, true));  // Up
-  HostEvent click = Platform::Host::MouseEvent(HostEvent::Kind::MouseButton, window.window, {5, 5});
-  click.down = true;
-  Platform::Test::ScriptEvent(click);
+  Platform::Test::ScriptKey(window.window, 0x04, true);  // A
+  Platform::Test::ScriptKey(window.window, 0x52, true);  // Up
+  Platform::Test::ScriptMouseButton(window.window, {5, 5}, Platform::Test::MouseButton::Left, true);
   pump();
   Step();
   EXPECT_TRUE(input.KeyPressed(30));
@@ -360,9 +347,8 @@ TEST_F(DXInput, ScriptedKeysAndClicksReachTheService) {
   EXPECT_NE(std::find(pressed.begin(), pressed.end(), 30), pressed.end());
   EXPECT_NE(std::find(pressed.begin(), pressed.end(), 200), pressed.end());
 
-  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window.window, 0x04, false));
-  click.down = false;
-  Platform::Test::ScriptEvent(click);
+  Platform::Test::ScriptKey(window.window, 0x04, false);
+  Platform::Test::ScriptMouseButton(window.window, {5, 5}, Platform::Test::MouseButton::Left, false);
   pump();
   Step();
   EXPECT_FALSE(input.KeyPressed(30));

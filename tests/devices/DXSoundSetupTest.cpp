@@ -1,6 +1,6 @@
 #include "tests/devices/SoundTestSupport.h"
 
-#include "platform/internal/Modules.h"
+#include "platform/testing/Modules.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ TEST_F(DXSoundSetup, WithoutADeviceTheServiceRunsSilently) {
 }
 
 TEST_F(DXSoundSetup, ALibraryWithoutDirectSoundCreateIsRefused) {
-  Platform::Internal::RegisterModule("dsound.dll", {});
+  Platform::Test::ReplaceModule("dsound.dll", {});
   EXPECT_FALSE(sound.Initialize(&environment, 16));
   EXPECT_EQ(logger.Of("Sound.General").back(), "DirectSoundCreate not found in dsound.dll");
   EXPECT_FALSE(sound.IsInitialized());

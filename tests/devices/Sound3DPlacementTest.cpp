@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/internal/Event.h"
+#include "platform/testing/Events.h"
 #include "platform/Process.h"
 
 namespace {

@@ -64,7 +64,7 @@ TEST_P(SoundMix, OutputMatchesTheSoundAtEveryVolumeAndPan) {
   for (const auto& [volume, decibels] : volumes) {
     for (std::int32_t pan : {-100, 0, 100}) {
       SCOPED_TRACE(::testing::Message() << "volume " << volume << " pan " << pan);
-      Platform::Audio::Pump();
+      Platform::AudioTest::Pump();
       Platform::AudioTest::ClearSamples();
       ASSERT_TRUE(sound.PlayChannel(id, 0, 0, volume, pan, 0, false));
       AdvanceMs(10);
@@ -99,7 +99,7 @@ TEST_F(SoundFixture, ChannelsAddUpAndClip) {
   Start();
   const std::uint32_t loud = Constant(25000, 4410);
   const std::uint32_t quiet = Constant(-4000, 4410);
-  Platform::Audio::Pump();
+  Platform::AudioTest::Pump();
   Platform::AudioTest::ClearSamples();
   ASSERT_TRUE(sound.Play(quiet, 0));
   ASSERT_TRUE(sound.Play(quiet, 0));

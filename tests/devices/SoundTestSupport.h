@@ -17,7 +17,6 @@
 #include "core/Environment.h"
 #include "core/EventQueue.h"
 #include "devices/DXSound.h"
-#include "platform/internal/AudioOutput.h"
 #include "platform/DirectSound.h"
 #include "platform/Resource.h"
 #include "platform/Time.h"
@@ -105,7 +104,7 @@ class SoundFixture : public ::testing::Test {
   }
   static void AdvanceMs(unsigned ms) {
     Platform::VirtualClock::AdvanceMilliseconds(ms);
-    Platform::Audio::Pump();
+    Platform::AudioTest::Pump();
   }
   static const std::vector<std::int16_t>& Out() { return Platform::AudioTest::Samples(); }
 

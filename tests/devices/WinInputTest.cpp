@@ -1,6 +1,6 @@
 #include "tests/devices/InputFixture.h"
 
-#include "platform/internal/Modules.h"
+#include "platform/testing/Modules.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ TEST_F(WinInput, RightAltDropsTheLeftControlItCameWith) {
 }
 
 TEST_F(WinInput, JoystickThroughTheMultimediaCalls) {
-  const unsigned id = Platform::Test::AddInputDevice(Platform::Input::StandardJoystick("Pad", 2, 2));
+  const unsigned id = Platform::Test::AddStandardJoystick("Pad", 2, 2);
   Start();
   EXPECT_STREQ(input.DeviceName(3), "Joystick 1");
   EXPECT_STREQ(input.DeviceName(4), "");  // only one answers
@@ -121,10 +121,11 @@ TEST_F(WinInput, MissingJoystickLibrary) {
   EXPECT_FALSE(input.IsInitialized());
   EXPECT_TRUE(chain.IsEmpty());
   // A library without one of the two functions.
-  Platform::Internal::RegisterModule("winmm.dll", {{"joyGetNumDevs", Platform::Internal::Export(&Platform::Winmm::JoyGetNumDevs)}});
+  Platform::Test::ReplaceModule("winmm.dll",
+                                {{"joyGetNumDevs", reinterpret_cast<FARPROC>(&Platform::Winmm::JoyGetNumDevs)}});
   EXPECT_FALSE(input.Initialize(&env));
   EXPECT_FALSE(input.IsInitialized());
-  Platform::Internal::ResetModules();
+  Platform::Test::ResetModules();
   EXPECT_TRUE(input.Initialize(&env));
 }
 

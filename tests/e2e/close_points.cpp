@@ -13,7 +13,6 @@
 // any failure.
 #include "Common/Grafik/Image.h"
 #include "platform/Windows.h"
-#include "platform/host/Host.h"
 #include "tests/e2e/CloseRequest.h"
 
 #include <atomic>
@@ -139,7 +138,7 @@ bool PumpUntil(const std::function<bool()>& done, Clock::duration limit) {
 
 int Run() {
   if (!Platform::Start()) return 1;
-  if (std::strcmp(Platform::Host::Current().Name(), "sdl") != 0) return Fail("the SDL host did not start");
+  if (!Platform::Start("sdl")) return Fail("the SDL host did not start");
   Requester requester;
   std::thread other([&requester] { requester.Run(); });
   struct Join {

@@ -20,7 +20,6 @@
 #include <utility>
 
 #include "platform/Windows.h"
-#include "platform/host/Host.h"
 #include "shell/Rondel2d.h"
 #include "tests/e2e/DemoSteps.h"
 #include "tests/e2e/Pictures.h"
@@ -114,7 +113,7 @@ class DemoFrame : public Rondel2d {
 
 int Run(bool fullscreen, const fs::path& dir) {
   if (!Platform::Start()) return 1;
-  if (std::strcmp(Platform::Host::Current().Name(), "sdl") != 0) return Fail("the SDL host did not start");
+  if (!Platform::Start("sdl")) return Fail("the SDL host did not start");
   E2E::RegisterIcon(kIconId);
   DemoFrame frame;
   if (!frame.Init()) return 1;
@@ -134,7 +133,7 @@ int Run(bool fullscreen, const fs::path& dir) {
 // The frame's own main loop from start to end, its keys from the driver.
 int RunKeys(const fs::path& dir) {
   if (!Platform::Start()) return 1;
-  if (std::strcmp(Platform::Host::Current().Name(), "sdl") != 0) return Fail("the SDL host did not start");
+  if (!Platform::Start("sdl")) return Fail("the SDL host did not start");
   E2E::RegisterIcon(kIconId);
   DemoFrame frame(dir);
   const int result = frame.Run();

@@ -26,7 +26,6 @@
 #include "devices/DXInput.h"
 #include "platform/DirectInput.h"
 #include "platform/Windows.h"
-#include "platform/host/Host.h"
 #include "tests/support/WindowService.h"
 
 #include <chrono>
@@ -152,7 +151,7 @@ class RawDevices {
 
 int Run(const fs::path& dir) {
   if (!Platform::Start()) return 1;
-  if (std::strcmp(Platform::Host::Current().Name(), "sdl") != 0) return Fail("the SDL host did not start");
+  if (!Platform::Start("sdl")) return Fail("the SDL host did not start");
 
   WNDCLASSA wc{};
   wc.lpfnWndProc = WindowProc;

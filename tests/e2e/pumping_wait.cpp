@@ -7,7 +7,6 @@
 // Built only with the SDL host. Exit code 0 on success, 1 with a message on
 // any failure.
 #include "platform/Windows.h"
-#include "platform/host/Host.h"
 #include "tests/e2e/CloseRequest.h"
 #include "winhelpers/Processes.h"
 
@@ -114,7 +113,7 @@ long Milliseconds(Clock::duration d) {
 
 int Run() {
   if (!Platform::Start()) return 1;
-  if (std::strcmp(Platform::Host::Current().Name(), "sdl") != 0) return Fail("the SDL host did not start");
+  if (!Platform::Start("sdl")) return Fail("the SDL host did not start");
   HWND window = E2E::ShowWindowOfClass(WindowProc, "PelvoraE2EPumpingWait", kTitle);
   if (!window) return Fail("the window could not be made");
 

@@ -24,7 +24,7 @@
 
 #include "devices/DXSound.h"
 #include "platform/Log.h"
-#include "platform/host/Host.h"
+#include "platform/testing/Audio.h"
 #include "platform/Windows.h"
 
 namespace {
@@ -96,7 +96,7 @@ int PlayThroughStops(const char* file, bool sleeping) {
     Sleep(5);
   }
   sound.Release();
-  Platform::Host::Current().CloseAudio();
+  Platform::AudioTest::CloseOutput();
 
   const std::vector<char> bytes = ReadAll(file);
   const std::size_t frames = bytes.size() / 4;
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
   pump(500, [] { return false; });
   const bool ended = !sound.IsPlaying(id);
   sound.Release();
-  Platform::Host::Current().CloseAudio();
+  Platform::AudioTest::CloseOutput();
 
   const std::vector<char> bytes = ReadAll(file);
   const std::size_t frames = bytes.size() / 4;

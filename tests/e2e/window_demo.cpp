@@ -12,7 +12,6 @@
 // host, 1 with a message on any failure.
 #include "Common/Grafik/Image.h"
 #include "platform/Windows.h"
-#include "platform/host/Host.h"
 
 #include <chrono>
 #include <cstdio>
@@ -107,7 +106,7 @@ int Run(bool fullscreen, const fs::path& dir) {
   // The layer's start says why it could not start (the program then ends
   // with 1, as a game would).
   if (!Platform::Start()) return 1;
-  if (std::strcmp(Platform::Host::Current().Name(), "sdl") != 0) return Fail("the SDL host did not start");
+  if (!Platform::Start("sdl")) return Fail("the SDL host did not start");
   // The screen metrics are those of the real screen (the driver tells its
   // size), from the first call of each.
   if (const char* screen = std::getenv("E2E_SCREEN")) {

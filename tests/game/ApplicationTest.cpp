@@ -51,7 +51,7 @@ class ApplicationTest : public ::testing::Test {
     Game::SetSounds(&sounds);
   }
   void TearDown() override {
-    Game::CTextScreen::GlyphCache::Instance().Clear();
+    Game::CTextScreen::GlyphCache::Instance() = Game::CTextScreen::GlyphCache();
     Game::SetKeys(nullptr);
     Game::SetSounds(nullptr);
   }
@@ -248,7 +248,7 @@ TEST_F(ApplicationTest, AfterADisplayChangeEveryColourShowsOnThePage) {
   Vek::Graphic::GFXPage* page = app.GetPage();
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(Game::Screen().Font().GetDepth(), page->Depth());
-  Game::CTextScreen::GlyphCache::Instance().Clear();
+  Game::CTextScreen::GlyphCache::Instance() = Game::CTextScreen::GlyphCache();
   for (int c = 0; c < 16; ++c) {
     app.PutChar(c, 0, 219, static_cast<unsigned char>(c), 0);
     EXPECT_EQ(page->GetPixel(c * 8 + 3, 5), page->MapColor(Game::CTextScreen::Colours[c] & 0xFFFFFF)) << c;
@@ -329,15 +329,15 @@ TEST_F(FramesTest, APassThatChangesOneCellPresentsOnce) {
 
 TEST_F(FramesTest, AWindowShownAgainPresentsItsPictureWhole) {
   HWND hwnd = app.GetHWND();
-  using Kind = Platform::Host::HostEvent::Kind;
+  using Platform::Test::WindowChange;
   const struct {
     const char* how;
     void (*away)(HWND);
     void (*back)(HWND);
   } cases[] = {
       {"minimised and restored by the machine",
-       [](HWND w) { Platform::Test::ScriptEvent(Platform::Host::WindowEvent(Kind::Minimised, w)); },
-       [](HWND w) { Platform::Test::ScriptEvent(Platform::Host::WindowEvent(Kind::Restored, w)); }},
+       [](HWND w) { Platform::Test::ScriptWindowChange(w, WindowChange::Minimised); },
+       [](HWND w) { Platform::Test::ScriptWindowChange(w, WindowChange::Restored); }},
       {"hidden and shown", [](HWND w) { ShowWindow(w, SW_HIDE); }, [](HWND w) { ShowWindow(w, SW_SHOW); }},
   };
   for (const auto& c : cases) {
@@ -480,7 +480,7 @@ TEST(ApplicationLifetime, AGoneApplicationHearsNoMoreOfTheDisplayer) {
   GUI::OutputEvent event;
   event.type = 3;
   GUIComponentDisplayer::Instance()->SendEvent(event);  // must not reach the destroyed application
-  Game::CTextScreen::GlyphCache::Instance().Clear();
+  Game::CTextScreen::GlyphCache::Instance() = Game::CTextScreen::GlyphCache();
 }
 
 }  // namespace

@@ -78,11 +78,11 @@ class ScreenPage {
     EXPECT_TRUE(screen.LoadFont(font));
     screen.ConvertFont(depth);
     screen.SetPage(&page);
-    Game::CTextScreen::GlyphCache::Instance().Clear();
+    Game::CTextScreen::GlyphCache::Instance() = Game::CTextScreen::GlyphCache();
   }
   ~ScreenPage() {
     Game::Screen().SetPage(nullptr);
-    Game::CTextScreen::GlyphCache::Instance().Clear();
+    Game::CTextScreen::GlyphCache::Instance() = Game::CTextScreen::GlyphCache();
   }
   ScreenPage(const ScreenPage&) = delete;
   ScreenPage& operator=(const ScreenPage&) = delete;

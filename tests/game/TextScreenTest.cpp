@@ -212,8 +212,8 @@ TEST(TextScreen, ACellDrawnAgainShowsWhatTheCacheHoldsNow) {
   cache.Add(CTextScreen::GlyphCache::Key(219, 2, 0), std::move(plain));
   Game::Screen().PutChar(4, 3, 219, 2, 0);
   EXPECT_EQ(screen.CellColour(4, 3), 5);
-  // An emptied cache: the glyph is made again.
-  cache.Clear();
+  // A fresh cache in its place: the glyph is made again.
+  cache = CTextScreen::GlyphCache();
   Game::Screen().PutChar(4, 3, 219, 2, 0);
   EXPECT_EQ(screen.CellColour(4, 3), 2);
   EXPECT_EQ(cache.Size(), 1u);

@@ -7,6 +7,7 @@
 #include "devices/DXSound.h"
 #include "gamebase/SimpleTable.h"
 #include "platform/testing/InputDevices.h"
+#include "platform/testing/System.h"
 #include "platform/Time.h"
 #include "platform/WindowManager.h"
 #include "platform/testing/Clock.h"
@@ -175,7 +176,7 @@ TEST_F(FrameworkFixture, ReplacingAPluginReleasesTheOldOne) {
 
 TEST_F(FrameworkFixture, BoundKeysAskTheInputPlugin) {
   Platform::Test::ResetInputDevices();  // the test's keyboard is the only one
-  const unsigned keyboard = Platform::Test::AddInputDevice(Platform::Input::StandardKeyboard());
+  const unsigned keyboard = Platform::Test::AddStandardKeyboard();
   app->SetBinding(1, 0);
   EXPECT_FALSE(app->IsBoundKeyDown(1));  // no input service
   ASSERT_NE(app->LoadInputPlugin("InputPlug.dll"), nullptr);
@@ -202,7 +203,7 @@ TEST_F(FrameworkFixture, LanguagesOfTheLanguageTable) {
   Vek::Database::SimpleTable table;
   for (std::uint32_t language : {7u, 9u, 12u}) table.AddLanguage(language, 0);
   EXPECT_EQ(app->NextLanguage(7), 7u);  // no table yet
-  Platform::System::Facts().userLanguage = 5;
+  Platform::Test::Facts().userLanguage = 5;
   EXPECT_EQ(app->PreferredLanguage(), 5u);
   app->SetLanguageTable(&table);
   EXPECT_EQ(app->NextLanguage(7), 9u);
@@ -212,10 +213,10 @@ TEST_F(FrameworkFixture, LanguagesOfTheLanguageTable) {
   EXPECT_TRUE(app->HasLanguage(12));
   EXPECT_FALSE(app->HasLanguage(5));
   EXPECT_EQ(app->PreferredLanguage(), 9u);
-  Platform::System::Facts().userLanguage = 12;
+  Platform::Test::Facts().userLanguage = 12;
   EXPECT_EQ(app->PreferredLanguage(), 12u);
   table.RemoveLanguage(9);
-  Platform::System::Facts().userLanguage = 5;
+  Platform::Test::Facts().userLanguage = 5;
   EXPECT_EQ(app->PreferredLanguage(), 5u);
 }
 

@@ -70,7 +70,7 @@ class FrameworkFixture : public WinHelpersTest::HelpersTest {
     app->RemoveListener(&events);
     app->ShutdownPlugins();
     app.reset();
-    Platform::System::ResetFacts();
+    Platform::Test::ResetFacts();
     HelpersTest::TearDown();
   }
   Vek::IService* Service(const char* name) { return Vek::Service::Environment::Instance()->GetService(name); }

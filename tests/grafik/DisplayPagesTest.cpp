@@ -1,5 +1,5 @@
 #include "Common/Grafik/Image.h"
-#include "platform/internal/Display.h"
+#include "platform/testing/Display.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
 #include "platform/testing/MessageBoxes.h"
@@ -17,13 +17,12 @@ namespace {
 
 using Vek::Graphic::DirectXPage;
 using Vek::Graphic::GDIPage;
-namespace Display = Platform::Display;
 namespace Faults = Platform::Faults;
 
 class Pages : public ::testing::Test {
  protected:
   void SetUp() override {
-    Display::ResetToDefaults();
+    Platform::Test::ResetDisplay();
     Faults::ClearAll();
     Platform::Test::MessageBoxes().clear();
     window = TestSupport::PlainWindow("PagesTest", "Pages", WS_POPUP, 0, 0, 640, 300);
@@ -33,8 +32,8 @@ class Pages : public ::testing::Test {
     Faults::ClearAll();
     DestroyWindow(window);
     EXPECT_EQ(Platform::DirectDrawTest::LiveObjects(), 0);
-    EXPECT_FALSE(Display::FullscreenState().active);
-    Display::ResetToDefaults();
+    EXPECT_FALSE(Platform::Test::Fullscreen().active);
+    Platform::Test::ResetDisplay();
   }
   HWND window = nullptr;
 };
@@ -103,13 +102,13 @@ TEST_F(Pages, GdiPageDisplayStretchesToTheClientArea) {
   page.PutPixel(3, 1, page.MapColor(0x0000FF), true);
   InvalidateRect(window, nullptr, FALSE);
   EXPECT_TRUE(page.Display(true, false, nullptr, nullptr, false));
-  const auto* s = Display::FindWindowSurface(window);
-  ASSERT_NE(s, nullptr);
-  ASSERT_EQ(s->width, 8);
-  EXPECT_EQ(s->pixels[0], 0xFF0000u);
-  EXPECT_EQ(s->pixels[1 * 8 + 1], 0xFF0000u);
-  EXPECT_EQ(s->pixels[3 * 8 + 7], 0x0000FFu);
-  EXPECT_EQ(s->pixels[3 * 8 + 5], 0u);
+  const Platform::Test::PictureView s = Platform::Test::WindowPicture(window);
+  ASSERT_FALSE(s.pixels.empty());
+  ASSERT_EQ(s.width, 8);
+  EXPECT_EQ(s.pixels[0], 0xFF0000u);
+  EXPECT_EQ(s.pixels[1 * 8 + 1], 0xFF0000u);
+  EXPECT_EQ(s.pixels[3 * 8 + 7], 0x0000FFu);
+  EXPECT_EQ(s.pixels[3 * 8 + 5], 0u);
   RECT update;
   EXPECT_FALSE(GetUpdateRect(window, &update, FALSE));  // painted between BeginPaint and EndPaint
 }
@@ -125,9 +124,9 @@ TEST_F(Pages, GdiPageDisplayWithoutStretchingCopiesFromTheScrollPosition) {
   HDC dc = GetDC(window);
   EXPECT_TRUE(page.Display(false, false, nullptr, dc, true));
   ReleaseDC(window, dc);
-  const auto* s = Display::FindWindowSurface(window);
-  EXPECT_EQ(s->pixels[20 * 40 + 10], 0x123456u);
-  EXPECT_EQ(s->pixels[20 * 40 + 9], 0u);  // left of the scroll position: not copied
+  const Platform::Test::PictureView s = Platform::Test::WindowPicture(window);
+  EXPECT_EQ(s.pixels[20 * 40 + 10], 0x123456u);
+  EXPECT_EQ(s.pixels[20 * 40 + 9], 0u);  // left of the scroll position: not copied
 }
 
 TEST_F(Pages, GdiPagePalettes) {
@@ -169,7 +168,7 @@ TEST_F(Pages, GdiPagePalettes) {
 }
 
 TEST_F(Pages, GdiPageTakesTheStaticColoursOfAPaletteDisplay) {
-  Display::Current().desktopDepth = 8;
+  Platform::Test::SetDesktopDepth(8);
   GDIPage page;
   ASSERT_TRUE(page.Create(window, 4, 1, 8));
   ::Palette p(256);
@@ -208,7 +207,7 @@ TEST_F(Pages, DirectXPageEntersTheModeAndFlipsFrames) {
   {
     DirectXPage page;
     ASSERT_TRUE(page.Create(window, 640, 480, 16));
-    EXPECT_TRUE(Display::FullscreenState().active);
+    EXPECT_TRUE(Platform::Test::Fullscreen().active);
     EXPECT_EQ(page.Window(), window);
     EXPECT_EQ(page.Depth(), 16u);
     EXPECT_EQ(page.FormatFlags(), 0xA0000000u);
@@ -219,11 +218,11 @@ TEST_F(Pages, DirectXPageEntersTheModeAndFlipsFrames) {
     page.PutPixel(639, 479, page.MapColor(0xFF0000), true);
     EXPECT_TRUE(page.UnlockBackBuffer());
     ASSERT_TRUE(page.GFXUpdate());
-    const auto& picture = Display::FullscreenState().picture;
+    const auto& picture = Platform::Test::Fullscreen().picture;
     EXPECT_EQ(picture.pixels[0], 0x00FF00u);
     EXPECT_EQ(picture.pixels[479 * 640 + 639], 0xFF0000u);
   }
-  EXPECT_FALSE(Display::FullscreenState().active);
+  EXPECT_FALSE(Platform::Test::Fullscreen().active);
 }
 
 TEST_F(Pages, DirectXPageSettlesSixteenBitsByTheGreenMask) {
@@ -231,7 +230,7 @@ TEST_F(Pages, DirectXPageSettlesSixteenBitsByTheGreenMask) {
       {16, 0x03E0, 15, 0xC0000000}, {16, 0x07E0, 16, 0xA0000000}, {15, 0x07E0, 15, 0xC0000000},
       {32, 0x07E0, 32, 0}, {24, 0x07E0, 24, 0}, {8, 0x07E0, 8, 0}};
   for (const auto& c : cases) {
-    Display::Current().greenMask16 = c.green;
+    Platform::Test::SetGreenMask16(c.green);
     DirectXPage page;
     ASSERT_TRUE(page.Create(window, 640, 480, c.asked)) << c.asked;
     EXPECT_EQ(page.Depth(), c.depth);
@@ -242,9 +241,9 @@ TEST_F(Pages, DirectXPageSettlesSixteenBitsByTheGreenMask) {
 TEST_F(Pages, DirectXPageRefusesOtherDepthsAndModes) {
   DirectXPage page;
   EXPECT_FALSE(page.Create(window, 640, 480, 12));
-  EXPECT_FALSE(Display::FullscreenState().active);
+  EXPECT_FALSE(Platform::Test::Fullscreen().active);
   EXPECT_FALSE(page.Create(window, 640, 300, 16));  // no display offers 640 by 300
-  EXPECT_FALSE(Display::FullscreenState().active);
+  EXPECT_FALSE(Platform::Test::Fullscreen().active);
   EXPECT_FALSE(page.LockBackBuffer());  // no surfaces: no lock, no flip
   EXPECT_FALSE(page.GFXUpdate());
   EXPECT_TRUE(page.Create(window, 640, 480, 16));  // the level was given back: a later try works
@@ -323,7 +322,7 @@ TEST_F(Pages, DirectXPageUndoesEveryFailedStep) {
     DirectXPage page;
     Faults::Fail(call, static_cast<DWORD>(DDERR_GENERIC));
     EXPECT_FALSE(page.Create(window, 640, 480, 8)) << call;
-    EXPECT_FALSE(Display::FullscreenState().active) << call;
+    EXPECT_FALSE(Platform::Test::Fullscreen().active) << call;
     Faults::ClearAll();
     // Nothing is left over: the next attempt on the same object succeeds.
     EXPECT_TRUE(page.Create(window, 640, 480, 8)) << call;
@@ -404,7 +403,7 @@ TEST_F(Pages, DirectXPageUploadsAChangedPaletteOnce) {
   EXPECT_TRUE(page.GFXUpdate());
   EXPECT_EQ(uploads.Count(), 1u);
   // The frame flipped away is the one drawn before the second flip.
-  const auto& picture = Display::FullscreenState().picture;
+  const auto& picture = Platform::Test::Fullscreen().picture;
   page.LockBackBuffer();
   page.PutPixel(0, 0, 2, true);
   page.PutPixel(1, 0, 200, true);

@@ -20,7 +20,7 @@ bool PixelAllocationPasses() {
 
 void FailPixelAllocationAfter(int successes) {
   allocationsBeforeFailure = successes < 0 ? -1 : successes;
-  Internal::SetPixelAllocationCheck(successes < 0 ? nullptr : &PixelAllocationPasses);
+  Internal::PixelAllocationHook() = successes < 0 ? nullptr : &PixelAllocationPasses;
 }
 
 }  // namespace Vek::Graphic

@@ -1,7 +1,9 @@
 # Installs the build into a fresh prefix, checks that the layer's installed
-# headers are its API and that the product holds no test control, then
-# configures, builds and runs a small outside project that finds it with
-# find_package(Pelvora) and compiles every installed header alone.
+# headers are its API and that the product exports no test control (what the
+# installed libraries define is what the product uses or the API listed in
+# exported.txt), then configures, builds and runs a small outside project
+# that finds it with find_package(Pelvora) and compiles every installed
+# header alone.
 cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
@@ -31,71 +33,23 @@ if(NOT api OR NOT installed STREQUAL api)
     "  installed, not in the API: ${extra}\n  in the API, not installed: ${missing}")
 endif()
 
-# The names of test control (platform_testing and the seams tests use):
-# namespaces such as Platform::Test and Platform::DirectSoundTest, functions
-# "...ForTest", and the seams that moved out of the product. None may be
-# declared in an installed header or defined in an installed library (the
-# symbol tables show the qualified names of the seams).
-set(test_control
-  "[A-Za-z]*Test::"
-  "namespace +([A-Za-z_]+::)*[A-Za-z]*Test( |{|$)"
-  "ForTests?([^A-Za-z]|$)"
-  "VirtualClock"
-  "FailPixelAllocation"
-  "ResetFacts"
-  "Registry::(SetFolder|Reload)")
-list(JOIN test_control "|" test_control)
-
-file(GLOB_RECURSE headers "${prefix}/include/*.h")
-if(NOT headers)
-  message(FATAL_ERROR "no headers were installed")
-endif()
-set(found "")
-foreach(header IN LISTS headers)
-  file(STRINGS "${header}" lines REGEX "${test_control}")
-  file(RELATIVE_PATH name "${prefix}/include" "${header}")
-  foreach(line IN LISTS lines)
-    list(APPEND found "${name}: ${line}")
-  endforeach()
-endforeach()
-
 # The game and the tools a player runs on its files are installed.
-set(programs pelvora pelvora-png pelvora-assets)
-list(TRANSFORM programs PREPEND "${prefix}/bin/")
-foreach(program IN LISTS programs)
-  if(NOT EXISTS "${program}")
-    message(FATAL_ERROR "${program} was not installed")
+foreach(program IN ITEMS pelvora pelvora-png pelvora-assets)
+  if(NOT EXISTS "${prefix}/bin/${program}")
+    message(FATAL_ERROR "${prefix}/bin/${program} was not installed")
   endif()
 endforeach()
 
-# The libraries and the programs, through their symbol tables.
-file(GLOB binaries "${prefix}/lib/*.a")
-if(NOT binaries)
-  message(FATAL_ERROR "the libraries were not installed")
+# What the installed libraries define is what the product itself uses or the
+# API of exported.txt, declared in the installed headers; test control is
+# neither, whatever its name (exports.sh).
+execute_process(COMMAND bash "${SOURCE_DIR}/tests/install/exports.sh" "${prefix}" "${BUILD_DIR}"
+    "${SOURCE_DIR}/tests/install/exported.txt"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE errors)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the installed product exports what it may not:\n${out}${errors}")
 endif()
-list(APPEND binaries ${programs})
-foreach(binary IN LISTS binaries)
-  # grep picks the lines: CMake's own expressions take long over a symbol table.
-  execute_process(COMMAND "${NM}" -C --defined-only "${binary}"
-    COMMAND grep -E "${test_control}"
-    RESULTS_VARIABLE rcs OUTPUT_VARIABLE lines ERROR_VARIABLE errors)
-  list(GET rcs 0 rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${NM} could not read ${binary}: ${errors}")
-  endif()
-  string(REGEX REPLACE "(^|\n)[0-9a-f]+ ([A-Za-z] )" "\\1\\2" lines "${lines}")
-  string(REPLACE "\n" ";" lines "${lines}")
-  list(REMOVE_DUPLICATES lines)
-  list(REMOVE_ITEM lines "")
-  get_filename_component(name "${binary}" NAME)
-  foreach(line IN LISTS lines)
-    list(APPEND found "${name}: ${line}")
-  endforeach()
-endforeach()
-if(found)
-  list(JOIN found "\n  " found)
-  message(FATAL_ERROR "test control in the installed product:\n  ${found}")
-endif()
+message(STATUS "${out}")
 
 cmake_host_system_information(RESULT cores QUERY NUMBER_OF_LOGICAL_CORES)
 execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}/tests/install/consumer" -B "${WORK_DIR}/build"

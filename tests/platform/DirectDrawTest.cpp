@@ -23,14 +23,14 @@ DDSURFACEDESC Desc() {
 class DirectDraw : public ::testing::Test {
  protected:
   void SetUp() override {
-    Platform::Display::ResetToDefaults();
+    Platform::Test::ResetDisplay();
     ASSERT_EQ(DirectDrawCreate(nullptr, &dd, nullptr), DD_OK);
   }
   void TearDown() override {
     if (dd) dd->Release();
     EXPECT_EQ(Platform::DirectDrawTest::LiveObjects(), 0);
     EXPECT_FALSE(Platform::Display::FullscreenState().active);
-    Platform::Display::ResetToDefaults();
+    Platform::Test::ResetDisplay();
   }
   // Exclusive mode, the mode and the flip chain, as a full-screen page sets them up.
   void Enter(int width, int height, int depth) {

@@ -7,6 +7,7 @@
 #include "platform/testing/InputDevices.h"
 #include "platform/Windows.h"
 #include "platform/host/Headless.h"
+#include "platform/internal/HeadlessScript.h"
 #include "platform/testing/Faults.h"
 #include "tests/platform/ScriptedLoop.h"
 #include "tests/support/PlainWindow.h"
@@ -85,9 +86,9 @@ TEST_F(DirectInputTest, CreationChecksItsArguments) {
 }
 
 TEST_F(DirectInputTest, EnumeratesTheAttachedDevices) {
-  Platform::Test::AddInputDevice(StandardJoystick("Pad", 2, 4, 0, true));
-  Platform::Test::AddInputDevice(Platform::Input::StandardMouse());
-  Platform::Test::AddInputDevice(Platform::Input::StandardKeyboard());
+  Platform::Test::AddStandardJoystick("Pad", 2, 4, 0, 2);
+  Platform::Test::AddStandardMouse();
+  Platform::Test::AddStandardKeyboard();
   const auto all = Devices();
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[0].dwDevType & 0xFF, DI8DEVTYPE_KEYBOARD);
@@ -100,7 +101,7 @@ TEST_F(DirectInputTest, EnumeratesTheAttachedDevices) {
 }
 
 TEST_F(DirectInputTest, ObjectsFormatsAndStates) {
-  const unsigned id = Platform::Test::AddInputDevice(StandardJoystick("Pad", 2, 2, 1));
+  const unsigned id = Platform::Test::AddStandardJoystick("Pad", 2, 2, 1);
   IDirectInputDevice8A* d = Create(Devices()[0].guidInstance);
   std::vector<DIDEVICEOBJECTINSTANCEA> objects;
   d->EnumObjects([](LPCDIDEVICEOBJECTINSTANCEA o, LPVOID c) {
@@ -142,7 +143,7 @@ TEST_F(DirectInputTest, ObjectsFormatsAndStates) {
 }
 
 TEST_F(DirectInputTest, EffectsNeedAnExclusiveAcquisition) {
-  const unsigned id = Platform::Test::AddInputDevice(StandardJoystick("Rumble", 2, 1, 0, true));
+  const unsigned id = Platform::Test::AddStandardJoystick("Rumble", 2, 1, 0, 2);
   IDirectInputDevice8A* d = Create(Devices()[0].guidInstance);
   ASSERT_EQ(d->SetDataFormat(&kXOnly), DI_OK);
   ConstantForce force;
@@ -162,8 +163,8 @@ TEST_F(DirectInputTest, EffectsNeedAnExclusiveAcquisition) {
 // the range a header of its size, the auto-centre a header of the device on a
 // pad with force feedback; other properties are not supported.
 TEST_F(DirectInputTest, PropertiesCheckTheirHeaderAndTheDevice) {
-  Platform::Test::AddInputDevice(StandardJoystick("Plain", 2, 1));
-  Platform::Test::AddInputDevice(StandardJoystick("Rumble", 2, 1, 0, true));
+  Platform::Test::AddStandardJoystick("Plain", 2, 1);
+  Platform::Test::AddStandardJoystick("Rumble", 2, 1, 0, 2);
   const auto all = Devices(DI8DEVCLASS_GAMECTRL);
   ASSERT_EQ(all.size(), 2u);
   IDirectInputDevice8A* plain = Create(all[0].guidInstance);
@@ -233,7 +234,7 @@ class DirectInputFaults : public DirectInputTest {
 
   void SetUp() override {
     DirectInputTest::SetUp();
-    padId = Platform::Test::AddInputDevice(StandardJoystick("Rumble", 2, 1, 0, true));
+    padId = Platform::Test::AddStandardJoystick("Rumble", 2, 1, 0, 2);
     window = TestSupport::PlainWindow("DirectInputFaults", "Faults", WS_POPUP, 0, 0, 64, 64);
     ASSERT_NE(window, nullptr);
   }
@@ -419,22 +420,22 @@ TEST(HeadlessDevices, ScriptedEventsMoveTheKeyboardAndMouse) {
   ASSERT_NE(window, nullptr);
   ShowWindow(window, SW_SHOW);
   using Platform::Host::HostEvent;
-  Platform::Test::ScriptEvent(Platform::Host::MouseEvent(HostEvent::Kind::MouseMove, window, {10, 10}));
+  Platform::Internal::ScriptEvent(Platform::Host::MouseEvent(HostEvent::Kind::MouseMove, window, {10, 10}));
   ASSERT_TRUE(PlatformTest::RunScriptedLoop());
   BYTE pointerState[16];
   ASSERT_EQ(mouse->GetDeviceState(sizeof pointerState, pointerState), DI_OK);  // the way to (10, 10) is read
 
-  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window, 0x04, true));   // A
-  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window, 0x4F, true));   // Right
-  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window, 0x4F, false));
-  Platform::Test::ScriptEvent(Platform::Host::MouseEvent(HostEvent::Kind::MouseMove, window, {15, 7}));
+  Platform::Internal::ScriptEvent(Platform::Host::KeyEvent(window, 0x04, true));   // A
+  Platform::Internal::ScriptEvent(Platform::Host::KeyEvent(window, 0x4F, true));   // Right
+  Platform::Internal::ScriptEvent(Platform::Host::KeyEvent(window, 0x4F, false));
+  Platform::Internal::ScriptEvent(Platform::Host::MouseEvent(HostEvent::Kind::MouseMove, window, {15, 7}));
   HostEvent click = Platform::Host::MouseEvent(HostEvent::Kind::MouseButton, window, {17, 7});
   click.button = HostEvent::Button::Right;
   click.down = true;
-  Platform::Test::ScriptEvent(click);
+  Platform::Internal::ScriptEvent(click);
   HostEvent wheel = Platform::Host::MouseEvent(HostEvent::Kind::Wheel, window, {17, 7});
   wheel.wheelSteps = -2;
-  Platform::Test::ScriptEvent(wheel);
+  Platform::Internal::ScriptEvent(wheel);
   ASSERT_TRUE(PlatformTest::RunScriptedLoop());
 
   BYTE keyState[256];
@@ -465,7 +466,7 @@ TEST(Winmm, JoysticksOfTheDeviceSource) {
   JOYINFO info{};
   EXPECT_EQ(Platform::Winmm::JoyGetNumDevs(), 2u);
   EXPECT_EQ(Platform::Winmm::JoyGetPos(JOYSTICKID1, &info), JOYERR_UNPLUGGED);
-  const unsigned id = Platform::Test::AddInputDevice(StandardJoystick("Pad", 2, 2));
+  const unsigned id = Platform::Test::AddStandardJoystick("Pad", 2, 2);
   Platform::Test::SetInputControl(id, 0, 65535);
   Platform::Test::SetInputControl(id, 3, 1);
   ASSERT_EQ(Platform::Winmm::JoyGetPos(JOYSTICKID1, &info), JOYERR_NOERROR);

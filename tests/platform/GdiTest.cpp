@@ -88,8 +88,8 @@ struct ShownWindow {
 
 class Gdi : public ::testing::Test {
  protected:
-  void SetUp() override { Platform::Display::ResetToDefaults(); }
-  void TearDown() override { Platform::Display::ResetToDefaults(); }
+  void SetUp() override { Platform::Test::ResetDisplay(); }
+  void TearDown() override { Platform::Test::ResetDisplay(); }
 };
 
 TEST_F(Gdi, DibSectionRowsArePaddedToFourBytes) {

@@ -1,7 +1,9 @@
 // The machine's events, scripted on the headless host, reach the window
 // procedures as the messages a real window would get.
 #include "platform/internal/Display.h"
+#include "platform/testing/Display.h"
 #include "platform/Windows.h"
+#include "platform/internal/HeadlessScript.h"
 #include "platform/testing/Script.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
@@ -24,7 +26,7 @@ constexpr int kUsageRight = 0x4F;
 class HostEvents : public ::testing::Test {
  protected:
   void SetUp() override {
-    Platform::Display::ResetToDefaults();
+    Platform::Test::ResetDisplay();
     Platform::Test::ClearScript();
     window_ = TestSupport::PlainWindow("EventTest", "Events", WS_POPUP, 100, 50, 640, 300);
     ASSERT_NE(window_, nullptr);
@@ -42,12 +44,12 @@ class HostEvents : public ::testing::Test {
 };
 
 TEST_F(HostEvents, KeysCarryScanCodeFlagsAndRepeat) {
-  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window_, kUsageA, true));
-  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window_, kUsageA, true, true));
-  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window_, kUsageA, false));
-  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window_, kUsageRight, true));
-  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window_, kUsageF10, true));
-  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window_, kUsageA, true, false, true));
+  Platform::Internal::ScriptEvent(Platform::Host::KeyEvent(window_, kUsageA, true));
+  Platform::Internal::ScriptEvent(Platform::Host::KeyEvent(window_, kUsageA, true, true));
+  Platform::Internal::ScriptEvent(Platform::Host::KeyEvent(window_, kUsageA, false));
+  Platform::Internal::ScriptEvent(Platform::Host::KeyEvent(window_, kUsageRight, true));
+  Platform::Internal::ScriptEvent(Platform::Host::KeyEvent(window_, kUsageF10, true));
+  Platform::Internal::ScriptEvent(Platform::Host::KeyEvent(window_, kUsageA, true, false, true));
   Platform::Test::MessageCapture capture(window_);
   Loop();
 
@@ -82,7 +84,7 @@ TEST_F(HostEvents, KeysGoToTheFocusWindow) {
   HWND child = CreateWindowExA(0, "EventTest", "", WS_CHILD, 0, 0, 10, 10, window_, nullptr, nullptr, nullptr);
   ASSERT_NE(child, nullptr);
   SetFocus(child);
-  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window_, kUsageA, true));
+  Platform::Internal::ScriptEvent(Platform::Host::KeyEvent(window_, kUsageA, true));
   Platform::Test::MessageCapture capture;
   Loop();
   const auto downs = capture.Of(WM_KEYDOWN);
@@ -92,15 +94,15 @@ TEST_F(HostEvents, KeysGoToTheFocusWindow) {
 
 TEST_F(HostEvents, MouseMovesButtonsAndTheWheel) {
   const WPARAM left = Platform::Host::kLeftButton;
-  Platform::Test::ScriptEvent(Platform::Host::MouseEvent(Kind::MouseMove, window_, POINT{10, 20}));
+  Platform::Internal::ScriptEvent(Platform::Host::MouseEvent(Kind::MouseMove, window_, POINT{10, 20}));
   HostEvent press = Platform::Host::MouseEvent(Kind::MouseButton, window_, POINT{11, 21});
   press.down = true;
-  Platform::Test::ScriptEvent(press);
+  Platform::Internal::ScriptEvent(press);
   HostEvent release = Platform::Host::MouseEvent(Kind::MouseButton, window_, POINT{12, 22}, left);
-  Platform::Test::ScriptEvent(release);
+  Platform::Internal::ScriptEvent(release);
   HostEvent wheel = Platform::Host::MouseEvent(Kind::Wheel, window_, POINT{0, 0});
   wheel.wheelSteps = -2;
-  Platform::Test::ScriptEvent(wheel);
+  Platform::Internal::ScriptEvent(wheel);
   Platform::Test::MessageCapture capture(window_);
   Loop();
 
@@ -129,7 +131,7 @@ TEST_F(HostEvents, MouseMovesButtonsAndTheWheel) {
 
 TEST_F(HostEvents, FocusMinimiseRestoreAndClose) {
   ASSERT_EQ(GetActiveWindow(), window_);
-  Platform::Test::ScriptEvent(Platform::Host::WindowEvent(Kind::FocusLost, window_));
+  Platform::Internal::ScriptEvent(Platform::Host::WindowEvent(Kind::FocusLost, window_));
   Platform::Test::MessageCapture capture(window_);
   Loop();
   EXPECT_EQ(GetActiveWindow(), nullptr);
@@ -138,7 +140,7 @@ TEST_F(HostEvents, FocusMinimiseRestoreAndClose) {
   EXPECT_EQ(LOWORD(activations[0].wParam), WA_INACTIVE);
 
   capture.Clear();
-  Platform::Test::ScriptEvent(Platform::Host::WindowEvent(Kind::FocusGained, window_));
+  Platform::Internal::ScriptEvent(Platform::Host::WindowEvent(Kind::FocusGained, window_));
   Loop();
   EXPECT_EQ(GetActiveWindow(), window_);
   activations = capture.Of(WM_ACTIVATE);
@@ -146,31 +148,31 @@ TEST_F(HostEvents, FocusMinimiseRestoreAndClose) {
   EXPECT_NE(LOWORD(activations[0].wParam), WA_INACTIVE);
 
   capture.Clear();
-  Platform::Test::ScriptEvent(Platform::Host::WindowEvent(Kind::Minimised, window_));
+  Platform::Internal::ScriptEvent(Platform::Host::WindowEvent(Kind::Minimised, window_));
   Loop();
   EXPECT_TRUE(IsIconic(window_));
   ASSERT_FALSE(capture.Of(WM_SIZE).empty());
   EXPECT_EQ(capture.Of(WM_SIZE).back().wParam, SIZE_MINIMIZED);
   // Focus coming back to a minimised window does not activate it.
-  Platform::Test::ScriptEvent(Platform::Host::WindowEvent(Kind::FocusGained, window_));
+  Platform::Internal::ScriptEvent(Platform::Host::WindowEvent(Kind::FocusGained, window_));
   Loop();
   EXPECT_NE(GetActiveWindow(), window_);
 
   capture.Clear();
-  Platform::Test::ScriptEvent(Platform::Host::WindowEvent(Kind::Restored, window_));
+  Platform::Internal::ScriptEvent(Platform::Host::WindowEvent(Kind::Restored, window_));
   Loop();
   EXPECT_FALSE(IsIconic(window_));
   EXPECT_EQ(capture.Of(WM_SIZE).back().wParam, SIZE_RESTORED);
 
-  Platform::Test::ScriptEvent(Platform::Host::WindowEvent(Kind::Close, window_));
+  Platform::Internal::ScriptEvent(Platform::Host::WindowEvent(Kind::Close, window_));
   Loop();
   EXPECT_FALSE(IsWindow(window_));
   EXPECT_EQ(capture.Of(WM_CLOSE).size(), 1u);
 }
 
 TEST_F(HostEvents, EventsComeAtTheirPass) {
-  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window_, kUsageA, true), 2);
-  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window_, kUsageA, false), 0);
+  Platform::Internal::ScriptEvent(Platform::Host::KeyEvent(window_, kUsageA, true), 2);
+  Platform::Internal::ScriptEvent(Platform::Host::KeyEvent(window_, kUsageA, false), 0);
   Platform::Test::MessageCapture capture(window_);
   const unsigned long start = Platform::Test::PumpPasses();
   MSG msg;
@@ -189,8 +191,8 @@ TEST_F(HostEvents, EventsComeAtTheirPass) {
 }
 
 TEST_F(HostEvents, EventsOfGoneWindowsAreDropped) {
-  Platform::Test::ScriptEvent(Platform::Host::KeyEvent(window_, kUsageA, true));
-  Platform::Test::ScriptEvent(Platform::Host::WindowEvent(Kind::Close, window_));
+  Platform::Internal::ScriptEvent(Platform::Host::KeyEvent(window_, kUsageA, true));
+  Platform::Internal::ScriptEvent(Platform::Host::WindowEvent(Kind::Close, window_));
   DestroyWindow(window_);
   Platform::Test::MessageCapture capture;
   Loop();

@@ -1,5 +1,6 @@
 // Icon pictures decoded from icon groups and images in the resource table.
 #include "platform/internal/Icon.h"
+#include "platform/internal/WindowTable.h"
 #include "platform/Windows.h"
 #include "tests/platform/IconBytes.h"
 
@@ -115,7 +116,9 @@ TEST(Icon, LoadedIconsShowTheirGroupsNearestImage) {
   wc.hIcon = icon;
   ASSERT_NE(RegisterClassA(&wc), 0);
   HWND w = CreateWindowExA(0, "IconTest", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  EXPECT_EQ(Platform::Windows::ClassIcon(w), icon);
+  const Platform::Windows::Window* shown = Platform::Windows::Table::Instance().Find(w);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->windowClass->icon, icon);
   DestroyWindow(w);
   UnregisterClassA("IconTest", nullptr);
 

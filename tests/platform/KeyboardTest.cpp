@@ -1,7 +1,9 @@
 // Keys scripted on the headless host become the characters of the US layout,
 // right after their key messages; the key states follow the keys.
 #include "platform/internal/Display.h"
+#include "platform/testing/Display.h"
 #include "platform/Windows.h"
+#include "platform/internal/HeadlessScript.h"
 #include "platform/testing/Script.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
@@ -17,7 +19,7 @@ namespace {
 
 using Platform::Host::HostEvent;
 using Platform::Host::KeyEvent;
-using Platform::Test::ScriptEvent;
+using Platform::Internal::ScriptEvent;
 
 // Keyboard usages.
 constexpr int kA = 0x04, kC = 0x06, k1 = 0x1E, k2 = 0x1F, kEnter = 0x28, kMinus = 0x2D, kSemicolon = 0x33,
@@ -27,7 +29,7 @@ constexpr int kA = 0x04, kC = 0x06, k1 = 0x1E, k2 = 0x1F, kEnter = 0x28, kMinus 
 class Keyboard : public ::testing::Test {
  protected:
   void SetUp() override {
-    Platform::Display::ResetToDefaults();
+    Platform::Test::ResetDisplay();
     Platform::Test::ClearScript();
     Platform::Test::ResetKeyState();
     window_ = TestSupport::PlainWindow("KeyTest", "Keys", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200);

@@ -1,7 +1,7 @@
 #include "platform/Resource.h"
 
 #include "platform/Errors.h"
-#include "platform/internal/Observers.h"
+#include "platform/internal/ResourceTable.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +82,7 @@ TEST_F(Resources, LaterEntriesHideEarlierAndRemovedOnesGoStale) {
 // A reader fed from registered bytes registers and unregisters once per
 // input: however long it runs, the table holds only what is registered.
 TEST_F(Resources, RegisteringAndUnregisteringLeavesTheTableItsSize) {
-  const std::size_t before = Platform::Internal::ResourceTableSize();
+  const std::size_t before = Platform::Internal::Resources().entries.size();
   const char bytes[] = "wave";
   HRSRC first = nullptr;
   for (int i = 0; i < 100000; ++i) {
@@ -96,7 +96,7 @@ TEST_F(Resources, RegisteringAndUnregisteringLeavesTheTableItsSize) {
       EXPECT_EQ(LoadResource(nullptr, first), nullptr);
     }
     Platform::UnregisterResource(id);
-    ASSERT_LE(Platform::Internal::ResourceTableSize(), before + 1) << "after " << i + 1 << " pairs";
+    ASSERT_LE(Platform::Internal::Resources().entries.size(), before + 1) << "after " << i + 1 << " pairs";
   }
   EXPECT_EQ(SizeofResource(nullptr, first), 0u);
   EXPECT_EQ(FindResourceW(nullptr, MAKEINTRESOURCEW(4242), u"WAVE"), nullptr);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Windows.h"
-#include "platform/internal/Reset.h"
+#include "platform/testing/Reset.h"
 #include "platform/testing/SystemColors.h"
 
 namespace {
@@ -35,7 +35,7 @@ TEST(SystemColors, TestsChangeColoursAndDoubleClickTimeUntilTheReset) {
   EXPECT_EQ(GetSysColor(31), 0u);
   EXPECT_EQ(GetDoubleClickTime(), 250u);
 
-  Platform::Internal::ResetLayer();
+  Platform::Test::ResetLayer();
   EXPECT_EQ(GetSysColor(COLOR_BTNFACE), 0xC0C0C0u);
   EXPECT_EQ(GetDoubleClickTime(), 500u);
 }

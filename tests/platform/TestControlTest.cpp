@@ -7,6 +7,7 @@
 #include "platform/Start.h"
 #include "platform/WindowManager.h"
 #include "platform/host/Headless.h"
+#include "platform/internal/Faults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "platform/internal/Display.h"
+#include "platform/testing/Display.h"
 #include "platform/Windows.h"
+#include "platform/internal/HeadlessScript.h"
 #include "platform/testing/Script.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
@@ -30,7 +32,7 @@ LRESULT CALLBACK AppProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
 class WindowManager : public ::testing::Test {
  protected:
   void SetUp() override {
-    Platform::Display::ResetToDefaults();
+    Platform::Test::ResetDisplay();
     WNDCLASSA wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = AppProc;
@@ -332,7 +334,7 @@ TEST_F(WindowManager, HitTestsAndTheCursorOfTheClientArea) {
   // A mouse move asks what is under the point and lets the window set the
   // cursor before the move itself arrives.
   Platform::Test::MessageCapture capture(w);
-  Platform::Test::ScriptEvent(Platform::Host::MouseEvent(Platform::Host::HostEvent::Kind::MouseMove, w, POINT{7, 8}));
+  Platform::Internal::ScriptEvent(Platform::Host::MouseEvent(Platform::Host::HostEvent::Kind::MouseMove, w, POINT{7, 8}));
   Pump();
   std::vector<UINT> order;
   for (const auto& m : capture.Messages())

@@ -4,16 +4,17 @@
 // restored.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/testing/Reset.h"
+#include "platform/testing/Script.h"
 #include "tests/shell/FrameSupport.h"
 
 namespace {
 
-using Platform::Host::HostEvent;
-using Kind = HostEvent::Kind;
+using Platform::Test::WindowChange;
 using ShellTest::FrameTest;
 using ShellTest::TestFrame;
 
@@ -22,27 +23,35 @@ constexpr int kUsageLeftAlt = 226;
 // Steps after which a frame whose close was lost is ended by the test.
 constexpr int kStepLimit = 200;
 
+// An event scripted for the frame's window, `pass` passes after the frame's
+// third step.
 struct Scripted {
-  unsigned pass;  // after the frame's third step
-  HostEvent event;
+  unsigned pass;
+  std::function<void(HWND window, unsigned pass)> script;
 };
+
+Scripted Key(unsigned pass, int usage, bool down, bool alt = false) {
+  return {pass, [=](HWND w, unsigned at) { Platform::Test::ScriptKey(w, usage, down, at, false, alt); }};
+}
+
+Scripted Change(unsigned pass, WindowChange change) {
+  return {pass, [=](HWND w, unsigned at) { Platform::Test::ScriptWindowChange(w, change, at); }};
+}
 
 // Alt+Enter twice: Alt held around each Enter, so the frame's input finds it
 // down when it reads the keys.
 std::vector<Scripted> AltEnterTwice() {
   std::vector<Scripted> events;
   for (unsigned at : {0u, 50u}) {
-    events.push_back({at, Platform::Host::KeyEvent(nullptr, kUsageLeftAlt, true)});
-    events.push_back({at + 10, Platform::Host::KeyEvent(nullptr, kUsageEnter, true, false, true)});
-    events.push_back({at + 20, Platform::Host::KeyEvent(nullptr, kUsageEnter, false, false, true)});
-    events.push_back({at + 30, Platform::Host::KeyEvent(nullptr, kUsageLeftAlt, false)});
+    events.push_back(Key(at, kUsageLeftAlt, true));
+    events.push_back(Key(at + 10, kUsageEnter, true, true));
+    events.push_back(Key(at + 20, kUsageEnter, false, true));
+    events.push_back(Key(at + 30, kUsageLeftAlt, false));
   }
   return events;
 }
 
-std::vector<Scripted> Pair(Kind first, Kind second) {
-  return {{0, Platform::Host::WindowEvent(first, nullptr)}, {4, Platform::Host::WindowEvent(second, nullptr)}};
-}
+std::vector<Scripted> Pair(WindowChange first, WindowChange second) { return {Change(0, first), Change(4, second)}; }
 
 TEST_F(FrameTest, ACloseRequestEndsTheRunAtEveryPassOfSwitchingFocusingAndShowing) {
   struct Transition {
@@ -52,8 +61,8 @@ TEST_F(FrameTest, ACloseRequestEndsTheRunAtEveryPassOfSwitchingFocusingAndShowin
   };
   const Transition transitions[] = {
       {"Alt+Enter to full screen and back", AltEnterTwice(), 2},
-      {"the focus lost and regained", Pair(Kind::FocusLost, Kind::FocusGained), 0},
-      {"minimised and restored", Pair(Kind::Minimised, Kind::Restored), 0},
+      {"the focus lost and regained", Pair(WindowChange::FocusLost, WindowChange::FocusGained), 0},
+      {"minimised and restored", Pair(WindowChange::Minimised, WindowChange::Restored), 0},
   };
   for (const Transition& t : transitions) {
     const unsigned last = t.events.back().pass + 6;
@@ -68,11 +77,8 @@ TEST_F(FrameTest, ACloseRequestEndsTheRunAtEveryPassOfSwitchingFocusingAndShowin
       bool lost = false;
       frame.onStep = [&](TestFrame& f) {
         if (f.fixedSteps == 3) {
-          for (Scripted s : t.events) {
-            s.event.window = f.GetHWND();
-            Platform::Test::ScriptEvent(s.event, s.pass);
-          }
-          Platform::Test::ScriptEvent(Platform::Host::WindowEvent(Kind::Close, f.GetHWND()), at);
+          for (const Scripted& s : t.events) s.script(f.GetHWND(), s.pass);
+          Platform::Test::ScriptWindowChange(f.GetHWND(), WindowChange::Close, at);
         }
         if (f.fixedSteps == kStepLimit) {
           lost = true;

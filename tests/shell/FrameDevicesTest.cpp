@@ -33,7 +33,7 @@ class FrameDevices : public FrameTest {
     Platform::AudioTest::SetDeviceAvailable(true);
     // The test's keyboard is the only one, so no other keyboard's keys mix in.
     Platform::Test::ResetInputDevices();
-    keyboard = Platform::Test::AddInputDevice(Platform::Input::StandardKeyboard());
+    keyboard = Platform::Test::AddStandardKeyboard();
   }
   void TearDown() override {
     // The sound service outlives every frame; a test leaves it released.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/Conversion.h"
-#include "platform/internal/Display.h"
+#include "platform/testing/Display.h"
 #include "platform/FileInfo.h"
 #include "platform/FileMove.h"
 #include "platform/Windows.h"
@@ -98,7 +98,7 @@ inline void DrainMessages() {
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Platform::Display::ResetToDefaults();
+    Platform::Test::ResetDisplay();
     Platform::Faults::ClearAll();
     Platform::VirtualClock::Reset();
     Platform::Test::ClearScript();
@@ -107,8 +107,8 @@ class FrameTest : public ::testing::Test {
   void TearDown() override {
     Platform::Faults::ClearAll();
     DrainMessages();
-    EXPECT_FALSE(Platform::Display::FullscreenState().active);
-    Platform::Display::ResetToDefaults();
+    EXPECT_FALSE(Platform::Test::Fullscreen().active);
+    Platform::Test::ResetDisplay();
   }
 };
 

@@ -12,13 +12,13 @@
 #include "core/FileStream.h"
 #include "tests/core/ViewerLog.h"
 #include "tests/shell/FrameSupport.h"
+#include "platform/testing/Display.h"
 #include "platform/testing/Clock.h"
 
 namespace {
 
 using ShellTest::FrameTest;
 using ShellTest::TestFrame;
-namespace Display = Platform::Display;
 
 std::vector<UINT> MessagesOf(const Platform::Test::MessageCapture& capture, HWND hwnd) {
   std::vector<UINT> messages;
@@ -68,10 +68,10 @@ TEST_F(FrameTest, StartUpOpensTheWindowInTheMessageOrderAndShowsTheSplash) {
   EXPECT_EQ(cw, 640);
   EXPECT_EQ(ch, 300);
   // The splash: a black client area with the white "loading..." in its middle.
-  const Display::Surface* surface = Display::FindWindowSurface(hwnd);
-  ASSERT_NE(surface, nullptr);
-  EXPECT_EQ(surface->pixels[0], 0u);
-  const auto white = std::count(surface->pixels.begin(), surface->pixels.end(), 0xFFFFFFu);
+  const Platform::Test::PictureView surface = Platform::Test::WindowPicture(hwnd);
+  ASSERT_FALSE(surface.pixels.empty());
+  EXPECT_EQ(surface.pixels[0], 0u);
+  const auto white = std::count(surface.pixels.begin(), surface.pixels.end(), 0xFFFFFFu);
   EXPECT_GT(white, 4);
   // The services the frame registers, and its settings.
   Vek::IEnvironment* env = Vek::Service::Environment::Instance();
@@ -256,9 +256,9 @@ TEST_F(FrameTest, DrawnFramesReachTheWindowThroughItsPaint) {
   frame.background = 0xFF0000;
   frame.RunPass();  // draws and invalidates
   frame.RunPass();  // the paint copies the page
-  const Display::Surface* surface = Display::FindWindowSurface(frame.GetHWND());
-  ASSERT_NE(surface, nullptr);
-  EXPECT_EQ(surface->pixels[surface->pixels.size() / 2], 0xFF0000u);
+  const Platform::Test::PictureView surface = Platform::Test::WindowPicture(frame.GetHWND());
+  ASSERT_FALSE(surface.pixels.empty());
+  EXPECT_EQ(surface.pixels[surface.pixels.size() / 2], 0xFF0000u);
   EXPECT_GE(frame.lastElapsed, 0.0f);
   EXPECT_LE(frame.lastElapsed, 10.0f);
 }
@@ -290,8 +290,8 @@ std::vector<bool> presentedMarks;
 
 void RecordPresent(HWND window, bool fullscreen) {
   if (fullscreen) return;
-  const Display::Surface* surface = Display::FindWindowSurface(window);
-  presentedMarks.push_back(surface != nullptr && !surface->pixels.empty() && surface->pixels[0] == 0xFFFFFFu);
+  const Platform::Test::PictureView surface = Platform::Test::WindowPicture(window);
+  presentedMarks.push_back(!surface.pixels.empty() && surface.pixels[0] == 0xFFFFFFu);
 }
 
 }  // namespace WindowDC
@@ -310,10 +310,10 @@ TEST_F(FrameTest, AFrameThatAlsoDrawsIntoTheWindowDCReachesTheHostOnce) {
     }
     frame.RunPass();  // the first frame is drawn and waits for its paint
     WindowDC::presentedMarks.clear();
-    Display::SetPresentObserver(&WindowDC::RecordPresent);
+    Platform::Test::WatchPresents(&WindowDC::RecordPresent);
     constexpr int kFrames = 5;
     for (int i = 0; i < kFrames; ++i) frame.RunPass();
-    Display::SetPresentObserver(nullptr);
+    Platform::Test::WatchPresents(nullptr);
     EXPECT_EQ(WindowDC::presentedMarks.size(), static_cast<size_t>(kFrames));
     // What was drawn after the page's copy shows; what the copy covered does not.
     const bool shown = drawing == Drawing::AfterThePaint;
@@ -361,7 +361,7 @@ TEST_F(FrameTest, AltEnterSwitchesToFullScreenAndBackRestoringTheWindow) {
 
   ASSERT_TRUE(frame.ToggleFullscreen());
   EXPECT_TRUE(frame.IsFullscreen());
-  EXPECT_TRUE(Display::FullscreenState().active);
+  EXPECT_TRUE(Platform::Test::Fullscreen().active);
   EXPECT_EQ(frame.GetPage(), frame.FullscreenPage());
   EXPECT_EQ(frame.Settings().GetVarI("resx"), 640);
   EXPECT_EQ(frame.Settings().GetVarI("resy"), 480);
@@ -372,13 +372,13 @@ TEST_F(FrameTest, AltEnterSwitchesToFullScreenAndBackRestoringTheWindow) {
   EXPECT_EQ(GetWindowLongA(hwnd, GWL_STYLE) & static_cast<LONG>(WS_CAPTION), 0);
   frame.background = 0x00FF00;
   frame.RunPass();
-  const auto& picture = Display::FullscreenState().picture;
+  const auto& picture = Platform::Test::Fullscreen().picture;
   ASSERT_EQ(picture.width, 640);
   EXPECT_EQ(picture.pixels[picture.pixels.size() / 2], 0x00FF00u);
 
   ASSERT_TRUE(frame.ToggleFullscreen());
   EXPECT_FALSE(frame.IsFullscreen());
-  EXPECT_FALSE(Display::FullscreenState().active);
+  EXPECT_FALSE(Platform::Test::Fullscreen().active);
   EXPECT_EQ(frame.GetPage(), frame.WindowPage());
   EXPECT_EQ(frame.Settings().GetVarI("resx"), 640);
   EXPECT_EQ(frame.Settings().GetVarI("resy"), 300);
@@ -392,19 +392,22 @@ TEST_F(FrameTest, AltEnterSwitchesToFullScreenAndBackRestoringTheWindow) {
 TEST_F(FrameTest, AFullScreenStartWhoseModeIsRefusedFallsBackToTheWindowPage) {
   // A frame of 640 by 480 asks for a mode every host offers; without it the
   // display refuses the switch.
-  auto& modes = Display::Current().modes;
+  auto is640x480 = [](const Platform::Test::DisplayMode& m) { return m.width == 640 && m.height == 480; };
   auto offered = [&] {
-    return std::any_of(modes.begin(), modes.end(), [](const Display::Mode& m) { return m.width == 640 && m.height == 480; });
+    const auto modes = Platform::Test::FullscreenModes();
+    return std::any_of(modes.begin(), modes.end(), is640x480);
   };
   ASSERT_TRUE(offered());
-  std::erase_if(modes, [](const Display::Mode& m) { return m.width == 640 && m.height == 480; });
+  auto modes = Platform::Test::FullscreenModes();
+  std::erase_if(modes, is640x480);
+  Platform::Test::SetFullscreenModes(modes);
   ASSERT_FALSE(offered());
   TestFrame frame;
   frame.height = 480;
   frame.flags = Rondel::FlagCaption | Rondel::FlagFullscreen;
   ASSERT_TRUE(frame.Init());
   EXPECT_FALSE(frame.IsFullscreen());
-  EXPECT_FALSE(Display::FullscreenState().active);
+  EXPECT_FALSE(Platform::Test::Fullscreen().active);
   ASSERT_NE(frame.WindowPage(), nullptr);
   EXPECT_EQ(frame.GetPage(), frame.WindowPage());
   // The windowed page keeps the client size.
@@ -422,12 +425,11 @@ TEST_F(FrameTest, AFullScreenStartAtAnOfferedModeTakesIt) {
   frame.flags = Rondel::FlagCaption | Rondel::FlagFullscreen;
   ASSERT_TRUE(frame.Init());
   EXPECT_TRUE(frame.IsFullscreen());
-  EXPECT_TRUE(Display::FullscreenState().active);
+  EXPECT_TRUE(Platform::Test::Fullscreen().active);
 }
 
 TEST_F(FrameTest, AFullScreenStartAt24BitsTriesThirtyTwoBits) {
-  auto& modes = Display::Current().modes;
-  modes = {{640, 300, 32}};
+  Platform::Test::SetFullscreenModes({{640, 300, 32}});
   TestFrame frame;
   frame.depth = 24;
   frame.flags = Rondel::FlagCaption | Rondel::FlagFullscreen;
@@ -444,7 +446,7 @@ TEST_F(FrameTest, AFullScreenStartAt24BitsTriesThirtyTwoBits) {
 // window's client area.
 struct Shown {
   bool fullscreen;
-  Display::Mode mode;
+  Platform::Test::DisplayMode mode;
   int pageWidth;
   int pageHeight;
   int clientWidth;
@@ -452,8 +454,8 @@ struct Shown {
   bool caption;
 
   static Shown Of(TestFrame& frame) {
-    Shown s{frame.IsFullscreen(), Display::FullscreenState().mode, 0, 0, 0, 0, false};
-    if (!Display::FullscreenState().active) s.mode = Display::Mode{0, 0, 0};
+    Shown s{frame.IsFullscreen(), Platform::Test::Fullscreen().mode, 0, 0, 0, 0, false};
+    if (!Platform::Test::Fullscreen().active) s.mode = Platform::Test::DisplayMode{0, 0, 0};
     if (Vek::Graphic::GFXPage* page = frame.GetPage()) {
       s.pageWidth = page->Width();
       s.pageHeight = page->Height();
@@ -497,8 +499,12 @@ TEST_F(FrameTest, AFullScreenStartShowsTheModeAltEnterGives) {
   // Whether or not the display offers a mode of the window's size.
   for (bool offered : {false, true}) {
     SCOPED_TRACE(offered ? "640x300 offered" : "no 640x300 mode");
-    Display::ResetToDefaults();
-    if (offered) Display::Current().modes.push_back({640, 300, 16});
+    Platform::Test::ResetDisplay();
+    if (offered) {
+      auto modes = Platform::Test::FullscreenModes();
+      modes.push_back({640, 300, 16});
+      Platform::Test::SetFullscreenModes(modes);
+    }
     TestFrame frame;
     MakeGameLike(frame, true);
     ASSERT_TRUE(frame.Start());
@@ -506,7 +512,7 @@ TEST_F(FrameTest, AFullScreenStartShowsTheModeAltEnterGives) {
     ASSERT_FALSE(frame.events.empty());
     EXPECT_EQ(frame.events.back().type, RondelEvent::DisplayChanged);
     frame.RunPass();
-    EXPECT_EQ(Display::FullscreenState().picture.height, 480);
+    EXPECT_EQ(Platform::Test::Fullscreen().picture.height, 480);
     // Alt+Enter leaves it for a window whose client area is the page.
     ASSERT_TRUE(frame.ToggleFullscreen());
     EXPECT_EQ(Shown::Of(frame), kWindowOfThePage);
@@ -521,10 +527,10 @@ TEST_F(FrameTest, AFullScreenStartThatFailsShowsThePageUnscaledInAWindow) {
   EXPECT_EQ(Shown::Of(frame), kWindowOfThePage);
   frame.RunPass();
   frame.RunPass();
-  const Display::Surface* surface = Display::FindWindowSurface(frame.GetHWND());
-  ASSERT_NE(surface, nullptr);
-  EXPECT_EQ(surface->width, 640);
-  EXPECT_EQ(surface->height, 300);
+  const Platform::Test::PictureView surface = Platform::Test::WindowPicture(frame.GetHWND());
+  ASSERT_FALSE(surface.pixels.empty());
+  EXPECT_EQ(surface.width, 640);
+  EXPECT_EQ(surface.height, 300);
   // Once the display takes the mode, Alt+Enter goes there and back again.
   Platform::Faults::ClearAll();
   ASSERT_TRUE(frame.ToggleFullscreen());

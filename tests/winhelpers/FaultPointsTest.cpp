@@ -1,6 +1,7 @@
 // Each fault point the helpers' layer parts add makes its helper report the
 // neutral failure.
 #include "platform/Memory.h"
+#include "platform/testing/System.h"
 #include "platform/Process.h"
 #include "platform/System.h"
 #include "tests/winhelpers/Fixture.h"
@@ -53,7 +54,7 @@ TEST_F(FaultPointsTest, EachPointFailsItsHelper) {
          return block != nullptr;
        }},
   };
-  Platform::System::Facts().groups = {Platform::System::Administrators(SE_GROUP_ENABLED)};
+  Platform::Test::Facts().groups = {Platform::System::Administrators(SE_GROUP_ENABLED)};
   for (const auto& c : cases) {
     Platform::Faults::Fail(c.point, ERROR_ACCESS_DENIED);
     EXPECT_FALSE(c.succeeds()) << c.point;

@@ -224,7 +224,7 @@ TEST_F(ProcessesTest, WaitPumpingMessagesHandlesWhatArrivesDuringTheWait) {
   SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ClosingProc));
   g_closedAt.clear();
   for (unsigned pass : {3u, 12u})
-    Platform::Test::ScriptEvent(Platform::Host::WindowEvent(Platform::Host::HostEvent::Kind::Close, w), pass);
+    Platform::Test::ScriptWindowChange(w, Platform::Test::WindowChange::Close, pass);
   const DWORD start = GetTickCount();
   EXPECT_TRUE(Win::Helpers::WaitPumpingMessages(3000));
   ASSERT_EQ(g_closedAt.size(), 1u);

@@ -16,7 +16,7 @@ class SystemInfoTest : public HelpersTest {
  protected:
   void TearDown() override {
     for (unsigned r : registrations_) Platform::UnregisterResource(r);
-    Sys::ResetFacts();
+    Platform::Test::ResetFacts();
     HelpersTest::TearDown();
   }
   // type: RT_VERSION 16, RT_STRING 6.
@@ -47,12 +47,12 @@ TEST_F(SystemInfoTest, DirectXFromTheSystemLibraries) {
   } cases[] = {{H::MakeVersion(5, 3, 2600, 5512), 0x800}, {H::MakeVersion(6, 0, 0, 0), 0x700},
                {H::MakeVersion(4, 2, 0, 95), 0x100},       {H::MakeVersion(4, 2, 0, 94), 0}};
   for (const auto& c : cases) {
-    Sys::Facts().systemFiles = {{u"ddraw.dll", c.ddraw}};
+    Platform::Test::Facts().systemFiles = {{u"ddraw.dll", c.ddraw}};
     EXPECT_EQ(H::DirectXVersion(), c.code) << std::hex << c.ddraw;
   }
-  Sys::Facts().systemFiles[u"d3d9.dll"] = 0;
+  Platform::Test::Facts().systemFiles[u"d3d9.dll"] = 0;
   EXPECT_EQ(H::DirectXVersion(), 0x900u);
-  Sys::Facts().systemFiles.clear();
+  Platform::Test::Facts().systemFiles.clear();
   EXPECT_EQ(H::DirectXVersion(), 0u);
 }
 
@@ -104,9 +104,9 @@ TEST_F(SystemInfoTest, WindowsVersionCodes) {
                {2, 4, 0, 6},  {2, 4, 1, 0},  {2, 5, 0, 7},  {2, 5, 2, 9},  {2, 5, 3, 0}, {2, 6, 0, 10},
                {2, 6, 1, 11}, {2, 6, 3, 12}, {2, 10, 0, 12}, {2, 2, 0, 0}};
   for (const auto& c : cases) {
-    Sys::Facts().platformId = c.platform;
-    Sys::Facts().major = c.major;
-    Sys::Facts().minor = c.minor;
+    Platform::Test::Facts().platformId = c.platform;
+    Platform::Test::Facts().major = c.major;
+    Platform::Test::Facts().minor = c.minor;
     EXPECT_EQ(H::OSVersion(), c.code) << c.platform << " " << c.major << "." << c.minor;
   }
 }
@@ -126,31 +126,31 @@ TEST_F(SystemInfoTest, BrowserVersionFromTheRegistry) {
 
 TEST_F(SystemInfoTest, AdministratorTest) {
   const DWORD enabled = SE_GROUP_MANDATORY | SE_GROUP_ENABLED;
-  Sys::Facts().groups = {Sys::Administrators(enabled)};
+  Platform::Test::Facts().groups = {Sys::Administrators(enabled)};
   EXPECT_TRUE(H::IsUserAdmin());
-  Sys::Facts().groups = {Sys::Administrators(SE_GROUP_USE_FOR_DENY_ONLY)};
+  Platform::Test::Facts().groups = {Sys::Administrators(SE_GROUP_USE_FOR_DENY_ONLY)};
   EXPECT_FALSE(H::IsUserAdmin());
-  Sys::Facts().groups = {Sys::Administrators(enabled | SE_GROUP_USE_FOR_DENY_ONLY)};
+  Platform::Test::Facts().groups = {Sys::Administrators(enabled | SE_GROUP_USE_FOR_DENY_ONLY)};
   EXPECT_FALSE(H::IsUserAdmin());
-  Sys::Facts().groups = {Sys::Administrators(SE_GROUP_MANDATORY)};
+  Platform::Test::Facts().groups = {Sys::Administrators(SE_GROUP_MANDATORY)};
   EXPECT_FALSE(H::IsUserAdmin());
   // More groups than the first buffer holds.
-  Sys::Facts().groups.assign(80, Sys::Default().groups[0]);
-  Sys::Facts().groups.push_back(Sys::Administrators(enabled));
+  Platform::Test::Facts().groups.assign(80, Sys::Default().groups[0]);
+  Platform::Test::Facts().groups.push_back(Sys::Administrators(enabled));
   EXPECT_TRUE(H::IsUserAdmin());
   Platform::Faults::Fail("OpenProcessToken", ERROR_ACCESS_DENIED);
   EXPECT_FALSE(H::IsUserAdmin());
-  Sys::Facts().groups.clear();
-  Sys::Facts().platformId = VER_PLATFORM_WIN32_WINDOWS;
+  Platform::Test::Facts().groups.clear();
+  Platform::Test::Facts().platformId = VER_PLATFORM_WIN32_WINDOWS;
   EXPECT_TRUE(H::IsUserAdmin());
 }
 
 TEST_F(SystemInfoTest, StringResourcesByLanguage) {
   const WORD german = MAKELANGID(0x07, 0x01);
   // Strings 16 to 31 live in block 2.
-  Register(6, 2, 0, Sys::BuildStringTable({u"neutral 16", u"", u"nur neutral \u00fc"}));
-  Register(6, 2, german, Sys::BuildStringTable({u"deutsch 16"}));
-  Sys::Facts().userLanguage = german;
+  Register(6, 2, 0, Platform::Test::BuildStringTable({u"neutral 16", u"", u"nur neutral \u00fc"}));
+  Register(6, 2, german, Platform::Test::BuildStringTable({u"deutsch 16"}));
+  Platform::Test::Facts().userLanguage = german;
   EXPECT_EQ(H::LoadStringResource(16), Vek::string("deutsch 16"));
   EXPECT_EQ(H::LoadStringResource(18), Vek::string("nur neutral \xC3\xBC"));
   EXPECT_EQ(H::LoadStringResource(17), Vek::string(""));

@@ -1,5 +1,5 @@
-// A check that every pixel allocation passes first, for tests of the failure
-// paths (not installed).
+// A check that every pixel allocation passes first, which tests of the
+// failure paths set (not installed).
 #pragma once
 
 namespace Vek::Graphic::Internal {
@@ -7,6 +7,6 @@ namespace Vek::Graphic::Internal {
 // Answers false when the allocation asked for now is to fail.
 using PixelAllocationCheck = bool (*)();
 // The check in force; null (the start) lets every allocation through.
-void SetPixelAllocationCheck(PixelAllocationCheck check);
+PixelAllocationCheck& PixelAllocationHook();
 
 }  // namespace Vek::Graphic::Internal

@@ -6,8 +6,8 @@
 //
 // Where a question has no meaning on this host (the Windows version, the
 // DirectX libraries of the system folder, membership of the Administrators
-// group) the answer comes from Platform::System::Facts, which tests may
-// change; see the README for the values.
+// group) the answer comes from the facts below, Default() unless a test
+// changes them; see the README for the values.
 #pragma once
 
 #include "platform/Types.h"
@@ -131,9 +131,7 @@ struct SystemFacts {
   std::vector<Group> groups;
 };
 
-// The facts in force; the start values are Default(), which the layer's
-// reset brings back.
-SystemFacts& Facts();
+// The facts the layer starts with.
 SystemFacts Default();
 
 // The Administrators group (S-1-5-32-544) as a token group.
@@ -148,9 +146,5 @@ struct VersionBlock {
   std::map<DWORD, std::vector<std::pair<std::u16string, std::u16string>>> strings;
 };
 std::vector<BYTE> BuildVersionInfo(const VersionBlock& block);
-
-// A string-table block (16 counted strings) of the texts given, empty ones
-// for the rest.
-std::vector<BYTE> BuildStringTable(const std::vector<std::u16string>& texts);
 
 }  // namespace Platform::System

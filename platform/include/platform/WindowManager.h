@@ -186,8 +186,6 @@ bool ClientSize(HWND hwnd, int& width, int& height);
 // The application lost the input focus: the active window, if it is `hwnd`,
 // is deactivated with no window taking over (WM_ACTIVATE, WM_ACTIVATEAPP).
 void LoseActivation(HWND hwnd);
-// The icon of a window's class (null for none or no window).
-HICON ClassIcon(HWND hwnd);
 // What a screen point of a window is over: HTCLIENT for the client area,
 // HTCAPTION for the caption, HTBORDER for the rest of the frame, HTNOWHERE
 // outside the window.

@@ -1,15 +1,17 @@
-// Fault injection for tests: a platform call of the table in
-// platform/internal/FaultPoints.h made to fail with a chosen error, which the
-// call then reports as the real one would (GetLastError, or the HRESULT of a
-// COM method).
+// Fault injection for tests: a platform call of the layer's table of fault
+// points (platform/internal/FaultPoints.h) made to fail with a chosen error,
+// which the call then reports as the real one would (GetLastError, or the
+// HRESULT of a COM method).
 #pragma once
 
-#include "platform/internal/Faults.h"
+#include "platform/Types.h"
 
 #include <string>
 #include <string_view>
 
 namespace Platform::Faults {
+
+inline constexpr int kAlways = -1;
 
 // Makes the named call fail with `error` (non-zero): the next `times` calls
 // fail (kAlways: every call until cleared), after `skip` calls that still

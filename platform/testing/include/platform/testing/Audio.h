@@ -1,5 +1,6 @@
-// Test control of the headless host's sound device: what the layer's mixer
-// queued to it, whether it exists, and mixing a fixed number of frames.
+// Test control of the sound output: what the layer's mixer queued to the
+// headless host's sound device, whether that exists, mixing a fixed number
+// of frames, and closing the output.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,9 @@
 #include <vector>
 
 namespace Platform::AudioTest {
+
+// The output's frames a second: 16-bit stereo frames at this rate.
+inline constexpr unsigned kOutputRate = 44100;
 
 // Whether the headless host has a sound device (true after the layer's reset).
 void SetDeviceAvailable(bool available);
@@ -23,5 +27,10 @@ void ClearSamples();
 bool WriteWave(const std::string& path);
 // Mixes exactly `frames` frames into the output, whatever its clock says.
 void MixFrames(std::size_t frames);
+// Mixes what the output wants now and queues it, as the message pump does.
+void Pump();
+// Closes the host's audio output, so that it hands on what it was given (as
+// the layer's reset does; the next sound opens it again).
+void CloseOutput();
 
 }  // namespace Platform::AudioTest

@@ -1,0 +1,9 @@
+#include "platform/testing/ScriptedRun.h"
+
+#include "platform/internal/ScriptedRun.h"
+
+namespace Platform::Test {
+
+bool BeginScriptedRun() { return ScriptedRun::Begin(); }
+
+}  // namespace Platform::Test
