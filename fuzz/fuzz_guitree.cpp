@@ -9,8 +9,8 @@
 
 #include "Common/Grafik/GFXPage.h"
 #include "core/XML.h"
+#include "fuzz/HeadlessStart.h"
 #include "gui/GUI.h"
-#include "platform/Start.h"
 #include "platform/testing/Faults.h"
 
 namespace {
@@ -37,11 +37,6 @@ void Feed(GUIComponentDisplayer& displayer, const std::uint8_t* data, std::size_
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Platform::Start("headless");
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 1 << 18) return 0;
