@@ -2,6 +2,8 @@
 # listed file as a resource. Run as: cmake -DMANIFEST=<file> -DOUTPUT=<file> -P
 # The manifest holds three lines per resource: name, type, file.
 
+include("${CMAKE_CURRENT_LIST_DIR}/PelvoraResourceEntry.cmake")
+
 file(STRINGS "${MANIFEST}" lines)
 list(LENGTH lines n)
 
@@ -21,11 +23,7 @@ set(calls "")
 set(i 0)
 set(k 0)
 while(i LESS n)
-  math(EXPR t "${i} + 1")
-  math(EXPR f "${i} + 2")
-  list(GET lines ${i} name)
-  list(GET lines ${t} type)
-  list(GET lines ${f} file)
+  pelvora_resource_entry(lines ${i})
   if(NOT EXISTS "${file}")
     message(FATAL_ERROR "resource file not found: ${file}")
   endif()

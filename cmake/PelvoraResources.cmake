@@ -13,6 +13,8 @@
 # unreferenced registration.
 
 set(PELVORA_EMBED_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/PelvoraEmbed.cmake" CACHE INTERNAL "")
+set(PELVORA_RESOURCE_ENTRY_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/PelvoraResourceEntry.cmake" CACHE INTERNAL "")
+include(${PELVORA_RESOURCE_ENTRY_SCRIPT})
 
 function(pelvora_add_resources target)
   cmake_parse_arguments(ARG "" "LIST" "RESOURCES" ${ARGN})
@@ -52,11 +54,7 @@ function(pelvora_add_resources target)
   set(manifest "")
   set(i 0)
   while(i LESS n)
-    math(EXPR t "${i} + 1")
-    math(EXPR f "${i} + 2")
-    list(GET entries ${i} name)
-    list(GET entries ${t} type)
-    list(GET entries ${f} file)
+    pelvora_resource_entry(entries ${i})
     get_filename_component(file "${file}" ABSOLUTE)
     string(APPEND manifest "${name}\n${type}\n${file}\n")
     list(APPEND depends "${file}")
@@ -70,7 +68,7 @@ function(pelvora_add_resources target)
   add_custom_command(
     OUTPUT "${source}"
     COMMAND ${CMAKE_COMMAND} -DMANIFEST=${manifest_file} -DOUTPUT=${source} -P ${PELVORA_EMBED_SCRIPT}
-    DEPENDS ${depends} "${manifest_file}" "${PELVORA_EMBED_SCRIPT}"
+    DEPENDS ${depends} "${manifest_file}" "${PELVORA_EMBED_SCRIPT}" "${PELVORA_RESOURCE_ENTRY_SCRIPT}"
     COMMENT "Embedding the resources of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE "${source}")

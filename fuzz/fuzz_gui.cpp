@@ -8,9 +8,9 @@
 
 #include "Common/Grafik/Font.h"
 #include "core/XML.h"
+#include "fuzz/FuzzDocument.h"
 #include "gui/Component.h"
 #include "gui/TextLayout.h"
-#include "platform/testing/Faults.h"
 
 namespace {
 
@@ -49,10 +49,8 @@ void Apply(Vek::Strings::XMLElement* element, GUI::ComponentContainer& root, Fix
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > 1 << 18) return 0;
-  Platform::Faults::Fail("CreateFileW", 5, Platform::Faults::kAlways);
   XML doc;
-  if (!doc.Parse(reinterpret_cast<const char*>(data), static_cast<unsigned>(size))) return 0;
+  if (!Fuzz::ParseDocument(doc, data, size)) return 0;
   FixedFont font;
   GUI::ComponentContainer root;
   Apply(doc.FirstElement(), root, font);

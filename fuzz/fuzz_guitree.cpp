@@ -9,9 +9,9 @@
 
 #include "Common/Grafik/GFXPage.h"
 #include "core/XML.h"
+#include "fuzz/FuzzDocument.h"
+#include "fuzz/HeadlessStart.h"
 #include "gui/GUI.h"
-#include "platform/Start.h"
-#include "platform/testing/Faults.h"
 
 namespace {
 
@@ -38,16 +38,9 @@ void Feed(GUIComponentDisplayer& displayer, const std::uint8_t* data, std::size_
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Platform::Start("headless");
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > 1 << 18) return 0;
-  Platform::Faults::Fail("CreateFileW", 5, Platform::Faults::kAlways);
   XML doc;
-  if (!doc.Parse(reinterpret_cast<const char*>(data), static_cast<unsigned>(size))) return 0;
+  if (!Fuzz::ParseDocument(doc, data, size)) return 0;
 
   GUIComponentDisplayer* displayer = GUIComponentDisplayer::Instance();
   Page page;

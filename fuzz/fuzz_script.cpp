@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Start.h"
+#include "fuzz/HeadlessStart.h"
 #include "platform/Windows.h"
 #include "platform/testing/Reset.h"
 #include "platform/testing/ScriptedRun.h"
@@ -39,11 +39,6 @@ void Pump() {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Platform::Start("headless");
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 1 << 16) return 0;

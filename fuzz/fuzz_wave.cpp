@@ -7,7 +7,7 @@
 #include "core/Environment.h"
 #include "core/MemoryStream.h"
 #include "devices/DXSound.h"
-#include "platform/Start.h"
+#include "fuzz/HeadlessStart.h"
 #include "platform/testing/Audio.h"
 #include "platform/Resource.h"
 #include "platform/Time.h"
@@ -33,11 +33,6 @@ void PlayBriefly(DXSound& sound, std::uint32_t id) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Platform::Start("headless");
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DXSound& sound = Service();

@@ -189,6 +189,25 @@ void CLevel::DrawTile(int code, int x, int y) {
   }
 }
 
+namespace {
+
+// The tiles that give the player a key or a power for good, once taken.
+struct Pickup {
+  int code;
+  bool CPlayer::*gained;
+  const char* message;
+};
+constexpr Pickup kPickups[] = {
+    {Tile::RedKey, &CPlayer::redKey, "Red Key collected!"},
+    {Tile::GreenKey, &CPlayer::greenKey, "Green Key collected!"},
+    {Tile::BlueKey, &CPlayer::blueKey, "Blue Key collected!"},
+    {Tile::PipePowerUp, &CPlayer::pipesEnabled, "Pipes are enabled!"},
+    {Tile::AntiGravityPowerUp, &CPlayer::antiGravity, "Anti-Gravity uplift enabled!"},
+    {Tile::HeartRadar, &CPlayer::radar, "Heart Radar activated!"},
+};
+
+}  // namespace
+
 void CLevel::Effect(CGameObject* object, int tileX, int tileY, int& code, int dx) {
   auto* player = dynamic_cast<CPlayer*>(object);
   if (player == nullptr) return;
@@ -205,19 +224,18 @@ void CLevel::Effect(CGameObject* object, int tileX, int tileY, int& code, int dx
       break;
     case Tile::Switch: switchState_ = !switchState_; break;
     case Tile::RedKey:
-      player->redKey = true;
-      take();
-      SetMessage("Red Key collected!");
-      break;
     case Tile::GreenKey:
-      player->greenKey = true;
-      take();
-      SetMessage("Green Key collected!");
-      break;
     case Tile::BlueKey:
-      player->blueKey = true;
-      take();
-      SetMessage("Blue Key collected!");
+    case Tile::PipePowerUp:
+    case Tile::AntiGravityPowerUp:
+    case Tile::HeartRadar:
+      for (const Pickup& pickup : kPickups) {
+        if (pickup.code != code) continue;
+        player->*pickup.gained = true;
+        take();
+        SetMessage(pickup.message);
+        break;
+      }
       break;
     // The key stays with the player.
     case Tile::RedDoor:
@@ -236,16 +254,6 @@ void CLevel::Effect(CGameObject* object, int tileX, int tileY, int& code, int dx
         player->height = 4;
         player->y -= 2;
       }
-      break;
-    case Tile::PipePowerUp:
-      take();
-      player->pipesEnabled = true;
-      SetMessage("Pipes are enabled!");
-      break;
-    case Tile::AntiGravityPowerUp:
-      take();
-      player->antiGravity = true;
-      SetMessage("Anti-Gravity uplift enabled!");
       break;
     case Tile::GreyKey:
       take();
@@ -266,11 +274,6 @@ void CLevel::Effect(CGameObject* object, int tileX, int tileY, int& code, int dx
       ++player->goldHearts;
       player->saveRequest = true;
       SetMessage("Gold Heart collected!");
-      break;
-    case Tile::HeartRadar:
-      take();
-      player->radar = true;
-      SetMessage("Heart Radar activated!");
       break;
     default: break;
   }

@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -42,6 +43,16 @@ bool Write(const std::string& path, const std::string& bytes) {
   if (Tools::WriteFile(path, bytes)) return true;
   std::fprintf(stderr, "pelvora-assets: cannot write %s\n", path.c_str());
   return false;
+}
+
+// Reads the source text into a T and writes what encode makes of it.
+template <class T>
+int Translate(const std::string& text, const std::string& in, const std::string& out,
+              bool (*read)(std::string_view, T&, std::string&), std::string (*encode)(const T&)) {
+  T value;
+  std::string error;
+  if (!read(text, value, error)) return Fail(in, error);
+  return Write(out, encode(value)) ? 0 : 1;
 }
 
 int Usage() {
@@ -83,25 +94,15 @@ int main(int argc, char** argv) {
     return Write(argv[4], lines) ? 0 : 1;
   }
   if (command == "wave") {
-    Tools::SynthResult sound;
-    if (!Tools::SynthesiseRecipe(text, sound, error)) return Fail(in, error);
-    return Write(out, Tools::EncodeWave(sound)) ? 0 : 1;
+    return Translate<Tools::SynthResult>(text, in, out, Tools::SynthesiseRecipe, Tools::EncodeWave);
   }
   if (command == "icon") {
     Tools::IconResources icon;
     if (!Tools::CompileIconArt(text, kIconImageId, icon, error)) return Fail(in, error);
     return Write(out, icon.group) && Write(argv[4], icon.image) ? 0 : 1;
   }
-  if (command == "map") {
-    Tools::MapData map;
-    if (!Tools::ParseMapSource(text, map, error)) return Fail(in, error);
-    return Write(out, Tools::EncodeLevel(map)) ? 0 : 1;
-  }
-  if (command == "unmap") {
-    Tools::MapData map;
-    if (!Tools::DecodeLevel(text, map, error)) return Fail(in, error);
-    return Write(out, Tools::MapSourceText(map)) ? 0 : 1;
-  }
+  if (command == "map") return Translate<Tools::MapData>(text, in, out, Tools::ParseMapSource, Tools::EncodeLevel);
+  if (command == "unmap") return Translate<Tools::MapData>(text, in, out, Tools::DecodeLevel, Tools::MapSourceText);
   if (command == "report") {
     Tools::MapData map;
     const bool level = text.size() == Tools::kLevelFileSize && text.compare(0, 4, std::string("\x0A\0\0\0", 4)) == 0;

@@ -2,10 +2,10 @@
 
 #include "platform/internal/FileTable.h"
 #include "platform/internal/Observers.h"
+#include "platform/testing/Recorders.h"
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <utility>
 
 namespace Platform::Test {
@@ -21,14 +21,11 @@ struct FileReadRecording {
 };
 
 FileReadRecorder::FileReadRecorder() {
-  FileReadRecording::Recorders().push_back(this);
-  Internal::TheObservers().fileRead = &FileReadRecording::Record;
+  JoinRecorders(FileReadRecording::Recorders(), this, Internal::TheObservers().fileRead, &FileReadRecording::Record);
 }
 
 FileReadRecorder::~FileReadRecorder() {
-  auto& all = FileReadRecording::Recorders();
-  all.erase(std::remove(all.begin(), all.end(), this), all.end());
-  if (all.empty()) Internal::TheObservers().fileRead = nullptr;
+  LeaveRecorders(FileReadRecording::Recorders(), this, Internal::TheObservers().fileRead);
 }
 
 struct DiskSyncRecording {
@@ -46,14 +43,11 @@ struct DiskSyncRecording {
 };
 
 DiskSyncRecorder::DiskSyncRecorder(std::function<void(const DiskSync&)> onSync) : onSync_(std::move(onSync)) {
-  DiskSyncRecording::Recorders().push_back(this);
-  Internal::TheObservers().diskSync = &DiskSyncRecording::Record;
+  JoinRecorders(DiskSyncRecording::Recorders(), this, Internal::TheObservers().diskSync, &DiskSyncRecording::Record);
 }
 
 DiskSyncRecorder::~DiskSyncRecorder() {
-  auto& all = DiskSyncRecording::Recorders();
-  all.erase(std::remove(all.begin(), all.end(), this), all.end());
-  if (all.empty()) Internal::TheObservers().diskSync = nullptr;
+  LeaveRecorders(DiskSyncRecording::Recorders(), this, Internal::TheObservers().diskSync);
 }
 
 bool SetCurrentFolder(const std::string& hostPath) { return chdir(hostPath.c_str()) == 0; }

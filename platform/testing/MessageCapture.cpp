@@ -2,8 +2,7 @@
 
 #include "platform/Messages.h"
 #include "platform/internal/Observers.h"
-
-#include <algorithm>
+#include "platform/testing/Recorders.h"
 
 namespace Platform::Test {
 namespace {
@@ -14,15 +13,10 @@ std::vector<MessageCapture*>& Captures() {
 }  // namespace
 
 MessageCapture::MessageCapture(HWND window) : window_(window) {
-  Captures().push_back(this);
-  Internal::TheObservers().message = &RecordMessage;
+  JoinRecorders(Captures(), this, Internal::TheObservers().message, &RecordMessage);
 }
 
-MessageCapture::~MessageCapture() {
-  auto& captures = Captures();
-  captures.erase(std::remove(captures.begin(), captures.end(), this), captures.end());
-  if (captures.empty()) Internal::TheObservers().message = nullptr;
-}
+MessageCapture::~MessageCapture() { LeaveRecorders(Captures(), this, Internal::TheObservers().message); }
 
 std::vector<CapturedMessage> MessageCapture::Of(UINT message) const {
   std::vector<CapturedMessage> found;

@@ -115,6 +115,15 @@ class SoundAssets : public SoundFixture {
     environment.SetService("AssetLoader", &loader);
     environment.SetService("ValueStorage", storage.get());
   }
+  // The service started with one sound asset, "jump", of so many frames; the
+  // id of its sound.
+  std::uint32_t StartWithJump(std::size_t frames) {
+    WriteWave("jump.wav", frames);
+    loader.entries = {{"jump", "jump.wav", nullptr}};
+    UseLoaderAndStorage();
+    Start();
+    return loader.IdOf(0);
+  }
   bool ViewerSaw(const std::string& text) const {
     for (const std::string& line : viewer.Lines())
       if (line.find(text) != std::string::npos) return true;
@@ -164,11 +173,7 @@ TEST_F(SoundAssets, SetUpLoadsEverySoundAssetAndReportsTheOnesThatFail) {
 }
 
 TEST_F(SoundAssets, ReleaseAssetsKeepsTheSoundsLoaded) {
-  WriteWave("jump.wav", 100);
-  loader.entries = {{"jump", "jump.wav", nullptr}};
-  UseLoaderAndStorage();
-  Start();
-  const std::uint32_t id = loader.IdOf(0);
+  const std::uint32_t id = StartWithJump(100);
   ASSERT_NE(id, 0u);
   sound.ReleaseAssets();
   EXPECT_EQ(loader.Asset(AssetSound, 0), nullptr);
@@ -194,11 +199,7 @@ TEST_F(SoundAssets, AppPathAsksTheValueStorageElseUsesTheApplicationFolder) {
 }
 
 TEST_F(SoundAssets, EventsFindSoundsByAssetName) {
-  WriteWave("jump.wav", 22050);
-  loader.entries = {{"jump", "jump.wav", nullptr}};
-  UseLoaderAndStorage();
-  Start();
-  const std::uint32_t jump = loader.IdOf(0);
+  const std::uint32_t jump = StartWithJump(22050);
   const std::uint32_t other = Constant(100, 44100);
   ASSERT_NE(jump, 0u);
 

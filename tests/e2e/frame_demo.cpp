@@ -23,6 +23,7 @@
 #include "shell/Rondel2d.h"
 #include "tests/e2e/DemoSteps.h"
 #include "tests/e2e/Pictures.h"
+#include "tests/e2e/SdlOnly.h"
 
 namespace {
 
@@ -144,10 +145,7 @@ int RunKeys(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!PELVORA_E2E_WITH_SDL) {
-    std::fprintf(stderr, "e2e_frame_demo: built without the SDL host\n");
-    return 77;
-  }
+  if (E2E::BuiltWithoutSdl("e2e_frame_demo")) return E2E::kSkipped;
   const bool keys = argc == 3 && std::strcmp(argv[1], "keys") == 0;
   if (argc != 3 || (!keys && std::strcmp(argv[1], "windowed") != 0 && std::strcmp(argv[1], "fullscreen") != 0)) {
     std::fprintf(stderr, "usage: e2e_frame_demo windowed|fullscreen|keys DIR\n");

@@ -26,6 +26,7 @@
 #include "devices/DXInput.h"
 #include "platform/DirectInput.h"
 #include "platform/Windows.h"
+#include "tests/e2e/SdlOnly.h"
 #include "tests/support/WindowService.h"
 
 #include <chrono>
@@ -218,10 +219,7 @@ int Run(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!PELVORA_E2E_WITH_SDL) {
-    std::fprintf(stderr, "e2e_input_demo: built without the SDL host\n");
-    return 77;
-  }
+  if (E2E::BuiltWithoutSdl("e2e_input_demo")) return E2E::kSkipped;
   if (argc != 2) {
     std::fprintf(stderr, "usage: e2e_input_demo DIR\n");
     return 2;

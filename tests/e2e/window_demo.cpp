@@ -26,6 +26,7 @@
 
 #include "tests/e2e/DemoSteps.h"
 #include "tests/e2e/Pictures.h"
+#include "tests/e2e/SdlOnly.h"
 
 namespace {
 
@@ -171,12 +172,7 @@ int Run(bool fullscreen, const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Without the SDL host there is no window to show; the program still
-  // builds whole, so this variant keeps compiling.
-  if (!PELVORA_E2E_WITH_SDL) {
-    std::fprintf(stderr, "e2e_window_demo: built without the SDL host\n");
-    return 77;
-  }
+  if (E2E::BuiltWithoutSdl("e2e_window_demo")) return E2E::kSkipped;
   if (argc != 3 || (std::strcmp(argv[1], "windowed") != 0 && std::strcmp(argv[1], "fullscreen") != 0)) {
     std::fprintf(stderr, "usage: e2e_window_demo windowed|fullscreen DIR\n");
     return 2;

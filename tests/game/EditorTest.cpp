@@ -20,6 +20,19 @@ namespace {
 class EditorTest : public GameTest::GameFixture {
  protected:
   std::string Bytes(const std::string& name) const { return TestFiles::ReadHostFile(folder.Host() + "/" + name); }
+  // F2 in the editor, which saves the level.
+  void PressF2(CEditSession& edit) {
+    keys.pressed = {Key::F2};
+    edit.Step(false);
+  }
+  // The level of the levels folder, as an editor of the placeholder map saves
+  // it with one field changed.
+  void SaveLevelWith(const std::string& path, int x, int y, int tile) {
+    ASSERT_TRUE(folder.MakeFolder("levels"));
+    CEditSession edit(path);
+    edit.Level().SetField(x, y, tile);
+    PressF2(edit);
+  }
   Platform::Test::TempFolder folder;
 };
 
@@ -85,14 +98,8 @@ TEST_F(EditorTest, ScrollingStopsAtTheEdges) {
 }
 
 TEST_F(EditorTest, F2WritesTheLevelFileAndANewEditorReadsIt) {
-  ASSERT_TRUE(folder.MakeFolder("levels"));
   const std::string path = folder.Windows("levels/level1.dat");
-  {
-    CEditSession edit(path);
-    edit.Level().SetField(10, 10, Tile::HeartRadar);
-    keys.pressed = {Key::F2};
-    edit.Step(false);
-  }
+  ASSERT_NO_FATAL_FAILURE(SaveLevelWith(path, 10, 10, Tile::HeartRadar));
   const std::string bytes = Bytes("levels/level1.dat");
   ASSERT_EQ(bytes.size(), 640014u);
   EXPECT_EQ(bytes.substr(0, 14), std::string("\x0a\0\0\0Level Name", 14));
@@ -103,8 +110,7 @@ TEST_F(EditorTest, F2WritesTheLevelFileAndANewEditorReadsIt) {
 TEST_F(EditorTest, F2MakesAMissingLevelsFolder) {
   CEditSession edit(folder.Windows("levels\\level1.dat"));
   edit.Level().SetField(3, 3, Tile::Rope);
-  keys.pressed = {Key::F2};
-  edit.Step(false);
+  PressF2(edit);
   EXPECT_EQ(Bytes("levels/level1.dat").size(), 640014u);
   EXPECT_EQ(edit.Level().MessageTicks(), 0) << "a save that worked shows nothing";
   EXPECT_EQ(CEditSession(folder.Windows("levels/level1.dat")).Level().Field(3, 3), Tile::Rope);
@@ -122,8 +128,7 @@ TEST_F(EditorTest, APaintedMapWithCodesWithoutALookSurvivesF2) {
       edit.Step(false);
     }
     keys.buttons = 0;
-    keys.pressed = {Key::F2};
-    edit.Step(false);
+    PressF2(edit);
   }
   CEditSession again(path);
   EXPECT_EQ(again.Level().Field(0, 0), Tile::Count);
@@ -140,14 +145,8 @@ TEST_F(EditorTest, AFailedSaveKeepsTheFileBeforeAndSaysSo) {
   // The level file cannot be made, breaks off after its name, is not flushed,
   // or cannot be renamed into place.
   const Case cases[] = {{"CreateFileW", 0}, {"WriteFile", 2}, {"FlushFileBuffers", 0}, {"MoveFileExW", 0}};
-  ASSERT_TRUE(folder.MakeFolder("levels"));
   const std::string path = folder.Windows("levels/level1.dat");
-  {
-    CEditSession first(path);
-    first.Level().SetField(5, 5, Tile::GoldHeart);
-    keys.pressed = {Key::F2};
-    first.Step(false);
-  }
+  ASSERT_NO_FATAL_FAILURE(SaveLevelWith(path, 5, 5, Tile::GoldHeart));
   const std::string before = Bytes("levels/level1.dat");
   ASSERT_EQ(before.size(), 640014u);
   for (const Case& c : cases) {
@@ -155,8 +154,7 @@ TEST_F(EditorTest, AFailedSaveKeepsTheFileBeforeAndSaysSo) {
     CEditSession edit(path);
     edit.Level().Fill(Tile::Wall);
     Platform::Faults::Fail(c.call, ERROR_ACCESS_DENIED, 1, c.skip);
-    keys.pressed = {Key::F2};
-    edit.Step(false);
+    PressF2(edit);
     Platform::Faults::ClearAll();
     EXPECT_EQ(Bytes("levels/level1.dat"), before);
     EXPECT_EQ(folder.Names("levels"), std::vector<std::string>{"level1.dat"}) << "nothing is left beside it";
@@ -169,8 +167,7 @@ TEST_F(EditorTest, AFailedSaveShowsOnTheScreen) {
   GameTest::ScreenPage screen(16);
   // The application folder itself is missing: the levels folder cannot be made.
   CEditSession edit(folder.Windows("gone/levels/level1.dat"));
-  keys.pressed = {Key::F2};
-  edit.Step(false);
+  PressF2(edit);
   EXPECT_FALSE(std::filesystem::exists(folder.Host() + "/gone"));
   edit.Draw();
   const int column = (80 - 16) / 2;  // "Level not saved!" centred on row 3

@@ -5,13 +5,7 @@
 # that finds it with find_package(Pelvora) and compiles every installed
 # header alone.
 cmake_policy(VERSION 3.25)
-file(REMOVE_RECURSE "${WORK_DIR}")
-set(prefix "${WORK_DIR}/prefix")
-execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}"
-  RESULT_VARIABLE rc OUTPUT_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "install failed: ${rc}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/install_prefix.cmake")
 
 # The layer's installed headers are its API, the headers of its API root
 # platform/include, and nothing else of platform/.

@@ -462,22 +462,31 @@ TEST(Route, PipePlacesOfThePlayedMapHaveAWayOn) {
 }
 
 // The kept route of the shipped map (empty, with a failure, when it cannot be read).
-Route KeptRoute() {
+Route ReadKeptRoute() {
   Route route;
   std::string error;
   EXPECT_TRUE(Tools::ParseRoute(AssetSource("map/route.txt"), route, error)) << error;
   return route;
 }
 
+// The kept route of the shipped map and a new game that saves into a folder
+// of its own.
+class KeptRoute : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(route.empty());
+    session.savePath = folder.Windows("save.dat");
+  }
+
+  const Route route = ReadKeptRoute();
+  Platform::Test::TempFolder folder;
+  Game::CPlaySession session;
+};
+
 // The kept route of the shipped map, replayed through the game's logic from a
 // new game: when the map changes so that the route no longer collects every
 // heart, this fails.
-TEST(Route, KeptRouteWinsThePlayedMap) {
-  const Route route = KeptRoute();
-  ASSERT_FALSE(route.empty());
-  Platform::Test::TempFolder folder;
-  Game::CPlaySession session;
-  session.savePath = folder.Windows("save.dat");
+TEST_F(KeptRoute, WinsThePlayedMap) {
   ASSERT_EQ(session.totalHearts, 2000);
   ASSERT_EQ(session.totalGoldHearts, 10);
   // The end-to-end run shows the play state at the route's last step, the
@@ -492,12 +501,7 @@ TEST(Route, KeptRouteWinsThePlayedMap) {
 
 // Each automatic save the kept route makes (one at every gold heart) loads
 // into a new game as the game it saved: its map agrees with its record.
-TEST(Route, EverySaveOfTheKeptRouteLoads) {
-  const Route route = KeptRoute();
-  ASSERT_FALSE(route.empty());
-  Platform::Test::TempFolder folder;
-  Game::CPlaySession session;
-  session.savePath = folder.Windows("save.dat");
+TEST_F(KeptRoute, EverySaveLoads) {
   Tools::HeldKeys keys;
   int saves = 0;
   for (std::uint8_t move : route) {

@@ -69,7 +69,15 @@ TEST(FileUtilText, ReplacePrefixAndLongPath) {
   EXPECT_EQ(Win::Util::LongPathName("rel\\\xC3\xA9"), u"\\\\?\\rel\\\u00E9");
 }
 
-class FileUtilTest : public HelpersTest {};
+class FileUtilTest : public HelpersTest {
+ protected:
+  // The file's access and modification times made so many seconds since 1970
+  // (UTC).
+  void SetFileTimes(const std::string& name, std::int64_t seconds) {
+    const struct timeval times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+    ASSERT_EQ(utimes(Host(name).c_str(), times), 0);
+  }
+};
 
 TEST_F(FileUtilTest, ExistenceOfFilesAndFolders) {
   ASSERT_TRUE(temp_.WriteFile("f.txt", "x"));
@@ -195,9 +203,7 @@ TEST_F(FileUtilTest, FileTimesAreUtcWhateverTheZone) {
   const std::int64_t before = static_cast<std::int64_t>(time(nullptr)) - 2;
   ASSERT_TRUE(temp_.WriteFile("t", "x"));
   const std::int64_t after = static_cast<std::int64_t>(time(nullptr)) + 2;
-  // 2021-03-04 05:06:07 UTC
-  const struct timeval times[2] = {{1614834367, 0}, {1614834367, 0}};
-  ASSERT_EQ(utimes(Host("t").c_str(), times), 0);
+  ASSERT_NO_FATAL_FAILURE(SetFileTimes("t", 1614834367));  // 2021-03-04 05:06:07 UTC
   ScopedEnv zone("TZ", "EST5EDT");
   tzset();
   DateTime modified, created;
@@ -230,9 +236,7 @@ TEST_F(FileUtilTest, FileCreationTimeIsNotTheModificationTime) {
   const std::int64_t before = static_cast<std::int64_t>(time(nullptr)) - 2;
   ASSERT_TRUE(temp_.WriteFile("born", "x"));
   const std::int64_t after = static_cast<std::int64_t>(time(nullptr)) + 2;
-  // 2030-01-01 00:00:00 UTC, read and written
-  const struct timeval later[2] = {{1893456000, 0}, {1893456000, 0}};
-  ASSERT_EQ(utimes(Host("born").c_str(), later), 0);
+  ASSERT_NO_FATAL_FAILURE(SetFileTimes("born", 1893456000));  // 2030-01-01 00:00:00 UTC, read and written
   DateTime created, modified;
   ASSERT_TRUE(Win::Util::FileCreationTime(Win("born"), created));
   ASSERT_TRUE(Win::Util::FileModificationTime(Win("born"), modified));
@@ -259,8 +263,7 @@ TEST_F(FileUtilTest, FileTimesBefore1970) {
   };
   ASSERT_TRUE(temp_.WriteFile("old", "x"));
   for (const Case& c : cases) {
-    const struct timeval times[2] = {{static_cast<time_t>(c.seconds), 0}, {static_cast<time_t>(c.seconds), 0}};
-    ASSERT_EQ(utimes(Host("old").c_str(), times), 0);
+    ASSERT_NO_FATAL_FAILURE(SetFileTimes("old", c.seconds));
     struct stat st;
     ASSERT_EQ(stat(Host("old").c_str(), &st), 0);
     if (st.st_mtime != c.seconds) continue;
