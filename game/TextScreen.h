@@ -3,8 +3,10 @@
 // made once per (glyph, foreground, background) and kept for the whole run.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -48,7 +50,8 @@ class CTextScreen {
     Vek::Graphic::Image* Add(uint32_t key, std::unique_ptr<Vek::Graphic::Image> image);
     unsigned Size() const { return entries_[0].key == NoKey ? 0 : static_cast<unsigned>(entries_.size()); }
     // Each cache made has a generation of its own, so that an image found
-    // in one that another has since replaced is known to be gone.
+    // in one that another has since replaced is known to be gone; a cache
+    // that gives a key another image takes a new one.
     uint32_t Generation() const { return generation_; }
 
    private:
@@ -88,15 +91,26 @@ class CTextScreen {
 
   // A full screen is 2,000 of these: a cached glyph of the page's depth that
   // lies wholly inside the clip rectangle of a page that needs no lock is
-  // copied here, row by row; every other cell takes DrawCell.
+  // copied here, row by row; every other cell takes DrawCell. A cell that
+  // this copy put on the page with the same glyph and colours is left as it
+  // is while the page's pixels have not changed since by any other means
+  // (GFXPage::PixelMark) and its origin has not moved.
   void PutChar(int x, int y, uint8_t glyph, uint8_t foreground, uint8_t background) {
     if (page_ == nullptr) return;
+    const Seen now{page_->PixelMark(), page_->OffsetX, page_->OffsetY};
+    if (now != seen_) [[unlikely]] {
+      seen_ = now;
+      NextEpoch();
+    }
     const uint32_t key = GlyphCache::Key(glyph, foreground, background);
     const Vek::Graphic::Image* image;
+    int cell = -1;  // on the screen: its number
     if (static_cast<unsigned>(x) < Columns && static_cast<unsigned>(y) < Rows) [[likely]] {
-      Drawn& drawn = drawn_[y * Columns + x];
+      cell = y * Columns + x;
+      Drawn& drawn = drawn_[cell];
       const uint64_t tag = static_cast<uint64_t>(cache_.Generation()) << 32 | key;
       if (drawn.tag == tag) [[likely]] {
+        if (shown_[cell] == epoch_) return;
         image = drawn.image;
       } else {
         image = cache_.Find(key);
@@ -108,8 +122,14 @@ class CTextScreen {
     const int px = x * CellWidth + page_->OffsetX, py = y * CellHeight + page_->OffsetY;
     uint8_t* const pixels = page_->Data();
     if (image != nullptr && pixels != nullptr && (page_->FormatFlags() & Vek::Graphic::GFXPage::MustLock) == 0 &&
-        FitsWhole(*image, px, py) && CopyCell(*image, pixels, px, py)) [[likely]]
+        FitsWhole(*image, px, py) && CopyCell(*image, pixels, px, py)) [[likely]] {
+      // Only this cell changed since the page was last looked at: what the
+      // others show stays known.
+      seen_.mark = page_->PixelMark();
+      if (cell >= 0) shown_[cell] = epoch_;
       return;
+    }
+    // What DrawCell draws is not kept: the next cell finds the page changed.
     DrawCell(x, y, glyph, foreground, background);
   }
   void FillArea(int x, int y, int width, int height, uint8_t glyph, uint8_t foreground, uint8_t background);
@@ -167,6 +187,23 @@ class CTextScreen {
     const Vek::Graphic::Image* image = nullptr;
   };
   Drawn drawn_[Rows * Columns];
+  // The page as the last cell found or left it; a page found otherwise
+  // starts a new epoch. A cell whose copy of its Drawn image was made in the
+  // current epoch still shows it.
+  struct Seen {
+    Vek::Graphic::GFXPage::Mark mark;
+    int offsetX = 0, offsetY = 0;
+    bool operator==(const Seen&) const = default;
+  };
+  void NextEpoch() {
+    if (++epoch_ == 0) {
+      std::fill(std::begin(shown_), std::end(shown_), 0u);
+      epoch_ = 1;
+    }
+  }
+  Seen seen_;
+  uint32_t epoch_ = 1;
+  uint32_t shown_[Rows * Columns] = {};  // 0: in no epoch
 };
 
 // The text screen of the application.
