@@ -22,7 +22,11 @@ class BufferPage : public Vek::Graphic::GFXPage {
     buffer_.assign(static_cast<size_t>(Pitch()) * static_cast<size_t>(height), fill);
     pixels_ = buffer_.data();
   }
-  std::vector<uint8_t>& Bytes() { return buffer_; }
+  // The buffer, to write or read: handing it out is a change of the pixels.
+  std::vector<uint8_t>& Bytes() {
+    PixelsChanged();
+    return buffer_;
+  }
   int begins = 0, ends = 0;
   void GFXBegin() override { ++begins; }
   void GFXEnd() override { ++ends; }
