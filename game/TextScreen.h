@@ -105,12 +105,14 @@ class CTextScreen {
     const uint32_t key = GlyphCache::Key(glyph, foreground, background);
     const Vek::Graphic::Image* image;
     int cell = -1;  // on the screen: its number
+    uint64_t tag = 0;
     if (static_cast<unsigned>(x) < Columns && static_cast<unsigned>(y) < Rows) [[likely]] {
       cell = y * Columns + x;
+      tag = static_cast<uint64_t>(cache_.Generation()) << 32 | key;
+      if (shown_[cell] == (tag | epoch_)) [[likely]]
+        return;
       Drawn& drawn = drawn_[cell];
-      const uint64_t tag = static_cast<uint64_t>(cache_.Generation()) << 32 | key;
       if (drawn.tag == tag) [[likely]] {
-        if (shown_[cell] == epoch_) return;
         image = drawn.image;
       } else {
         image = cache_.Find(key);
@@ -126,7 +128,7 @@ class CTextScreen {
       // Only this cell changed since the page was last looked at: what the
       // others show stays known.
       seen_.mark = page_->PixelMark();
-      if (cell >= 0) shown_[cell] = epoch_;
+      if (cell >= 0) shown_[cell] = tag | epoch_;
       return;
     }
     // What DrawCell draws is not kept: the next cell finds the page changed.
@@ -188,22 +190,26 @@ class CTextScreen {
   };
   Drawn drawn_[Rows * Columns];
   // The page as the last cell found or left it; a page found otherwise
-  // starts a new epoch. A cell whose copy of its Drawn image was made in the
-  // current epoch still shows it.
+  // starts a new epoch. A cell whose copy of an image was made in the
+  // current epoch still shows it: the cell holds the image's tag with the
+  // epoch in its unused bits 16 to 31.
   struct Seen {
     Vek::Graphic::GFXPage::Mark mark;
     int offsetX = 0, offsetY = 0;
     bool operator==(const Seen&) const = default;
   };
+  static constexpr uint64_t EpochStep = uint64_t{1} << 16, Epochs = uint64_t{0xFFFF} << 16;
   void NextEpoch() {
-    if (++epoch_ == 0) {
+    epoch_ = (epoch_ + EpochStep) & Epochs;
+    if (epoch_ == 0) {
+      // Epoch 0 is none's: the cells shown in the epochs before are not.
       std::fill(std::begin(shown_), std::end(shown_), 0u);
-      epoch_ = 1;
+      epoch_ = EpochStep;
     }
   }
   Seen seen_;
-  uint32_t epoch_ = 1;
-  uint32_t shown_[Rows * Columns] = {};  // 0: in no epoch
+  uint64_t epoch_ = EpochStep;
+  uint64_t shown_[Rows * Columns] = {};
 };
 
 // The text screen of the application.
