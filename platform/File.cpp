@@ -611,6 +611,17 @@ DWORD KeepWholeFile(HANDLE file, bool replace) {
   return error;
 }
 
+DWORD WriteWholeFile(const std::string& hostTarget, const void* bytes, std::size_t size, mode_t mode, WholeMode how,
+                     bool replace) {
+  const HANDLE file = CreateWholeFile(hostTarget, mode, how);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  if (const DWORD error = WriteAllBytes(file, bytes, size)) {
+    Platform::CloseWholeFile(file, FALSE);
+    return error;
+  }
+  return KeepWholeFile(file, replace);
+}
+
 int MakeFolder(const std::string& hostPath, mode_t mode) {
   if (mkdir(hostPath.c_str(), mode) != 0) return errno;
   SyncFolder(FolderOf(hostPath));

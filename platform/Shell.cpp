@@ -68,15 +68,8 @@ namespace {
 // is there already (or comes meanwhile) is never replaced: ERROR_FILE_EXISTS.
 // A new file gets exactly `mode`, whatever the umask; one replaced keeps its own.
 DWORD WriteAtomically(const std::string& hostPath, const void* bytes, size_t size, mode_t mode, bool replace) {
-  const HANDLE file =
-      Platform::Internal::CreateWholeFile(hostPath, mode, Platform::Internal::WholeMode::kOfTargetExact);
-  if (file == INVALID_HANDLE_VALUE) return GetLastError();
-  const DWORD error = Platform::Internal::WriteAllBytes(file, bytes, size);
-  if (error) {
-    Platform::CloseWholeFile(file, FALSE);
-    return error;
-  }
-  return Platform::Internal::KeepWholeFile(file, replace);
+  return Platform::Internal::WriteWholeFile(hostPath, bytes, size, mode, Platform::Internal::WholeMode::kOfTargetExact,
+                                            replace);
 }
 
 // Holds an advisory lock on a folder while links and entries in it change, so

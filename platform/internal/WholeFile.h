@@ -35,6 +35,12 @@ DWORD WriteAllBytes(HANDLE file, const void* bytes, std::size_t size);
 // nothing has it yet (ERROR_FILE_EXISTS otherwise).
 DWORD KeepWholeFile(HANDLE file, bool replace = true);
 
+// Writes bytes to a host file as a whole file; 0 or the Windows error (the
+// target is then as it was). With `replace` false a file that is there
+// already (or comes meanwhile) is never replaced: ERROR_FILE_EXISTS.
+DWORD WriteWholeFile(const std::string& hostTarget, const void* bytes, std::size_t size, mode_t mode,
+                     WholeMode how = WholeMode::kOfTarget, bool replace = true);
+
 // Makes a folder (mkdir with `mode`, less the umask) and syncs the folder it
 // is made in, so that its name outlasts a power cut; 0 or the errno.
 int MakeFolder(const std::string& hostPath, mode_t mode);
