@@ -250,6 +250,40 @@ TEST_F(FrameTest, AnInactivePassRunsNoStepAndDrawsNothing) {
   EXPECT_EQ(frame.displays, displays);
 }
 
+// A window that gets the focus back runs at once: the inactive pass that
+// waits for a message ends on the activation, though the next input comes
+// only much later, and the pass after it steps and draws.
+TEST_F(FrameTest, AWindowThatIsActiveAgainRunsAtOnce) {
+  using Platform::Test::WindowChange;
+  constexpr int kUsageA = 0x04;
+  const std::pair<WindowChange, WindowChange> changes[] = {
+      {WindowChange::FocusLost, WindowChange::FocusGained},
+      {WindowChange::Minimised, WindowChange::Restored},
+  };
+  for (const auto& [away, back] : changes) {
+    SCOPED_TRACE(static_cast<int>(away));
+    Platform::Test::ClearScript();
+    TestFrame frame;
+    ASSERT_TRUE(frame.Init());
+    frame.RunPass();
+    Platform::Test::ScriptWindowChange(frame.GetHWND(), away);
+    CountSteps(frame, 1, 100);
+    ASSERT_FALSE(frame.IsActive());
+    Platform::Test::ScriptWindowChange(frame.GetHWND(), back, 3);
+    Platform::Test::ScriptKey(frame.GetHWND(), kUsageA, true, 1000);
+    // Inactive passes, each dispatching one message or waiting for one.
+    int inactiveSteps = 0;
+    for (int pass = 0; pass < 10 && !frame.IsActive(); ++pass) inactiveSteps += CountSteps(frame, 1, 100);
+    EXPECT_EQ(inactiveSteps, 0);
+    EXPECT_TRUE(frame.IsActive());
+    EXPECT_EQ(Platform::Test::ScriptedEvents(), 1u) << "the game stood still until the key";
+    const int displays = frame.displays;
+    EXPECT_GT(CountSteps(frame, 1, 100), 0);
+    EXPECT_GT(frame.displays, displays);
+    Platform::Test::ClearScript();
+  }
+}
+
 TEST_F(FrameTest, DrawnFramesReachTheWindowThroughItsPaint) {
   TestFrame frame;
   ASSERT_TRUE(frame.Init());
