@@ -284,6 +284,28 @@ TEST_F(FrameTest, AWindowThatIsActiveAgainRunsAtOnce) {
   }
 }
 
+// A step that makes the steps longer ends its pass; the next step comes the
+// new length after it, and none runs before: what the step clock is ahead of
+// the tick count is a wait, not a backlog. Across the wrap of the tick count
+// too.
+TEST_F(FrameTest, AStepThatLengthensTheStepsIsFollowedOneNewLengthLater) {
+  for (const std::uint64_t startMs : {std::uint64_t{3600000}, std::uint64_t{0xFFFFFFFF} - 130}) {
+    SCOPED_TRACE(startMs);
+    Platform::VirtualClock::SetUptimeMilliseconds(startMs);
+    TestFrame frame;
+    ASSERT_TRUE(frame.Init());
+    frame.RunPass();  // the backlog: steps run, then the clock restarts
+    EXPECT_EQ(CountSteps(frame, 1, 60), 1);
+    frame.onStep = [](TestFrame& f) { f.Settings().SetVarF("frametime", 200000.0f); };
+    EXPECT_EQ(CountSteps(frame, 1, 50), 1);  // the clock is now 140 ms ahead
+    frame.onStep = nullptr;
+    EXPECT_EQ(CountSteps(frame, 1, 100), 0);
+    EXPECT_EQ(CountSteps(frame, 1, 100), 0);
+    EXPECT_EQ(CountSteps(frame, 1, 150), 1);
+    EXPECT_EQ(CountSteps(frame, 5, 200), 5);
+  }
+}
+
 TEST_F(FrameTest, DrawnFramesReachTheWindowThroughItsPaint) {
   TestFrame frame;
   ASSERT_TRUE(frame.Init());
