@@ -306,6 +306,31 @@ TEST_F(FrameTest, AStepThatLengthensTheStepsIsFollowedOneNewLengthLater) {
   }
 }
 
+// Ten switches to full screen and back leave the window where it stood.
+TEST_F(FrameTest, FullScreenRoundTripsPutTheWindowBackWhereItStood) {
+  TestFrame frame;
+  frame.fullscreenWidth = 640;
+  frame.fullscreenHeight = 480;
+  ASSERT_TRUE(frame.Init());
+  HWND hwnd = frame.GetHWND();
+  SetWindowPos(hwnd, nullptr, 37, 91, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  RECT before{};
+  GetWindowRect(hwnd, &before);
+  for (int trip = 1; trip <= 10; ++trip) {
+    SCOPED_TRACE(trip);
+    ASSERT_TRUE(frame.ToggleFullscreen());
+    frame.RunPass();
+    ASSERT_TRUE(frame.ToggleFullscreen());
+    frame.RunPass();
+    RECT after{};
+    GetWindowRect(hwnd, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(after.bottom, before.bottom);
+  }
+}
+
 TEST_F(FrameTest, DrawnFramesReachTheWindowThroughItsPaint) {
   TestFrame frame;
   ASSERT_TRUE(frame.Init());
