@@ -168,8 +168,8 @@ bool DirectXPage::Lock() {
   for (int retries = 0;; ++retries) {
     const HRESULT hr = back_->Lock(&r, &d, 0, nullptr);
     if (hr == DD_OK) {
-      // Another buffer of the flip chain, whatever its address: a change of
-      // the page's pixels (SetPitch tells it too).
+      // Another buffer of the flip chain, whatever its address: the page's
+      // pixels changed.
       pixels_ = static_cast<uint8_t*>(d.lpSurface);
       PixelsChanged();
       SetPitch(d.lPitch);

@@ -82,8 +82,10 @@ std::size_t CopiedRows::Same(int row, const std::uint8_t* bytes, bool keep) {
   if (row < 0 || static_cast<std::size_t>(row) >= read_.size()) return 0;
   std::uint8_t* kept = Kept(row);
   const bool known = serving_ && read_[static_cast<std::size_t>(row)];
+  // An unchanged row costs one memcmp; only a row that changed is looked
+  // into for where.
+  if (known && std::memcmp(kept, bytes, rowBytes_) == 0) return rowBytes_;
   const std::size_t same = known ? SameBytes(kept, bytes, rowBytes_) : 0;
-  if (same == rowBytes_ && known) return same;
   if (keep) std::memcpy(kept + same, bytes + same, rowBytes_ - same);
   read_[static_cast<std::size_t>(row)] = true;
   return same;

@@ -30,26 +30,33 @@ void Put(std::uint32_t* out, int x, std::uint32_t pixel) {
 // doubles each pixel. Eight pixels a step with SSE2 (every x86-64 processor
 // has it), sixteen with AVX2 where the processor has that. Each answers the
 // pixels it did.
+//
+// A channel is widened with one multiplication: c in place, its lowest bit
+// at bit k, times F keeps in the high half (c << k) * F >> 16, which for
+// F = 33 << (14 - k) is c * 33 >> 2, the five bits of c followed by their
+// top three (Widen5), and for F = 65 << (12 - k) is c * 65 >> 4, the six
+// bits followed by their top two (Widen6). Blue is shifted to the top
+// first, which drops the bits above it.
+template <bool WideGreen>
+constexpr short RedMask = WideGreen ? static_cast<short>(0xF800) : 0x7C00;
+template <bool WideGreen>
+constexpr short RedFactor = WideGreen ? 33 << 3 : 33 << 4;
+template <bool WideGreen>
+constexpr short GreenMask = WideGreen ? 0x07E0 : 0x03E0;
+template <bool WideGreen>
+constexpr short GreenFactor = WideGreen ? 65 << 7 : 33 << 9;
+constexpr short BlueFactor = 33 << 3;
 template <bool WideGreen, bool Doubled, bool Keep>
 int Expand16Sse2(const std::uint8_t* row, std::uint32_t* out, int count, std::uint8_t* keep) {
-  const __m128i five = _mm_set1_epi16(31);
   int x = 0;
   for (; x + 8 <= count; x += 8) {
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * x));
     if constexpr (Keep) _mm_storeu_si128(reinterpret_cast<__m128i*>(keep + 2 * x), p);
-    __m128i r, g;
-    if constexpr (WideGreen) {
-      r = _mm_srli_epi16(p, 11);
-      g = _mm_and_si128(_mm_srli_epi16(p, 5), _mm_set1_epi16(63));
-      g = _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4));
-    } else {
-      r = _mm_and_si128(_mm_srli_epi16(p, 10), five);
-      g = _mm_and_si128(_mm_srli_epi16(p, 5), five);
-      g = _mm_or_si128(_mm_slli_epi16(g, 3), _mm_srli_epi16(g, 2));
-    }
-    r = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
-    __m128i b = _mm_and_si128(p, five);
-    b = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
+    const __m128i r = _mm_mulhi_epu16(_mm_and_si128(p, _mm_set1_epi16(RedMask<WideGreen>)),
+                                      _mm_set1_epi16(RedFactor<WideGreen>));
+    const __m128i g = _mm_mulhi_epu16(_mm_and_si128(p, _mm_set1_epi16(GreenMask<WideGreen>)),
+                                      _mm_set1_epi16(GreenFactor<WideGreen>));
+    const __m128i b = _mm_mulhi_epu16(_mm_slli_epi16(p, 11), _mm_set1_epi16(BlueFactor));
     const __m128i greenBlue = _mm_or_si128(_mm_slli_epi16(g, 8), b);
     const __m128i low = _mm_unpacklo_epi16(greenBlue, r);
     const __m128i high = _mm_unpackhi_epi16(greenBlue, r);
@@ -70,24 +77,15 @@ int Expand16Sse2(const std::uint8_t* row, std::uint32_t* out, int count, std::ui
 template <bool WideGreen, bool Doubled, bool Keep>
 __attribute__((target("avx2"))) int Expand16Avx2(const std::uint8_t* row, std::uint32_t* out, int count,
                                                  std::uint8_t* keep) {
-  const __m256i five = _mm256_set1_epi16(31);
   int x = 0;
   for (; x + 16 <= count; x += 16) {
     const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * x));
     if constexpr (Keep) _mm256_storeu_si256(reinterpret_cast<__m256i*>(keep + 2 * x), p);
-    __m256i r, g;
-    if constexpr (WideGreen) {
-      r = _mm256_srli_epi16(p, 11);
-      g = _mm256_and_si256(_mm256_srli_epi16(p, 5), _mm256_set1_epi16(63));
-      g = _mm256_or_si256(_mm256_slli_epi16(g, 2), _mm256_srli_epi16(g, 4));
-    } else {
-      r = _mm256_and_si256(_mm256_srli_epi16(p, 10), five);
-      g = _mm256_and_si256(_mm256_srli_epi16(p, 5), five);
-      g = _mm256_or_si256(_mm256_slli_epi16(g, 3), _mm256_srli_epi16(g, 2));
-    }
-    r = _mm256_or_si256(_mm256_slli_epi16(r, 3), _mm256_srli_epi16(r, 2));
-    __m256i b = _mm256_and_si256(p, five);
-    b = _mm256_or_si256(_mm256_slli_epi16(b, 3), _mm256_srli_epi16(b, 2));
+    const __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(p, _mm256_set1_epi16(RedMask<WideGreen>)),
+                                         _mm256_set1_epi16(RedFactor<WideGreen>));
+    const __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(p, _mm256_set1_epi16(GreenMask<WideGreen>)),
+                                         _mm256_set1_epi16(GreenFactor<WideGreen>));
+    const __m256i b = _mm256_mulhi_epu16(_mm256_slli_epi16(p, 11), _mm256_set1_epi16(BlueFactor));
     const __m256i greenBlue = _mm256_or_si256(_mm256_slli_epi16(g, 8), b);
     // The interleaving works within each 128-bit half: pixels 0-3 and 8-11
     // come out in one register, 4-7 and 12-15 in the other.
