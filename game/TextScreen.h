@@ -97,9 +97,11 @@ class CTextScreen {
   // (GFXPage::PixelMark) and its origin has not moved.
   void PutChar(int x, int y, uint8_t glyph, uint8_t foreground, uint8_t background) {
     if (page_ == nullptr) return;
-    const Seen now{page_->PixelMark(), page_->OffsetX, page_->OffsetY};
-    if (now != seen_) [[unlikely]] {
-      seen_ = now;
+    const Vek::Graphic::GFXPage::Mark mark = page_->PixelMark();
+    const uint64_t origin = Origin(*page_);
+    if (((mark.page ^ seen_.mark.page) | (mark.changes ^ seen_.mark.changes) | (origin ^ seen_.origin)) != 0)
+        [[unlikely]] {
+      seen_ = Seen{mark, origin};
       NextEpoch();
     }
     const uint32_t key = GlyphCache::Key(glyph, foreground, background);
@@ -195,9 +197,11 @@ class CTextScreen {
   // epoch in its unused bits 16 to 31.
   struct Seen {
     Vek::Graphic::GFXPage::Mark mark;
-    int offsetX = 0, offsetY = 0;
-    bool operator==(const Seen&) const = default;
+    uint64_t origin = 0;  // Origin()
   };
+  static uint64_t Origin(const Vek::Graphic::GFXPage& page) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(page.OffsetX)) | static_cast<uint64_t>(static_cast<uint32_t>(page.OffsetY)) << 32;
+  }
   static constexpr uint64_t EpochStep = uint64_t{1} << 16, Epochs = uint64_t{0xFFFF} << 16;
   void NextEpoch() {
     epoch_ = (epoch_ + EpochStep) & Epochs;
