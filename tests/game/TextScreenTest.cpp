@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "Common/Grafik/ContextDescriptor.h"
@@ -310,7 +311,71 @@ TEST(TextScreen, CellsDrawnAgainShowTheirGlyphsWhateverWroteThePageInBetween) {
     DrawScreenThrice();
     c.write(screen.page);
     DrawScreenThrice();
-    EXPECT_TRUE(screen.page.Bytes() == ScreenByPixels(16, 640, 300));
+    EXPECT_TRUE(std::as_const(screen.page).Bytes() == ScreenByPixels(16, 640, 300));
+  }
+}
+
+// A run of cells drawn from a few glyphs and colours, again and again, among
+// other drawing on the page, moves of its origin and changes of its clip
+// rectangle: after every step the page holds what the same steps drawn cell
+// by cell, pixel by pixel, leave.
+TEST(TextScreen, ARunOfCellsAmongOtherDrawingLeavesWhatDrawingEachCellLeaves) {
+  ScreenPage screen(16);
+  RasterTest::BufferPage expected(640, 300, 16);
+  std::uint32_t seed = 99;
+  auto next = [&seed](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+  };
+  auto both = [&](const std::function<void(Vek::Graphic::GFXPage&)>& draw) {
+    draw(screen.page);
+    draw(expected);
+  };
+  // The drawing lands on the cells in the page's corner most of the time.
+  auto near = [&](int size) { return next(4) == 0 ? next(size) : next(48); };
+  for (int step = 0; step < 4000; ++step) {
+    switch (next(100)) {
+      case 0:
+      case 1:
+      case 2:
+        both([&, x = near(640), y = near(300), w = next(20), h = next(20), c = next(0x10000)](Vek::Graphic::GFXPage& p) {
+          p.Box(x, y, x + w, y + h, static_cast<unsigned>(c), false);
+        });
+        break;
+      case 3:
+      case 4:
+      case 5:
+        both([x = near(640), y = near(300), c = next(0x10000)](Vek::Graphic::GFXPage& p) {
+          p.PutPixel(x, y, static_cast<unsigned>(c), true);
+        });
+        break;
+      case 6:
+      case 7:
+      case 8: {
+        const int row = near(300), value = next(256);
+        both([&](Vek::Graphic::GFXPage& p) { std::memset(p.Data() + static_cast<ptrdiff_t>(row) * p.Pitch(), value, 60); });
+        break;
+      }
+      case 9:
+        both([x = next(3) * 8 - 8, y = next(3) * 12 - 12](Vek::Graphic::GFXPage& p) { p.SetOffset(x, y); });
+        break;
+      case 10:
+        if (next(4) != 0) {
+          both([](Vek::Graphic::GFXPage& p) { p.SetClipRect(-1, -1, -1, -1); });
+        } else {
+          both([x = next(40), y = next(40)](Vek::Graphic::GFXPage& p) { p.SetClipRect(x, y, x + 320, y + 150); });
+        }
+        break;
+      default: {
+        // Cells of the corner, in two glyphs, so that each comes back often.
+        const int column = next(4), row = next(3);
+        const uint8_t glyph = next(2) == 0 ? 'A' : 0xDB, fore = 2, back = 0;
+        Game::Screen().PutChar(column, row, glyph, fore, back);
+        DrawCellByPixels(expected, column, row, glyph, fore, back);
+        break;
+      }
+    }
+    ASSERT_TRUE(std::as_const(screen.page).Bytes() == expected.Bytes()) << "step " << step;
   }
 }
 
@@ -338,7 +403,7 @@ TEST(TextScreen, ANewPageWhereAnotherWasShowsEveryCell) {
     page.emplace(640, 300, 16, static_cast<uint8_t>(0x11 * round));
     Game::Screen().SetPage(&*page);
     DrawScreenThrice();
-    EXPECT_TRUE(page->Bytes() == ScreenByPixels(16, 640, 300));
+    EXPECT_TRUE(std::as_const(*page).Bytes() == ScreenByPixels(16, 640, 300));
   }
   Game::Screen().SetPage(&screen.page);
 }

@@ -22,11 +22,13 @@ class BufferPage : public Vek::Graphic::GFXPage {
     buffer_.assign(static_cast<size_t>(Pitch()) * static_cast<size_t>(height), fill);
     pixels_ = buffer_.data();
   }
-  // The buffer, to write or read: handing it out is a change of the pixels.
+  // The buffer, to write: handing it out is a change of the pixels; read
+  // through a const page, it is not.
   std::vector<uint8_t>& Bytes() {
     PixelsChanged();
     return buffer_;
   }
+  const std::vector<uint8_t>& Bytes() const { return buffer_; }
   int begins = 0, ends = 0;
   void GFXBegin() override { ++begins; }
   void GFXEnd() override { ++ends; }
