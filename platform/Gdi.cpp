@@ -682,7 +682,7 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
   size_t same = 0;  // of the source row checked last
 
   for (int dy = y0; dy < y1; ++dy) {
-    const int syRow = sy + static_cast<int>(static_cast<long long>(dy - y) * sh / h);
+    const int syRow = sh == h ? sy + (dy - y) : sy + static_cast<int>(static_cast<long long>(dy - y) * sh / h);
     if (syRow < 0 || syRow >= st.height) {
       previousSource = -1;
       if (changedFrom >= 0) changed.Add(changedFrom, dy);

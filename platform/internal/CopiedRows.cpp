@@ -91,11 +91,6 @@ std::size_t CopiedRows::Same(int row, const std::uint8_t* bytes, bool keep) {
   return same;
 }
 
-std::uint8_t* CopiedRows::Kept(int row) {
-  if (row < 0 || static_cast<std::size_t>(row) >= read_.size()) return nullptr;
-  return bytes_.data() + static_cast<std::size_t>(row) * rowBytes_;
-}
-
 void CopiedRows::End(std::uint64_t version) {
   version_ = version;
   kept_ = true;

@@ -31,7 +31,10 @@ class CopiedRows {
   // Kept(row) at the same place (as ExpandRow does with its `keep`).
   std::size_t Same(int row, const std::uint8_t* bytes, bool keep = true);
   // Where the record keeps source row `row` (null for a row outside it).
-  std::uint8_t* Kept(int row);
+  std::uint8_t* Kept(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= read_.size()) return nullptr;
+    return bytes_.data() + static_cast<std::size_t>(row) * rowBytes_;
+  }
   // The copy ended, leaving the picture at `version`.
   void End(std::uint64_t version);
   // The picture changed in a way the record cannot follow.
