@@ -78,14 +78,10 @@ bool CopiedRows::Begin(const std::vector<std::uint8_t>& how, std::uint64_t versi
   return serving_;
 }
 
-std::size_t CopiedRows::Same(int row, const std::uint8_t* bytes, bool keep) {
+std::size_t CopiedRows::Changed(int row, const std::uint8_t* bytes, bool keep) {
   if (row < 0 || static_cast<std::size_t>(row) >= read_.size()) return 0;
   std::uint8_t* kept = Kept(row);
-  const bool known = serving_ && read_[static_cast<std::size_t>(row)];
-  // An unchanged row costs one memcmp; only a row that changed is looked
-  // into for where.
-  if (known && std::memcmp(kept, bytes, rowBytes_) == 0) return rowBytes_;
-  const std::size_t same = known ? SameBytes(kept, bytes, rowBytes_) : 0;
+  const std::size_t same = serving_ && read_[static_cast<std::size_t>(row)] ? SameBytes(kept, bytes, rowBytes_) : 0;
   if (keep) std::memcpy(kept + same, bytes + same, rowBytes_ - same);
   read_[static_cast<std::size_t>(row)] = true;
   return same;

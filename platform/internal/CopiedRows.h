@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace Platform::Display {
@@ -29,7 +30,14 @@ class CopiedRows {
   // not hold whole. The row's bytes from there on are kept for the next
   // copy: here, or with `keep` false by the caller, who writes them to
   // Kept(row) at the same place (as ExpandRow does with its `keep`).
-  std::size_t Same(int row, const std::uint8_t* bytes, bool keep = true);
+  std::size_t Same(int row, const std::uint8_t* bytes, bool keep = true) {
+    // An unchanged row costs one memcmp here; a row that changed is looked
+    // into for where.
+    if (serving_ && row >= 0 && static_cast<std::size_t>(row) < read_.size() && read_[static_cast<std::size_t>(row)] &&
+        std::memcmp(bytes_.data() + static_cast<std::size_t>(row) * rowBytes_, bytes, rowBytes_) == 0)
+      return rowBytes_;
+    return Changed(row, bytes, keep);
+  }
   // Where the record keeps source row `row` (null for a row outside it).
   std::uint8_t* Kept(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= read_.size()) return nullptr;
@@ -41,6 +49,9 @@ class CopiedRows {
   void Forget() { kept_ = false; }
 
  private:
+  // Same for a row that is not known unchanged.
+  std::size_t Changed(int row, const std::uint8_t* bytes, bool keep);
+
   std::vector<std::uint8_t> how_;
   std::vector<std::uint8_t> bytes_;
   std::vector<bool> read_;  // rows whose bytes are kept
