@@ -322,7 +322,9 @@ void Component::CenterInParent(ComponentContainer* container) {
   if (!reference) reference = parentComponent_;
   if (!reference) reference = parent_;
   if (!reference) return;
+  const ContainerWatch lives(this);  // the reference's client area may be overridden
   const math::tRect<int> area = reference->GetClientArea();
+  if (!lives.Lives()) return;
   ComponentEvent e(CE_SetPosition, nullptr);
   e.x = SaturateToInt((std::int64_t{area.right} - width_ - area.left) / 2);
   e.y = SaturateToInt((std::int64_t{area.bottom} - height_ - area.top) / 2);

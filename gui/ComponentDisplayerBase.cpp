@@ -88,9 +88,13 @@ void ComponentDisplayerBase::LoadDefaultFont(Ostra::Asset::IAssetLoader* loader)
     LogToViewer("CComponentDisplayerBase No AssetLoader found");
     return;
   }
+  // The loader and its asset are code of others: the displayer may not
+  // outlive them.
+  const ContainerWatch self(this);
   Ostra::Asset::OsAsset* asset = loader->Asset(Ostra::Asset::AssetFont, "GUI.Default");
-  if (!asset) return;
-  if (auto* font = static_cast<Vek::Font*>(asset->Get("Font"))) defaultFont_ = font;
+  if (!asset || !self.Lives()) return;
+  auto* font = static_cast<Vek::Font*>(asset->Get("Font"));
+  if (font && self.Lives()) defaultFont_ = font;
 }
 
 void ComponentDisplayerBase::SetSkinSection(int piece, const OsTextureSection& section, std::uint32_t value) {

@@ -138,14 +138,16 @@ Component* ComponentDisplayerBase::ComponentFromXML(XMLElement* element) {
 XMLElement* ComponentDisplayerBase::ComponentToXML(Component* component) {
   if (!component) return nullptr;
   const ContainerWatch lives(component);
-  // Where each written component's element is, for its children's.
-  std::unordered_map<const Component*, XMLElement*> written;
+  // Where each written component's element is, for its children's: by the
+  // container each child stands in when its turn comes (the walk checks
+  // that it is still the one that listed it).
+  std::unordered_map<const ComponentContainer*, XMLElement*> written;
   XMLElement* top = nullptr;
   VisitSubtree(component, true, [&](Component* c) {
     XMLElement* parent = nullptr;
     if (c != component) {
       if (c->GetFlags() & CF_NotSaved) return false;
-      parent = written.at(c->GetParent());
+      parent = written.at(c->GetParentContainer());
     }
     auto element = std::make_unique<XMLElement>("Component", "");
     const ContainerWatch stays(c);
