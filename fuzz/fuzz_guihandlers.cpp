@@ -182,7 +182,7 @@ class Node : public GUIComponent {
   bool IsInside(const math::vector2<int>& point) override {
     const std::size_t me = index_;
     g_run->Fire(me, OnInside, 0, nullptr);
-    return g_run->Lives(me) && GUIComponent::IsInside(point);
+    return !g_run->Lives(me) || GUIComponent::IsInside(point);  // one it destroyed was hit
   }
   Component* FindComponent(std::int32_t id) override {
     const std::size_t me = index_;

@@ -719,8 +719,12 @@ void Component::MouseEntered(const ComponentEvent& e) {
 // tree; what died is not touched again.
 bool Component::MouseMove(const ComponentEvent& e) {
   const ContainerWatch lives(this);
-  if (!(flags_ & CF_MouseOver) && IsInside({e.x, e.y})) MouseEntered(e);
-  if (!lives.Lives()) return false;
+  if (!(flags_ & CF_MouseOver)) {
+    const bool inside = IsInside({e.x, e.y});
+    if (!lives.Lives()) return false;
+    if (inside) MouseEntered(e);
+    if (!lives.Lives()) return false;
+  }
   GenerateMouse(OE_MouseMove, e);
   if (!lives.Lives()) return false;
 

@@ -661,7 +661,7 @@ bool ComponentContainer::RouteDown(const ComponentEvent& event, Component*& hit,
   if (!lives.Lives() || IsBlockedByModal(hit)) return false;
   if (hit != hover_) {
     if (Component* leaving = hover_) {
-      if (leaving->IsMouseOver()) {
+      if (leaving->flags_ & CF_MouseOver) {
         leaving->flags_ &= ~CF_MouseOver;
         // The leave notice may also take the hit child away.
         const ContainerWatch hitLives(hit);
@@ -776,15 +776,20 @@ bool ComponentContainer::RouteAtTopLevel(const ComponentEvent& event, bool& resu
       py -= std::int64_t{up->clientRect_.top} + upos.y;
     }
     const math::vector2<int> p(SaturateToInt(px), SaturateToInt(py));
+    // The hit test may be overridden, and may destroy the holder or the top
+    // level, or move the capture: the event is taken, and goes no further.
+    const ContainerWatch holderLives(holder);
     const bool inside = holder->IsInside(p);
-    if (inside && !holder->IsMouseOver()) {
+    if (!lives.Lives() || !holderLives.Lives() || capture_ != holder) return true;
+    const bool over = (holder->flags_ & CF_MouseOver) != 0;
+    if (inside && !over) {
       holder->flags_ |= CF_MouseOver;
       ComponentEvent enter(CE_MouseEnter, nullptr);
       enter.buttons = event.buttons;
       enter.x = Minus(p.x, holder->clientRect_.left);
       enter.y = Minus(p.y, holder->clientRect_.top);
       holder->HandleEvent(enter);
-    } else if (!inside && holder->IsMouseOver()) {
+    } else if (!inside && over) {
       holder->flags_ &= ~CF_MouseOver;
       holder->HandleEvent(ComponentEvent(CE_MouseLeave, nullptr));
     }

@@ -105,9 +105,10 @@ struct World {
   }
   std::vector<Node*> All() const { return {a, w, q, s0, x, s2, k}; }
   bool Lives(const Component* c) const { return c && !dead.count(c); }
-  // The override named acts when the actor's runs; true when it acted.
+  // The override named acts when the actor's runs for the actingCall-th
+  // time; true when it acted.
   bool Called(Node* n, const char* override) {
-    if (n != x || !acting || std::strcmp(acting, override) != 0 || acted) return false;
+    if (n != x || !acting || std::strcmp(acting, override) != 0 || acted || ++calls < actingCall) return false;
     Act();
     return true;
   }
@@ -166,6 +167,7 @@ struct World {
   std::function<void(Node*)> onClient;
   std::function<void(World&)> action;
   const char* acting = nullptr;  // the override of the actor that acts
+  int actingCall = 1, calls = 0;
   bool acted = false;
   // What stood right after the action: X neither destroyed nor closed, X
   // still in W, W still at the top, X visible.
@@ -217,10 +219,11 @@ Component* Node::FindComponent(std::int32_t id) {
   return world->Lives(this) ? Component::FindComponent(id) : nullptr;
 }
 
+// One that its own test destroyed still answers that the point was inside.
 bool Node::IsInside(const math::vector2<int>& point) {
   World* world = world_;  // this may be gone after the call
   world->Called(this, "IsInside");
-  return world->Lives(this) && Component::IsInside(point);
+  return !world->Lives(this) || Component::IsInside(point);
 }
 
 void Node::SaveToXML(Vek::Strings::XMLElement* element) {
@@ -494,6 +497,25 @@ const Path kPaths[] = {
        [](World& t) { t.d.HandleEvent(Mouse(CE_MouseMove, kOverS0, kRow)); },
        [](World& t) {
          if (t.Lives(t.w) && t.Lives(t.s0)) { EXPECT_EQ(t.s0->Count(CE_MouseMove), 1); }
+       }},
+      {"the hit test of the component holding the capture",
+       [](World& t) {
+         t.x->SetCapture();
+         t.acting = "IsInside";
+       },
+       [](World& t) { t.d.HandleEvent(Mouse(CE_MouseMove, kOverS2, kRow)); },
+       [](World& t) {
+         if (t.xStands) { EXPECT_EQ(t.d.GetCapture(), t.x); }
+         if (Component* holder = t.d.GetCapture()) { EXPECT_TRUE(t.Lives(holder)); }
+       }},
+      {"the component's own hit test as the mouse moves over it",
+       [](World& t) {
+         t.acting = "IsInside";
+         t.actingCall = 2;  // the first is the window's search for the child under the mouse
+       },
+       [](World& t) { t.d.HandleEvent(Mouse(CE_MouseMove, kOverX, kRow)); },
+       [](World& t) {
+         if (t.xStands) { EXPECT_EQ(t.x->Count(CE_MouseEnter), 1); }
        }},
       {"the window written to XML", [](World& t) { t.acting = "SaveToXML"; },
        [](World& t) { t.written.reset(t.d.ComponentToXML(t.w)); },
