@@ -37,6 +37,8 @@ class KeyTexts {
   // The rows above the removed one move down by one.
   void RemoveRow(std::uint32_t row);
   std::size_t Stored() const { return dense_.size() + sparse_.size(); }
+  // The bytes of the texts it stores.
+  std::uint64_t TextBytes() const;
 
  private:
   // Moves the texts of the rows that follow the list on into it.
@@ -70,8 +72,11 @@ class KeyTable : public LanguageMapTable<KeyTexts> {
   void InsertString(int index, const Vek::string& value) override;
   void RemoveEntry(int index) override;
   bool Load(IIOStream& stream) override;
-  void Save(IIOStream& stream) const override;
+  bool Save(IIOStream& stream) const override;
   std::uint32_t Type() const override { return TypeKey; }
+  // Load, telling a cut form from one refused (with a log line) because its
+  // saved form would be far larger than the bytes it was read from.
+  ReadResult Read(IIOStream& stream);
 
   // The key an index stands for.
   static Vek::string KeyOf(int index);

@@ -26,15 +26,20 @@ class SimpleTable : public LanguageMapTable<std::vector<Vek::string>> {
   void InsertString(int index, const Vek::string& value) override;
   void RemoveEntry(int index) override;
   bool Load(IIOStream& stream) override;
-  void Save(IIOStream& stream) const override;
+  bool Save(IIOStream& stream) const override;
   // The current language is not changed.
   void RemoveLanguage(std::uint32_t language) override;
   std::uint32_t Type() const override { return TypeSimple; }
 
+  // Load, telling a cut form from one refused (with a log line) because its
+  // saved form would be far larger than the bytes it was read from.
+  ReadResult Read(IIOStream& stream);
+
   // The stored form of database files before version 3: a count, then per
   // entry its text and a second text that is dropped. The entries land in
-  // the current language.
+  // the current language. True when it was read whole.
   bool LoadOldFormat(IIOStream& stream);
+  ReadResult ReadOldFormat(IIOStream& stream);
 
   // The number of texts the table keeps in memory; the empty entries that
   // pad a short language are not among them.
