@@ -7,7 +7,9 @@
 // as the empty text, so every key reads in every language while a language
 // stores only the texts it was given (a stored form whose languages list
 // different keys takes the room of its texts, not of keys times languages).
-// Removing a language keeps the keys.
+// A save writes every key in every language, so a stored form that would
+// save to far more than it holds is refused (TableStream.h). Removing a
+// language keeps the keys.
 #pragma once
 
 #include <cstddef>

@@ -5,7 +5,8 @@
 // A language's list may stop short of the entry count: the entries past its
 // end are empty texts that are not stored. A stored form whose languages
 // came out of different lengths pads the short ones that way, so the room a
-// table takes follows the texts it was given.
+// table takes follows the texts it was given; one whose padding would save
+// to far more than it holds is refused (TableStream.h).
 #pragma once
 
 #include <vector>

@@ -10,6 +10,7 @@
 #include "platform/Resource.h"
 #include "tests/game/GameTestSupport.h"
 #include "tests/grafik/RasterTestSupport.h"
+#include "tests/support/RefusingStreams.h"
 
 using Game::CLevel;
 namespace Tile = Game::Tile;
@@ -58,6 +59,9 @@ TEST(LevelFile, WritesTheNameAndTheCellsInMemoryOrder) {
   MemoryStream in(buffer, 1);
   ASSERT_TRUE(back.Read(in, "test"));
   EXPECT_EQ(std::memcmp(back.Cells(), level.Cells(), CLevel::CellBytes), 0);
+
+  // A stream that takes only part of the level, or none of it, is told.
+  TestStreams::ExpectRefusedEverywhere([&](IIOStream& to) { return level.Write(to); });
 }
 
 TEST(LevelFile, ALongerNameIsSkipped) {
