@@ -464,10 +464,14 @@ XMLIterator XMLIterator::Next() const {
 // ---- document --------------------------------------------------------------
 
 XML::XML(bool schema) : schema_(schema) {
+  root_.heldByDocument_ = declaration_.heldByDocument_ = true;
   if (schema_) RegisterSchemaNames();
 }
 
-XML::XML(const XML& other) { *this = other; }
+XML::XML(const XML& other) {
+  root_.heldByDocument_ = declaration_.heldByDocument_ = true;
+  *this = other;
+}
 
 XML& XML::operator=(const XML& other) {
   if (this == &other) return *this;
@@ -500,10 +504,13 @@ XMLElement* XML::CreateElement(const string& name, const string& content) {
 
 void XML::AddElement(XMLElement* element) { root_.AddChild(element); }
 
+// An element that may not stand where it would go (XMLElement::MayTake)
+// is left as it is, and the call does nothing else either.
 void XML::InsertElement(XMLElement* parent, XMLElement* element) {
   if (!element) return;
-  AddKnownType(element);
   if (parent) {
+    if (!parent->MayTake(element)) return;
+    AddKnownType(element);
     parent->AddChild(element);
     return;
   }
@@ -515,6 +522,8 @@ void XML::InsertElement(XMLElement* parent, XMLElement* element) {
     for (const XMLElement* c = root_.FirstChild(); c && !stands; c = root_.NextSibling(c)) stands = c == PendingTop;
     if (!stands) PendingTop = nullptr;
   }
+  if (!(PendingTop ? PendingTop : &root_)->MayTake(element)) return;
+  AddKnownType(element);
   if (PendingTop) {
     PendingTop->AddChild(element);
   } else {

@@ -215,11 +215,22 @@ class XMLElement {
 
   XMLElement* CreateChild(const Vek::string& name, const Vek::string& content);
   // Takes element over at the end of the child list; an element that stands
-  // in a child list (this one's too) leaves it first.
+  // in a child list (this one's too) leaves it first. An element that may
+  // not stand here (see MayTake) is left as it is.
   void AddChild(XMLElement* element) {
-    if (!element) return;
+    if (!MayTake(element)) return;
     if (element->parent_) element->parent_->Unlink(element);
     Append(element);
+  }
+  // Whether element may be put into this one's child list: it is not null,
+  // not a document's root or declaration (the document holds those itself),
+  // and neither this element nor one of its ancestors, which would hang in a
+  // ring below itself.
+  bool MayTake(const XMLElement* element) const {
+    if (!element || element->heldByDocument_) return false;
+    for (const XMLElement* at = this; at; at = at->parent_)
+      if (at == element) return false;
+    return true;
   }
   unsigned ChildCount() const { return childCount_; }
   XMLElement* FirstChild() const { return first_; }
@@ -310,6 +321,7 @@ class XMLElement {
   bool cdata_ = false;
   bool declaration_ = false;
   bool madeByRead_ = false;  // by NewRead: of this class itself, in the read's memory
+  bool heldByDocument_ = false;  // a document's root or declaration: in no child list
 };
 
 // Checked cuts of a text; they log where the cut reaches outside it.

@@ -20,11 +20,6 @@ using Vek::Strings::XMLSpan;
 
 namespace {
 
-bool StartsWith(const string& text, const char* prefix) {
-  const unsigned n = static_cast<unsigned>(std::strlen(prefix));
-  return text.Length() >= n && std::memcmp(text.CStr(), prefix, n) == 0;
-}
-
 // Trimming the pending text never copies it.
 void TrimTrailingRun(Vek::Strings::XMLPendingText& text, char c) {
   size_t n = text.size();
@@ -209,11 +204,19 @@ bool XML::RunParse(const char* text, unsigned length) {
 
 // ---- the scanner -------------------------------------------------------------
 
+namespace {
+// A construct that the text never closes fails the parse: what follows its
+// start would be lost without a word. The message names the kind of
+// construct and gives its text from start to the end.
+bool NotClosed(const char* kind, const char* text, unsigned start, unsigned length) {
+  LogToViewer("Parse Error: %s not closed %s", kind, string(text + start, length - start).CStr());
+  return false;
+}
+}  // namespace
+
 // A "<!" construct that is not CDATA: a comment runs to "-->", anything else
 // (DOCTYPE) to the first '>' outside brackets. pos stands on the '!' and is
-// left on the '>' (or at the end of the text when there is none). A comment
-// that the text never closes fails the parse: what follows it would be lost
-// without a word. Any other construct left open at the end is dropped.
+// left on the '>'.
 bool XML::TakeBangConstruct(const char* text, unsigned length, unsigned& pos) {
   const unsigned start = pos;
   unsigned end = length;  // index of the closing '>'
@@ -223,10 +226,7 @@ bool XML::TakeBangConstruct(const char* text, unsigned length, unsigned& pos) {
         end = i + 2;
         break;
       }
-    if (end == length) {
-      LogToViewer("Parse Error: Comment not closed %s", string(text + start, length - start).CStr());
-      return false;
-    }
+    if (end == length) return NotClosed("Comment", text, start, length);
   } else {
     unsigned brackets = 0;
     for (unsigned i = start; i < length; ++i) {
@@ -240,14 +240,14 @@ bool XML::TakeBangConstruct(const char* text, unsigned length, unsigned& pos) {
       }
     }
   }
-  if (end == length) {  // the text ended inside the construct: dropped
-    pos = length - 1;
-    return true;
+  if (end == length) {
+    const bool docType = length - start >= 8 && std::memcmp(text + start, "!DOCTYPE", 8) == 0;
+    return NotClosed(docType ? "DOCTYPE" : "Tag", text, start, length);
   }
   pos = end;
+  const bool docType = end - start >= 9 && std::memcmp(text + start, "!DOCTYPE ", 9) == 0;
   const string construct(text + start, end - start);
-  const unsigned blank = construct.Find(' ');
-  if (blank == 8 && StartsWith(construct, "!DOCTYPE")) docType_ = construct.SubStringFrom(blank + 1);
+  if (docType) docType_ = construct.SubStringFrom(9);
   root_.CreateChild(string(), construct);
   return true;
 }
@@ -292,7 +292,7 @@ bool XML::Scan(const char* text, unsigned length) {
       if (length - i >= 8 && std::memcmp(text + i, "![CDATA[", 8) == 0) {
         // Inside the section only "]]" matters; the tag goes on behind it.
         const unsigned end = FindCDATAEnd(text, i + 8, length);
-        if (end == length) break;
+        if (end == length) return NotClosed("CDATA", text, i, length);
         i = end + 2;
       } else {
         if (!TakeBangConstruct(text, length, i)) return false;
@@ -318,7 +318,7 @@ bool XML::Scan(const char* text, unsigned length) {
     }
     // Inside a tag only '<' and '>' matter.
     const unsigned end = FindAngle(text, i, length);
-    if (end == length) break;
+    if (end == length) return NotClosed("Tag", text, tagStart, length);
     if (text[end] == '<') {
       LogToViewer("Parse Error: Tag not closed %s", string(text + tagStart, end - tagStart).CStr());
       return false;

@@ -55,6 +55,23 @@ TEST_F(XMLReader, FailuresLogTheirTexts) {
       {"<a/><!-- never closed", {"Parse Error: Comment not closed !-- never closed\n"}},
       {"<r><!---></r>", {"Parse Error: Comment not closed !---></r>\n"}},
       {"<!--", {"Parse Error: Comment not closed !--\n"}},
+      // Every other construct that the text never closes, at the top and
+      // inside an element.
+      {"<r><![CDATA[x</r>", {"Parse Error: CDATA not closed ![CDATA[x</r>\n"}},
+      {"<a/><![CDATA[x]", {"Parse Error: CDATA not closed ![CDATA[x]\n"}},
+      {"<![CDATA[", {"Parse Error: CDATA not closed ![CDATA[\n"}},
+      {"<!DOCTYPE a [ <!ELEMENT a ANY> <a/>", {"Parse Error: DOCTYPE not closed !DOCTYPE a [ <!ELEMENT a ANY> <a/>\n"}},
+      {"<a/><!DOCTYPE a", {"Parse Error: DOCTYPE not closed !DOCTYPE a\n"}},
+      {"<r><!ENTITY x 'y'", {"Parse Error: Tag not closed !ENTITY x 'y'\n"}},
+      {"<a/><!", {"Parse Error: Tag not closed !\n"}},
+      {"<?xml version=\"1.0\"", {"Parse Error: Tag not closed ?xml version=\"1.0\"\n"}},
+      {"<a/><b", {"Parse Error: Tag not closed b\n"}},
+      {"<r></r", {"Parse Error: Tag not closed /r\n"}},
+      {"<r><b/", {"Parse Error: Tag not closed b/\n"}},
+      {"<a/><b c=\"x", {"Parse Error: Tag not closed b c=\"x\n"}},
+      {"<a/><b c='x>", {"Parse error - no closing '\"'\n", "Error parsing tag (b c='x)\n"}},
+      {"<r><a/><", {"Parse Error: Tag not closed \n"}},
+      {"<r><![CDATA[x]]", {"Parse Error: Tag not closed ![CDATA[x]]\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
