@@ -53,13 +53,7 @@ struct alignas(16) Block {
   char* Bytes() { return reinterpret_cast<char*>(this + 1); }
 };
 
-// Stands before every element: the block it was cut from, null for a heap
-// block of its own.
-struct Tag {
-  Block* block;
-};
-
-static_assert(sizeof(Tag) == sizeof(XMLReadMemory::block) && alignof(XMLElement) <= 8);
+static_assert(alignof(XMLElement) <= 8 && sizeof(Block) % 8 == 0);
 constexpr std::size_t kLargestBlock = 64 * 1024;
 // The read's hold on the block it cuts from; more than a block can hand out.
 constexpr std::size_t kReadHold = std::size_t{1} << 40;
@@ -146,33 +140,39 @@ void XMLReadMemory::NewBlock(std::size_t bytes) {
     Release(old, kReadHold - handedOut);
   }
   block = fresh;
-  next = fresh->Bytes();
+  next = start = fresh->Bytes();
   end = next + size;
   handedOut = 0;
 }
 
-void* XMLElement::operator new(std::size_t size) {
-  XMLReadMemory& reading = t_reading;
-  if (reading.depth == 0) return new (::operator new(sizeof(Tag) + size)) Tag{nullptr} + 1;
-  return reading.CutElement(XMLReadMemory::Rounded(size));
+namespace {
+// The block a read element was cut from.
+inline Block* BlockOf(const XMLElement* element, std::uint16_t steps) {
+  return reinterpret_cast<Block*>(const_cast<char*>(reinterpret_cast<const char*>(element)) - std::size_t{steps} * 8) - 1;
 }
+}  // namespace
 
-void XMLElement::operator delete(void* element, std::size_t size) noexcept {
+void XMLElement::operator delete(XMLElement* element, std::destroying_delete_t) noexcept {
   if (element == nullptr) return;
-  Tag* tag = static_cast<Tag*>(element) - 1;
-  Block* block = tag->block;
-  if (block == nullptr) {
-    ::operator delete(tag);
+  if (!element->madeByRead_) {
+    void* whole = dynamic_cast<void*>(element);  // a derived class's object may start before its element
+    element->~XMLElement();
+    ::operator delete(whole);
     return;
   }
-  ASAN_POISON_MEMORY_REGION(tag, sizeof(Tag) + size);  // a use after delete is still reported
+  Block* block = BlockOf(element, element->blockSteps_);
+  element->~XMLElement();
+  ASAN_POISON_MEMORY_REGION(element, sizeof(XMLElement));  // a use after delete is still reported
   Release(block, 1);
 }
 
 inline bool XMLElement::HoldsOnlyReadMemory() const {
-  if (name_.HasBlock() || content_.HasBlock() || attributeRoom_ != 0) return false;
-  for (unsigned i = 0; i < attributeCount_; ++i)
-    if (attributes_[i].name.HasBlock() || attributes_[i].value.HasBlock()) return false;
+  if (name_.HasBlock() || content_.HasBlock()) return false;
+  if (!attributes_) return true;
+  if (attributes_->room != 0) return false;
+  const HeldAttribute* held = attributes_->At();
+  for (unsigned i = 0; i < attributes_->count; ++i)
+    if (held[i].name.HasBlock() || held[i].value.HasBlock()) return false;
   return true;
 }
 
@@ -199,9 +199,8 @@ void XMLElement::DeleteChildren() {
       at->first_ = nullptr;
     }
     if (at->madeByRead_ && !referred && at->HoldsOnlyReadMemory()) {
-      Tag* tag = reinterpret_cast<Tag*>(at) - 1;
-      Block* block = tag->block;
-      ASAN_POISON_MEMORY_REGION(tag, sizeof(Tag) + sizeof(XMLElement));
+      Block* block = BlockOf(at, at->blockSteps_);
+      ASAN_POISON_MEMORY_REGION(at, sizeof(XMLElement));
       if (block != counted) {
         if (counted) Release(counted, count);
         counted = block;

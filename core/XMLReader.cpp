@@ -314,6 +314,19 @@ bool XML::Scan(const char* text, unsigned length) {
           i = end + 1;
           continue;
         }
+        // A name and attributes in the usual form: read in the same pass.
+        unsigned tagEnd = 0;
+        bool empty = false;
+        if (text[j] == ' ' && nameStart == i && ReadUsualAttributes(text, length, j, tagEnd, empty) &&
+            !(j - i == 10 && std::memcmp(text + i, "xs:include", 10) == 0)) {
+          if (!PendingText.empty()) TrimBeforeTag(PendingText);
+          XMLElement* element = XMLElement::NewRead(*readMemory_, text + i, j - i, tagParts_.data(),
+                                                    static_cast<unsigned>(tagParts_.size() / 2));
+          if (!PlaceElement(element, empty)) return tagFailed(tagStart, tagEnd);
+          PendingText.clear();
+          i = tagEnd + 1;
+          continue;
+        }
       }
     }
     // Inside a tag only '<' and '>' matter.
@@ -371,21 +384,86 @@ inline void CopyBytes(char* to, const char* from, unsigned count) {
 
 inline XMLElement* XMLElement::NewRead(XMLReadMemory& memory, const char* name, unsigned length, const XMLSpan* parts,
                                 unsigned count) {
-  std::size_t room = XMLReadMemory::Rounded(length);
-  if (count) {
-    room += sizeof(HeldAttribute) * count;
-    for (unsigned i = 0; i < 2 * count; ++i) room += XMLReadMemory::Rounded(parts[i].length);
-  }
-  XMLElement* element = ::new (memory.CutElement(sizeof(XMLElement) + room)) XMLElement(Empty());
+  std::uint16_t steps;
+  XMLElement* element = ::new (memory.CutElement(sizeof(XMLElement), steps)) XMLElement(Empty());
   element->madeByRead_ = true;
-  char* at = reinterpret_cast<char*>(element + 1);
+  element->blockSteps_ = steps;
   if (length) {
-    element->name_.Refer(at, length);
-    CopyBytes(at, name, length);
-    at += XMLReadMemory::Rounded(length);
+    const char* shared = memory.Shared(name, length);
+    if (!shared) {
+      char* at = memory.Cut(XMLText::ReadRoom(length));
+      std::memcpy(at, &length, 4);
+      CopyBytes(at + 4, name, length);
+      shared = at + 4;
+      memory.Keep(shared, length);
+    }
+    element->name_.Refer(shared);
   }
-  if (count) element->PutReadAttributes(at, parts, count);
+  if (count) element->PutReadAttributes(memory, parts, count);
   return element;
+}
+
+namespace {
+// What a byte inside a quoted value may mean to the splitting of a tag.
+enum : unsigned char { kValuePlain, kValueQuote, kValueEntity, kValueAngle };
+constexpr auto kValueBytes = [] {
+  std::array<unsigned char, 256> kinds{};
+  kinds['"'] = kValueQuote;
+  kinds['\''] = kValueQuote;
+  kinds['&'] = kValueEntity;
+  kinds['<'] = kValueAngle;
+  kinds['>'] = kValueAngle;
+  return kinds;
+}();
+}  // namespace
+
+// The attributes of the usual tag, from the blank after its name at k: each
+// a name, '=' and a value in double or single quotes that holds no angle
+// bracket, after one or more blanks, the names unique, and "/>" or '>' (at
+// end) after them. Such a tag splits as the splitting of the whole tag would
+// split it; for any other (false), that splitting reads it.
+bool XML::ReadUsualAttributes(const char* text, unsigned length, unsigned k, unsigned& end, bool& selfClosing) {
+  constexpr std::size_t kMostUsual = 16;
+  tagParts_.clear();
+  for (;;) {
+    while (k < length && text[k] == ' ') ++k;
+    if (k >= length) return false;
+    if (text[k] == '>' || text[k] == '/') {
+      selfClosing = text[k] == '/';
+      if (selfClosing && (k + 1 >= length || text[k + 1] != '>')) return false;
+      end = selfClosing ? k + 1 : k;
+      return true;
+    }
+    const unsigned nameStart = k;
+    while (k < length && kNameBytes[static_cast<unsigned char>(text[k])]) ++k;
+    if (k == nameStart || k + 1 >= length || text[k] != '=') return false;
+    const char quote = text[k + 1];
+    if (quote != '"' && quote != '\'') return false;
+    const unsigned nameLength = k - nameStart;
+    const unsigned valueStart = k + 2;
+    bool plain = true;
+    unsigned v = valueStart;
+    for (; v < length; ++v) {
+      const unsigned char kind = kValueBytes[static_cast<unsigned char>(text[v])];
+      if (kind == kValuePlain) continue;
+      if (text[v] == quote) break;
+      if (kind == kValueAngle) return false;
+      plain = false;
+    }
+    if (v >= length) return false;
+    // A value in double quotes that stands in single quotes loses those too.
+    if (quote == '"' && v - valueStart >= 2 && text[valueStart] == '\'' && text[v - 1] == '\'') return false;
+    k = v + 1;
+    if (k < length && text[k] != ' ' && text[k] != '>' && text[k] != '/') return false;
+    const std::size_t count = tagParts_.size() / 2;
+    if (count == kMostUsual) return false;
+    for (std::size_t n = 0; n < count; ++n) {
+      const XMLSpan& known = tagParts_[2 * n];
+      if (known.length == nameLength && std::memcmp(known.bytes, text + nameStart, nameLength) == 0) return false;
+    }
+    tagParts_.push_back(XMLSpan{text + nameStart, nameLength});
+    tagParts_.push_back(XMLSpan{text + valueStart, v - valueStart, plain});
+  }
 }
 
 // The usual tag: a bare name, with a '/' before it (closing) or after it
