@@ -15,9 +15,9 @@
 // the block is made; it gives back what it did not hand out when it moves
 // on, so cutting an element costs no atomic operation. Deleting a whole
 // tree lets go of a run of elements of one block in one step.
-// A few freed blocks of the full size are kept for the next read, so that
-// reading one document after another does not take fresh memory from the
-// system (and touch its pages for the first time) each time.
+// Freed blocks of the full size, up to 8 MiB of them, are kept for the next
+// read, so that reading one document after another does not take fresh
+// memory from the system (and touch its pages for the first time) each time.
 #include "core/XML.h"
 
 #include <algorithm>
@@ -57,8 +57,9 @@ static_assert(alignof(XMLElement) <= 8 && sizeof(Block) % 8 == 0);
 constexpr std::size_t kLargestBlock = 64 * 1024;
 // The read's hold on the block it cuts from; more than a block can hand out.
 constexpr std::size_t kReadHold = std::size_t{1} << 40;
-// Freed blocks of the largest size kept for later reads: 1 MiB.
-constexpr unsigned kSpareBlocks = 16;
+// Freed blocks of the largest size kept for later reads: 8 MiB, as much as
+// a document of some 100,000 elements takes.
+constexpr unsigned kSpareBlocks = 128;
 
 // The kept blocks, shared by all threads; never destroyed, so blocks freed
 // during process exit still find it.

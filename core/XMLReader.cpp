@@ -7,6 +7,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -36,17 +37,51 @@ void TrimBlanks(Vek::Strings::XMLPendingText& text) {
   if (front) text.erase_front(front);
 }
 
+// The number of bytes equal to c at the end (or at the start) of p[0, n),
+// eight bytes at a step.
+inline std::size_t TrailingRun(const char* p, std::size_t n, char c) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  std::size_t run = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+    while (n - run >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p + n - run - 8, 8);
+      const std::uint64_t differs = word ^ pattern;  // the last byte is the highest
+      if (differs != 0) return run + static_cast<std::size_t>(std::countl_zero(differs)) / 8;
+      run += 8;
+    }
+  }
+  while (run < n && p[n - run - 1] == c) ++run;
+  return run;
+}
+
+inline std::size_t LeadingRun(const char* p, std::size_t n, char c) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  std::size_t run = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+    while (n - run >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p + run, 8);
+      const std::uint64_t differs = word ^ pattern;  // the first byte is the lowest
+      if (differs != 0) return run + static_cast<std::size_t>(std::countr_zero(differs)) / 8;
+      run += 8;
+    }
+  }
+  while (run < n && p[run] == c) ++run;
+  return run;
+}
+
 // What a tag does to the text before it: blanks off both ends, then a run
 // of line feeds and a run of carriage returns off the end. The text is only
 // touched when something goes.
-void TrimBeforeTag(Vek::Strings::XMLPendingText& text) {
+inline void TrimBeforeTag(Vek::Strings::XMLPendingText& text) {
   const char* p = text.data();
-  size_t back = text.size();
-  while (back > 0 && p[back - 1] == ' ') --back;
-  size_t front = 0;
-  while (front < back && p[front] == ' ') ++front;
-  while (back > front && p[back - 1] == '\n') --back;
-  while (back > front && p[back - 1] == '\r') --back;
+  std::size_t back = text.size() - TrailingRun(p, text.size(), ' ');
+  const std::size_t front = LeadingRun(p, back, ' ');
+  back -= TrailingRun(p + front, back - front, '\n');
+  back -= TrailingRun(p + front, back - front, '\r');
   if (back < text.size()) text.resize(back);
   if (front) text.erase_front(front);
 }
