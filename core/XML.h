@@ -121,6 +121,8 @@ class XMLPendingText {
  public:
   bool empty() const { return size_ == 0; }
   std::size_t size() const { return size_; }
+  // Whether the text was copied together from pieces (else it is one run).
+  bool joined() const { return joined_; }
   const char* data() const { return joined_ ? text_.data() : run_; }
   char operator[](std::size_t i) const { return data()[i]; }
   const char* begin() const { return data(); }
@@ -525,6 +527,8 @@ class XML {
   Vek::Strings::XMLPendingText PendingText;  // text read since the last tag
   std::vector<Vek::Strings::XMLSpan> tagParts_;  // the attributes of the tag being read, name and value in turn
   Vek::Strings::XMLReadMemory* readMemory_ = nullptr;  // during a parse
+  const char* scanFrom_ = nullptr;  // the text being scanned, [scanFrom_, scanTo_)
+  const char* scanTo_ = nullptr;
   std::vector<Vek::string> list_;
   unsigned openLevel_ = 0;  // nesting of OpenElement during a parse; 0 when none
 };

@@ -5,6 +5,7 @@
 #include "core/Debug.h"
 #include "core/internal/ShortCopy.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -75,11 +76,27 @@ inline std::size_t LeadingRun(const char* p, std::size_t n, char c) {
 
 // What a tag does to the text before it: blanks off both ends, then a run
 // of line feeds and a run of carriage returns off the end. The text is only
-// touched when something goes.
-inline void TrimBeforeTag(Vek::Strings::XMLPendingText& text) {
+// touched when something goes. A short text that is a run of the text being
+// read, [from, to), is measured in a word read around it: the bytes beside
+// it are no blanks ('>' before it, '<' after it), and a run is cut to the
+// text's length besides.
+inline void TrimBeforeTag(Vek::Strings::XMLPendingText& text, const char* from, const char* to) {
   const char* p = text.data();
-  std::size_t back = text.size() - TrailingRun(p, text.size(), ' ');
-  const std::size_t front = LeadingRun(p, back, ' ');
+  const std::size_t n = text.size();
+  std::size_t back, front;
+  const auto place = reinterpret_cast<std::uintptr_t>(p);
+  if (std::endian::native == std::endian::little && n < 8 && !text.joined() && from &&
+      place >= reinterpret_cast<std::uintptr_t>(from) + 8 - n && place + 8 <= reinterpret_cast<std::uintptr_t>(to)) {
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+    std::uint64_t word;
+    std::memcpy(&word, p + n - 8, 8);
+    back = n - std::min<std::size_t>(n, static_cast<std::size_t>(std::countl_zero(word ^ kBlanks)) / 8);
+    std::memcpy(&word, p, 8);
+    front = std::min<std::size_t>(back, static_cast<std::size_t>(std::countr_zero(word ^ kBlanks)) / 8);
+  } else {
+    back = n - TrailingRun(p, n, ' ');
+    front = LeadingRun(p, back, ' ');
+  }
   back -= TrailingRun(p + front, back - front, '\n');
   back -= TrailingRun(p + front, back - front, '\r');
   if (back < text.size()) text.resize(back);
@@ -225,6 +242,7 @@ bool XML::RunParse(const char* text, unsigned length) {
     ok = Scan(text, length);
   }
   PendingText.clear();  // it may stand for bytes of the text
+  scanFrom_ = scanTo_ = nullptr;
   --ParseDepth;
   if (ok) {
     if (PendingTop) root_.AddChild(PendingTop);
@@ -304,6 +322,8 @@ unsigned FindCDATAEnd(const char* text, unsigned from, unsigned length) {
 
 bool XML::Scan(const char* text, unsigned length) {
   PendingText.clear();
+  scanFrom_ = text;
+  scanTo_ = text + length;
   const auto tagFailed = [text](unsigned tagStart, unsigned end) {
     LogToViewer("Error parsing tag (%s)", string(text + tagStart, end - tagStart).CStr());
     return false;
@@ -354,7 +374,7 @@ bool XML::Scan(const char* text, unsigned length) {
         bool empty = false;
         if (text[j] == ' ' && nameStart == i && ReadUsualAttributes(text, length, j, tagEnd, empty) &&
             !(j - i == 10 && std::memcmp(text + i, "xs:include", 10) == 0)) {
-          if (!PendingText.empty()) TrimBeforeTag(PendingText);
+          if (!PendingText.empty()) TrimBeforeTag(PendingText, scanFrom_, scanTo_);
           XMLElement* element = XMLElement::NewRead(*readMemory_, text + i, j - i, tagParts_.data(),
                                                     static_cast<unsigned>(tagParts_.size() / 2));
           if (!PlaceElement(element, empty)) return tagFailed(tagStart, tagEnd);
@@ -504,7 +524,7 @@ bool XML::ReadUsualAttributes(const char* text, unsigned length, unsigned k, uns
 // The usual tag: a bare name, with a '/' before it (closing) or after it
 // (empty), placed as the splitting of the whole tag would place it.
 inline bool XML::PlaceBareTag(const char* name, unsigned length, bool closing, bool selfClosing) {
-  if (!PendingText.empty()) TrimBeforeTag(PendingText);
+  if (!PendingText.empty()) TrimBeforeTag(PendingText, scanFrom_, scanTo_);
   if (closing && OpenElement) return CloseElement(name, length);
   XMLElement* element = XMLElement::NewRead(*readMemory_, name, length, nullptr, 0);
   return PlaceElement(element, selfClosing);
@@ -515,7 +535,7 @@ bool XML::ParseTagText(const char* p, unsigned length) {
     LogToViewer("XML::ParseTag empty tag");
     return false;
   }
-  if (!PendingText.empty()) TrimBeforeTag(PendingText);
+  if (!PendingText.empty()) TrimBeforeTag(PendingText, scanFrom_, scanTo_);
 
   // The tag is looked at as the range [b, e) of its text.
   unsigned b = 0;
