@@ -86,7 +86,7 @@ class XMLText {
     std::memcpy(at + 4, bytes, length);
     return at + 4;
   }
-  // The bytes of a read text (as PutRead answered) and their length.
+  // The length of a read text, from what PutRead answered.
   static unsigned ReadLength(const char* bytes) { return Word(bytes - 4); }
 
  private:
@@ -194,8 +194,9 @@ struct XMLReadMemory {
     steps = static_cast<std::uint16_t>((at - start) / 8);
     return at;
   }
-  // A read text of these bytes that lies in the current block, where a text
-  // cut for an element made since may refer to it; null when none was kept.
+  // A read text of these bytes put into the current block since it became
+  // the current one, to which a text of an element made since may refer;
+  // null when none was kept.
   const char* Shared(const char* bytes, unsigned length) const {
     const char* kept = recent[(length + static_cast<unsigned char>(bytes[0])) % kRecent];
     const auto place = reinterpret_cast<std::uintptr_t>(kept);

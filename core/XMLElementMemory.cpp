@@ -9,7 +9,10 @@
 // its block or in one cut after it, and each block holds on to the one that
 // was cut after it. A block is therefore freed when its own elements and
 // every element of the blocks before it are gone; an element may outlive
-// its document, move to another one or die on another thread.
+// its document, move to another one or die on another thread. For the same
+// reason the elements cut after a text in the same block may share it (a
+// name met again). An element of a read finds its block from how far into
+// the block it lies, which it keeps.
 //
 // The read's own hold on the block it cuts from is a large count taken when
 // the block is made; it gives back what it did not hand out when it moves
@@ -144,6 +147,9 @@ void XMLReadMemory::NewBlock(std::size_t bytes) {
   next = start = fresh->Bytes();
   end = next + size;
   handedOut = 0;
+  // Names kept from the block before are not shared: its memory may come
+  // back as a later block.
+  for (const char*& kept : recent) kept = nullptr;
 }
 
 namespace {
