@@ -120,6 +120,12 @@ TEST_F(XMLReader, AttributeValuesAreHeldAsTheEncoderWritesThem) {
       {"\"&AMP;\"", "&amp;"},        // read without case, written in lower case
       {"\"&amp\"", "&amp;amp"},      // no ';': a plain ampersand
       {"'say \"hi\"'", "say &quot;hi&quot;"},
+      // Each pair of quotes goes once: double ones first, then single ones.
+      {"\"'q'\"", "q"},
+      {"'\"q\"'", "&quot;q&quot;"},
+      // A token runs to the next blank: what follows the quote stays in it.
+      {"\"1\"b=\"2\"", "1&quot;b=&quot;2"},
+      {"\"\"", ""},
   };
   for (const auto& c : cases) {
     XML doc;
@@ -335,11 +341,16 @@ TEST_F(XMLReader, NextSiblingFollowsTheListThroughDeletesAndMany) {
     return doc;
   };
   const auto quarter = document(25000), whole = document(100000);
+  // Walked a few times over, so that a walk lasts long enough to be told
+  // from the machine's other work.
   const auto walk = [&](std::size_t children) {
     XML& doc = children == 25000 ? *quarter : *whole;
-    std::size_t walked = 0;
-    for (XMLIterator it = XMLIterator(doc.FirstElement()->FirstChild()); it.Element(); it = it.NextSibling()) ++walked;
-    EXPECT_EQ(walked, children);
+    for (int pass = 0; pass < 8; ++pass) {
+      std::size_t walked = 0;
+      for (XMLIterator it = XMLIterator(doc.FirstElement()->FirstChild()); it.Element(); it = it.NextSibling())
+        ++walked;
+      EXPECT_EQ(walked, children);
+    }
   };
   EXPECT_LT(TestGrowth::CostRatio(walk, 25000, 100000), TestGrowth::kLinearBoundForFourTimes);
 }
