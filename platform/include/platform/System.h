@@ -1,8 +1,9 @@
 // What the system is: version resources (GetFileVersionInfoSizeW,
 // GetFileVersionInfoW, VerQueryValueW), string tables (LoadStringW and the
 // user's language), the system folder, the OS version (GetVersion,
-// GetVersionExW) and the process token's groups (AllocateAndInitializeSid,
-// OpenProcessToken, GetTokenInformation, EqualSid, FreeSid).
+// GetVersionExW), the process token's groups (AllocateAndInitializeSid,
+// OpenProcessToken, GetTokenInformation, EqualSid, FreeSid) and the host
+// environment (ExpandEnvironmentStringsW).
 //
 // Where a question has no meaning on this host (the Windows version, the
 // DirectX libraries of the system folder, membership of the Administrators
@@ -58,6 +59,12 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size);
 WORD GetUserDefaultLangID();
 
 UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
+
+// Replaces every %NAME% of the host environment (names without regard to
+// case as Windows has them: the host's exact name first, then any case); an
+// unknown name stays as written. Answers the length needed including the 0;
+// the text is written only when it fits.
+DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size);
 
 struct OSVERSIONINFOW {
   DWORD dwOSVersionInfoSize;
