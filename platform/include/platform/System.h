@@ -22,6 +22,7 @@ inline const LPCWSTR RT_STRING = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR
 inline const LPCWSTR RT_VERSION = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(16));
 constexpr WORD MAKELANGID(WORD primary, WORD sub) { return static_cast<WORD>((sub << 10) | primary); }
 inline constexpr WORD LANG_NEUTRAL = 0;
+inline constexpr WORD LANG_ENGLISH = 0x09;
 
 struct VS_FIXEDFILEINFO {
   DWORD dwSignature;  // 0xFEEF04BD
@@ -130,7 +131,7 @@ struct SystemFacts {
   DWORD major = 10;
   DWORD minor = 0;
   DWORD build = 19045;
-  WORD userLanguage = MAKELANGID(0x09, 0x01);  // English (United States)
+  WORD userLanguage = MAKELANGID(LANG_ENGLISH, 0x01);  // English (United States)
   // The libraries of the system folder with their file versions (packed as
   // major << 48 | minor << 32 | release << 16 | build).
   std::map<std::u16string, std::uint64_t> systemFiles;
