@@ -204,11 +204,11 @@ class ComponentDisplayerBase : public ComponentContainer,
   // or of a class that is not registered (logged) is skipped with its
   // subtree.
   //
-  // Attribute names match byte for byte; values are read entity-decoded.
-  // Numbers are decimal, or hexadecimal after "0x" or "#"; a missing or
-  // empty one reads as 0, one that starts with no digit keeps the value the
-  // component had, and reading stops at the first character that is not
-  // part of the number.
+  // Attribute names match byte for byte; values are read entity-decoded,
+  // and a missing text reads as empty. Numbers are decimal, or hexadecimal
+  // after "0x" or "#"; a missing or empty one reads as 0, one that starts
+  // with no digit keeps the value the component had, and reading stops at
+  // the first character that is not part of the number.
   //   X, Y               the position (signed)
   //   Width, Height      the size (unsigned, cut to kMaxCoordinate); "W" and
   //                      "H" instead when the element has "W"
@@ -243,8 +243,8 @@ class ComponentDisplayerBase : public ComponentContainer,
   Component* ComponentFromXML(Vek::Strings::XMLElement* element);
   // A new element tree owned by the caller, one element "Component" per
   // component whose "Class" is the component's class name and whose other
-  // attributes are those Component::SaveToXML writes; components flagged
-  // CF_NotSaved are left out with their subtrees. Null for a null
+  // attributes are those Component::SaveToXML writes; components below the
+  // top flagged CF_NotSaved are left out with their subtrees. Null for a null
   // component, or for one that a SaveToXML it called destroyed. A component
   // destroyed while it wrote itself is left out, with its subtree.
   Vek::Strings::XMLElement* ComponentToXML(Component* component);
