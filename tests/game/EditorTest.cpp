@@ -71,6 +71,21 @@ TEST_F(EditorTest, PaintPickAndCycleTheBrush) {
   EXPECT_EQ(edit.brush, Tile::Empty);
 }
 
+// Keypad plus steps the brush through every tile of the table and then the
+// three codes after them, which have no look, back to empty space.
+TEST_F(EditorTest, TheBrushStepsThroughEveryTile) {
+  CEditSession edit(folder.Windows("level.dat"));
+  edit.brush = Tile::Empty;
+  std::vector<int> codes;
+  do {
+    codes.push_back(edit.brush);
+    keys.pressed = {Key::PadPlus};
+    edit.Step(false);
+  } while (edit.brush != Tile::Empty && codes.size() <= 1000);
+  ASSERT_EQ(codes.size(), static_cast<size_t>(Tile::Count + 3));
+  for (size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(codes[i], static_cast<int>(i));
+}
+
 TEST_F(EditorTest, FullScreenMapsTheMouseIntoTheTextScreen) {
   CEditSession edit(folder.Windows("level.dat"));
   keys.mouseX = 16;
