@@ -56,7 +56,7 @@ TEST_F(Faults, OnceNTimesAlwaysAndSkip) {
 TEST_F(Faults, CallsAreKeptApartAndCleared) {
   Platform::Faults::Fail("CreateFileW", 5, Platform::Faults::kAlways);
   Platform::Faults::Fail("ReadFile", 38);
-  EXPECT_EQ(Check("CreateFileWX"), 0u);
+  EXPECT_EQ(Check("DeleteFileW"), 0u);
   EXPECT_EQ(Check("ReadFile"), 38u);
   EXPECT_EQ(Check("CreateFileW"), 5u);
   Platform::Faults::Clear("CreateFileW");
@@ -75,7 +75,7 @@ TEST_F(Faults, CounterCountsChecksWhileAlive) {
     Platform::Test::CallCounter inner("FindWindowA");
     Platform::Faults::Fail("FindWindowA", 2);
     Check("FindWindowA");
-    Check("Other");
+    Check("RegisterClassA");
     EXPECT_EQ(inner.Count(), 1u);
   }
   Check("FindWindowA");
