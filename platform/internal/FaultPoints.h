@@ -23,8 +23,13 @@ inline constexpr std::string_view kFaultPoints[] = {
     // whole files ("WholeFileTemporary" refuses the file made beside the target,
     // as a folder that takes no new file does; "WholeFileMode" the owner and mode
     // it takes from the target; "WholeFileInPlace" the write over a target that
-    // such a folder holds)
-    "WholeFileTemporary", "WholeFileMode", "WholeFileInPlace",
+    // such a folder holds; "WholeFileSync" the sync of its bytes to the disk;
+    // "WholeFileRename" the rename that gives it the target's name;
+    // "FolderSync" the sync of a folder's names after a whole file took its
+    // name there or a folder was made there, which is logged, not undone.
+    // The open of a whole file checks "CreateFileW", as every open does, and
+    // its writes "WriteFile")
+    "WholeFileTemporary", "WholeFileMode", "WholeFileInPlace", "WholeFileSync", "WholeFileRename", "FolderSync",
     // memory, modules and resources
     "GlobalAlloc", "GetModuleHandleA", "FindResourceW", "LoadResource", "LoadLibraryA",
     // windows
