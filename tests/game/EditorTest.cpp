@@ -186,7 +186,7 @@ TEST_F(EditorTest, AFailedSaveKeepsTheFileBeforeAndSaysSo) {
   };
   // The level file cannot be made, breaks off after its name, is not flushed,
   // or cannot be renamed into place.
-  const Case cases[] = {{"CreateFileW", 0}, {"WriteFile", 2}, {"FlushFileBuffers", 0}, {"MoveFileExW", 0}};
+  const Case cases[] = {{"CreateFileW", 0}, {"WriteFile", 2}, {"WholeFileSync", 0}, {"WholeFileRename", 0}};
   const std::string path = folder.Windows("levels/level1.dat");
   ASSERT_NO_FATAL_FAILURE(SaveLevelWith(path, 5, 5, Tile::GoldHeart));
   const std::string before = Bytes("levels/level1.dat");
