@@ -122,7 +122,7 @@ void ResetLayer() {
   Internal::Events().clear();
   ResetInput();
   Internal::TheDesktop() = Internal::DesktopColors();
-  Internal::TheLog().lines.clear();
+  Internal::TheLog() = Internal::LogState();
   MessageBoxes().clear();
   FolderRequests().clear();
 }
