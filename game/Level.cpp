@@ -322,24 +322,27 @@ bool CLevel::CanMove(CGameObject* object, int x, int y, int width, int height, i
   return true;
 }
 
+// A file cut short gives the whole cells it holds, in map order; the other
+// cells keep what they held, so a map that is saved again loses nothing the
+// file had.
 bool CLevel::Read(IIOStream& stream, const char* what) {
-  auto refuse = [&](const char* why) {
-    LogErrorToViewer("Level %s refused: %s\n", what, why);
-    Fill(Tile::Empty);
+  auto cut = [&](const char* why) {
+    LogErrorToViewer("Level %s cut short: %s\n", what, why);
     return false;
   };
   if (CellCount() != static_cast<size_t>(MapWidth) * MapHeight) Init(MapWidth, MapHeight);
   uint32_t length = 0;
-  if (stream.ReadBlock(&length, 4) != 4) return refuse("the file ends before the level name");
+  if (stream.ReadBlock(&length, 4) != 4) return cut("the file ends before the level name");
   char skip[256];
   for (uint32_t left = length; left > 0;) {
     const uint32_t part = left < sizeof skip ? left : static_cast<uint32_t>(sizeof skip);
-    if (stream.ReadBlock(skip, part) != part) return refuse("the file ends inside the level name");
+    if (stream.ReadBlock(skip, part) != part) return cut("the file ends inside the level name");
     left -= part;
   }
   std::vector<int32_t> cells(static_cast<size_t>(MapWidth) * MapHeight);
-  if (stream.ReadBlock(cells.data(), CellBytes) != CellBytes) return refuse("the file ends before the whole map");
-  std::memcpy(Cells(), cells.data(), CellBytes);
+  const uint32_t got = stream.ReadBlock(cells.data(), CellBytes);
+  std::memcpy(Cells(), cells.data(), got / 4 * 4);
+  if (got != CellBytes) return cut("the file ends before the whole map; the tiles after its end are kept");
   return true;
 }
 

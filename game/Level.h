@@ -39,8 +39,9 @@ class CLevel : public Vek::Gamebase::TileLayer2D<int> {
 
   // A level file at the stream's position: u32 name length, the name
   // (skipped), 400 x 400 tile codes. Every code is taken (those without a
-  // look draw nothing and block); a file that ends early is refused with a
-  // log line and leaves the map empty.
+  // look draw nothing and block). A file that ends early gives the whole
+  // tiles it holds, keeps the others as they were, and answers false with a
+  // log line.
   bool Read(IIOStream& stream, const char* what);
   // u32 10, "Level Name", the cells; false when not every byte was written.
   bool Write(IIOStream& stream) const;

@@ -3,6 +3,7 @@
 #include "platform/Keyboard.h"
 #include "platform/Messages.h"
 #include "platform/WindowManager.h"
+#include "platform/internal/WindowTable.h"
 
 namespace Platform::Host {
 namespace {
@@ -20,6 +21,12 @@ void TrackCursor(HWND hwnd, POINT client) {
 HWND FocusOr(HWND hwnd) {
   HWND focus = GetFocus();
   return focus ? focus : hwnd;
+}
+
+// How many host events were handled by sending messages, so far.
+unsigned long& SendingEventCount() {
+  static unsigned long count = 0;
+  return count;
 }
 
 UINT ButtonMessage(HostEvent::Button button, bool down) {
@@ -60,7 +67,8 @@ HostEvent WindowEvent(HostEvent::Kind kind, HWND window) {
   return event;
 }
 
-void MakeWindowMessages(const HostEvent& event) {
+namespace {
+void MakeMessages(const HostEvent& event) {
   HWND hwnd = event.window;
   if (!IsWindow(hwnd)) return;
   switch (event.kind) {
@@ -121,6 +129,16 @@ void MakeWindowMessages(const HostEvent& event) {
       return;
     case HostEvent::Kind::Close: PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); return;
   }
+}
+
+}  // namespace
+
+unsigned long SendingEvents() { return SendingEventCount(); }
+
+void MakeWindowMessages(const HostEvent& event) {
+  const unsigned long calls = Platform::Windows::TheProcedureCalls();
+  MakeMessages(event);
+  if (Platform::Windows::TheProcedureCalls() != calls) ++SendingEventCount();
 }
 
 }  // namespace Platform::Host

@@ -11,7 +11,7 @@ packages=(
   clang-format-14  # the house style's version (scripts/check-format.sh)
   libsdl2-dev libx11-dev libfreetype-dev fonts-dejavu-core
   libpng-dev
-  xvfb x11-apps x11-utils imagemagick xdotool
+  xvfb x11-apps x11-utils imagemagick xdotool openbox
 )
 
 missing=()

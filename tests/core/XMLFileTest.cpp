@@ -9,6 +9,7 @@
 #include "platform/testing/MessageCapture.h"
 #include "tests/core/ViewerLog.h"
 #include "tests/support/HostFiles.h"
+#include "tests/support/RefusingStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,7 @@ TEST_F(XMLFiles, SaveToAStream) {
   EXPECT_FALSE(doc.Save(closed, 2, true));
   ASSERT_TRUE(doc.Save(stream, 2, false));
   EXPECT_EQ(out.ToString(), string("<a />"));
+  TestStreams::ExpectRefusedEverywhere([&](IIOStream& to) { return doc.Save(to, 2, false); });
 }
 
 // Each include below reads the file under a new alias of its own path; only

@@ -137,6 +137,33 @@ TEST_F(EditorTest, APaintedMapWithCodesWithoutALookSurvivesF2) {
   EXPECT_EQ(again.Level().Field(7, 4), Tile::Heart) << "the rest of the map is the one saved";
 }
 
+// A level file cut short gives the editor the cells it holds over the
+// placeholder map; F2 then writes them back with the rest, so nothing that
+// was in the file is lost.
+TEST_F(EditorTest, ACutLevelFileKeepsItsCellsAndF2WritesThemBack) {
+  ASSERT_TRUE(folder.MakeFolder("levels"));
+  // The name, then the first ten rows of tiles, all ropes.
+  std::string bytes("\x0a\0\0\0Level Name", 14);
+  for (int i = 0; i < 400 * 10; ++i) bytes += std::string("\x0c\0\0\0", 4);
+  ASSERT_EQ(Tile::Rope, 12);
+  ASSERT_TRUE(folder.WriteFile("levels/level1.dat", bytes));
+  const std::string path = folder.Windows("levels/level1.dat");
+  CEditSession edit(path);
+  EXPECT_EQ(edit.Level().Count(Tile::Rope), 400 * 10);
+  EXPECT_EQ(edit.Level().Field(399, 9), Tile::Rope);
+  EXPECT_EQ(edit.Level().Field(7, 4), Tile::Rope);
+  EXPECT_EQ(edit.Level().Count(Tile::Wall), 10) << "the placeholder's walls below the cut stay";
+  EXPECT_EQ(edit.Level().Field(15, 15), Tile::Wall);
+
+  PressF2(edit);
+  const std::string saved = Bytes("levels/level1.dat");
+  ASSERT_EQ(saved.size(), 640014u);
+  EXPECT_EQ(saved.substr(0, bytes.size()), bytes);
+  CEditSession again(path);
+  EXPECT_EQ(again.Level().Count(Tile::Rope), 400 * 10);
+  EXPECT_EQ(again.Level().Field(15, 15), Tile::Wall);
+}
+
 TEST_F(EditorTest, AFailedSaveKeepsTheFileBeforeAndSaysSo) {
   struct Case {
     const char* call;

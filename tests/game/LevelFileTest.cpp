@@ -10,6 +10,7 @@
 #include "platform/Resource.h"
 #include "tests/game/GameTestSupport.h"
 #include "tests/grafik/RasterTestSupport.h"
+#include "tests/support/RefusingStreams.h"
 
 using Game::CLevel;
 namespace Tile = Game::Tile;
@@ -58,6 +59,9 @@ TEST(LevelFile, WritesTheNameAndTheCellsInMemoryOrder) {
   MemoryStream in(buffer, 1);
   ASSERT_TRUE(back.Read(in, "test"));
   EXPECT_EQ(std::memcmp(back.Cells(), level.Cells(), CLevel::CellBytes), 0);
+
+  // A stream that takes only part of the level, or none of it, is told.
+  TestStreams::ExpectRefusedEverywhere([&](IIOStream& to) { return level.Write(to); });
 }
 
 TEST(LevelFile, ALongerNameIsSkipped) {
@@ -66,20 +70,33 @@ TEST(LevelFile, ALongerNameIsSkipped) {
   EXPECT_EQ(level.Count(Tile::BackWall), 400 * 400);
 }
 
-TEST(LevelFile, OnlyAFileShorterThanTheFormatIsRefusedWithALogLine) {
+// A file shorter than the format gives the whole cells it holds; the rest of
+// the map stays as it was, and a log line tells of the cut.
+TEST(LevelFile, AFileShorterThanTheFormatGivesTheCellsItHoldsWithALogLine) {
+  const std::string full = LevelBytes("Level Name", Tile::Ladder);
   struct Case {
+    const char* what;
     std::string bytes;
+    int cells;  // the cells that take the file's code
   };
-  const Case cases[] = {{LevelBytes("Level Name", Tile::Ladder, CLevel::CellBytes - 1)},
-                        {LevelBytes("Level Name", Tile::Ladder).substr(0, 9)},
-                        {std::string("\x01\0", 2)}};
+  const Case cases[] = {
+      {"one byte short", full.substr(0, full.size() - 1), 400 * 400 - 1},
+      {"half the map", full.substr(0, 14 + CLevel::CellBytes / 2), 400 * 400 / 2},
+      {"a cell and a half", full.substr(0, 14 + 6), 1},
+      {"cut inside the name", full.substr(0, 9), 0},
+      {"cut inside the name's length", std::string("\x01\0", 2), 0},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     RasterTest::LogLines log;
     CLevel level;
+    level.Fill(Tile::BackWall);
     EXPECT_FALSE(Read(level, c.bytes));
-    EXPECT_EQ(level.Count(Tile::Empty), 400 * 400) << "the level stays empty";
+    EXPECT_EQ(level.Count(Tile::Ladder), c.cells);
+    EXPECT_EQ(level.Count(Tile::BackWall), 400 * 400 - c.cells) << "the rest stays as it was";
+    if (c.cells > 0) EXPECT_EQ(level.Field((c.cells - 1) % 400, (c.cells - 1) / 400), Tile::Ladder);
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_NE(log.Lines()[0].find("Level test refused"), std::string::npos) << log.Lines()[0];
+    EXPECT_NE(log.Lines()[0].find("Level test"), std::string::npos) << log.Lines()[0];
   }
 }
 

@@ -82,6 +82,8 @@ class PlaySessionTest : public GameTest::GameFixture {
   }
   static void SetAt(std::string& bytes, size_t offset, int32_t value) { std::memcpy(bytes.data() + offset, &value, 4); }
   static size_t TileAt(int x, int y) { return 14 + 4 * (static_cast<size_t>(x) + 400 * static_cast<size_t>(y)); }
+  // The grey keys on the map a new game begins with.
+  static int GreyKeysOfTheGame() { return CPlaySession().Level().Count(Tile::GreyKey); }
   // A new game offered the bytes as its save: it refuses them with one log
   // line and stays as built.
   void ExpectRefused(const std::string& bytes, const std::string& what) {
@@ -244,12 +246,29 @@ TEST_F(PlaySessionTest, SavesAtOddsWithTheirMapAreRefused) {
        }},
       {"the gold hearts at their maximum, the map still holding them",
        [](std::string& b, int, int goldHearts) { SetAt(b, 640058, goldHearts); }},
+      {"a grey key held, the map still holding every grey key of the game",
+       [](std::string& b, int, int) {
+         for (int i = 0; i < GreyKeysOfTheGame(); ++i) SetAt(b, TileAt(i, 50), Tile::GreyKey);
+         SetAt(b, 640042, 1);
+       }},
+      {"a grey key more on the map than the game's map holds",
+       [](std::string& b, int, int) {
+         for (int i = 0; i <= GreyKeysOfTheGame(); ++i) SetAt(b, TileAt(i, 50), Tile::GreyKey);
+       }},
   };
+  ASSERT_GT(GreyKeysOfTheGame(), 0);
   for (const Case& c : cases) {
     std::string bytes = good;
     c.change(bytes, shipped.totalHearts, shipped.totalGoldHearts);
     ExpectRefused(bytes, c.what);
   }
+  // Every grey key gone from the map may be held.
+  std::string held = good;
+  SetAt(held, 640042, GreyKeysOfTheGame());
+  ASSERT_TRUE(folder.WriteFile("held.dat", held));
+  CPlaySession loaded;
+  EXPECT_TRUE(loaded.LoadGame(Path("held.dat")));
+  EXPECT_EQ(loaded.Player()->greyKeys, GreyKeysOfTheGame());
 }
 
 // Tiles that let a step through in some state of the game (while climbing,
