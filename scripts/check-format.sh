@@ -2,9 +2,9 @@
 # Checks every C and C++ source of the repository against the house style,
 # .clang-format, with clang-format 14 (other versions format some constructs
 # otherwise): fails naming the files that differ from it, the first of them
-# with the lines that would change. `clang-format-14 -i FILE...` formats files in place.
-# PELVORA_JOBS is the number of clang-format runs at a time (default: all
-# cores).
+# with the lines that would change. `clang-format-14 -i FILE...` formats
+# files in place. PELVORA_JOBS is the number of clang-format runs at a time
+# (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,10 +23,15 @@ jobs=${PELVORA_JOBS:-$(nproc)}
 
 # A broken .clang-format stops here, before the files.
 "$format" --style=file --dump-config >/dev/null
+# The sources are those git knows.
+if ! sources=$(git ls-files '*.cpp' '*.h' '*.c') || [ -z "$sources" ]; then
+  echo "no sources found: the check reads the files of a git work tree" >&2
+  exit 1
+fi
 # --dry-run -Werror: a file that clang-format would change fails; the names
 # of those files come out one a line.
-mapfile -t differ < <(git ls-files -z '*.cpp' '*.h' '*.c' |
-  xargs -0 -n 1 -P "$jobs" sh -c '"$0" --dry-run -Werror --style=file "$1" >/dev/null 2>&1 || echo "$1"' "$format" |
+mapfile -t differ < <(printf '%s\n' "$sources" |
+  xargs -d '\n' -n 1 -P "$jobs" sh -c '"$0" --dry-run -Werror --style=file "$1" >/dev/null 2>&1 || echo "$1"' "$format" |
   sort)
 if [ ${#differ[@]} -gt 0 ]; then
   shown=0
@@ -40,4 +45,4 @@ if [ ${#differ[@]} -gt 0 ]; then
   echo "${#differ[@]} files differ from the house style (.clang-format): $format -i FILE... formats them" >&2
   exit 1
 fi
-echo "$(git ls-files '*.cpp' '*.h' '*.c' | wc -l) sources are in the house style"
+echo "$(printf '%s\n' "$sources" | wc -l) sources are in the house style"
