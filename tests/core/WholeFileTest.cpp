@@ -455,9 +455,7 @@ TEST_F(WholeFiles, AFileTheOpenForWritingRefusesIsRefusedAndOneOnlyItSelfMayTake
     }
     if (c.fileMode) {
       EXPECT_EQ(answers[2] == 0, c.replaced) << "as the layer's open for writing answers";
-      if (!c.replaced) {
-        EXPECT_EQ(answers[2], answers[1]);
-      }
+      if (!c.replaced) EXPECT_EQ(answers[2], answers[1]);
     }
     EXPECT_EQ(folder_.Names(folder), c.fileMode ? std::vector<std::string>{"save.dat"} : std::vector<std::string>{});
     ASSERT_EQ(chmod(HostPath(folder).c_str(), 0755), 0);
@@ -502,12 +500,8 @@ TEST_F(WholeFiles, AFileWrittenInPlaceChangesOnlyOnceItsBytesAreAllThere) {
     if (c.point && c.point != std::string("FlushFileBuffers")) {
       EXPECT_EQ(Kind(Contents()), "0");
     }
-    if (c.replaced) {
-      EXPECT_TRUE(Contents() == shorter) << Kind(Contents());
-    }
-    if (c.error) {
-      EXPECT_EQ(GetLastError(), c.error);
-    }
+    if (c.replaced) EXPECT_TRUE(Contents() == shorter) << Kind(Contents());
+    if (c.error) EXPECT_EQ(GetLastError(), c.error);
     EXPECT_EQ(Stat().st_ino, inode) << "the file itself";
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{"save.dat"});
   }
