@@ -279,8 +279,11 @@ class XMLElement {
   // not a document's root or declaration (the document holds those itself),
   // and neither this element nor one of its ancestors, which would hang in a
   // ring below itself.
+  // An element without children is an ancestor of none: the usual case, a
+  // tree built element by element, takes no walk up a deep tree.
   bool MayTake(const XMLElement* element) const {
     if (!element || element->heldByDocument_) return false;
+    if (!element->first_) return element != this;
     for (const XMLElement* at = this; at; at = at->parent_)
       if (at == element) return false;
     return true;

@@ -58,7 +58,9 @@ class CLevel : public Vek::Gamebase::TileLayer2D<int> {
   int Count(int code) const;
 
  private:
-  void Effect(CGameObject* object, int tileX, int tileY, int& code, int dx);
+  // Carries out what the tile does to the player probing it; answers the
+  // code the tile counts as from then on (empty once taken away).
+  int ApplyEffect(CGameObject* object, int tileX, int tileY, int code, int dx);
   bool Passable(const CGameObject* object, int code, int y, int dy) const;
 
   int counter_ = 0;

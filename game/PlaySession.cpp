@@ -121,9 +121,10 @@ void CPlaySession::Step() {
   for (CGameObject* a : objects_) {
     if (a->type != CGameObject::PlayerType || a->dead) continue;
     for (CGameObject* b : objects_) {
-      if (b->type == 0 || b->dead) continue;
+      if (b->type == CGameObject::InertType || b->dead) continue;
       const float dx = static_cast<float>(a->x - b->x), dy = static_cast<float>(a->y - b->y);
-      if (std::sqrt(dx * dx + dy * dy) < static_cast<float>(a->Size() + b->Size()) * 0.5f && b->type == 2)
+      if (std::sqrt(dx * dx + dy * dy) < static_cast<float>(a->Size() + b->Size()) * 0.5f &&
+          b->type == CGameObject::CatchableType)
         b->dead = true;
     }
   }

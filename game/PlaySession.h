@@ -37,8 +37,10 @@ static_assert(sizeof(SaveRecord) == 13 * sizeof(int32_t), "thirteen values witho
 
 class CPlaySession {
  public:
-  // Save file: a level file followed by the save record.
-  static constexpr uint32_t SaveFileSize = 4 + 10 + CLevel::CellBytes + sizeof(SaveRecord);
+  // Save file: a level file followed by the save record, whose values lie
+  // from SaveRecordAt on in the order of its fields.
+  static constexpr uint32_t SaveRecordAt = 4 + 10 + CLevel::CellBytes;
+  static constexpr uint32_t SaveFileSize = SaveRecordAt + sizeof(SaveRecord);
   static constexpr int StartX = 20;
   static constexpr int StartY = 4;
 

@@ -188,7 +188,7 @@ TEST_F(XMLFiles, SaveWritesThroughATemporaryFile) {
 
   // A failed rename keeps the old file and leaves no temporary file behind.
   doc.FirstElement()->FirstChild()->SetContent("13", false);
-  Platform::Faults::Fail("MoveFileExW", 5);
+  Platform::Faults::Fail("WholeFileRename", 5);
   EXPECT_FALSE(doc.Save(name.c_str(), 2, true));
   EXPECT_EQ(ReadHostFile(temp_.Host() + "/out.xml"), "<Registry>\r\n  <Value>12</Value>\r\n</Registry>\r\n");
   EXPECT_EQ(temp_.Names(), std::vector<std::string>{"out.xml"}) << "nothing is left beside it";

@@ -71,6 +71,21 @@ TEST_F(EditorTest, PaintPickAndCycleTheBrush) {
   EXPECT_EQ(edit.brush, Tile::Empty);
 }
 
+// Keypad plus steps the brush through every tile of the table and then the
+// three codes after them, which have no look, back to empty space.
+TEST_F(EditorTest, TheBrushStepsThroughEveryTile) {
+  CEditSession edit(folder.Windows("level.dat"));
+  edit.brush = Tile::Empty;
+  std::vector<int> codes;
+  do {
+    codes.push_back(edit.brush);
+    keys.pressed = {Key::PadPlus};
+    edit.Step(false);
+  } while (edit.brush != Tile::Empty && codes.size() <= 1000);
+  ASSERT_EQ(codes.size(), static_cast<size_t>(Tile::Count + 3));
+  for (size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(codes[i], static_cast<int>(i));
+}
+
 TEST_F(EditorTest, FullScreenMapsTheMouseIntoTheTextScreen) {
   CEditSession edit(folder.Windows("level.dat"));
   keys.mouseX = 16;
@@ -171,7 +186,7 @@ TEST_F(EditorTest, AFailedSaveKeepsTheFileBeforeAndSaysSo) {
   };
   // The level file cannot be made, breaks off after its name, is not flushed,
   // or cannot be renamed into place.
-  const Case cases[] = {{"CreateFileW", 0}, {"WriteFile", 2}, {"FlushFileBuffers", 0}, {"MoveFileExW", 0}};
+  const Case cases[] = {{"CreateFileW", 0}, {"WriteFile", 2}, {"WholeFileSync", 0}, {"WholeFileRename", 0}};
   const std::string path = folder.Windows("levels/level1.dat");
   ASSERT_NO_FATAL_FAILURE(SaveLevelWith(path, 5, 5, Tile::GoldHeart));
   const std::string before = Bytes("levels/level1.dat");

@@ -101,9 +101,10 @@ TEST(LevelFile, AFileShorterThanTheFormatGivesTheCellsItHoldsWithALogLine) {
 }
 
 TEST(LevelFile, EveryCodeTheFormatHoldsReads) {
-  // 41 to 43 are the brush's codes without a look; negative and larger codes
-  // draw nothing and block, but the map keeps them.
-  for (int code : {0, 40, 41, 42, 43, -1, -5, 44, INT32_MIN, INT32_MAX}) {
+  // The codes after the last tile up to the brush's last have no look;
+  // negative and larger codes draw nothing and block, but the map keeps them.
+  for (int code : {0, Tile::Count - 1, Tile::Count, Tile::Count + 1, Tile::BrushCount - 1, -1, -5, Tile::BrushCount,
+                   INT32_MIN, INT32_MAX}) {
     RasterTest::LogLines log;
     CLevel level;
     EXPECT_TRUE(Read(level, LevelBytes("Level Name", code))) << code;
@@ -145,4 +146,26 @@ TEST(LevelFile, CodesWithoutALookShowTheBackground) {
     for (int cell = 0; cell < 8; ++cell)
       EXPECT_EQ(screen.CellColour(4 * i + cell % 4, cell / 4), 3) << "code " << codes[i] << " cell " << cell;
   EXPECT_EQ(screen.CellColour(24, 0), 4) << "a wall beside them shows";
+}
+
+// A tile whose look is missing would show the cells beneath it: every tile
+// draws at least one cell over a background that no look uses, in both
+// frames of the animations, in every quarter of the timed tiles' phases and
+// with the switch either way.
+TEST(LevelFile, EveryTileDrawsItsLook) {
+  GameTest::ScreenPage screen(16);
+  CLevel level;
+  constexpr uint8_t kBeneath = 5;
+  for (int code = 0; code < Tile::Count; ++code)
+    for (int counter : {0, 4, 16, 20, 32, 36, 48, 52})
+      for (bool switched : {false, true}) {
+        level.SetCounter(counter);
+        level.SetSwitchState(switched);
+        Game::Screen().FillArea(0, 0, 4, 2, 32, 0, kBeneath);
+        level.DrawTile(code, 0, 0);
+        int drawn = 0;
+        for (int cell = 0; cell < 8; ++cell) drawn += screen.CellColour(cell % 4, cell / 4) != kBeneath ? 1 : 0;
+        EXPECT_GT(drawn, 0) << Tile::Of(code).name << " (code " << code << ") at counter " << counter
+                            << ", switch " << switched;
+      }
 }
