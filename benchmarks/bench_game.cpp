@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "SideBySide.h"
 #include "core/ResourceStream.h"
 #include "game/Game.h"
 #include "platform/Resource.h"
@@ -118,6 +119,116 @@ void BM_TextScreenRedrawRowCopies(benchmark::State& state) {
   Game::Screen().SetPage(nullptr);
 }
 BENCHMARK(BM_TextScreenRedrawRowCopies);
+
+// The redraws above side by side with what they are measured against,
+// timed in turn in one run. The page is not touched between frames (asking
+// for its pixels would count as a change of them): what the screen leaves
+// as it is shows here.
+//
+// The same frame drawn again: 2,000 PutChar of cells that did not change,
+// against the row copies of all 2,000 cells onto a page of their own.
+void BM_TextScreenSameFrameBesideRowCopies(benchmark::State& state) {
+  MemoryPage page(640, 300, 16), copies(640, 300, 16);
+  LoadFont(16);
+  Game::Screen().SetPage(&page);
+  const std::vector<Cell> cells = BusyScreen();
+  auto redraw = [&] {
+    const Cell* cell = cells.data();
+    for (int y = 0; y < 25; ++y)
+      for (int x = 0; x < 80; ++x, ++cell) Game::Screen().PutChar(x, y, cell->glyph, cell->fore, cell->back);
+    benchmark::DoNotOptimize(&page);
+    benchmark::ClobberMemory();
+  };
+  redraw();
+  redraw();
+  std::vector<const uint8_t*> glyphs;
+  for (const Cell& c : cells)
+    glyphs.push_back(Game::CTextScreen::GlyphCache::Instance().Find(Game::CTextScreen::GlyphCache::Key(c.glyph, c.fore, c.back))->GetData());
+  uint8_t* const target = copies.Data();
+  const int pitch = copies.Pitch();
+  Bench::SideBySide(state, "vs_row_copies", [] {}, redraw, [&] {
+    const uint8_t* const* glyph = glyphs.data();
+    for (int y = 0; y < 25; ++y)
+      for (int x = 0; x < 80; ++x, ++glyph) {
+        uint8_t* to = target + static_cast<ptrdiff_t>(y) * 12 * pitch + x * 16;
+        const uint8_t* from = *glyph;
+        for (int row = 0; row < 12; ++row, to += pitch, from += 16) std::memcpy(to, from, 16);
+      }
+    benchmark::DoNotOptimize(target);
+    benchmark::ClobberMemory();
+  });
+  Game::Screen().SetPage(nullptr);
+}
+BENCHMARK(BM_TextScreenSameFrameBesideRowCopies)->UseManualTime();
+
+// A frame with 5% of its cells changed (100 of the 2,000, others each frame,
+// each between two cached glyphs): 2,000 PutChar against 2,000 SDL_BlitSurface
+// of ready-made glyphs of the same size and depth (argument 0), or against
+// the row copies of the 100 changed cells alone (argument 1).
+void BM_TextScreenFivePercentChanged(benchmark::State& state) {
+  MemoryPage page(640, 300, 16), copies(640, 300, 16);
+  LoadFont(16);
+  Game::Screen().SetPage(&page);
+  std::vector<Cell> cells = BusyScreen();
+  auto redraw = [&] {
+    const Cell* cell = cells.data();
+    for (int y = 0; y < 25; ++y)
+      for (int x = 0; x < 80; ++x, ++cell) Game::Screen().PutChar(x, y, cell->glyph, cell->fore, cell->back);
+    benchmark::DoNotOptimize(&page);
+    benchmark::ClobberMemory();
+  };
+  // Both glyphs of every cell are made and cached first.
+  for (int round = 0; round < 2; ++round) {
+    for (Cell& c : cells) c.glyph ^= 1;
+    redraw();
+    redraw();
+  }
+  int frame = 0;
+  std::vector<int> changed;
+  auto change = [&] {
+    ++frame;
+    changed.clear();
+    for (int k = 0; k < 100; ++k) {
+      const int i = (k * 20 + frame) % 2000;
+      cells[static_cast<size_t>(i)].glyph ^= 1;
+      changed.push_back(i);
+    }
+  };
+  if (state.range(0) == 0) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 640, 300, 16, SDL_PIXELFORMAT_RGB565);
+    std::vector<SDL_Surface*> glyphs;
+    for (int i = 0; i < 2000; ++i) glyphs.push_back(SDL_CreateRGBSurfaceWithFormat(0, 8, 12, 16, SDL_PIXELFORMAT_RGB565));
+    for (SDL_Surface* g : glyphs) std::memset(g->pixels, 0x5A, static_cast<size_t>(g->pitch) * 12);
+    Bench::SideBySide(state, "vs_sdl_blits", change, redraw, [&] {
+      for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 80; ++x) {
+          SDL_Rect to{x * 8, y * 12, 8, 12};
+          SDL_BlitSurface(glyphs[static_cast<size_t>(x + 80 * y)], nullptr, target, &to);
+        }
+      benchmark::DoNotOptimize(target->pixels);
+      benchmark::ClobberMemory();
+    });
+    for (SDL_Surface* g : glyphs) SDL_FreeSurface(g);
+    SDL_FreeSurface(target);
+  } else {
+    std::vector<const uint8_t*> glyphs;
+    for (const Cell& c : cells)
+      glyphs.push_back(Game::CTextScreen::GlyphCache::Instance().Find(Game::CTextScreen::GlyphCache::Key(c.glyph, c.fore, c.back))->GetData());
+    uint8_t* const target = copies.Data();
+    const int pitch = copies.Pitch();
+    Bench::SideBySide(state, "vs_changed_row_copies", change, redraw, [&] {
+      for (const int i : changed) {
+        uint8_t* to = target + static_cast<ptrdiff_t>(i / 80) * 12 * pitch + i % 80 * 16;
+        const uint8_t* from = glyphs[static_cast<size_t>(i)];
+        for (int row = 0; row < 12; ++row, to += pitch, from += 16) std::memcpy(to, from, 16);
+      }
+      benchmark::DoNotOptimize(target);
+      benchmark::ClobberMemory();
+    });
+  }
+  Game::Screen().SetPage(nullptr);
+}
+BENCHMARK(BM_TextScreenFivePercentChanged)->Arg(0)->Arg(1)->UseManualTime();
 
 void BM_GameLogicStep(benchmark::State& state) {
   Game::CPlaySession session;

@@ -12,9 +12,15 @@ const uint32_t CTextScreen::Colours[16] = {
     0xFF838383, 0xFF0000FF, 0xFF00FF00, 0xFF00FFFF, 0xFFFF0000, 0xFFFF00FF, 0xFFFFFF00, 0xFFFFFFFF,
 };
 
-CTextScreen::GlyphCache::GlyphCache() {
+namespace {
+uint32_t NewGeneration() {
   static uint32_t made = 0;
-  generation_ = ++made;
+  return ++made;
+}
+}  // namespace
+
+CTextScreen::GlyphCache::GlyphCache() {
+  generation_ = NewGeneration();
   entries_.reserve(Keys);
   entries_.emplace_back();
 }
@@ -32,6 +38,9 @@ Vek::Graphic::Image* CTextScreen::GlyphCache::Add(uint32_t key, std::unique_ptr<
       entry = &entries_.emplace_back();
     }
     entry->key = key;
+  } else {
+    // The key's old image is gone: cells that show it are drawn anew.
+    generation_ = NewGeneration();
   }
   entry->image = std::move(*image);
   return &entry->image;

@@ -3,8 +3,10 @@
 // made once per (glyph, foreground, background) and kept for the whole run.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -48,7 +50,8 @@ class CTextScreen {
     Vek::Graphic::Image* Add(uint32_t key, std::unique_ptr<Vek::Graphic::Image> image);
     unsigned Size() const { return entries_[0].key == NoKey ? 0 : static_cast<unsigned>(entries_.size()); }
     // Each cache made has a generation of its own, so that an image found
-    // in one that another has since replaced is known to be gone.
+    // in one that another has since replaced is known to be gone; a cache
+    // that gives a key another image takes a new one.
     uint32_t Generation() const { return generation_; }
 
    private:
@@ -88,14 +91,29 @@ class CTextScreen {
 
   // A full screen is 2,000 of these: a cached glyph of the page's depth that
   // lies wholly inside the clip rectangle of a page that needs no lock is
-  // copied here, row by row; every other cell takes DrawCell.
+  // copied here, row by row; every other cell takes DrawCell. A cell that
+  // this copy put on the page with the same glyph and colours is left as it
+  // is while the page's pixels have not changed since by any other means
+  // (GFXPage::PixelMark) and its origin has not moved.
   void PutChar(int x, int y, uint8_t glyph, uint8_t foreground, uint8_t background) {
     if (page_ == nullptr) return;
+    const Vek::Graphic::GFXPage::Mark mark = page_->PixelMark();
+    const uint64_t origin = Origin(*page_);
+    if (((mark.page ^ seen_.mark.page) | (mark.changes ^ seen_.mark.changes) | (origin ^ seen_.origin)) != 0)
+        [[unlikely]] {
+      seen_ = Seen{mark, origin};
+      NextEpoch();
+    }
     const uint32_t key = GlyphCache::Key(glyph, foreground, background);
     const Vek::Graphic::Image* image;
+    int cell = -1;  // on the screen: its number
+    uint64_t tag = 0;
     if (static_cast<unsigned>(x) < Columns && static_cast<unsigned>(y) < Rows) [[likely]] {
-      Drawn& drawn = drawn_[y * Columns + x];
-      const uint64_t tag = static_cast<uint64_t>(cache_.Generation()) << 32 | key;
+      cell = y * Columns + x;
+      tag = static_cast<uint64_t>(cache_.Generation()) << 32 | key;
+      if (shown_[cell] == (tag | epoch_)) [[likely]]
+        return;
+      Drawn& drawn = drawn_[cell];
       if (drawn.tag == tag) [[likely]] {
         image = drawn.image;
       } else {
@@ -108,8 +126,14 @@ class CTextScreen {
     const int px = x * CellWidth + page_->OffsetX, py = y * CellHeight + page_->OffsetY;
     uint8_t* const pixels = page_->Data();
     if (image != nullptr && pixels != nullptr && (page_->FormatFlags() & Vek::Graphic::GFXPage::MustLock) == 0 &&
-        FitsWhole(*image, px, py) && CopyCell(*image, pixels, px, py)) [[likely]]
+        FitsWhole(*image, px, py) && CopyCell(*image, pixels, px, py)) [[likely]] {
+      // Only this cell changed since the page was last looked at: what the
+      // others show stays known.
+      seen_.mark = page_->PixelMark();
+      if (cell >= 0) shown_[cell] = tag | epoch_;
       return;
+    }
+    // What DrawCell draws is not kept: the next cell finds the page changed.
     DrawCell(x, y, glyph, foreground, background);
   }
   void FillArea(int x, int y, int width, int height, uint8_t glyph, uint8_t foreground, uint8_t background);
@@ -167,6 +191,29 @@ class CTextScreen {
     const Vek::Graphic::Image* image = nullptr;
   };
   Drawn drawn_[Rows * Columns];
+  // The page as the last cell found or left it; a page found otherwise
+  // starts a new epoch. A cell whose copy of an image was made in the
+  // current epoch still shows it: the cell holds the image's tag with the
+  // epoch in its unused bits 16 to 31.
+  struct Seen {
+    Vek::Graphic::GFXPage::Mark mark;
+    uint64_t origin = 0;  // Origin()
+  };
+  static uint64_t Origin(const Vek::Graphic::GFXPage& page) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(page.OffsetX)) | static_cast<uint64_t>(static_cast<uint32_t>(page.OffsetY)) << 32;
+  }
+  static constexpr uint64_t EpochStep = uint64_t{1} << 16, Epochs = uint64_t{0xFFFF} << 16;
+  void NextEpoch() {
+    epoch_ = (epoch_ + EpochStep) & Epochs;
+    if (epoch_ == 0) {
+      // Epoch 0 is none's: the cells shown in the epochs before are not.
+      std::fill(std::begin(shown_), std::end(shown_), 0u);
+      epoch_ = EpochStep;
+    }
+  }
+  Seen seen_;
+  uint64_t epoch_ = EpochStep;
+  uint64_t shown_[Rows * Columns] = {};
 };
 
 // The text screen of the application.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -69,6 +70,9 @@ class DrawPalette final : public ComObject<IDirectDrawPalette, IID_IDirectDrawPa
   DrawPalette(DirectDraw* owner, DWORD caps, const PALETTEENTRY* entries) : Child(owner), caps_(caps) {
     std::copy_n(entries, 256, entries_.begin());
   }
+  // A number no other palette's entries, nor these entries before a change,
+  // share.
+  std::uint64_t Serial() const { return serial_; }
   HRESULT GetCaps(DWORD* caps) override {
     if (!caps) return DDERR_INVALIDPARAMS;
     *caps = caps_;
@@ -83,15 +87,21 @@ class DrawPalette final : public ComObject<IDirectDrawPalette, IID_IDirectDrawPa
     if (!entries || start >= 256 || count > 256 - start) return DDERR_INVALIDPARAMS;
     if (HRESULT hr = Fault("IDirectDrawPalette::SetEntries")) return hr;
     std::copy_n(entries, count, entries_.begin() + start);
+    serial_ = NextSerial();
     return DD_OK;
   }
   const std::array<PALETTEENTRY, 256>& Entries() const { return entries_; }
 
  private:
   void LastReleased() override;
+  static std::uint64_t NextSerial() {
+    static std::uint64_t made = 0;
+    return ++made;
+  }
 
   DWORD caps_;
   std::array<PALETTEENTRY, 256> entries_{};
+  std::uint64_t serial_ = NextSerial();
 };
 
 class Surface final : public ComObject<IDirectDrawSurface, IID_IDirectDrawSurface>, public Child {
@@ -381,17 +391,9 @@ HRESULT Surface::Flip(IDirectDrawSurface* target, DWORD) {
 
 void Surface::Show() const {
   namespace Pixels = Platform::Pixels;
-  std::uint32_t colours[256] = {};
   Pixels::Layout layout = Pixels::Layout::X8R8G8B8;
   switch (format_.depth) {
-    case 8:
-      layout = Pixels::Layout::Indexed8;
-      if (palette_) {
-        const auto& entries = palette_->Entries();
-        for (size_t i = 0; i < entries.size(); ++i)
-          colours[i] = (std::uint32_t{entries[i].peRed} << 16) | (std::uint32_t{entries[i].peGreen} << 8) | entries[i].peBlue;
-      }
-      break;
+    case 8: layout = Pixels::Layout::Indexed8; break;
     case 15:
     case 16: layout = format_.green == 0x07E0 ? Pixels::Layout::R5G6B5 : Pixels::Layout::X1R5G5B5; break;
     case 24: layout = Pixels::Layout::B8G8R8; break;
@@ -399,30 +401,65 @@ void Surface::Show() const {
   }
   std::uint32_t* frame = Display::FullscreenFrame(width_, height_);
   Display::Surface& picture = Display::FullscreenState().picture;
-  // Indices go through a table of pixel pairs, kept while the palette stays
-  // the same.
-  static Pixels::IndexedPairs pairs;
-  if (layout == Pixels::Layout::Indexed8) pairs.Use(colours);
-  // Only the rows whose pixels changed since the last frame are widened
-  // again, and the display learns which rows those are.
-  const size_t rowBytes = static_cast<size_t>(width_) * static_cast<size_t>(format_.Bytes());
-  thread_local std::vector<std::uint8_t> how;
-  how.clear();
+  // How the rows are widened: the sizes, the layout and, for indices, the
+  // palette's colours (black without a palette). The colours, the table of
+  // pixel pairs made of them and the description are made again only when
+  // another palette, or other entries, or another mode, show.
+  struct Shown {
+    std::uint64_t palette = ~std::uint64_t{0};
+    int facts[3] = {-1, -1, -1};
+    std::uint32_t colours[256] = {};
+    Pixels::IndexedPairs pairs;
+    std::vector<std::uint8_t> how;
+  };
+  static Shown shown;
   const int facts[] = {width_, height_, static_cast<int>(layout)};
-  Display::CopiedRows::Describe(how, facts, sizeof facts);
-  if (layout == Pixels::Layout::Indexed8) Display::CopiedRows::Describe(how, colours, sizeof colours);
-  picture.copied.Begin(how, 0, height_, rowBytes);
+  const std::uint64_t palette = layout == Pixels::Layout::Indexed8 && palette_ ? palette_->Serial() : 0;
+  if (palette != shown.palette || std::memcmp(facts, shown.facts, sizeof facts) != 0) {
+    shown.palette = palette;
+    std::memcpy(shown.facts, facts, sizeof facts);
+    std::fill(std::begin(shown.colours), std::end(shown.colours), 0u);
+    if (palette != 0) {
+      const auto& entries = palette_->Entries();
+      for (size_t i = 0; i < entries.size(); ++i)
+        shown.colours[i] =
+            (std::uint32_t{entries[i].peRed} << 16) | (std::uint32_t{entries[i].peGreen} << 8) | entries[i].peBlue;
+    }
+    // Indices go through a table of pixel pairs, kept while the colours
+    // stay the same.
+    if (layout == Pixels::Layout::Indexed8) shown.pairs.Use(shown.colours);
+    shown.how.clear();
+    Display::CopiedRows::Describe(shown.how, facts, sizeof facts);
+    if (layout == Pixels::Layout::Indexed8) Display::CopiedRows::Describe(shown.how, shown.colours, sizeof shown.colours);
+  }
+  // Only the rows whose pixels changed since the last frame are widened
+  // again, from their first pixel that changed on, and the display learns
+  // which rows those are.
+  const int bytes = format_.Bytes();
+  const size_t rowBytes = static_cast<size_t>(width_) * static_cast<size_t>(bytes);
+  Display::CopiedRows& copied = picture.copied;
+  copied.Begin(shown.how, 0, height_, rowBytes);
+  int changedFrom = -1;  // the first of the changed rows just above
   for (int y = 0; y < height_; ++y) {
     const std::uint8_t* row = pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_;
-    if (picture.copied.Unchanged(y, row)) continue;
-    picture.changed.Add(y, y + 1);
-    std::uint32_t* out = frame + static_cast<std::ptrdiff_t>(y) * width_;
+    const size_t same = copied.Same(y, row, false);
+    if (same == rowBytes) {
+      if (changedFrom >= 0) picture.changed.Add(changedFrom, y);
+      changedFrom = -1;
+      continue;
+    }
+    if (changedFrom < 0) changedFrom = y;
+    const int from = static_cast<int>(same / static_cast<size_t>(bytes));
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(from) * bytes;
+    std::uint32_t* out = frame + static_cast<std::ptrdiff_t>(y) * width_ + from;
+    std::uint8_t* keep = copied.Kept(y) + at;
     if (layout == Pixels::Layout::Indexed8)
-      pairs.ExpandRow(row, out, width_);
+      shown.pairs.ExpandRow(row + at, out, width_ - from, keep);
     else
-      Pixels::ExpandRow(layout, row, out, width_);
+      Pixels::ExpandRow(layout, row + at, out, width_ - from, nullptr, keep);
   }
-  picture.copied.End(0);
+  if (changedFrom >= 0) picture.changed.Add(changedFrom, height_);
+  copied.End(0);
   Display::PresentFullscreen();
 }
 

@@ -602,15 +602,15 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
   if (w == 0 || h == 0 || sw == 0 || sh == 0) return TRUE;
 
   // Which source column and row each destination column and row shows
-  // (-1: outside the source).
+  // (-1: outside the source). The source column grows with the
+  // destination's, so the columns shown lie side by side: when the first
+  // and the last destination columns show one, every column does.
   const int x0 = std::max(x, 0), x1 = std::min(x + w, dt.width);
   const int y0 = std::max(y, 0), y1 = std::min(y + h, dt.height);
   if (x0 >= x1 || y0 >= y1) return TRUE;
-  std::vector<int> columns(static_cast<size_t>(x1 - x0));
-  for (int dx = x0; dx < x1; ++dx) {
-    const int s = sx + static_cast<int>(static_cast<long long>(dx - x) * sw / w);
-    columns[static_cast<size_t>(dx - x0)] = s >= 0 && s < st.width ? s : -1;
-  }
+  auto sourceColumn = [&](int dx) { return sx + static_cast<int>(static_cast<long long>(dx - x) * sw / w); };
+  const int shownFirst = sourceColumn(x0), shownLast = sourceColumn(x1 - 1);
+  const bool everyColumn = shownFirst >= 0 && shownLast < st.width;
   const bool plainColumns = sw == w && sx >= 0 && sx + (x1 - x) <= st.width;
   // Into a window's picture (or any 32-bit target), rows of 8, 16, 24 and
   // 32 bits are widened whole; 1- and 4-bit rows go pixel by pixel.
@@ -631,11 +631,6 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
       default: break;
     }
   }
-  // The source columns shown, first to last (they grow with the destination's).
-  const auto shown = std::find_if(columns.begin(), columns.end(), [](int c) { return c >= 0; });
-  const int firstColumn = shown == columns.end() ? 0 : *shown;
-  const int lastColumn = shown == columns.end() ? -1 : *std::find_if(columns.rbegin(), columns.rend(), [](int c) { return c >= 0; });
-  const bool everyColumn = shown == columns.begin() && columns.back() >= 0;
   // A destination row that shows the same source row as the one above it is
   // a copy of that row, unless drawing changes the source.
   const bool apart = !Overlap(dt, st);
@@ -644,45 +639,76 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
   // destination columns (the first of them one only, when the destination
   // starts halfway through a pair).
   const bool doubled = w == 2 * sw && everyColumn && wholeRows && apart;
+  // The column of each destination column is looked up only where rows are
+  // not copied whole, plainly or doubled.
+  thread_local std::vector<int> columns;
+  int firstColumn = shownFirst, lastColumn = shownLast;
+  if (!(wholeRows && everyColumn && (plainColumns || doubled))) {
+    columns.resize(static_cast<size_t>(x1 - x0));
+    for (int dx = x0; dx < x1; ++dx) {
+      const int s = sourceColumn(dx);
+      columns[static_cast<size_t>(dx - x0)] = s >= 0 && s < st.width ? s : -1;
+    }
+    // The source columns shown, first to last.
+    const auto shown = std::find_if(columns.begin(), columns.end(), [](int c) { return c >= 0; });
+    firstColumn = shown == columns.end() ? 0 : *shown;
+    lastColumn = shown == columns.end() ? -1 : *std::find_if(columns.rbegin(), columns.rend(), [](int c) { return c >= 0; });
+  }
   thread_local std::vector<std::uint32_t> widened;
   int previousSource = -1;
   // Into a window's picture, a copy made the same way as the one before
-  // writes only the rows whose source rows changed since, and the display
-  // learns which rows those are.
+  // writes only the rows whose source rows changed since, from their first
+  // pixel that changed where the columns are plain, and the display learns
+  // which rows those are.
   Display::Surface* surface = dt.window ? Display::FindWindowSurface(dt.window) : nullptr;
   Display::CopiedRows* record = surface && wholeRows && apart && lastColumn >= firstColumn ? &surface->copied : nullptr;
   const size_t sourceBytes = static_cast<size_t>(st.bitCount / 8);
+  const size_t recordBytes = sourceBytes * static_cast<size_t>(lastColumn - firstColumn + 1);
+  // Rows widened plainly keep their bytes as they are read.
+  const bool keepsAsItWidens = plainColumns && st.bitCount != 32;
   if (record) {
     thread_local std::vector<std::uint8_t> how;
     how.clear();
     const int facts[] = {x, y, w, h, sx, sy, sw, sh, dt.width, dt.height, st.width, st.height, st.bitCount};
     Display::CopiedRows::Describe(how, facts, sizeof facts);
     if (layout == Pixels::Layout::Indexed8) Display::CopiedRows::Describe(how, lut, sizeof lut);
-    record->Begin(how, surface->version, st.height, sourceBytes * static_cast<size_t>(lastColumn - firstColumn + 1));
+    record->Begin(how, surface->version, st.height, recordBytes);
   } else if (surface) {
     surface->copied.Forget();
   }
   Display::ChangedRows changed;
+  int changedFrom = -1;  // the first of the changed rows just above
   int checkedSource = -1;
-  bool sourceUnchanged = false;
+  size_t same = 0;  // of the source row checked last
 
   for (int dy = y0; dy < y1; ++dy) {
-    const int syRow = sy + static_cast<int>(static_cast<long long>(dy - y) * sh / h);
+    const int syRow = sh == h ? sy + (dy - y) : sy + static_cast<int>(static_cast<long long>(dy - y) * sh / h);
     if (syRow < 0 || syRow >= st.height) {
       previousSource = -1;
+      if (changedFrom >= 0) changed.Add(changedFrom, dy);
+      changedFrom = -1;
       continue;
     }
     const std::uint8_t* srow = st.Row(syRow);
     std::uint8_t* drow = dt.Row(dy);
     if (wholeRows) {
       const std::uint8_t* from = srow + sourceBytes * static_cast<size_t>(firstColumn);
+      // The first source pixel of the row to widen (plain columns only).
+      int start = 0;
+      std::uint8_t* keep = nullptr;
       if (record) {
         if (syRow != checkedSource) {
           checkedSource = syRow;
-          sourceUnchanged = record->Unchanged(syRow, from);
+          same = record->Same(syRow, from, !keepsAsItWidens);
         }
-        if (sourceUnchanged) continue;
-        changed.Add(dy, dy + 1);
+        if (same == recordBytes) {
+          if (changedFrom >= 0) changed.Add(changedFrom, dy);
+          changedFrom = -1;
+          continue;
+        }
+        if (changedFrom < 0) changedFrom = dy;
+        if (plainColumns) start = static_cast<int>(same / sourceBytes);
+        if (keepsAsItWidens) keep = record->Kept(syRow) + sourceBytes * static_cast<size_t>(start);
       }
       auto* out = reinterpret_cast<std::uint32_t*>(drow);
       if (rowsRepeat && syRow == previousSource) {
@@ -691,9 +717,10 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
       }
       previousSource = syRow;
       if (plainColumns && st.bitCount == 32) {
-        std::memmove(out + x0, from, 4 * static_cast<size_t>(x1 - x0));
+        std::memmove(out + x0 + start, from + 4 * static_cast<size_t>(start), 4 * static_cast<size_t>(x1 - x0 - start));
       } else if (plainColumns) {
-        Pixels::ExpandRow(layout, from, out + x0, x1 - x0, lut);
+        Pixels::ExpandRow(layout, from + sourceBytes * static_cast<size_t>(start), out + x0 + start, x1 - x0 - start, lut,
+                          keep);
       } else if (doubled) {
         int dx = x0;
         if ((x0 - x) % 2 != 0) {
@@ -724,6 +751,7 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
       }
     }
   }
+  if (record && changedFrom >= 0) changed.Add(changedFrom, y1);
   if (!record) {
     Changed(dt, y0, y1);
     return TRUE;

@@ -168,7 +168,10 @@ bool DirectXPage::Lock() {
   for (int retries = 0;; ++retries) {
     const HRESULT hr = back_->Lock(&r, &d, 0, nullptr);
     if (hr == DD_OK) {
+      // Another buffer of the flip chain, whatever its address: the page's
+      // pixels changed.
       pixels_ = static_cast<uint8_t*>(d.lpSurface);
+      PixelsChanged();
       SetPitch(d.lPitch);
       locked_ = true;
       return true;
@@ -262,6 +265,7 @@ bool DirectXPage::GFXUpdate() {
 }
 
 void DirectXPage::SetPalette(const ::Palette& palette) {
+  PixelsChanged();
   // At most the palette's own entries; the rest of the 256 become black.
   const int n = std::clamp(palette.Entries(), 0, 256);
   std::memset(palette_, 0, sizeof palette_);

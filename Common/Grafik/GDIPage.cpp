@@ -89,6 +89,7 @@ bool GDIPage::Create(HWND window, int width, int height, unsigned depthArg) {
   HBITMAP section = CreateDIBSection(memoryDC_, reinterpret_cast<const BITMAPINFO*>(&info), DIB_PAL_COLORS, &bits,
                                      nullptr, 0);
   pixels_ = static_cast<uint8_t*>(bits);
+  PixelsChanged();
   if (section) {
     dibSection_ = section;
     previousBitmap_ = SelectObject(memoryDC_, section);
@@ -149,6 +150,7 @@ bool GDIPage::Display(bool stretch, bool useGivenWindow, HWND window, HDC dc, bo
 
 void GDIPage::SetPalette(const ::Palette& palette) {
   if (Depth() > 8) return;
+  PixelsChanged();
   const int size = 1 << Depth();
   // At most the palette's own entries; the rest stay as they are.
   const int n = std::clamp(palette.Entries(), 0, size);
@@ -179,11 +181,13 @@ void GDIPage::GetPalette(::Palette& palette) {
 }
 
 void GDIPage::SetDIBSection(HBITMAP section) {
+  PixelsChanged();
   if (dibSection_) DeleteObject(dibSection_);
   dibSection_ = section;
 }
 
 void GDIPage::SetMemoryDC(HDC dc) {
+  PixelsChanged();
   if (memoryDC_) DeleteDC(memoryDC_);
   memoryDC_ = dc;
 }

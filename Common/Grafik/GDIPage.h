@@ -18,10 +18,19 @@ class GDIPage : public GFXPage {
 
   bool Create(HWND window, int width, int height, unsigned depth);
   bool Display(bool stretch, bool useGivenWindow, HWND window, HDC dc, bool dcGiven);
-  HDC GetDC() const { return memoryDC_; }
+  // The device context and the section draw into the page's pixels: taking
+  // either counts as a change of them (PixelMark). Drawing through one kept
+  // from before is told with PixelsChanged.
+  HDC GetDC() const {
+    PixelsChanged();
+    return memoryDC_;
+  }
   bool Destroy();
 
-  HBITMAP DIBSection() const { return dibSection_; }
+  HBITMAP DIBSection() const {
+    PixelsChanged();
+    return dibSection_;
+  }
   HPALETTE PaletteHandle() const { return palette_; }
   HWND Window() const { return window_; }
   void SetDIBSection(HBITMAP section);

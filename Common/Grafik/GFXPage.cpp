@@ -1,6 +1,7 @@
 #include "Common/Grafik/GFXPage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 
@@ -66,12 +67,18 @@ GFXPage::GFXPage()
 
 GFXPage::~GFXPage() { Reset(); }
 
+uint64_t GFXPage::Serial::Next() {
+  static std::atomic<uint64_t> made{0};
+  return made.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void GFXPage::SetPalette(const ::Palette&) {}
 void GFXPage::GetPalette(::Palette&) {}
 void GFXPage::GFXBegin() {}
 void GFXPage::GFXEnd() {}
 
 bool GFXPage::Reset() {
+  PixelsChanged();
   depth_ = 0;
   formatFlags_ = 0;
   width_ = height_ = pitch_ = 0;
@@ -81,6 +88,7 @@ bool GFXPage::Reset() {
 }
 
 bool GFXPage::SetSize(unsigned width, int height, unsigned depth) {
+  PixelsChanged();
   depth_ = static_cast<uint8_t>(depth);
   width_ = static_cast<int>(width);
   height_ = height;
@@ -106,11 +114,13 @@ bool GFXPage::SetSize(unsigned width, int height, unsigned depth) {
 }
 
 void GFXPage::SetFormatFlags(unsigned flags) {
+  PixelsChanged();
   formatFlags_ = flags;
   if (flags == Is555) depth_ = 15;
 }
 
 void GFXPage::SetClipRect(int x1, int y1, int x2, int y2) {
+  PixelsChanged();
   if (x1 == -1 && y1 == -1 && x2 == -1 && y2 == -1) {
     clipLeft_ = 0;
     clipTop_ = 0;
@@ -158,6 +168,7 @@ void GFXPage::PutPixel(int x, int y, unsigned colour, bool absolute) {
   const int64_t py = absolute ? y : int64_t{y} + OffsetY;
   if (pixels_ == nullptr) return;
   if (px < clipLeft_ || py < clipTop_ || px > clipRight_ || py > clipBottom_) return;
+  PixelsChanged();
   uint8_t* row = pixels_ + static_cast<ptrdiff_t>(py) * pitch_;
   switch (depth_) {
     case 1: {
@@ -205,6 +216,7 @@ void GFXPage::FillRow(int a, int b, int y, unsigned colour) {
   if (b < clipLeft_ || y < clipTop_ || a > clipRight_ || y > clipBottom_) return;
   a = std::max(a, clipLeft_);
   b = std::min(b, clipRight_);
+  PixelsChanged();
   if (a == b) {
     PutPagePixel(a, y, colour);
     return;

@@ -35,14 +35,22 @@ class GFXPage {
   bool Reset();
   bool SetSize(unsigned width, int height, unsigned depth);
   void SetFormatFlags(unsigned flags);
-  void SetPitch(int bytes) { pitch_ = bytes; }
+  void SetPitch(int bytes) {
+    PixelsChanged();
+    pitch_ = bytes;
+  }
   void SetOffset(int x, int y) {
     OffsetX = x;
     OffsetY = y;
   }
   void SetClipRect(int x1, int y1, int x2, int y2);
 
-  uint8_t* Data() const { return pixels_; }
+  // The pixels, to draw on or to read. Whoever is handed them may write them:
+  // each call counts as a change of the pixels (PixelMark).
+  uint8_t* Data() const {
+    ++changes_;
+    return pixels_;
+  }
   int Width() const { return width_; }
   int Height() const { return height_; }
   unsigned Depth() const { return depth_; }
@@ -52,6 +60,23 @@ class GFXPage {
   int ClipTop() const { return clipTop_; }
   int ClipRight() const { return clipRight_; }
   int ClipBottom() const { return clipBottom_; }
+
+  // Where the page's pixels stand. Two marks are equal only when they are of
+  // the same page and nothing may have written its pixels in between: each
+  // Data(), each drawing of the page's own, a new size, pitch, format, clip
+  // rectangle or palette and each lock of the back buffer count as a change,
+  // and a page made (or copied) anew never shares a mark with another. A
+  // drawer that keeps what it drew itself can tell from the mark that nothing
+  // else drew since. Pixels written without asking for them (through memory
+  // a derived page keeps, or through a device context kept from before) are
+  // told with PixelsChanged.
+  struct Mark {
+    uint64_t page = 0;
+    uint64_t changes = 0;
+    bool operator==(const Mark&) const = default;
+  };
+  Mark PixelMark() const { return Mark{serial_.value, changes_}; }
+  void PixelsChanged() const { ++changes_; }
 
   // Native values of the page's depth.
   unsigned MapColor(unsigned rgb) const;
@@ -96,6 +121,21 @@ class GFXPage {
   int clipTop_;
   int clipRight_;
   int clipBottom_;
+
+ private:
+  // A number of the page's own, taken anew by a copy.
+  struct Serial {
+    Serial() : value(Next()) {}
+    Serial(const Serial&) : Serial() {}
+    Serial& operator=(const Serial&) {
+      value = Next();
+      return *this;
+    }
+    static uint64_t Next();
+    uint64_t value;
+  };
+  Serial serial_;
+  mutable uint64_t changes_ = 0;
 };
 
 }  // namespace Vek::Graphic

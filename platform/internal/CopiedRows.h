@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace Platform::Display {
@@ -21,15 +22,36 @@ class CopiedRows {
   // as that copy left it. Otherwise the record starts afresh and every row
   // counts as new.
   bool Begin(const std::vector<std::uint8_t>& how, std::uint64_t version, int rows, std::size_t rowBytes);
-  // Whether source row `row` holds `bytes` as the last copy read them; when
-  // not, they are kept for the next copy.
-  bool Unchanged(int row, const std::uint8_t* bytes);
+  // How many of the first bytes of source row `row` (one of the rows Begin
+  // was given), as `bytes`, are as the last copy read them: all rowBytes
+  // when the row is unchanged, none when the record does not serve it. The
+  // picture shows the rows' bytes read before as the copy made them, so a
+  // copy of a row that changed may start at the first pixel these bytes do
+  // not hold whole. The row's bytes from there on are kept for the next
+  // copy: here, or with `keep` false by the caller, who writes them to
+  // Kept(row) at the same place (as ExpandRow does with its `keep`).
+  std::size_t Same(int row, const std::uint8_t* bytes, bool keep = true) {
+    // An unchanged row costs one memcmp here; a row that changed is looked
+    // into for where.
+    if (serving_ && row >= 0 && static_cast<std::size_t>(row) < read_.size() && read_[static_cast<std::size_t>(row)] &&
+        std::memcmp(bytes_.data() + static_cast<std::size_t>(row) * rowBytes_, bytes, rowBytes_) == 0)
+      return rowBytes_;
+    return Changed(row, bytes, keep);
+  }
+  // Where the record keeps source row `row` (null for a row outside it).
+  std::uint8_t* Kept(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= read_.size()) return nullptr;
+    return bytes_.data() + static_cast<std::size_t>(row) * rowBytes_;
+  }
   // The copy ended, leaving the picture at `version`.
   void End(std::uint64_t version);
   // The picture changed in a way the record cannot follow.
   void Forget() { kept_ = false; }
 
  private:
+  // Same for a row that is not known unchanged.
+  std::size_t Changed(int row, const std::uint8_t* bytes, bool keep);
+
   std::vector<std::uint8_t> how_;
   std::vector<std::uint8_t> bytes_;
   std::vector<bool> read_;  // rows whose bytes are kept

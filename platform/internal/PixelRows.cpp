@@ -1,5 +1,7 @@
 #include "platform/internal/PixelRows.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -28,25 +30,33 @@ void Put(std::uint32_t* out, int x, std::uint32_t pixel) {
 // doubles each pixel. Eight pixels a step with SSE2 (every x86-64 processor
 // has it), sixteen with AVX2 where the processor has that. Each answers the
 // pixels it did.
-template <bool WideGreen, bool Doubled>
-int Expand16Sse2(const std::uint8_t* row, std::uint32_t* out, int count) {
-  const __m128i five = _mm_set1_epi16(31);
+//
+// A channel is widened with one multiplication: c in place, its lowest bit
+// at bit k, times F keeps in the high half (c << k) * F >> 16, which for
+// F = 33 << (14 - k) is c * 33 >> 2, the five bits of c followed by their
+// top three (Widen5), and for F = 65 << (12 - k) is c * 65 >> 4, the six
+// bits followed by their top two (Widen6). Blue is shifted to the top
+// first, which drops the bits above it.
+template <bool WideGreen>
+constexpr short RedMask = WideGreen ? static_cast<short>(0xF800) : 0x7C00;
+template <bool WideGreen>
+constexpr short RedFactor = WideGreen ? 33 << 3 : 33 << 4;
+template <bool WideGreen>
+constexpr short GreenMask = WideGreen ? 0x07E0 : 0x03E0;
+template <bool WideGreen>
+constexpr short GreenFactor = WideGreen ? 65 << 7 : 33 << 9;
+constexpr short BlueFactor = 33 << 3;
+template <bool WideGreen, bool Doubled, bool Keep>
+int Expand16Sse2(const std::uint8_t* row, std::uint32_t* out, int count, std::uint8_t* keep) {
   int x = 0;
   for (; x + 8 <= count; x += 8) {
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * x));
-    __m128i r, g;
-    if constexpr (WideGreen) {
-      r = _mm_srli_epi16(p, 11);
-      g = _mm_and_si128(_mm_srli_epi16(p, 5), _mm_set1_epi16(63));
-      g = _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4));
-    } else {
-      r = _mm_and_si128(_mm_srli_epi16(p, 10), five);
-      g = _mm_and_si128(_mm_srli_epi16(p, 5), five);
-      g = _mm_or_si128(_mm_slli_epi16(g, 3), _mm_srli_epi16(g, 2));
-    }
-    r = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
-    __m128i b = _mm_and_si128(p, five);
-    b = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
+    if constexpr (Keep) _mm_storeu_si128(reinterpret_cast<__m128i*>(keep + 2 * x), p);
+    const __m128i r = _mm_mulhi_epu16(_mm_and_si128(p, _mm_set1_epi16(RedMask<WideGreen>)),
+                                      _mm_set1_epi16(RedFactor<WideGreen>));
+    const __m128i g = _mm_mulhi_epu16(_mm_and_si128(p, _mm_set1_epi16(GreenMask<WideGreen>)),
+                                      _mm_set1_epi16(GreenFactor<WideGreen>));
+    const __m128i b = _mm_mulhi_epu16(_mm_slli_epi16(p, 11), _mm_set1_epi16(BlueFactor));
     const __m128i greenBlue = _mm_or_si128(_mm_slli_epi16(g, 8), b);
     const __m128i low = _mm_unpacklo_epi16(greenBlue, r);
     const __m128i high = _mm_unpackhi_epi16(greenBlue, r);
@@ -64,25 +74,18 @@ int Expand16Sse2(const std::uint8_t* row, std::uint32_t* out, int count) {
   return x;
 }
 
-template <bool WideGreen, bool Doubled>
-__attribute__((target("avx2"))) int Expand16Avx2(const std::uint8_t* row, std::uint32_t* out, int count) {
-  const __m256i five = _mm256_set1_epi16(31);
+template <bool WideGreen, bool Doubled, bool Keep>
+__attribute__((target("avx2"))) int Expand16Avx2(const std::uint8_t* row, std::uint32_t* out, int count,
+                                                 std::uint8_t* keep) {
   int x = 0;
   for (; x + 16 <= count; x += 16) {
     const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * x));
-    __m256i r, g;
-    if constexpr (WideGreen) {
-      r = _mm256_srli_epi16(p, 11);
-      g = _mm256_and_si256(_mm256_srli_epi16(p, 5), _mm256_set1_epi16(63));
-      g = _mm256_or_si256(_mm256_slli_epi16(g, 2), _mm256_srli_epi16(g, 4));
-    } else {
-      r = _mm256_and_si256(_mm256_srli_epi16(p, 10), five);
-      g = _mm256_and_si256(_mm256_srli_epi16(p, 5), five);
-      g = _mm256_or_si256(_mm256_slli_epi16(g, 3), _mm256_srli_epi16(g, 2));
-    }
-    r = _mm256_or_si256(_mm256_slli_epi16(r, 3), _mm256_srli_epi16(r, 2));
-    __m256i b = _mm256_and_si256(p, five);
-    b = _mm256_or_si256(_mm256_slli_epi16(b, 3), _mm256_srli_epi16(b, 2));
+    if constexpr (Keep) _mm256_storeu_si256(reinterpret_cast<__m256i*>(keep + 2 * x), p);
+    const __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(p, _mm256_set1_epi16(RedMask<WideGreen>)),
+                                         _mm256_set1_epi16(RedFactor<WideGreen>));
+    const __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(p, _mm256_set1_epi16(GreenMask<WideGreen>)),
+                                         _mm256_set1_epi16(GreenFactor<WideGreen>));
+    const __m256i b = _mm256_mulhi_epu16(_mm256_slli_epi16(p, 11), _mm256_set1_epi16(BlueFactor));
     const __m256i greenBlue = _mm256_or_si256(_mm256_slli_epi16(g, 8), b);
     // The interleaving works within each 128-bit half: pixels 0-3 and 8-11
     // come out in one register, 4-7 and 12-15 in the other.
@@ -110,25 +113,27 @@ bool HasAvx2() {
   return has;
 }
 
-template <bool WideGreen, bool Doubled>
-int Expand16Wide(const std::uint8_t* row, std::uint32_t* out, int count) {
-  const int done = HasAvx2() ? Expand16Avx2<WideGreen, Doubled>(row, out, count) : 0;
-  return done + Expand16Sse2<WideGreen, Doubled>(row + 2 * done, out + (Doubled ? 2 : 1) * done, count - done);
+template <bool WideGreen, bool Doubled, bool Keep>
+int Expand16Wide(const std::uint8_t* row, std::uint32_t* out, int count, std::uint8_t* keep) {
+  const int done = HasAvx2() ? Expand16Avx2<WideGreen, Doubled, Keep>(row, out, count, keep) : 0;
+  return done + Expand16Sse2<WideGreen, Doubled, Keep>(row + 2 * done, out + (Doubled ? 2 : 1) * done, count - done,
+                                                       Keep ? keep + 2 * done : nullptr);
 }
 #else
-template <bool WideGreen, bool Doubled>
-int Expand16Wide(const std::uint8_t*, std::uint32_t*, int) {
+template <bool WideGreen, bool Doubled, bool Keep>
+int Expand16Wide(const std::uint8_t*, std::uint32_t*, int, std::uint8_t*) {
   return 0;
 }
 #endif
 
 // The pixels the wide loop leaves are read through memcpy (no alignment is
 // assumed), one a step.
-template <bool WideGreen, bool Doubled>
-void Expand16(const std::uint8_t* row, std::uint32_t* out, int count) {
-  for (int x = Expand16Wide<WideGreen, Doubled>(row, out, count); x < count; ++x) {
+template <bool WideGreen, bool Doubled, bool Keep = false>
+void Expand16(const std::uint8_t* row, std::uint32_t* out, int count, std::uint8_t* keep = nullptr) {
+  for (int x = Expand16Wide<WideGreen, Doubled, Keep>(row, out, count, keep); x < count; ++x) {
     std::uint16_t p;
     std::memcpy(&p, row + 2 * x, 2);
+    if constexpr (Keep) std::memcpy(keep + 2 * x, &p, 2);
     Put<Doubled>(out, x, WideGreen ? From565(p) : From555(p));
   }
 }
@@ -151,6 +156,17 @@ void Expand32(const std::uint8_t* row, std::uint32_t* out, int count) {
   }
 }
 
+int BytesOf(Layout layout) {
+  switch (layout) {
+    case Layout::Indexed8: return 1;
+    case Layout::X1R5G5B5:
+    case Layout::R5G6B5: return 2;
+    case Layout::B8G8R8: return 3;
+    case Layout::X8R8G8B8: return 4;
+  }
+  return 4;
+}
+
 template <bool Doubled>
 void Expand(Layout layout, const std::uint8_t* row, std::uint32_t* out, int count, const std::uint32_t* colours) {
   switch (layout) {
@@ -166,8 +182,29 @@ void Expand(Layout layout, const std::uint8_t* row, std::uint32_t* out, int coun
 
 }  // namespace
 
-void ExpandRow(Layout layout, const std::uint8_t* row, std::uint32_t* out, int count, const std::uint32_t* colours) {
-  Expand<false>(layout, row, out, count, colours);
+// Bytes a step of the rows that keep a copy of their bytes in blocks: each
+// block is copied while it is in the processor's nearest cache, then widened.
+constexpr int kKeptBlock = 256;
+
+void ExpandRow(Layout layout, const std::uint8_t* row, std::uint32_t* out, int count, const std::uint32_t* colours,
+               std::uint8_t* keep) {
+  if (keep == nullptr) {
+    Expand<false>(layout, row, out, count, colours);
+    return;
+  }
+  switch (layout) {
+    case Layout::X1R5G5B5: Expand16<false, false, true>(row, out, count, keep); return;
+    case Layout::R5G6B5: Expand16<true, false, true>(row, out, count, keep); return;
+    default: break;
+  }
+  const int bytes = BytesOf(layout);
+  const int step = kKeptBlock / bytes;
+  for (int x = 0; x < count; x += step) {
+    const int n = std::min(step, count - x);
+    std::memcpy(keep + static_cast<std::ptrdiff_t>(x) * bytes, row + static_cast<std::ptrdiff_t>(x) * bytes,
+                static_cast<std::size_t>(n) * static_cast<std::size_t>(bytes));
+    Expand<false>(layout, row + static_cast<std::ptrdiff_t>(x) * bytes, out + x, n, colours);
+  }
 }
 
 void ExpandRowDoubled(Layout layout, const std::uint8_t* row, std::uint32_t* out, int count,
@@ -187,16 +224,28 @@ void IndexedPairs::Use(const std::uint32_t* colours) {
 }
 
 // Four indices a step, read as one little-endian 32-bit word (no alignment
-// is assumed), whose halves are the two pairs.
-void IndexedPairs::ExpandRow(const std::uint8_t* row, std::uint32_t* out, int count) const {
+// is assumed), whose halves are the two pairs; kept, sixteen indices are
+// copied at a time before they are widened.
+void IndexedPairs::ExpandRow(const std::uint8_t* row, std::uint32_t* out, int count, std::uint8_t* keep) const {
   const std::uint64_t* pairs = pairs_.data();
-  int x = 0;
-  for (; x + 4 <= count; x += 4) {
-    std::uint32_t four;
-    std::memcpy(&four, row + x, 4);
-    const std::uint64_t two[2] = {pairs[four & 0xFFFF], pairs[four >> 16]};
+  auto four = [&](int x) {
+    std::uint32_t indices;
+    std::memcpy(&indices, row + x, 4);
+    const std::uint64_t two[2] = {pairs[indices & 0xFFFF], pairs[indices >> 16]};
     std::memcpy(out + x, two, 16);
+  };
+  int x = 0;
+  if (keep != nullptr) {
+    for (; x + 16 <= count; x += 16) {
+      std::memcpy(keep + x, row + x, 16);
+      four(x);
+      four(x + 4);
+      four(x + 8);
+      four(x + 12);
+    }
+    std::memcpy(keep + x, row + x, static_cast<std::size_t>(count - x));
   }
+  for (; x + 4 <= count; x += 4) four(x);
   for (; x < count; ++x) out[x] = colours_[row[x]];
 }
 

@@ -30,9 +30,11 @@ constexpr std::uint32_t From565(std::uint32_t p) {
 }
 
 // Widens `count` pixels of `row` into `out`. `colours` (256 entries,
-// 0x00RRGGBB) is read for Indexed8 only. The two rows must not overlap.
+// 0x00RRGGBB) is read for Indexed8 only. With `keep`, the row's bytes are
+// copied there too as they are read, for a copy of the source that costs no
+// second pass over it. The rows must not overlap.
 void ExpandRow(Layout layout, const std::uint8_t* row, std::uint32_t* out, int count,
-               const std::uint32_t* colours = nullptr);
+               const std::uint32_t* colours = nullptr, std::uint8_t* keep = nullptr);
 // The same for a row shown at twice its width: `out` gets 2 * `count`
 // pixels, each pixel of `row` twice.
 void ExpandRowDoubled(Layout layout, const std::uint8_t* row, std::uint32_t* out, int count,
@@ -45,8 +47,8 @@ class IndexedPairs {
  public:
   // Takes these 256 colours (0x00RRGGBB) for the rows that follow.
   void Use(const std::uint32_t* colours);
-  // As ExpandRow of Indexed8 with the colours last taken.
-  void ExpandRow(const std::uint8_t* row, std::uint32_t* out, int count) const;
+  // As ExpandRow of Indexed8 with the colours last taken (and `keep`).
+  void ExpandRow(const std::uint8_t* row, std::uint32_t* out, int count, std::uint8_t* keep = nullptr) const;
 
  private:
   std::uint32_t colours_[256] = {};

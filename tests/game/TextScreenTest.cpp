@@ -1,9 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "Common/Grafik/ContextDescriptor.h"
+#include "Common/Grafik/DirectXPage.h"
+#include "Common/Grafik/GDIPage.h"
 #include "game/GameData.h"
+#include "platform/testing/Display.h"
 #include "tests/game/GameTestSupport.h"
+#include "tests/support/PlainWindow.h"
 
 using Game::CTextScreen;
 using GameTest::ScreenPage;
@@ -217,6 +228,245 @@ TEST(TextScreen, ACellDrawnAgainShowsWhatTheCacheHoldsNow) {
   Game::Screen().PutChar(4, 3, 219, 2, 0);
   EXPECT_EQ(screen.CellColour(4, 3), 2);
   EXPECT_EQ(cache.Size(), 1u);
+}
+
+namespace {
+
+// The screen drawn on `page` twice over (the second time from the glyphs
+// cached the first time), then a third time, which leaves what it finds.
+void DrawScreenThrice(int glyphShift = 0) {
+  for (int pass = 0; pass < 3; ++pass)
+    for (int row = 0; row < 25; ++row)
+      for (int column = 0; column < 80; ++column)
+        Game::Screen().PutChar(column, row, static_cast<uint8_t>(column * 7 + row * 13 + glyphShift),
+                               static_cast<uint8_t>((column + row) & 15), static_cast<uint8_t>(row & 3));
+}
+
+// What the screen should show on a page of its size: every cell drawn pixel
+// by pixel.
+std::vector<uint8_t> ScreenByPixels(unsigned depth, int width, int height, int glyphShift = 0) {
+  RasterTest::BufferPage expected(width, height, depth);
+  for (int row = 0; row < 25; ++row)
+    for (int column = 0; column < 80; ++column)
+      DrawCellByPixels(expected, column, row, static_cast<uint8_t>(column * 7 + row * 13 + glyphShift),
+                       static_cast<uint8_t>((column + row) & 15), static_cast<uint8_t>(row & 3));
+  return expected.Bytes();
+}
+
+}  // namespace
+
+// A cell drawn again with the glyph and colours it shows is left as it is,
+// unless its pixels may have changed since: whatever drew over it, moved the
+// origin or gave the page other pixels, the whole screen drawn again shows
+// every cell's glyph.
+TEST(TextScreen, CellsDrawnAgainShowTheirGlyphsWhateverWroteThePageInBetween) {
+  const struct Case {
+    const char* what;
+    std::function<void(RasterTest::BufferPage&)> write;
+  } cases[] = {
+      {"a pixel", [](RasterTest::BufferPage& p) { p.PutPixel(3 * 8 + 2, 2 * 12 + 5, 0x1234, false); }},
+      {"a box", [](RasterTest::BufferPage& p) { p.Box(20, 20, 300, 40, 0x7FFF, false); }},
+      {"a line", [](RasterTest::BufferPage& p) { p.Line(0, 0, 639, 299, 0x4321, true); }},
+      {"a filled ellipse", [](RasterTest::BufferPage& p) { p.FilledEllipse(320, 150, 40, 20, 0x0F0F); }},
+      {"a darkened pixel", [](RasterTest::BufferPage& p) { p.DarkenPixel(9, 13, 3); }},
+      {"the pixels handed out", [](RasterTest::BufferPage& p) { std::memset(p.Data() + 12 * p.Pitch(), 0x55, 640); }},
+      {"the buffer of the page itself", [](RasterTest::BufferPage& p) { std::fill(p.Bytes().begin(), p.Bytes().end(), 0xA5); }},
+      {"an image", [](RasterTest::BufferPage& p) {
+         Vek::Graphic::Image image(30, 20, 16);
+         for (unsigned y = 0; y < 20; ++y)
+           for (unsigned x = 0; x < 30; ++x) image.PutPixel(x, y, 0x2222 + x);
+         image.PutImage(&p, 100, 50, 0);
+       }},
+      {"a raster context on the page", [](RasterTest::BufferPage& p) {
+         Vek::Graphic::ContextDescriptor context(&p);
+         context.Box(40, 100, 50, 30, 0x00FF00);
+       }},
+      {"a text screen of its own", [](RasterTest::BufferPage& p) {
+         Game::CTextScreen other;
+         other.Font() = Game::Screen().Font();
+         other.SetPage(&p);
+         other.PutChar(5, 5, 219, 1, 0);
+         other.PutChar(5, 5, 219, 1, 0);
+       }},
+      {"the origin moved and back", [](RasterTest::BufferPage& p) {
+         // The glyph of the cell two to the right, over the cell to the right.
+         p.SetOffset(8, 0);
+         Game::Screen().PutChar(4, 4, static_cast<uint8_t>(6 * 7 + 4 * 13), (6 + 4) & 15, 4 & 3);
+         p.SetOffset(0, 0);
+       }},
+      {"a narrower clip rectangle", [](RasterTest::BufferPage& p) {
+         p.SetClipRect(0, 0, 100, 100);
+         Game::Screen().PutChar(12, 8, 'x', 3, 3);  // wholly clipped
+         p.Box(0, 0, 100, 100, 0x1111, true);
+         p.SetClipRect(-1, -1, -1, -1);
+       }},
+      {"a new size", [](RasterTest::BufferPage& p) {
+         p.SetSize(640, 300, 16);
+         std::fill(p.Bytes().begin(), p.Bytes().end(), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreenPage screen(16);
+    DrawScreenThrice();
+    c.write(screen.page);
+    DrawScreenThrice();
+    EXPECT_TRUE(std::as_const(screen.page).Bytes() == ScreenByPixels(16, 640, 300));
+  }
+}
+
+// A run of cells drawn from a few glyphs and colours, again and again, among
+// other drawing on the page, moves of its origin and changes of its clip
+// rectangle: after every step the page holds what the same steps drawn cell
+// by cell, pixel by pixel, leave.
+TEST(TextScreen, ARunOfCellsAmongOtherDrawingLeavesWhatDrawingEachCellLeaves) {
+  ScreenPage screen(16);
+  RasterTest::BufferPage expected(640, 300, 16);
+  std::uint32_t seed = 99;
+  auto next = [&seed](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+  };
+  auto both = [&](const std::function<void(Vek::Graphic::GFXPage&)>& draw) {
+    draw(screen.page);
+    draw(expected);
+  };
+  // The drawing lands on the cells in the page's corner most of the time.
+  auto near = [&](int size) { return next(4) == 0 ? next(size) : next(48); };
+  for (int step = 0; step < 4000; ++step) {
+    switch (next(100)) {
+      case 0:
+      case 1:
+      case 2:
+        both([&, x = near(640), y = near(300), w = next(20), h = next(20), c = next(0x10000)](Vek::Graphic::GFXPage& p) {
+          p.Box(x, y, x + w, y + h, static_cast<unsigned>(c), false);
+        });
+        break;
+      case 3:
+      case 4:
+      case 5:
+        both([x = near(640), y = near(300), c = next(0x10000)](Vek::Graphic::GFXPage& p) {
+          p.PutPixel(x, y, static_cast<unsigned>(c), true);
+        });
+        break;
+      case 6:
+      case 7:
+      case 8: {
+        const int row = near(300), value = next(256);
+        both([&](Vek::Graphic::GFXPage& p) { std::memset(p.Data() + static_cast<ptrdiff_t>(row) * p.Pitch(), value, 60); });
+        break;
+      }
+      case 9:
+        both([x = next(3) * 8 - 8, y = next(3) * 12 - 12](Vek::Graphic::GFXPage& p) { p.SetOffset(x, y); });
+        break;
+      case 10:
+        if (next(4) != 0) {
+          both([](Vek::Graphic::GFXPage& p) { p.SetClipRect(-1, -1, -1, -1); });
+        } else {
+          both([x = next(40), y = next(40)](Vek::Graphic::GFXPage& p) { p.SetClipRect(x, y, x + 320, y + 150); });
+        }
+        break;
+      default: {
+        // Cells of the corner, in two glyphs, so that each comes back often.
+        const int column = next(4), row = next(3);
+        const uint8_t glyph = next(2) == 0 ? 'A' : 0xDB, fore = 2, back = 0;
+        Game::Screen().PutChar(column, row, glyph, fore, back);
+        DrawCellByPixels(expected, column, row, glyph, fore, back);
+        break;
+      }
+    }
+    ASSERT_TRUE(std::as_const(screen.page).Bytes() == expected.Bytes()) << "step " << step;
+  }
+}
+
+// A cell left as it is shows the image its key has: another image for the
+// key shows at the next draw.
+TEST(TextScreen, ACellLeftAsItIsShowsTheNewImageOfItsKey) {
+  ScreenPage screen(16);
+  for (int pass = 0; pass < 3; ++pass) Game::Screen().PutChar(4, 3, 219, 2, 0);
+  EXPECT_EQ(screen.CellColour(4, 3), 2);
+  auto plain = std::make_unique<Vek::Graphic::Image>(8, 12, 16);
+  for (unsigned y = 0; y < 12; ++y)
+    for (unsigned x = 0; x < 8; ++x) plain->PutPixel(x, y, screen.page.MapColor(CTextScreen::Colours[5] & 0xFFFFFF));
+  CTextScreen::GlyphCache::Instance().Add(CTextScreen::GlyphCache::Key(219, 2, 0), std::move(plain));
+  Game::Screen().PutChar(4, 3, 219, 2, 0);
+  EXPECT_EQ(screen.CellColour(4, 3), 5);
+}
+
+// Pages made one after another in the same place, with pixels of their own:
+// the screen drawn on the new one shows every cell.
+TEST(TextScreen, ANewPageWhereAnotherWasShowsEveryCell) {
+  ScreenPage screen(16);
+  std::optional<RasterTest::BufferPage> page;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    page.emplace(640, 300, 16, static_cast<uint8_t>(0x11 * round));
+    Game::Screen().SetPage(&*page);
+    DrawScreenThrice();
+    EXPECT_TRUE(std::as_const(*page).Bytes() == ScreenByPixels(16, 640, 300));
+  }
+  Game::Screen().SetPage(&screen.page);
+}
+
+// The windowed page, drawn into through its device context as well, and the
+// full-screen page, whose back buffer is another buffer of the flip chain
+// after each flip: the screen drawn again shows every cell.
+TEST(TextScreen, CellsOnDisplayPagesShowTheirGlyphsAfterDrawingThroughTheDeviceContextOrAFlip) {
+  Platform::Test::ResetDisplay();
+  HWND window = TestSupport::PlainWindow("TextScreenPages", "", WS_POPUP, 0, 0, 640, 480);
+  ASSERT_NE(window, nullptr);
+  {
+    ScreenPage screen(15);
+    Vek::Graphic::GDIPage page;
+    ASSERT_TRUE(page.Create(window, 640, 300, 16));
+    Game::Screen().SetPage(&page);
+    RasterTest::BufferPage expected(640, 300, 15);
+    auto bytes = [](const Vek::Graphic::GFXPage& p) {
+      return std::vector<uint8_t>(p.Data(), p.Data() + static_cast<ptrdiff_t>(p.Pitch()) * p.Height());
+    };
+    DrawScreenThrice();
+    const RECT band{0, 30, 640, 60};
+    FillRect(page.GetDC(), &band, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawScreenThrice();
+    expected.Bytes() = ScreenByPixels(15, 640, 300);
+    EXPECT_TRUE(bytes(page) == expected.Bytes()) << "drawn through the device context";
+    // A device context taken before, drawn through, and told.
+    HDC dc = page.GetDC();
+    DrawScreenThrice();
+    FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    page.PixelsChanged();
+    DrawScreenThrice();
+    EXPECT_TRUE(bytes(page) == expected.Bytes()) << "drawn through a device context kept from before";
+    Game::Screen().SetPage(nullptr);
+  }
+  {
+    ScreenPage screen(32);
+    Vek::Graphic::DirectXPage page;
+    ASSERT_TRUE(page.Create(window, 640, 480, 32));
+    Game::Screen().SetPage(&page);
+    auto picture = [](int glyphShift) {
+      const std::vector<uint8_t> bytes = ScreenByPixels(32, 640, 480, glyphShift);
+      std::vector<uint32_t> pixels(640 * 480);
+      std::memcpy(pixels.data(), bytes.data(), bytes.size());
+      return pixels;
+    };
+    const std::vector<uint32_t> first = picture(0), second = picture(1);
+    // Frames of one screen and the other in turn, each cell as the frame
+    // before drew it in one of the two buffers, and as the frame before that
+    // in the other; the frame shown tells what the buffer held.
+    for (int frame = 0; frame < 4; ++frame) {
+      SCOPED_TRACE(frame);
+      ASSERT_TRUE(page.LockBackBuffer());
+      DrawScreenThrice(frame / 2 % 2);
+      ASSERT_TRUE(page.UnlockBackBuffer());
+      ASSERT_TRUE(page.GFXUpdate());
+      const auto shown = Platform::Test::Fullscreen().picture.pixels;
+      EXPECT_TRUE(std::vector<uint32_t>(shown.begin(), shown.end()) == (frame / 2 % 2 == 0 ? first : second));
+    }
+    Game::Screen().SetPage(nullptr);
+  }
+  DestroyWindow(window);
+  Platform::Test::ResetDisplay();
 }
 
 TEST(GameData, KeepsImagesByKeyUntilItGoes) {

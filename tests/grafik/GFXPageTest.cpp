@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <utility>
@@ -323,6 +324,49 @@ TEST(GFXPage, UnsupportedDepthAndMissingPixelsDrawNothing) {
   empty.LightenPixel(1, 1, 3);
   empty.HalvePixel(1, 1);
   EXPECT_EQ(empty.GetPixel(1, 1), 0u);
+}
+
+// A page's mark moves with everything that may write its pixels or give it
+// others, and stays while they are only read; no two pages, a copy among
+// them, share a mark.
+TEST(GFXPage, TheMarkMovesWithEveryChangeOfThePixels) {
+  const struct {
+    const char* what;
+    std::function<void(BufferPage&)> change;
+  } changes[] = {
+      {"PutPixel", [](BufferPage& p) { p.PutPixel(1, 1, 5, false); }},
+      {"HLine", [](BufferPage& p) { p.HLine(0, 5, 2, 5, false); }},
+      {"Box", [](BufferPage& p) { p.Box(0, 0, 3, 3, 5, true); }},
+      {"Line", [](BufferPage& p) { p.Line(0, 0, 7, 3, 5, false); }},
+      {"Rectangle", [](BufferPage& p) { p.Rectangle(1, 1, 6, 5, 5); }},
+      {"Ellipse", [](BufferPage& p) { p.Ellipse(4, 4, 2, 2, 5); }},
+      {"FilledEllipse", [](BufferPage& p) { p.FilledEllipse(4, 4, 2, 2, 5); }},
+      {"HalvePixel", [](BufferPage& p) { p.HalvePixel(2, 2); }},
+      {"Data", [](BufferPage& p) { p.Data()[0] = 1; }},
+      {"SetSize", [](BufferPage& p) { p.SetSize(8, 8, 16); }},
+      {"SetPitch", [](BufferPage& p) { p.SetPitch(16); }},
+      {"SetFormatFlags", [](BufferPage& p) { p.SetFormatFlags(GFXPage::Is555); }},
+      {"SetClipRect", [](BufferPage& p) { p.SetClipRect(1, 1, 4, 4); }},
+      {"Reset", [](BufferPage& p) { p.Reset(); }},
+      {"PixelsChanged", [](BufferPage& p) { p.PixelsChanged(); }},
+  };
+  for (const auto& c : changes) {
+    BufferPage page(8, 8, 16);
+    const GFXPage::Mark before = page.PixelMark();
+    c.change(page);
+    EXPECT_NE(page.PixelMark(), before) << c.what;
+  }
+  BufferPage page(8, 8, 16);
+  const GFXPage::Mark mark = page.PixelMark();
+  EXPECT_EQ(page.GetPixel(1, 1), 0u);
+  EXPECT_EQ(page.Width() + page.Height() + page.Pitch(), 32);
+  EXPECT_EQ(page.MapColor(0xFFFFFF), 0xFFFFu);
+  EXPECT_EQ(page.PixelMark(), mark) << "read only";
+  BufferPage other(8, 8, 16);
+  EXPECT_NE(other.PixelMark(), mark);
+  const GFXPage& base = page;
+  const GFXPage copy(base);
+  EXPECT_NE(copy.PixelMark(), page.PixelMark());
 }
 
 TEST(GFXPage, DerivedPagesAreDestroyedThroughTheBase) {

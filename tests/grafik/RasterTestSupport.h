@@ -22,7 +22,13 @@ class BufferPage : public Vek::Graphic::GFXPage {
     buffer_.assign(static_cast<size_t>(Pitch()) * static_cast<size_t>(height), fill);
     pixels_ = buffer_.data();
   }
-  std::vector<uint8_t>& Bytes() { return buffer_; }
+  // The buffer, to write: handing it out is a change of the pixels; read
+  // through a const page, it is not.
+  std::vector<uint8_t>& Bytes() {
+    PixelsChanged();
+    return buffer_;
+  }
+  const std::vector<uint8_t>& Bytes() const { return buffer_; }
   int begins = 0, ends = 0;
   void GFXBegin() override { ++begins; }
   void GFXEnd() override { ++ends; }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -291,6 +292,112 @@ TEST_F(DirectDraw, EveryPixelOfAnEightBitFrameShowsItsPaletteColour) {
   }
   palette->Release();
   back->Release();
+}
+
+// Frames of every depth whose rows change anywhere, in part or whole, or not
+// at all, flipped one after another, with the palette's colours changed
+// between some of the 8-bit ones: the picture shows every pixel of the frame
+// as its layout widens it, the display shows the picture, and the host is
+// given the rows that differ from the frame before (all of them after new
+// colours).
+TEST_F(DirectDraw, ChangingFramesShowEveryPixelAndGiveTheHostTheRowsThatChanged) {
+  std::uint32_t seed = 2024;
+  auto next = [&seed](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+  };
+  using Rows = std::vector<std::pair<int, int>>;
+  ASSERT_EQ(dd->SetCooperativeLevel(kWindow, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+  for (const int depth : {8, 15, 16, 24, 32}) {
+    SCOPED_TRACE(depth);
+    ASSERT_EQ(dd->SetDisplayMode(640, 480, static_cast<DWORD>(depth)), DD_OK);
+    MakeFlipChain();
+    PALETTEENTRY entries[256];
+    for (int i = 0; i < 256; ++i)
+      entries[i] = PALETTEENTRY{static_cast<BYTE>(i * 3), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 7), 0};
+    IDirectDrawPalette* palette = nullptr;
+    if (depth == 8) {
+      ASSERT_EQ(dd->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &palette, nullptr), DD_OK);
+      ASSERT_EQ(primary->SetPalette(palette), DD_OK);
+    }
+    const int bytes = depth == 15 ? 2 : depth / 8;
+    const int rowBytes = 640 * bytes;
+    DDSURFACEDESC d = Desc();
+    ASSERT_EQ(back->Lock(nullptr, &d, 0, nullptr), DD_OK);
+    back->Unlock(nullptr);
+    const int pitch = d.lPitch;
+    std::vector<std::uint8_t> frame(static_cast<size_t>(pitch) * 480), shown;
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(next(256));
+    auto pixel = [&](const std::uint8_t* p) -> std::uint32_t {
+      switch (depth) {
+        case 8: return (std::uint32_t{entries[*p].peRed} << 16) | (std::uint32_t{entries[*p].peGreen} << 8) | entries[*p].peBlue;
+        case 15: return Platform::Pixels::From555((p[0] | p[1] << 8) & 0x7FFF);
+        case 16: return Platform::Pixels::From565(p[0] | p[1] << 8);
+        default: return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+      }
+    };
+    for (int step = 0; step < 40; ++step) {
+      SCOPED_TRACE(step);
+      bool newColours = step == 0;
+      switch (next(6)) {
+        case 0: break;  // the same frame again
+        case 1:         // a byte of a few rows, anywhere in them
+          for (int i = 1 + next(4); i > 0; --i) frame[static_cast<size_t>(next(480) * pitch + next(rowBytes))] ^= 0x21;
+          break;
+        case 2:  // the last byte of every row
+          for (int y = 0; y < 480; ++y) frame[static_cast<size_t>(y * pitch + rowBytes - 1)] ^= 0x10;
+          break;
+        case 3:  // every byte of a band of rows
+          for (int y = next(480), end = std::min(480, y + 1 + next(60)); y < end; ++y)
+            for (int x = 0; x < rowBytes; ++x) frame[static_cast<size_t>(y * pitch + x)] += 1;
+          break;
+        case 4:  // rows from a place in them to their end
+          for (int y = next(480), end = std::min(480, y + 1 + next(100)), from = next(rowBytes); y < end; ++y)
+            for (int x = from; x < rowBytes; ++x) frame[static_cast<size_t>(y * pitch + x)] ^= 0x5A;
+          break;
+        default:  // new colours (at 8 bits; else the same frame again)
+          if (depth == 8) {
+            const int i = next(256);
+            entries[i].peGreen = static_cast<BYTE>(entries[i].peGreen + 1);
+            ASSERT_EQ(palette->SetEntries(0, static_cast<DWORD>(i), 1, &entries[i]), DD_OK);
+            newColours = true;
+          }
+          break;
+      }
+      ASSERT_EQ(back->Lock(nullptr, &d, 0, nullptr), DD_OK);
+      std::memcpy(d.lpSurface, frame.data(), frame.size());
+      back->Unlock(nullptr);
+      const auto& picture = Platform::Display::FullscreenState().picture;
+      const std::uint64_t presents = picture.presents;
+      ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+      Rows expected;
+      for (int y = 0; y < 480; ++y) {
+        const bool changed = newColours || std::memcmp(&frame[static_cast<size_t>(y * pitch)],
+                                                       &shown[static_cast<size_t>(y * pitch)], static_cast<size_t>(rowBytes)) != 0;
+        if (!changed) continue;
+        if (!expected.empty() && expected.back().second == y) ++expected.back().second;
+        else expected.emplace_back(y, y + 1);
+      }
+      shown = frame;
+      Rows given;
+      if (picture.presents > presents) {
+        const auto pictures = Platform::Test::HostPictures();
+        for (const auto& r : pictures.back().rows) given.emplace_back(r.top, r.bottom);
+      }
+      EXPECT_EQ(given, expected);
+      std::vector<std::uint32_t> widened(640 * 480);
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+          widened[static_cast<size_t>(y * 640 + x)] = pixel(&frame[static_cast<size_t>(y * pitch + x * bytes)]);
+      ASSERT_EQ(picture.pixels, widened);
+      ASSERT_EQ(Platform::Test::HostShows(kWindow, true), widened);
+    }
+    if (palette) palette->Release();
+    back->Release();
+    primary->Release();
+    primary = back = nullptr;
+  }
+  EXPECT_EQ(dd->RestoreDisplayMode(), DD_OK);
 }
 
 TEST_F(DirectDraw, LostSurfacesWaitForRestore) {

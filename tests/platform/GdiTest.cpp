@@ -10,6 +10,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -494,6 +496,100 @@ TEST_F(Gdi, ACopyIntoAWindowChangesTheRowsWhoseSourceChanged) {
     EXPECT_EQ(rows, step.rows);
   }
   ReleaseDC(window, dc);
+}
+
+// Pages of each depth copied into a window frame after frame, plainly (from
+// their first column or from further in) or doubled, their rows changed in
+// part or whole, or not at all, and an indexed page's colours changed: the
+// picture shows every source pixel where the copy puts it, and the host is
+// given the rows whose source rows changed since the copy before (all of
+// them after new colours).
+TEST_F(Gdi, CopiesOfChangingPagesShowEveryPixelAndGiveTheHostTheRowsThatChanged) {
+  constexpr int kWidth = 75, kHeight = 20;  // rows of whole blocks and bytes left over
+  std::uint32_t seed = 777;
+  auto next = [&seed](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+  };
+  std::vector<RGBQUAD> table(256);
+  for (int i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i * 5), static_cast<BYTE>(255 - i), 0};
+  const struct Copy {
+    const char* what;
+    int x, width, sx, scale;  // into the window at x, width source columns from sx, shown scale times
+  } copies[] = {{"plain", 0, kWidth, 0, 1}, {"from further in", 3, kWidth - 7, 5, 1}, {"doubled", 0, kWidth, 0, 2}};
+  MSG msg;
+  for (const int bits : {8, 16, 24, 32})
+    for (const Copy& copy : copies) {
+      SCOPED_TRACE(std::string(copy.what) + ", " + std::to_string(bits) + " bits");
+      const int windowWidth = 2 * kWidth, windowHeight = 2 * kHeight;
+      const ShownWindow shown("GdiTestChangingPages", windowWidth, windowHeight);
+      HWND window = shown.hwnd;
+      ASSERT_NE(window, nullptr);
+      DibDC page(kWidth, kHeight, bits, bits == 8 ? table : std::vector<RGBQUAD>{});
+      const int rowBytes = kWidth * bits / 8;
+      for (int y = 0; y < kHeight; ++y)
+        for (int i = 0; i < rowBytes; ++i) page.Row(y)[i] = static_cast<std::uint8_t>(next(256));
+      std::vector<std::uint8_t> copied;  // the page's rows as the copy before read them
+      HDC dc = GetDC(window);
+      for (int frame = 0; frame < 30; ++frame) {
+        SCOPED_TRACE(frame);
+        bool newColours = frame == 0;
+        switch (next(5)) {
+          case 0: break;  // the same page again
+          case 1:         // a byte of a few rows
+            for (int i = 1 + next(3); i > 0; --i) page.Row(next(kHeight))[next(rowBytes)] ^= 0x42;
+            break;
+          case 2:  // every row from a place in it on
+            for (int y = 0, from = next(rowBytes); y < kHeight; ++y)
+              for (int i = from; i < rowBytes; ++i) page.Row(y)[i] += 3;
+            break;
+          case 3:  // a band of whole rows
+            for (int y = next(kHeight), end = std::min(kHeight, y + 1 + next(5)); y < end; ++y)
+              for (int i = 0; i < rowBytes; ++i) page.Row(y)[i] ^= 0x81;
+            break;
+          default:  // a colour of the table (an indexed page only)
+            if (bits == 8) {
+              const RGBQUAD colour{static_cast<BYTE>(next(256)), 1, 2, 0};
+              SetDIBColorTable(page.dc, static_cast<UINT>(next(256)), 1, &colour);
+              newColours = true;
+            }
+            break;
+        }
+        const std::uint64_t presents = Platform::Display::FindWindowSurface(window)->presents;
+        ASSERT_TRUE(StretchBlt(dc, copy.x, 0, copy.width * copy.scale, kHeight * copy.scale, page.dc, copy.sx, 0,
+                               copy.width, kHeight, SRCCOPY));
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        // The window's first picture goes whole.
+        std::vector<std::pair<int, int>> expected;
+        if (frame == 0) expected.emplace_back(0, windowHeight);
+        for (int y = 0; y < kHeight; ++y) {
+          const size_t at = static_cast<size_t>(y * rowBytes + copy.sx * bits / 8);
+          const bool changed = newColours || std::memcmp(page.Row(y) + copy.sx * bits / 8, copied.data() + at,
+                                                         static_cast<size_t>(copy.width * bits / 8)) != 0;
+          if (!changed || frame == 0) continue;
+          const int top = y * copy.scale;
+          if (!expected.empty() && expected.back().second == top) expected.back().second += copy.scale;
+          else expected.emplace_back(top, top + copy.scale);
+        }
+        copied.clear();
+        for (int y = 0; y < kHeight; ++y) copied.insert(copied.end(), page.Row(y), page.Row(y) + rowBytes);
+        std::vector<std::pair<int, int>> given;
+        if (Platform::Display::FindWindowSurface(window)->presents > presents) {
+          const auto pictures = Platform::Test::HostPictures();
+          for (const auto& r : pictures.back().rows) given.emplace_back(r.top, r.bottom);
+        }
+        EXPECT_EQ(given, expected);
+        // (A plain copy of 32-bit rows brings their top bytes along.)
+        const std::vector<std::uint32_t>& picture = Platform::Display::FindWindowSurface(window)->pixels;
+        for (int y = 0; y < kHeight * copy.scale; ++y)
+          for (int x = 0; x < copy.width * copy.scale; ++x)
+            ASSERT_EQ(picture[static_cast<size_t>(y * windowWidth + copy.x + x)] & 0xFFFFFF,
+                      page.Colour(copy.sx + x / copy.scale, y / copy.scale))
+                << x << "," << y;
+        ASSERT_EQ(Platform::Test::HostShows(window), picture);
+      }
+      ReleaseDC(window, dc);
+    }
 }
 
 // However a window's picture is drawn, copied into whole or in part, from

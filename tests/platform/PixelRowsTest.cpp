@@ -87,6 +87,44 @@ TEST(PixelRowsDoubled, EachPixelShowsTwiceAsItWidens) {
       }
 }
 
+// A row widened with a place to keep its bytes shows what it shows without
+// one, and leaves there a copy of the bytes it read and nothing beyond them,
+// in every layout and through the table of pairs, at every start and length
+// the wide loops, the blocks and their tails meet.
+TEST(PixelRowsKept, KeepTheBytesTheyReadAsTheyWiden) {
+  struct RowsCase { Layout layout; int bytes; } cases[] = {
+      {Layout::Indexed8, 1}, {Layout::X1R5G5B5, 2}, {Layout::R5G6B5, 2}, {Layout::B8G8R8, 3}, {Layout::X8R8G8B8, 4}};
+  std::uint32_t colours[256];
+  for (std::uint32_t i = 0; i < 256; ++i) colours[i] = (i * 0x9E3779B9u) & 0xFFFFFF;
+  Platform::Pixels::IndexedPairs pairs;
+  pairs.Use(colours);
+  for (const RowsCase& c : cases)
+    for (const bool throughPairs : {false, true}) {
+      if (throughPairs && c.layout != Layout::Indexed8) continue;
+      for (int start = 0; start < 5; ++start)
+        for (int count : {0, 1, 3, 7, 8, 15, 16, 17, 31, 33, 63, 64, 65, 100, 255, 256, 257, 300}) {
+          std::vector<std::uint8_t> row(static_cast<size_t>(c.bytes) * 320);
+          for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(i * 151 + 7);
+          const std::uint8_t* first = row.data() + c.bytes * start;
+          const size_t rowBytes = static_cast<size_t>(c.bytes) * static_cast<size_t>(count);
+          std::vector<std::uint32_t> plain(static_cast<size_t>(count) + 1, 0xDEADBEEF), kept(plain);
+          std::vector<std::uint8_t> keep(rowBytes + 16, 0xEE);
+          Platform::Pixels::ExpandRow(c.layout, first, plain.data(), count, colours);
+          if (throughPairs)
+            pairs.ExpandRow(first, kept.data(), count, keep.data() + 3);
+          else
+            Platform::Pixels::ExpandRow(c.layout, first, kept.data(), count, colours, keep.data() + 3);
+          const auto what = ::testing::Message() << "layout " << static_cast<int>(c.layout) << (throughPairs ? " pairs" : "")
+                                                 << " start " << start << " count " << count;
+          ASSERT_EQ(kept, plain) << what;
+          ASSERT_EQ(std::vector<std::uint8_t>(keep.begin() + 3, keep.begin() + 3 + static_cast<std::ptrdiff_t>(rowBytes)),
+                    std::vector<std::uint8_t>(first, first + rowBytes))
+              << what;
+          for (size_t i : {size_t{0}, size_t{1}, size_t{2}, rowBytes + 3, rowBytes + 15}) ASSERT_EQ(keep[i], 0xEE) << what << " at " << i;
+        }
+    }
+}
+
 // Rows of indices through the table of pairs show what one index at a time
 // through the colours shows, at every start and length; new colours make a
 // new table, and the colours taken before come back.
