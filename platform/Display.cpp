@@ -57,9 +57,11 @@ void Present(HWND window, Surface& surface) {
 }
 
 // A frame that shows nothing new is not presented: the program waits, as a
-// present would have made it, for the display's next refresh, but no longer
-// than until its work is due. What the sound output has queued lasts through
-// the wait.
+// present would have made it, for the display's next refresh; a program
+// that told when its work is due waits until then, however many refreshes
+// that takes, for its frames show nothing new before it. Either wait ends
+// early when the machine has something to report. What the sound output has
+// queued lasts through the wait.
 void WaitForDisplay() {
   State& s = TheState();
   const bool workDue = s.workDue;
@@ -68,10 +70,13 @@ void WaitForDisplay() {
   const std::uint64_t now = host.UptimeNanoseconds();
   const std::uint64_t refresh = host.NextRefresh(now);
   if (refresh == 0) return;
-  const std::uint64_t wake = workDue ? std::min(refresh, s.workDueNs) : refresh;
+  // However long until the work, the sound queued ahead for the wait keeps
+  // a bound.
+  constexpr std::uint64_t kLongestWaitNs = 100000000;
+  const std::uint64_t wake = workDue ? std::min(s.workDueNs, now + kLongestWaitNs) : refresh;
   if (wake <= now) return;
   Audio::PumpAhead(wake - now);
-  host.SleepUntil(wake);
+  host.WaitUntil(wake);
 }
 
 }  // namespace

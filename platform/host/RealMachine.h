@@ -37,7 +37,10 @@ class RealMachine : public WithoutDisplay {
   std::int64_t CounterFrequency() override;
   std::int64_t Counter() override;
   void Sleep(DWORD milliseconds) override;
-  void SleepUntil(std::uint64_t uptimeNs) override;
+  // Nothing reports anything: the wait is a sleep.
+  void WaitUntil(std::uint64_t uptimeNs) override { SleepUntil(uptimeNs); }
+  // Returns at that uptime of the clock (at once when it has passed).
+  static void SleepUntil(std::uint64_t uptimeNs);
   bool ProcessAffinity(DWORD_PTR& processMask, DWORD_PTR& systemMask, DWORD& error) override;
   DWORD_PTR SetThreadAffinity(DWORD_PTR mask, DWORD& error) override;
 };
