@@ -138,8 +138,23 @@ void CQuillon::UpdateFrame(float elapsed) {
   GUIComponentDisplayer::Instance()->Update(elapsed);
 }
 
+bool CQuillon::Overdrawn() const {
+  return CursorShown() || (flags_ & FlagConsole) != 0 || GUIComponentDisplayer::Instance()->GetFirstChild() != nullptr;
+}
+
+// A flip leaves the full-screen page holding an older frame, so only the
+// window page can hold the last one.
+bool CQuillon::HoldsLastFrame(const Vek::Graphic::GFXPage* page) const {
+  return drawn_.held && page == WindowPage() && drawn_.page == PagesMade() && drawn_.steps == StepCount() &&
+         !Overdrawn();
+}
+
 void CQuillon::DisplayFrame(Vek::Graphic::GFXPage* page) {
   if (page == nullptr) return;
+  // The game's frames change only with its logic steps: a pass that ran
+  // none leaves the page as the last frame left it.
+  if (HoldsLastFrame(page)) return;
+  drawn_ = DrawnFrame{page == WindowPage() && !Overdrawn(), PagesMade(), StepCount()};
   Game::CTextScreen& screen = Game::Screen();
   screen.SetPage(page);
   const bool bands = page->Width() == ScreenWidth && page->Height() == FullscreenHeight;
@@ -172,12 +187,14 @@ bool CQuillon::HandleEvent(const GUI::OutputEvent& event) {
 
 void CQuillon::FillArea(int x, int y, int width, int height, unsigned char glyph, unsigned char foreground,
                         unsigned char background) {
+  drawn_.held = false;
   Game::CTextScreen& screen = Game::Screen();
   screen.SetPage(GetPage());
   screen.FillArea(x, y, width, height, glyph, foreground, background);
 }
 
 void CQuillon::PrintString(int x, int y, const char* text, unsigned char foreground, unsigned char background) {
+  drawn_.held = false;
   Game::CTextScreen& screen = Game::Screen();
   screen.SetPage(GetPage());
   screen.PrintString(x, y, text, foreground, background);

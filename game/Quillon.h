@@ -63,6 +63,7 @@ class CQuillon : public Rondel2d {
   void FillArea(int x, int y, int width, int height, unsigned char glyph, unsigned char foreground,
                 unsigned char background);
   void PutChar(int x, int y, unsigned char glyph, unsigned char foreground, unsigned char background) {
+    drawn_.held = false;
     Game::CTextScreen& screen = Game::Screen();
     screen.SetPage(GetPage());
     screen.PutChar(x, y, glyph, foreground, background);
@@ -71,6 +72,21 @@ class CQuillon : public Rondel2d {
 
  private:
   void ConvertFontToPage();
+  // Whether the frame drawn next may go over the page (the cursor image, the
+  // console) or be drawn on it by others (user-interface components).
+  bool Overdrawn() const;
+  // Whether the page holds the last frame drawn, with nothing over it, and
+  // no logic step ran since: the picture drawing the frame again would make.
+  bool HoldsLastFrame(const Vek::Graphic::GFXPage* page) const;
+
+  // The last frame drawn: whether the window page still holds it alone, the
+  // count of that page (PagesMade) and the logic steps run before it.
+  struct DrawnFrame {
+    bool held = false;
+    std::uint64_t page = 0;
+    std::uint64_t steps = 0;
+  };
+  DrawnFrame drawn_;
 
   Game::FrameKeys keys_{*this};
   Game::DeviceSounds sounds_;

@@ -165,6 +165,7 @@ bool Rondel2d::Create2d(int width, int height, int depth, int flags) {
 }
 
 bool Rondel2d::CreatePages() {
+  ++pagesMade_;
   pageDepth_ = requestedDepth_;
   HWND hwnd = GetHWND();
   bool result = false;

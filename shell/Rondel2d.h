@@ -82,6 +82,9 @@ class Rondel2d : public Rondel, public IGlobalEventListener, public RDGameStateM
   bool CursorShown() const { return cursorShown_; }
   // Logic steps run so far.
   std::uint64_t StepCount() const { return stepCount_; }
+  // Pages made so far (CreatePages): a page that is not the one drawn on
+  // before has another count, wherever it lies in memory.
+  std::uint64_t PagesMade() const { return pagesMade_; }
 
  protected:
   void HandleCommand(Vek::Tokenizer::TokenList& tokens, const Vek::string& line) override;
@@ -123,6 +126,7 @@ class Rondel2d : public Rondel, public IGlobalEventListener, public RDGameStateM
 
   WPARAM lastMessageParam_ = 0;
   std::uint64_t stepCount_ = 0;
+  std::uint64_t pagesMade_ = 0;
   bool altWasDown_ = false;  // at the last active pass
   bool fullscreenStart_ = false;  // Create2d was asked to start full-screen
   int startModeX_ = 0;            // the full-screen mode Create2d tried
