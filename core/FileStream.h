@@ -85,7 +85,9 @@ class FileStream : public IIOStream {
 // `write` answered true and every write to it went through; else it is
 // removed, and GetLastError tells why (a failed write's error). A crash at
 // any moment leaves the old file or the new one, and programs that replace
-// one file at once each leave it whole.
+// one file at once each leave it whole. The file keeps its mode, owner and
+// links; a read-only one is refused; one that only a folder refusing new
+// files holds is written in place once `write` is done (platform/WholeFile.h).
 bool ReplaceFileWhole(const Vek::string& name, const std::function<bool(IIOStream&)>& write);
 
 }  // namespace Vek::IO

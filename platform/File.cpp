@@ -19,6 +19,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -45,6 +46,7 @@ namespace {
 using Platform::Internal::CloseHostFile;
 using Platform::Internal::FileTable;
 using Platform::Internal::OpenFile;
+using Platform::Internal::WholeMode;
 
 FileTable& OpenFiles() { return Platform::Internal::Files(); }
 
@@ -384,30 +386,161 @@ void RemoveLeftWholeFiles(const std::string& folder, const std::string& name) {
   closedir(dir);
 }
 
+// The file a host path names once the links on the way to it are followed
+// as the host's open follows them: the path itself when it is no link, and
+// where a link leads to no file, the file it names. 0 or the errno: ELOOP
+// for a loop or a chain too long, EACCES for a link that another user left in
+// a folder every user may write to (only the folder's owner vouches for the
+// links in it): a host that guards such folders does not follow it, and the
+// writer never does, whatever the host's setting.
+int FollowLinks(std::string& path) {
+  constexpr int kMostLinks = 40;  // as many as the host follows
+  for (int links = 0;; ++links) {
+    struct stat link;
+    if (lstat(path.c_str(), &link) != 0) return errno == ENOENT ? 0 : errno;
+    if (!S_ISLNK(link.st_mode)) return 0;
+    if (links == kMostLinks) return ELOOP;
+    const std::string folder = FolderOf(path);
+    struct stat in;
+    if (stat(folder.c_str(), &in) != 0) return errno;
+    constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+    if ((in.st_mode & kShared) == kShared && link.st_uid != geteuid() && link.st_uid != in.st_uid) return EACCES;
+    std::string text(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : 0) + 1, '\0');
+    ssize_t n;
+    while ((n = readlink(path.c_str(), text.data(), text.size())) >= static_cast<ssize_t>(text.size()))
+      text.resize(text.size() * 2);
+    if (n < 0) return errno;
+    if (n == 0) return ENOENT;
+    text.resize(static_cast<std::size_t>(n));
+    path = text[0] == '/' ? text : (folder == "/" ? folder : folder + "/") + text;
+  }
+}
+
+// Gives a whole file the owner (where the host lets the writer give it: root
+// may give it to anyone, a user to a group of its own) and the mode of the
+// file it replaces. `st` is the whole file's own.
+DWORD TakeOwnerAndMode(int fd, const struct stat& st, uid_t owner, gid_t group, mode_t mode) {
+  if (auto err = Platform::Faults::Check("WholeFileMode")) return err;
+  if ((st.st_uid != owner || st.st_gid != group) && fchown(fd, owner, group) != 0) {
+    if (errno != EPERM) return PlatformErrorFromErrno(errno);
+    if (st.st_gid != group && fchown(fd, static_cast<uid_t>(-1), group) != 0 && errno != EPERM)
+      return PlatformErrorFromErrno(errno);
+  }
+  return fchmod(fd, mode) == 0 ? 0 : PlatformErrorFromErrno(errno);
+}
+
+// A whole file of a target in a folder that takes no new file, where the
+// target itself may be written: its bytes gather in memory and are written
+// over the target once they are kept (KeepInPlace).
+HANDLE CreateInPlace(const std::string& hostTarget) {
+  const int fd = memfd_create("whole file", MFD_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    const DWORD error = PlatformErrorFromErrno(errno);
+    if (fd >= 0) close(fd);
+    return Fail(error, INVALID_HANDLE_VALUE);
+  }
+  const std::uintptr_t value = Platform::Internal::NewHandleValue();
+  OpenFiles().files[value] = OpenFile{fd, false, true, FILE_SHARE_READ, st.st_dev, st.st_ino, {}, hostTarget, 0, true};
+  SetLastError(ERROR_SUCCESS);
+  return reinterpret_cast<HANDLE>(value);
+}
+
+// Writes `size` bytes of `from` over the start of `to`; 0 or the errno.
+int CopyBytes(int from, int to, off_t size) {
+  char buffer[65536];
+  for (off_t at = 0; at < size;) {
+    const ssize_t n = pread(from, buffer, static_cast<std::size_t>(std::min<off_t>(size - at, sizeof buffer)), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = pwrite(to, buffer + done, static_cast<std::size_t>(n - done), at + done);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return w < 0 ? errno : ENOSPC;
+      done += w;
+    }
+    at += n;
+  }
+  return 0;
+}
+
+// Writes the gathered bytes over the target, cuts it to their length and
+// syncs it, closing the gathered file; 0 or the first failure's Windows
+// error. Room for the bytes is taken first, so that a disk too full refuses
+// them before an old byte changes; writers of the layer take turns.
+DWORD KeepInPlace(const OpenFile& f, bool replace) {
+  DWORD error = f.writeError;
+  if (!error && !replace) error = ERROR_FILE_EXISTS;
+  if (!error) error = Platform::Faults::Check("WholeFileInPlace");
+  const int out = error ? -1 : open(f.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (!error && out < 0) error = Platform::FileErrorFromErrno(errno, f.target);
+  struct stat gathered {};
+  if (!error) {
+    while (flock(out, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (fstat(f.fd, &gathered) != 0) error = PlatformErrorFromErrno(errno);
+  }
+  const off_t size = gathered.st_size;
+  if (!error && size > 0 && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
+      errno != ENOSYS)
+    error = PlatformErrorFromErrno(errno);
+  if (!error) error = PlatformErrorFromErrno(CopyBytes(f.fd, out, size));
+  if (!error && ftruncate(out, size) != 0) error = PlatformErrorFromErrno(errno);
+  if (!error) error = Platform::Faults::Check("FlushFileBuffers");
+  if (!error && fsync(out) != 0) error = PlatformErrorFromErrno(errno);
+  if (!error) ObserveSync(f.target, false);
+  if (out >= 0 && close(out) != 0 && !error) error = PlatformErrorFromErrno(errno);
+  close(f.fd);
+  return error;
+}
+
 }  // namespace
 
 namespace Platform::Internal {
 
-HANDLE CreateWholeFile(const std::string& hostTarget, mode_t mode) {
+HANDLE CreateWholeFile(const std::string& hostPath, mode_t mode, WholeMode how) {
   if (auto err = Platform::Faults::Check("CreateFileW")) return Fail(err, INVALID_HANDLE_VALUE);
+  std::string hostTarget = hostPath;
+  if (const int err = FollowLinks(hostTarget))
+    return Fail(Platform::FileErrorFromErrno(err, hostTarget), INVALID_HANDLE_VALUE);
   const std::size_t slash = hostTarget.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "" : hostTarget.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? hostTarget : hostTarget.substr(slash + 1);
   if (name.empty()) return Fail(ERROR_INVALID_NAME, INVALID_HANDLE_VALUE);
+  struct stat old;
+  const bool there = stat(hostTarget.c_str(), &old) == 0;
+  if (!there && errno != ENOENT) return Fail(Platform::FileErrorFromErrno(errno, hostTarget), INVALID_HANDLE_VALUE);
+  if (there && S_ISDIR(old.st_mode)) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+  // A file the host would not open for writing (its mode, a file system
+  // mounted read-only, ...) is refused as that open refuses it.
+  if (there && access(hostTarget.c_str(), W_OK) != 0)
+    return Fail(Platform::FileErrorFromErrno(errno, hostTarget), INVALID_HANDLE_VALUE);
   RemoveLeftWholeFiles(folder.empty() ? "." : folder, name);
+  const bool ofTarget = there && how != WholeMode::kGiven;
+  // The file is open to its owner alone until it has the target's owner and
+  // mode: never to anyone the old file was not open to.
+  const mode_t made = ofTarget ? (old.st_mode & 0700) : mode;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temporary = folder + WholeStem(name) + RandomTag() + kWholeSuffix;
     // Made here and now, or not at all: never through a link, never over
     // anything of that name.
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return Fail(Platform::FileErrorFromErrno(errno, temporary), INVALID_HANDLE_VALUE);
+    const DWORD refused = Platform::Faults::Check("WholeFileTemporary");
+    const int fd = refused ? -1 : open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, made);
+    const int err = refused ? 0 : errno;
+    if (fd < 0 && err == EEXIST) continue;
+    if (fd < 0) {
+      // A folder that takes no new file, over a file that may be written.
+      const bool folderRefuses =
+          refused ? refused == ERROR_ACCESS_DENIED : err == EACCES || err == EPERM || err == EROFS;
+      if (folderRefuses && there && S_ISREG(old.st_mode)) return CreateInPlace(hostTarget);
+      return Fail(refused ? refused : Platform::FileErrorFromErrno(err, temporary), INVALID_HANDLE_VALUE);
+    }
     struct stat st, named;
     if (fstat(fd, &st) != 0) {
-      const int err = errno;
+      const int statErr = errno;
       unlink(temporary.c_str());
       close(fd);
-      return Fail(PlatformErrorFromErrno(err), INVALID_HANDLE_VALUE);
+      return Fail(PlatformErrorFromErrno(statErr), INVALID_HANDLE_VALUE);
     }
     // Another writer may have found the new file in the moment before it was
     // held and taken it for a killed writer's: it removes it, and a name is
@@ -416,9 +549,17 @@ HANDLE CreateWholeFile(const std::string& hostTarget, mode_t mode) {
       close(fd);
       continue;
     }
+    DWORD error = 0;
+    if (ofTarget) error = TakeOwnerAndMode(fd, st, old.st_uid, old.st_gid, old.st_mode & 0777);
+    else if (!there && how == WholeMode::kOfTargetExact) error = TakeOwnerAndMode(fd, st, st.st_uid, st.st_gid, mode);
+    if (error) {
+      unlink(temporary.c_str());
+      close(fd);
+      return Fail(error, INVALID_HANDLE_VALUE);
+    }
     const std::uintptr_t value = NewHandleValue();
     OpenFiles().files[value] =
-        OpenFile{fd, false, true, FILE_SHARE_READ, st.st_dev, st.st_ino, temporary, hostTarget, 0};
+        OpenFile{fd, false, true, FILE_SHARE_READ, st.st_dev, st.st_ino, temporary, hostTarget, 0, false};
     SetLastError(ERROR_SUCCESS);
     return reinterpret_cast<HANDLE>(value);
   }
@@ -440,9 +581,10 @@ DWORD WriteAllBytes(HANDLE file, const void* bytes, std::size_t size) {
 DWORD KeepWholeFile(HANDLE file, bool replace) {
   auto& files = OpenFiles().files;
   auto it = files.find(reinterpret_cast<std::uintptr_t>(file));
-  if (it == files.end() || it->second.temporary.empty()) return ERROR_INVALID_HANDLE;
+  if (it == files.end() || !it->second.Whole()) return ERROR_INVALID_HANDLE;
   const OpenFile f = std::move(it->second);
   files.erase(it);
+  if (f.inPlace) return KeepInPlace(f, replace);
   DWORD error = f.writeError;
   if (!error) error = Platform::Faults::Check("FlushFileBuffers");
   if (!error && fsync(f.fd) != 0) error = PlatformErrorFromErrno(errno);
@@ -469,6 +611,17 @@ DWORD KeepWholeFile(HANDLE file, bool replace) {
   return error;
 }
 
+DWORD WriteWholeFile(const std::string& hostTarget, const void* bytes, std::size_t size, mode_t mode, WholeMode how,
+                     bool replace) {
+  const HANDLE file = CreateWholeFile(hostTarget, mode, how);
+  if (file == INVALID_HANDLE_VALUE) return GetLastError();
+  if (const DWORD error = WriteAllBytes(file, bytes, size)) {
+    Platform::CloseWholeFile(file, FALSE);
+    return error;
+  }
+  return KeepWholeFile(file, replace);
+}
+
 int MakeFolder(const std::string& hostPath, mode_t mode) {
   if (mkdir(hostPath.c_str(), mode) != 0) return errno;
   SyncFolder(FolderOf(hostPath));
@@ -480,12 +633,12 @@ int MakeFolder(const std::string& hostPath, mode_t mode) {
 HANDLE Platform::CreateWholeFileW(LPCWSTR target) {
   const HostPath host = ToHostPath(target);
   if (!host) return Fail(host.error, INVALID_HANDLE_VALUE);
-  return Internal::CreateWholeFile(host.path, 0666);
+  return Internal::CreateWholeFile(host.path, 0666, Internal::WholeMode::kOfTarget);
 }
 
 BOOL Platform::CloseWholeFile(HANDLE file, BOOL keep) {
   OpenFile* f = FindOpenFile(file);
-  if (!f || f->temporary.empty()) return Fail(ERROR_INVALID_HANDLE, FALSE);
+  if (!f || !f->Whole()) return Fail(ERROR_INVALID_HANDLE, FALSE);
   if (keep) {
     const DWORD error = Internal::KeepWholeFile(file);
     return error ? Fail(error, FALSE) : TRUE;

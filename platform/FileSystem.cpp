@@ -191,8 +191,9 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
   const int in = open(from.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return Fail(Platform::FileErrorFromErrno(errno, from.path), FALSE);
   // The copy is a whole file beside the target: it takes the target's name
-  // only once it is complete.
-  const HANDLE out = Platform::Internal::CreateWholeFile(to.path, st.st_mode & 0777);
+  // only once it is complete, with the mode of the file it copies.
+  const HANDLE out =
+      Platform::Internal::CreateWholeFile(to.path, st.st_mode & 0777, Platform::Internal::WholeMode::kGiven);
   if (out == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
     close(in);

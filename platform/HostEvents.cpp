@@ -3,6 +3,7 @@
 #include "platform/Keyboard.h"
 #include "platform/Messages.h"
 #include "platform/WindowManager.h"
+#include "platform/internal/WindowTable.h"
 
 namespace Platform::Host {
 namespace {
@@ -21,6 +22,8 @@ HWND FocusOr(HWND hwnd) {
   HWND focus = GetFocus();
   return focus ? focus : hwnd;
 }
+
+unsigned long sendingEvents = 0;
 
 UINT ButtonMessage(HostEvent::Button button, bool down) {
   switch (button) {
@@ -60,7 +63,8 @@ HostEvent WindowEvent(HostEvent::Kind kind, HWND window) {
   return event;
 }
 
-void MakeWindowMessages(const HostEvent& event) {
+namespace {
+void MakeMessages(const HostEvent& event) {
   HWND hwnd = event.window;
   if (!IsWindow(hwnd)) return;
   switch (event.kind) {
@@ -121,6 +125,16 @@ void MakeWindowMessages(const HostEvent& event) {
       return;
     case HostEvent::Kind::Close: PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); return;
   }
+}
+
+}  // namespace
+
+unsigned long SendingEvents() { return sendingEvents; }
+
+void MakeWindowMessages(const HostEvent& event) {
+  const unsigned long calls = Platform::Windows::TheProcedureCalls();
+  MakeMessages(event);
+  if (Platform::Windows::TheProcedureCalls() != calls) ++sendingEvents;
 }
 
 }  // namespace Platform::Host

@@ -13,6 +13,7 @@
 #include "platform/internal/WindowTable.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
+#include "platform/internal/HostEvents.h"
 #include "platform/internal/ProcessTable.h"
 
 #include <signal.h>
@@ -288,6 +289,9 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
     if (!c) return Fail(ERROR_INVALID_HANDLE, WAIT_FAILED);
     children.push_back(c);
   }
+  // A message sent by the machine's events during the wait wakes it as a
+  // posted one does.
+  const unsigned long sending = Platform::Host::SendingEvents();
   auto signalled = [&]() -> DWORD {
     DWORD ended = 0;
     for (DWORD i = 0; i < count; ++i) {
@@ -303,7 +307,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
     Platform::Host::IHost& host = Platform::Host::Current();
     const DWORD start = GetTickCount();
     for (;;) {
-      if (MessageWaiting() && wakeMask) return WAIT_OBJECT_0;
+      if ((MessageWaiting() || Platform::Host::SendingEvents() != sending) && wakeMask) return WAIT_OBJECT_0;
       const DWORD elapsed = GetTickCount() - start;
       if (milliseconds != INFINITE && elapsed >= milliseconds) return WAIT_TIMEOUT;
       if (host.WaitForEvents()) continue;
@@ -317,7 +321,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
   for (;;) {
     const DWORD r = signalled();
     if (r != WAIT_TIMEOUT) return r;
-    if (wakeMask && MessageWaiting()) return WAIT_OBJECT_0 + count;
+    if (wakeMask && (MessageWaiting() || Platform::Host::SendingEvents() != sending)) return WAIT_OBJECT_0 + count;
     if (milliseconds != INFINITE && std::chrono::steady_clock::now() >= end) return WAIT_TIMEOUT;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -8,6 +8,7 @@
 #include "platform/internal/HostEvents.h"
 #include "platform/internal/Observers.h"
 #include "platform/internal/HeadlessScript.h"
+#include "platform/internal/WholeFile.h"
 
 #include <cctype>
 #include <cstdio>
@@ -143,10 +144,15 @@ bool ReadScript(const std::string& path, Run& run) {
   return true;
 }
 
-void WriteText(const Run& run, const std::string& text) {
-  std::ofstream out(run.frames / "run.txt", std::ios::trunc);
-  out << text << "\n";
+// Writes a file of the run's folder whole (platform/WholeFile.h); one that
+// cannot be written is told on standard error.
+void WriteRunFile(const Run& run, const std::string& name, const std::string& bytes) {
+  const std::string path = (run.frames / name).string();
+  if (const DWORD error = Internal::WriteWholeFile(path, bytes.data(), bytes.size(), 0666))
+    std::fprintf(stderr, "Scripted run: cannot write %s (error %lu)\n", path.c_str(), static_cast<unsigned long>(error));
 }
+
+void WriteText(const Run& run, const std::string& text) { WriteRunFile(run, "run.txt", text + "\n"); }
 
 // The frame as the display shows it: the full-screen frame while the window
 // is full screen, its own picture otherwise.
@@ -157,18 +163,17 @@ void WriteFrame(const Run& run, const std::string& name) {
   if (it == shownPictures.end()) return;
   const Host::HeadlessShown* surface = &it->second;
   if (surface->width <= 0 || surface->height <= 0) return;
-  std::ofstream out(run.frames / (name + ".ppm"), std::ios::binary | std::ios::trunc);
-  out << "P6\n" << surface->width << " " << surface->height << "\n255\n";
-  std::vector<char> row(static_cast<size_t>(surface->width) * 3);
+  std::string picture = "P6\n" + std::to_string(surface->width) + " " + std::to_string(surface->height) + "\n255\n";
+  picture.reserve(picture.size() + static_cast<size_t>(surface->width) * static_cast<size_t>(surface->height) * 3);
   for (int y = 0; y < surface->height; ++y) {
     for (int x = 0; x < surface->width; ++x) {
       const std::uint32_t p = surface->pixels[static_cast<size_t>(y) * surface->width + x];
-      row[static_cast<size_t>(x) * 3] = static_cast<char>((p >> 16) & 0xFF);
-      row[static_cast<size_t>(x) * 3 + 1] = static_cast<char>((p >> 8) & 0xFF);
-      row[static_cast<size_t>(x) * 3 + 2] = static_cast<char>(p & 0xFF);
+      picture.push_back(static_cast<char>((p >> 16) & 0xFF));
+      picture.push_back(static_cast<char>((p >> 8) & 0xFF));
+      picture.push_back(static_cast<char>(p & 0xFF));
     }
-    out.write(row.data(), static_cast<std::streamsize>(row.size()));
   }
+  WriteRunFile(run, name + ".ppm", picture);
 }
 
 void TakeDueCaptures(Run& run, bool all) {

@@ -66,17 +66,10 @@ namespace {
 // Writes bytes to a host file as a whole file (platform/WholeFile.h), so a
 // crash leaves the old file or the new one. With `replace` false a file that
 // is there already (or comes meanwhile) is never replaced: ERROR_FILE_EXISTS.
-// The file gets exactly `mode`, whatever the umask.
+// A new file gets exactly `mode`, whatever the umask; one replaced keeps its own.
 DWORD WriteAtomically(const std::string& hostPath, const void* bytes, size_t size, mode_t mode, bool replace) {
-  const HANDLE file = Platform::Internal::CreateWholeFile(hostPath, mode);
-  if (file == INVALID_HANDLE_VALUE) return GetLastError();
-  DWORD error = fchmod(Platform::HostFileDescriptor(file), mode) != 0 ? PlatformErrorFromErrno(errno) : 0;
-  if (!error) error = Platform::Internal::WriteAllBytes(file, bytes, size);
-  if (error) {
-    Platform::CloseWholeFile(file, FALSE);
-    return error;
-  }
-  return Platform::Internal::KeepWholeFile(file, replace);
+  return Platform::Internal::WriteWholeFile(hostPath, bytes, size, mode, Platform::Internal::WholeMode::kOfTargetExact,
+                                            replace);
 }
 
 // Holds an advisory lock on a folder while links and entries in it change, so

@@ -96,6 +96,11 @@ LRESULT CallWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   return CallWindowProcA(w->proc, hwnd, message, wParam, lParam);
 }
 
+unsigned long& TheProcedureCalls() {
+  static unsigned long calls = 0;
+  return calls;
+}
+
 std::deque<MSG>& ThreadQueue() {
   static thread_local std::deque<MSG> queue;
   return queue;
@@ -236,6 +241,7 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  ++Platform::Windows::TheProcedureCalls();
   if (auto observer = Platform::Internal::TheObservers().message) observer(hwnd, message, wParam, lParam);
   return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }

@@ -3,6 +3,7 @@
 #include "platform/AsciiCase.h"
 #include "platform/DesktopSettings.h"
 #include "platform/internal/Display.h"
+#include "platform/internal/HostEvents.h"
 #include "platform/Errors.h"
 #include "platform/internal/Icon.h"
 #include "platform/internal/WindowTable.h"
@@ -459,8 +460,12 @@ void PostQuitMessage(int exitCode) {
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   MSG local{};
   LPMSG out = msg ? msg : &local;
+  const unsigned long sending = Platform::Host::SendingEvents();
   do {
     if (PeekMessageA(out, hwnd, filterMin, filterMax, PM_REMOVE)) return out->message == WM_QUIT ? FALSE : TRUE;
+    // The machine's event was handled by sending (the window activated
+    // again): the caller looks at once at what changed, with an empty message.
+    if (Platform::Host::SendingEvents() != sending) break;
   } while (Platform::Host::Current().WaitForEvents());
   // Nothing to deliver and nothing can come (the headless host), so the wait
   // ends with an empty message instead of blocking for ever.

@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-dev lld
   libsdl2-dev libx11-dev libfreetype-dev fonts-dejavu-core
   libpng-dev
-  xvfb x11-apps x11-utils imagemagick xdotool
+  xvfb x11-apps x11-utils imagemagick xdotool openbox
 )
 
 missing=()

@@ -15,7 +15,7 @@ using Vek::Graphic::GFXPage;
 using Vek::Graphic::Image;
 
 namespace {
-constexpr double kTickRange = 4294967296.0;  // the millisecond clock wraps here
+constexpr double kTicksBeyond = 18446744073709551616.0;  // 2^64: no tick count reaches it
 }  // namespace
 
 Rondel2d::Rondel2d() : palette_(0) {
@@ -443,20 +443,17 @@ void Rondel2d::RunSteps() {
     UpdateInput();
     return;
   }
-  // The step clock holds a millisecond count below 2^32 and is compared by
-  // its unsigned 32-bit difference to the tick count, so the wrap of the
-  // tick counter costs no steps.
-  auto elapsedSince = [this]() {
-    const double whole = std::floor(lastStepTime_);
-    const DWORD since = GetTickCount() - static_cast<DWORD>(whole);
-    return static_cast<double>(since) - (lastStepTime_ - whole);
-  };
+  // The step clock and the tick count it is compared with are plain
+  // millisecond counts, the tick count carried on past its wrap: the wrap
+  // costs no steps, and a step clock ahead of the count (a step made the
+  // steps longer) is a wait, not a backlog.
+  auto elapsedSince = [this]() { return StepClockTicks() - lastStepTime_; };
   const int maxUpdates = settings_.GetVarI("maxupdates");
   double stepLength = GetFrameTime();
   int steps = 0;
   while (elapsedSince() > stepLength) {
     if (++steps > maxUpdates) {
-      lastStepTime_ = static_cast<double>(GetTickCount());
+      lastStepTime_ = StepClockTicks();
       break;
     }
     ProcessListenerQueues();
@@ -466,14 +463,20 @@ void Rondel2d::RunSteps() {
     ++stepCount_;
     stepLength = GetFrameTime();
     lastStepTime_ += stepLength;
-    if (lastStepTime_ >= kTickRange) lastStepTime_ -= kTickRange;
     if (quitting_) break;
   }
   // The first tick count at which the next step is due: a frame that shows
-  // nothing new waits no longer than until then.
+  // nothing new waits until then.
   const double due = std::floor(lastStepTime_ + stepLength) + 1.0;
-  if (due >= 0.0 && due < 2.0 * kTickRange)
+  if (due >= 0.0 && due < kTicksBeyond)
     Platform::Windows::WakeForWorkAt(static_cast<DWORD>(static_cast<std::uint64_t>(due)));
+}
+
+double Rondel2d::StepClockTicks() {
+  const DWORD tick = GetTickCount();
+  ticks_ += static_cast<DWORD>(tick - lastTick_);
+  lastTick_ = tick;
+  return static_cast<double>(ticks_);
 }
 
 void Rondel2d::DrawAndPresent() {

@@ -15,6 +15,11 @@ inline constexpr std::string_view kFaultPoints[] = {
     "CloseHandle", "CreateFileW", "DeleteFileW", "FlushFileBuffers", "GetCurrentDirectoryW",
     "GetFileAttributesExW", "GetFileSize", "GetModuleFileNameW", "MoveFileExW", "ReadFile", "SetFilePointerEx",
     "WriteFile",
+    // whole files ("WholeFileTemporary" refuses the file made beside the target,
+    // as a folder that takes no new file does; "WholeFileMode" the owner and mode
+    // it takes from the target; "WholeFileInPlace" the write over a target that
+    // such a folder holds)
+    "WholeFileTemporary", "WholeFileMode", "WholeFileInPlace",
     // memory, modules and resources
     "GlobalAlloc", "GetModuleHandleA", "FindResourceW", "LoadResource", "LoadLibraryA",
     // windows

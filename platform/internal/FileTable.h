@@ -23,10 +23,14 @@ struct OpenFile {
   dev_t device = 0;
   ino_t inode = 0;
   // A whole file: where it is written and what it is to replace (host
-  // paths), and the first write that failed.
+  // paths), and the first write that failed. One written in place has no
+  // file of its own: its bytes gather in memory (fd) until they are kept.
   std::string temporary;
   std::string target;
   DWORD writeError = 0;
+  bool inPlace = false;
+
+  bool Whole() const { return !temporary.empty() || inPlace; }
 };
 
 struct FileTable {

@@ -54,4 +54,11 @@ HostEvent WindowEvent(HostEvent::Kind kind, HWND window);
 // WM_SYSCOMMAND with SC_CLOSE. Events of windows that are gone are dropped.
 void MakeWindowMessages(const HostEvent& event);
 
+// How many host events so far made a message that was sent to a window
+// procedure rather than posted (the activation's, minimising's and
+// restoring's messages are all sent). A wait for messages that such an event
+// comes in ends as for a posted message: the waiting loop looks at once at
+// what the procedure changed.
+unsigned long SendingEvents();
+
 }  // namespace Platform::Host

@@ -73,6 +73,10 @@ Window* FindOrFail(HWND hwnd);
 // test capture). 0 when the window does not exist.
 LRESULT CallWindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+// How many times a window procedure was called (by CallWindowProcA, which
+// every message handed to a procedure goes through).
+unsigned long& TheProcedureCalls();
+
 // The calling thread's posted messages.
 std::deque<MSG>& ThreadQueue();
 

@@ -2,10 +2,14 @@
 # when a tool is missing, stopping what was started, and failing with the
 # logs of the run. Sourced; the script sets `work` (its run folder) and `ok`
 # (1 once it passed), or `base` (the folder of its runs) for begin_run, and
-# keeps its programs' process ids in xvfb_pid and demo_pid.
+# keeps its programs' process ids in xvfb_pid, wm_pid (the window manager,
+# start_window_manager), demo_pid and, for other X clients it starts,
+# helper_pids.
 
 xvfb_pid=
+wm_pid=
 demo_pid=
+helper_pids=()
 
 # In CI (CI=true) a missing tool is a failure: the test must run there.
 skip() {
@@ -47,7 +51,10 @@ stop() {
 }
 
 cleanup() {
+  local pid
   stop "$demo_pid"
+  for pid in "${helper_pids[@]}"; do stop "$pid"; done
+  stop "$wm_pid"
   stop "$xvfb_pid"
   if [ "$ok" = 1 ]; then
     rm -rf "$work"
@@ -81,6 +88,20 @@ start_xvfb() {
   done
   [ -s "$work/display" ] || fail "Xvfb gave no display number"
   display=":$(head -n 1 "$work/display")"
+}
+
+# start_window_manager: openbox on the display (as a desktop has one: it
+# frames, places and focuses the windows, and shows them full-screen on
+# request), once it has announced itself on the root window.
+start_window_manager() {
+  DISPLAY="$display" openbox --sm-disable >"$work/openbox.log" 2>&1 </dev/null &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -display "$display" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    kill -0 "$wm_pid" 2>/dev/null || fail "the window manager did not start"
+    sleep 0.1
+  done
+  fail "the window manager did not announce itself"
 }
 
 # wait_demo_end WHAT [SECONDS]: until the demo has ended, within SECONDS

@@ -3,7 +3,10 @@
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "platform/Registry.h"
 #include "platform/Resource.h"
+#include "platform/Shell.h"
+#include "platform/testing/Registry.h"
 #include "platform/testing/TempFolder.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
@@ -18,8 +21,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -309,6 +314,90 @@ TEST_F(Files, AKeptWholeFileAndAMadeFolderReachTheDisk) {
   EXPECT_EQ(syncs.Syncs()[2].hostPath, folder_.Host()) << "the folder it was made in";
   EXPECT_FALSE(CreateDirectoryW(Win("made").c_str(), nullptr));
   EXPECT_EQ(syncs.Syncs().size(), 3u) << "nothing made, nothing synced";
+}
+
+// Each of the layer's writers of whole files keeps what the file was: a
+// link stays a link and the file it leads to is written (made by the first
+// write, as an open makes it), and that file keeps its owner and its mode,
+// but for a copy, which takes its source's mode.
+TEST_F(Files, EveryWriterOfWholeFilesKeepsTheLinkTheOwnerAndTheMode) {
+  const uid_t owner = geteuid() == 0 ? 65534 : geteuid();
+  const gid_t group = geteuid() == 0 ? 65534 : getegid();
+  ASSERT_TRUE(folder_.MakeFolder("registry"));
+  ASSERT_TRUE(folder_.MakeFolder("files"));
+  ASSERT_TRUE(folder_.WriteFile("source.bin", "copied"));
+  ASSERT_EQ(chmod((folder_.Host() + "/source.bin").c_str(), 0750), 0);
+  Platform::Registry::SetFolder(folder_.Host() + "/registry");
+  auto saveLink = [](const std::u16string& path) {
+    IShellLinkW* link = nullptr;
+    IPersistFile* persist = nullptr;
+    CoInitialize(nullptr);
+    bool saved = SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                            reinterpret_cast<void**>(&link))) &&
+                 SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
+                 SUCCEEDED(link->SetPath(u"Z:\\bin\\game")) && SUCCEEDED(persist->Save(path.c_str(), FALSE));
+    if (persist) persist->Release();
+    if (link) link->Release();
+    CoUninitialize();
+    return saved;
+  };
+  const struct {
+    const char* what;
+    std::string name;  // the link the writer is given
+    std::function<bool(const std::u16string&)> write;
+    mode_t mode;  // the file's mode after the second write: 0, its own
+  } writers[] = {
+      {"a whole file", "ten.bin",
+       [](const std::u16string& path) {
+         const HANDLE h = Platform::CreateWholeFileW(path.c_str());
+         DWORD n = 0;
+         return h != INVALID_HANDLE_VALUE && WriteFile(h, "whole", 5, &n, nullptr) && Platform::CloseWholeFile(h, TRUE);
+       },
+       0},
+      {"a copy", "copy.bin",
+       [this](const std::u16string& path) {
+         return CopyFileW(Win("source.bin").c_str(), path.c_str(), FALSE) != FALSE;
+       },
+       0750},
+      {"a shell link", "game.lnk", saveLink, 0},
+      {"a registry root", "registry/HKEY_CURRENT_USER.reg",
+       [](const std::u16string&) {
+         static DWORD value = 0;
+         ++value;
+         HKEY key;
+         if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Kept", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                             nullptr) != ERROR_SUCCESS)
+           return false;
+         const bool set = RegSetValueExW(key, u"written", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                                         sizeof value) == ERROR_SUCCESS;
+         RegCloseKey(key);
+         return set;
+       },
+       0},
+  };
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.what);
+    const std::string link = folder_.Host() + "/" + w.name;
+    const std::string file = folder_.Host() + "/files/" + std::string(w.what);
+    unlink(link.c_str());
+    ASSERT_TRUE(folder_.MakeSymlink(w.name, file));
+    ASSERT_TRUE(w.write(Win(w.name))) << "through a link to no file";
+    ASSERT_EQ(chown(file.c_str(), owner, group), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    const ino_t first = st.st_ino;
+    ASSERT_TRUE(w.write(Win(w.name)));
+    char said[PATH_MAX] = {};
+    EXPECT_EQ(readlink(link.c_str(), said, sizeof said - 1), static_cast<ssize_t>(file.size())) << "the link stays";
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, first) << "the file it leads to is replaced";
+    EXPECT_EQ(st.st_mode & 07777, w.mode ? w.mode : 0640);
+    EXPECT_EQ(st.st_uid, w.mode ? geteuid() : owner);
+    EXPECT_EQ(st.st_gid, w.mode ? getegid() : group);
+  }
+  EXPECT_EQ(folder_.Names("files").size(), std::size(writers)) << "nothing left beside the files";
+  Platform::Registry::SetFolder("");
 }
 
 // A disk that is full, a quota used up, a file-size limit and a failing

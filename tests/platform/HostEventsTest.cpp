@@ -11,7 +11,10 @@
 #include "tests/support/PlainWindow.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -188,6 +191,74 @@ TEST_F(HostEvents, EventsComeAtTheirPass) {
   EXPECT_EQ(seen[0], std::make_pair(WM_KEYUP, 1ul));
   EXPECT_EQ(seen[1], std::make_pair(WM_KEYDOWN, 3ul));
   EXPECT_EQ(Platform::Test::ScriptedEvents(), 0u);
+}
+
+// An event that only sends messages (activation and its loss, minimising,
+// restoring) ends a wait for messages as a posted one does: the waiting loop
+// looks at once at what it changed, though the next posted message (a key)
+// comes only much later.
+TEST_F(HostEvents, AnEventThatOnlySendsMessagesEndsAWaitForMessages) {
+  // A program that runs until the test ends it, awaited beside the messages.
+  std::u16string line = u"/bin/sleep 600";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child));
+  struct Wait {
+    const char* name;
+    std::function<bool()> woken;
+  };
+  const Wait waits[] = {
+      {"GetMessageA",
+       [] {
+         MSG msg{};
+         // An empty message, or the paint of a window restored.
+         return GetMessageA(&msg, nullptr, 0, 0) != FALSE && (msg.message == WM_NULL || msg.message == WM_PAINT);
+       }},
+      {"MsgWaitForMultipleObjects",
+       [] { return MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0; }},
+      {"MsgWaitForMultipleObjects with a program",
+       [&child] {
+         return MsgWaitForMultipleObjects(1, &child.hProcess, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1;
+       }},
+  };
+  struct Change {
+    const char* name;
+    Kind before;  // brings the window where the event changes it
+    Kind event;
+    bool (*done)(HWND);
+  };
+  const Change changes[] = {
+      {"focus gained", Kind::FocusLost, Kind::FocusGained, [](HWND w) { return GetActiveWindow() == w; }},
+      {"focus lost", Kind::FocusGained, Kind::FocusLost, [](HWND) { return GetActiveWindow() == nullptr; }},
+      {"minimised", Kind::Restored, Kind::Minimised, [](HWND w) { return IsIconic(w) != FALSE; }},
+      {"restored", Kind::Minimised, Kind::Restored, [](HWND w) { return IsIconic(w) == FALSE; }},
+  };
+  auto drain = [] {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  };
+  for (const Wait& wait : waits) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(wait.name) + ", " + change.name);
+      Platform::Internal::ScriptEvent(Platform::Host::WindowEvent(change.before, window_));
+      Loop();
+      drain();
+      ASSERT_FALSE(change.done(window_));
+      Platform::Internal::ScriptEvent(Platform::Host::WindowEvent(change.event, window_), 3);
+      Platform::Internal::ScriptEvent(Platform::Host::KeyEvent(window_, kUsageA, true), 500);
+      EXPECT_TRUE(wait.woken());
+      EXPECT_TRUE(change.done(window_));
+      EXPECT_EQ(Platform::Test::ScriptedEvents(), 1u) << "the wait went on until the key";
+      Platform::Test::ClearScript();
+      drain();
+    }
+  }
+  EXPECT_EQ(WaitForSingleObject(child.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  kill(static_cast<pid_t>(child.dwProcessId), SIGKILL);
+  WaitForSingleObject(child.hProcess, INFINITE);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
 }
 
 TEST_F(HostEvents, EventsOfGoneWindowsAreDropped) {

@@ -250,6 +250,87 @@ TEST_F(FrameTest, AnInactivePassRunsNoStepAndDrawsNothing) {
   EXPECT_EQ(frame.displays, displays);
 }
 
+// A window that gets the focus back runs at once: the inactive pass that
+// waits for a message ends on the activation, though the next input comes
+// only much later, and the pass after it steps and draws.
+TEST_F(FrameTest, AWindowThatIsActiveAgainRunsAtOnce) {
+  using Platform::Test::WindowChange;
+  constexpr int kUsageA = 0x04;
+  const std::pair<WindowChange, WindowChange> changes[] = {
+      {WindowChange::FocusLost, WindowChange::FocusGained},
+      {WindowChange::Minimised, WindowChange::Restored},
+  };
+  for (const auto& [away, back] : changes) {
+    SCOPED_TRACE(static_cast<int>(away));
+    Platform::Test::ClearScript();
+    TestFrame frame;
+    ASSERT_TRUE(frame.Init());
+    frame.RunPass();
+    Platform::Test::ScriptWindowChange(frame.GetHWND(), away);
+    CountSteps(frame, 1, 100);
+    ASSERT_FALSE(frame.IsActive());
+    Platform::Test::ScriptWindowChange(frame.GetHWND(), back, 3);
+    Platform::Test::ScriptKey(frame.GetHWND(), kUsageA, true, 1000);
+    // Inactive passes, each dispatching one message or waiting for one.
+    int inactiveSteps = 0;
+    for (int pass = 0; pass < 10 && !frame.IsActive(); ++pass) inactiveSteps += CountSteps(frame, 1, 100);
+    EXPECT_EQ(inactiveSteps, 0);
+    EXPECT_TRUE(frame.IsActive());
+    EXPECT_EQ(Platform::Test::ScriptedEvents(), 1u) << "the game stood still until the key";
+    const int displays = frame.displays;
+    EXPECT_GT(CountSteps(frame, 1, 100), 0);
+    EXPECT_GT(frame.displays, displays);
+    Platform::Test::ClearScript();
+  }
+}
+
+// A step that makes the steps longer ends its pass; the next step comes the
+// new length after it, and none runs before: what the step clock is ahead of
+// the tick count is a wait, not a backlog. Across the wrap of the tick count
+// too.
+TEST_F(FrameTest, AStepThatLengthensTheStepsIsFollowedOneNewLengthLater) {
+  for (const std::uint64_t startMs : {std::uint64_t{3600000}, std::uint64_t{0xFFFFFFFF} - 130}) {
+    SCOPED_TRACE(startMs);
+    Platform::VirtualClock::SetUptimeMilliseconds(startMs);
+    TestFrame frame;
+    ASSERT_TRUE(frame.Init());
+    frame.RunPass();  // the backlog: steps run, then the clock restarts
+    EXPECT_EQ(CountSteps(frame, 1, 60), 1);
+    frame.onStep = [](TestFrame& f) { f.Settings().SetVarF("frametime", 200000.0f); };
+    EXPECT_EQ(CountSteps(frame, 1, 50), 1);  // the clock is now 140 ms ahead
+    frame.onStep = nullptr;
+    EXPECT_EQ(CountSteps(frame, 1, 100), 0);
+    EXPECT_EQ(CountSteps(frame, 1, 100), 0);
+    EXPECT_EQ(CountSteps(frame, 1, 150), 1);
+    EXPECT_EQ(CountSteps(frame, 5, 200), 5);
+  }
+}
+
+// Ten switches to full screen and back leave the window where it stood.
+TEST_F(FrameTest, FullScreenRoundTripsPutTheWindowBackWhereItStood) {
+  TestFrame frame;
+  frame.fullscreenWidth = 640;
+  frame.fullscreenHeight = 480;
+  ASSERT_TRUE(frame.Init());
+  HWND hwnd = frame.GetHWND();
+  SetWindowPos(hwnd, nullptr, 37, 91, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  RECT before{};
+  GetWindowRect(hwnd, &before);
+  for (int trip = 1; trip <= 10; ++trip) {
+    SCOPED_TRACE(trip);
+    ASSERT_TRUE(frame.ToggleFullscreen());
+    frame.RunPass();
+    ASSERT_TRUE(frame.ToggleFullscreen());
+    frame.RunPass();
+    RECT after{};
+    GetWindowRect(hwnd, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(after.bottom, before.bottom);
+  }
+}
+
 TEST_F(FrameTest, DrawnFramesReachTheWindowThroughItsPaint) {
   TestFrame frame;
   ASSERT_TRUE(frame.Init());

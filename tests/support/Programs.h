@@ -3,6 +3,7 @@
 // run beside it. What is still running when the object goes is killed.
 #pragma once
 
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -96,6 +97,20 @@ inline bool LimitFileSize(rlim_t bytes) {
   signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{bytes, bytes};
   return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+// The user whom the host's file permissions bind: the test's own, or for a
+// test that root runs (root writes every file whatever its mode) the
+// unprivileged "nobody".
+inline uid_t OrdinaryUser() { return geteuid() == 0 ? 65534 : geteuid(); }
+inline gid_t OrdinaryGroup() { return geteuid() == 0 ? 65534 : getegid(); }
+
+// In a program: takes on the ordinary user's identity for good; false when
+// it cannot.
+inline bool BecomeOrdinaryUser() {
+  if (geteuid() != 0) return true;
+  return setgroups(0, nullptr) == 0 && setresgid(OrdinaryGroup(), OrdinaryGroup(), OrdinaryGroup()) == 0 &&
+         setresuid(OrdinaryUser(), OrdinaryUser(), OrdinaryUser()) == 0 && geteuid() == OrdinaryUser();
 }
 
 // Reads `size` bytes another program writes to the pipe, waiting at most

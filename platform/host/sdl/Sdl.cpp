@@ -108,9 +108,31 @@ struct Shown {
   enum class Holds { Nothing, Window, Fullscreen } holds = Holds::Nothing;
   bool vsync = false;      // presents wait for the display's refresh
   bool fullscreen = false;
-  int windowedX = 0;  // where the window was before full-screen
+  int windowedX = 0;  // where the window's frame stood before full-screen
   int windowedY = 0;
 };
+
+// Where the window's frame stands: SDL answers the client area's place, less
+// the borders it knows the window manager drew around it.
+void FramePosition(SDL_Window* window, int& x, int& y) {
+  SDL_GetWindowPosition(window, &x, &y);
+  int top = 0, left = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0) return;
+  x -= left;
+  y -= top;
+}
+
+// Puts the window's frame at a place FramePosition answered. SDL places the
+// client area and moves the window by that less the borders it knows; just
+// back from the full screen it still knows the full screen's (none), and the
+// window manager then puts the frame where the client area was asked for. So
+// the place asked for is the frame's plus the borders SDL knows now: the frame
+// lands where it stood either way.
+void PlaceFrame(SDL_Window* window, int x, int y) {
+  int top = 0, left = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+  SDL_SetWindowPosition(window, x + left, y + top);
+}
 
 class SdlHost final : public RealMachine {
  public:
@@ -208,7 +230,7 @@ class SdlHost final : public RealMachine {
     if (!shown || !Ensure(*shown, hwnd, mode.width, mode.height)) return false;
     // Desktop full-screen is a request to the window manager; without one the
     // window would keep its size. Covering the display first fills it anyway.
-    SDL_GetWindowPosition(shown->window, &shown->windowedX, &shown->windowedY);
+    FramePosition(shown->window, shown->windowedX, shown->windowedY);
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(shown->window), &bounds) == 0) {
       SDL_SetWindowPosition(shown->window, bounds.x, bounds.y);
@@ -217,7 +239,7 @@ class SdlHost final : public RealMachine {
     if (SDL_SetWindowFullscreen(shown->window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
       LogSdlError("SDL_SetWindowFullscreen");
       SDL_SetWindowSize(shown->window, mode.width, mode.height);
-      SDL_SetWindowPosition(shown->window, shown->windowedX, shown->windowedY);
+      PlaceFrame(shown->window, shown->windowedX, shown->windowedY);
       return false;
     }
     if (SDL_RenderSetLogicalSize(shown->renderer, mode.width, mode.height) != 0) LogSdlError("SDL_RenderSetLogicalSize");
@@ -233,7 +255,7 @@ class SdlHost final : public RealMachine {
     shown->fullscreen = false;
     if (shown->clientWidth > 0 && shown->clientHeight > 0) {
       SDL_SetWindowSize(shown->window, shown->clientWidth, shown->clientHeight);
-      SDL_SetWindowPosition(shown->window, shown->windowedX, shown->windowedY);
+      PlaceFrame(shown->window, shown->windowedX, shown->windowedY);
     }
   }
 

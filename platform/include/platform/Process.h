@@ -87,14 +87,15 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 // for a program a signal ended).
 BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 // Waits until one of the handles is signalled (WAIT_OBJECT_0 + its index;
-// with waitAll, all of them), a message for the thread is waiting and the wake
-// mask is not 0 (WAIT_OBJECT_0 + count), or the time is up (WAIT_TIMEOUT).
-// Without handles the wait lasts on the layer's clock (virtual for tests, as
-// Sleep) and wakes as soon as the host reports something that makes a
-// message; once nothing more can come (the headless host with its script
-// used up) the rest of the time passes at once, and a wait without end fails
-// with ERROR_INVALID_PARAMETER. While a process is awaited it runs on the
-// real clock.
+// with waitAll, all of them), a message for the thread is waiting or the host
+// reported an event that a window procedure was sent, while the wake mask is
+// not 0 (WAIT_OBJECT_0 + count), or the time is up (WAIT_TIMEOUT). Without
+// handles the wait lasts on the layer's clock (virtual for tests, as Sleep)
+// and wakes as soon as the host reports something that makes a message; once
+// nothing more can come (the headless host with its script used up) the rest
+// of the time passes at once, and a wait without end fails with
+// ERROR_INVALID_PARAMETER. While a process is awaited it runs on the real
+// clock.
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
                                 DWORD wakeMask);
 

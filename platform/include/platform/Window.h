@@ -131,9 +131,12 @@ BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // then WM_PAINT; each call is one pass of the host's events.
 BOOL PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg);
 // Takes the next message as PeekMessageA does, waiting for the host's events
-// while none is there; FALSE for WM_QUIT. A host that has nothing more to
-// report (the headless one once its script is done) ends the wait with an
-// empty message (WM_NULL) instead of blocking for ever.
+// while none is there; FALSE for WM_QUIT. A host event handled by messages
+// sent to a window procedure, with nothing posted (the window activated,
+// minimised or restored), ends the wait with an empty message (WM_NULL), so
+// the caller looks at once at what changed; so does a host that has nothing
+// more to report (the headless one once its script is done), instead of
+// blocking for ever.
 BOOL GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
 LRESULT DispatchMessageA(const MSG* msg);
 
