@@ -135,7 +135,8 @@ class IHost {
 
   // --- pacing: where a frame shows nothing new the layer presents nothing
   // and waits instead, as a present would, until the display's next refresh,
-  // or until the program's work is due when it told when that is
+  // or until the program's work is due when it told when that is (after a
+  // frame that is presented as well)
   // The uptime (UptimeNanoseconds) of the display's first refresh after
   // `now`; 0 when the host has no display to wait for.
   virtual std::uint64_t NextRefresh(std::uint64_t) { return 0; }

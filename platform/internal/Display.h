@@ -13,7 +13,8 @@
 // the picture it was last given; a frame that changed none is not presented,
 // and the layer waits instead until the display's next refresh or, when the
 // program told when its work is due (Platform::Windows::WakeForWorkAt),
-// until then; the host ends either wait early for an event.
+// until then, as it does after a frame that is presented too; the host ends
+// a wait early for an event.
 #pragma once
 
 #include "platform/Types.h"
