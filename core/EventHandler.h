@@ -24,7 +24,9 @@ class IEventHandler {
 };
 
 // Delegates are not owned and are compared by object and member function.
-// Changes made while a delivery runs take effect when the outermost one ends.
+// Changes made while a delivery runs take effect when the outermost one ends;
+// a delegate removed meanwhile is not called for the rest of it, since its
+// object may be gone (EventReceiverList.h).
 template <class T>
 class EventHandler : public IEventHandler<T> {
  public:
@@ -41,16 +43,18 @@ class EventHandler : public IEventHandler<T> {
   }
 
   // Every queued event, oldest first, reaches every delegate; events queued
-  // meanwhile are reached in the same call. A delegate that destroys the
-  // handler ends the call, and the rest of the queue goes with the handler.
+  // meanwhile are reached in the same call, and changes wait for the end of
+  // the whole queue. A delegate that destroys the handler ends the call, and
+  // the rest of the queue goes with the handler.
   void ProcessQueuedEvents() override {
-    handlers_.Enter();  // changes wait for the end of the whole queue
-    while (!queue_.empty()) {
-      T event = std::move(queue_.front());
-      queue_.pop_front();
-      if (!handlers_.Deliver([&](const Handler& h) { h(event); }, false)) return;
-    }
-    handlers_.Leave();
+    handlers_.Bracket([&] {
+      while (!queue_.empty()) {
+        T event = std::move(queue_.front());
+        queue_.pop_front();
+        if (!handlers_.Deliver([&](const Handler& h) { h(event); }, false)) return false;
+      }
+      return true;
+    });
   }
 
  private:

@@ -20,21 +20,20 @@ class IEventProducer {
 
 // The producer operations on top of Base, a class that has IEventProducer<T>
 // among its bases (a service interface, for example). Listeners are not owned.
-// List changes made while a send or a queue pass runs take effect when the
-// outermost one ends; a listener removed meanwhile still gets the running send.
+// List changes made while a send, a post or a queue pass runs take effect when
+// the outermost one ends; a listener removed meanwhile still gets the running
+// one, unless it is destroyed first (EventReceiverList.h).
 template <class T, class Base>
 class EventProducerImpl : public Base {
  public:
   using Base::Base;
 
-  void AddListener(IEventListener<T>* listener) override {
-    if (listener != nullptr) listeners_.Add(listener);
-  }
+  void AddListener(IEventListener<T>* listener) override { listeners_.Add(listener); }
   void RemoveListener(IEventListener<T>* listener) override { listeners_.Remove(listener); }
   void RemoveAllListeners() override { listeners_.RemoveAll(); }
 
   void PostEvent(const T& event) override {
-    for (std::size_t i = 0; i < listeners_.Size(); ++i) listeners_.At(i)->QueueEvent(event);
+    listeners_.Deliver([&](IEventListener<T>* l) { l->QueueEvent(event); }, false);
   }
 
   bool SendEvent(const T& event) override {

@@ -72,7 +72,8 @@ class Watch {
 
  protected:
   // Runs once, as the watched object goes: it must not touch that object,
-  // and the watch may be destroyed in it as its last act.
+  // and the watch may be destroyed, or another moved over it, in it as its
+  // last act.
   virtual void Lost() {}
 
  private:

@@ -23,7 +23,11 @@ HWND FocusOr(HWND hwnd) {
   return focus ? focus : hwnd;
 }
 
-unsigned long sendingEvents = 0;
+// How many host events were handled by sending messages, so far.
+unsigned long& SendingEventCount() {
+  static unsigned long count = 0;
+  return count;
+}
 
 UINT ButtonMessage(HostEvent::Button button, bool down) {
   switch (button) {
@@ -129,12 +133,12 @@ void MakeMessages(const HostEvent& event) {
 
 }  // namespace
 
-unsigned long SendingEvents() { return sendingEvents; }
+unsigned long SendingEvents() { return SendingEventCount(); }
 
 void MakeWindowMessages(const HostEvent& event) {
   const unsigned long calls = Platform::Windows::TheProcedureCalls();
   MakeMessages(event);
-  if (Platform::Windows::TheProcedureCalls() != calls) ++sendingEvents;
+  if (Platform::Windows::TheProcedureCalls() != calls) ++SendingEventCount();
 }
 
 }  // namespace Platform::Host

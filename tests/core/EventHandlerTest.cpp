@@ -72,17 +72,28 @@ TEST_F(EventHandlerTest, ChangesDuringDeliveryWaitForItsEnd) {
     handler.RemoveHandler(H(1));
     handler.AddHandler(H(0));
   };
-  EXPECT_EQ(Send(1), (Calls{"C1", "B1"}));
+  // B, taken off, may be gone: it is not called again; A joins at the end.
+  EXPECT_EQ(Send(1), (Calls{"C1"}));
   r[2].action = nullptr;
   EXPECT_EQ(Send(2), (Calls{"A2", "C2"}));  // in delegate order after the change
 
-  r[0].action = [&](int) { handler.RemoveAllHandlers(); };
+  // No early stop while working off the queue: A takes itself off, and the
+  // rest of the queue still reaches C.
+  r[0].action = [&](int) { handler.RemoveHandler(H(0)); };
   handler.QueueEvent(3);
   handler.QueueEvent(4);
   handlerCalls.clear();
-  handler.ProcessQueuedEvents();  // no early stop while working off the queue
-  EXPECT_EQ(handlerCalls, (Calls{"A3", "C3", "A4", "C4"}));
-  EXPECT_EQ(Send(5), Calls{});
+  handler.ProcessQueuedEvents();
+  EXPECT_EQ(handlerCalls, (Calls{"A3", "C3", "C4"}));
+  EXPECT_EQ(Send(5), (Calls{"C5"}));
+
+  r[2].action = [&](int) { handler.RemoveAllHandlers(); };
+  handler.QueueEvent(6);
+  handler.QueueEvent(7);
+  handlerCalls.clear();
+  handler.ProcessQueuedEvents();
+  EXPECT_EQ(handlerCalls, (Calls{"C6"}));
+  EXPECT_EQ(Send(8), Calls{});
 }
 
 TEST_F(EventHandlerTest, RemoveAllDuringSendStopsAfterTheCurrentDelegate) {
@@ -91,6 +102,53 @@ TEST_F(EventHandlerTest, RemoveAllDuringSendStopsAfterTheCurrentDelegate) {
   r[0].action = [&](int) { handler.RemoveAllHandlers(); };
   EXPECT_EQ(Send(1), (Calls{"A1"}));
   EXPECT_EQ(Send(2), Calls{});
+}
+
+// The owner of a delegate's object takes the delegate off and destroys the
+// object from inside a delivery: the delegate is not called again, in that
+// delivery or later, while the others still are.
+TEST_F(EventHandlerTest, ADelegateRemovedDuringADeliveryIsNotCalledForTheRestOfIt) {
+  for (const bool queued : {false, true}) {
+    SCOPED_TRACE(queued ? "queue" : "send");
+    EventHandler<int> h;
+    auto* doomed = new Receiver{"X", nullptr};
+    h.AddHandler(H(0));
+    h.AddHandler(Handler(doomed, &Receiver::On));
+    h.AddHandler(H(1));  // in the order added: A, X, B
+    r[0].action = [&](int e) {
+      if (e != 1) return;
+      h.RemoveHandler(Handler(doomed, &Receiver::On));
+      delete doomed;
+      doomed = nullptr;
+    };
+    handlerCalls.clear();
+    if (queued) {
+      h.QueueEvent(1);
+      h.QueueEvent(2);
+      h.ProcessQueuedEvents();
+    } else {
+      h.SendEvent(1);
+      h.SendEvent(2);
+    }
+    // After a send that changed the list the order is by object: leave B out.
+    std::erase_if(handlerCalls, [](const std::string& c) { return c[0] == 'B'; });
+    EXPECT_EQ(handlerCalls, (Calls{"A1", "A2"}));
+    r[0].action = nullptr;
+  }
+}
+
+// Taking a delegate off and putting it back during a delivery keeps it, and
+// it goes on being called.
+TEST_F(EventHandlerTest, ADelegateRemovedAndAddedAgainDuringASendStaysCalled) {
+  handler.AddHandler(H(0));
+  handler.AddHandler(H(1));
+  r[0].action = [&](int) {
+    handler.RemoveHandler(H(1));
+    handler.AddHandler(H(1));
+  };
+  EXPECT_EQ(Send(1), (Calls{"A1", "B1"}));
+  r[0].action = nullptr;
+  EXPECT_EQ(Send(2), (Calls{"A2", "B2"}));
 }
 
 TEST_F(EventHandlerTest, ADelegateThatDestroysTheHandlerEndsTheDelivery) {

@@ -239,6 +239,157 @@ TEST_F(EventProducerTest, AListenerThatDestroysTheProducerEndsTheDelivery) {
   }
 }
 
+// A listener whose owner destroys it without taking it off the producer.
+class Loose : public ProducerListener {
+ public:
+  explicit Loose(const char* n) { name = n; }
+};
+
+// Each case lists X, destroys it without a removal at some point and sends
+// 2 afterwards: X is called neither by the delivery that was running nor by
+// any later one, and nothing touches it.
+TEST_F(EventProducerTest, AListenerDestroyedWithoutARemovalLeavesTheListAtOnce) {
+  const struct {
+    const char* name;
+    // Sets the scene around kill, which destroys X; the calls of the
+    // delivery it makes follow.
+    std::function<void(EventProducer<int>&, Loose*&, const std::function<void()>& kill)> act;
+    Calls during;
+    Calls after;
+  } cases[] = {
+      {"an earlier listener destroys it during a send",
+       [this](EventProducer<int>& p, Loose*& x, const std::function<void()>& kill) {
+         p.AddListener(x);
+         a.action = [kill](int) { kill(); };
+         p.SendEvent(1);
+       },
+       {"A1", "B1"}, {"A2", "B2"}},
+      {"an earlier listener destroys it while the queues are worked off",
+       [this](EventProducer<int>& p, Loose*& x, const std::function<void()>& kill) {
+         p.AddListener(x);
+         p.PostEvent(1);
+         a.action = [kill](int) { kill(); };
+         p.ProcessListenerQueues();
+       },
+       {"A1", "B1"}, {"A2", "B2"}},
+      {"it is destroyed between deliveries",
+       [](EventProducer<int>& p, Loose*& x, const std::function<void()>& kill) {
+         p.AddListener(x);
+         kill();
+         p.SendEvent(1);
+       },
+       {"A1", "B1"}, {"A2", "B2"}},
+      {"it is added during a send and destroyed before the send ends",
+       [this](EventProducer<int>& p, Loose*& x, const std::function<void()>& kill) {
+         a.action = [&p, &x](int) { p.AddListener(x); };
+         b.action = [kill](int) { kill(); };
+         p.SendEvent(1);
+       },
+       {"A1", "B1"}, {"A2", "B2"}},
+      {"a nested send destroys it, and the outer send goes on",
+       [this](EventProducer<int>& p, Loose*& x, const std::function<void()>& kill) {
+         p.AddListener(x);
+         a.action = [&p](int e) {
+           if (e == 1) p.SendEvent(9);
+         };
+         b.action = [kill](int e) {
+           if (e == 9) kill();
+         };
+         p.SendEvent(1);
+       },
+       {"A1", "A9", "B9", "B1"}, {"A2", "B2"}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    EventProducer<int> p;
+    p.AddListener(&a);
+    p.AddListener(&b);
+    auto* x = new Loose("X");
+    const std::function<void()> kill = [&x] {
+      delete x;
+      x = nullptr;
+    };
+    producerCalls.clear();
+    test.act(p, x, kill);
+    EXPECT_EQ(x, nullptr);
+    EXPECT_EQ(producerCalls, test.during);
+    a.action = nullptr;
+    b.action = nullptr;
+    producerCalls.clear();
+    p.SendEvent(2);
+    EXPECT_EQ(producerCalls, test.after);
+    producerCalls.clear();
+    p.PostEvent(3);
+    p.ProcessListenerQueues();
+    EXPECT_EQ(producerCalls, (Calls{"A3", "B3"}));
+  }
+}
+
+// Posting from inside a send, after a listener was taken off and destroyed
+// there, reaches only the listeners that live.
+TEST_F(EventProducerTest, APostAfterARemovedListenerDiedReachesTheLivingOnes) {
+  producer.AddListener(&a);
+  Owned* x = new Owned(&producer, "X");
+  producer.AddListener(&c);
+  a.action = [&](int e) {
+    if (e != 1) return;
+    delete x;  // takes itself off first
+    producer.PostEvent(5);
+  };
+  EXPECT_EQ(Send(1), (Calls{"A1", "C1"}));
+  a.action = nullptr;
+  producerCalls.clear();
+  producer.ProcessListenerQueues();
+  EXPECT_EQ(producerCalls, (Calls{"A5", "C5"}));
+}
+
+// A listener that queues: its QueueEvent may act like a handling does.
+class Queuing : public ProducerListener {
+ public:
+  std::function<void()> onQueue;
+  void QueueEvent(const int& e) override {
+    producerCalls.push_back(name + "q" + std::to_string(e));
+    ProducerListener::QueueEvent(e);
+    if (onQueue) onQueue();
+  }
+};
+
+TEST_F(EventProducerTest, APostSurvivesListenersThatDestroyWhileTheyQueue) {
+  const struct {
+    const char* name;
+    bool producerDies;
+    Calls posted;
+  } cases[] = {
+      {"the first destroys the second", false, {"Pq1", "Rq1"}},
+      {"the first destroys the producer", true, {"Pq1"}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    auto* p = new EventProducer<int>();
+    Queuing q[3];
+    q[0].name = "P";
+    q[2].name = "R";
+    auto* doomed = new Loose("Q");
+    p->AddListener(&q[0]);
+    p->AddListener(doomed);
+    p->AddListener(&q[2]);
+    q[0].onQueue = [&] {
+      if (test.producerDies) {
+        delete p;
+        p = nullptr;
+      } else {
+        delete doomed;
+        doomed = nullptr;
+      }
+    };
+    producerCalls.clear();
+    p->PostEvent(1);
+    EXPECT_EQ(producerCalls, test.posted);
+    delete p;
+    delete doomed;
+  }
+}
+
 // A producer that is also a service, as the input service is.
 class IProducingService : public Vek::IService, public IEventProducer<int> {};
 class ProducingService : public EventProducerImpl<int, Vek::Service::ServiceImpl<IProducingService>> {};
