@@ -399,6 +399,10 @@ TEST_F(FramesTest, APassWithoutAStepDrawsTheScreenOnlyWhenItMayHaveChanged) {
       {"nothing in full screen", nullptr, true},
       {"windowed again", [&] { app.ToggleFullscreen(); }, true},
       {"nothing, windowed", nullptr, false},
+      {"a state pushed", [&] { app.PushState(new MarkState()); }, true},
+      {"nothing with it on top", nullptr, false},
+      {"the state popped", [&] { app.PopState(); }, true},
+      {"nothing after the pop", nullptr, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -408,6 +412,49 @@ TEST_F(FramesTest, APassWithoutAStepDrawsTheScreenOnlyWhenItMayHaveChanged) {
     EXPECT_EQ(cell->displays, displays + (c.drawn ? 1 : 0));
   }
   EXPECT_EQ(app.GetPage(), app.WindowPage());
+}
+
+// A state whose picture follows from its glyph.
+class KeyedCellState : public CellState, public Game::KeyedPicture {
+ public:
+  std::uint64_t PictureKey() const override { return glyph; }
+};
+
+// A logic step draws the screen again only when it may have changed what a
+// stacked state draws: when every state's picture follows from a key, steps
+// that keep the keys leave the window page as the last frame left it.
+TEST_F(FramesTest, AStepDrawsTheScreenAgainOnlyWhenAPictureKeyChanged) {
+  app.Exit();
+  auto* keyed = new KeyedCellState();
+  app.PushState(keyed);
+  app.RunPass();
+  app.RunPass();
+  const struct Case {
+    const char* what;
+    std::function<void()> change;  // before the step
+    int drawn;
+  } cases[] = {
+      {"a step that keeps the key", nullptr, 0},
+      {"a step that changes the key", [&] { keyed->next = 219; }, 1},
+      {"a step after it", nullptr, 0},
+      {"a state over it without a key", [&] { app.PushState(new CellState()); }, 1},
+      {"a step with that state stacked", nullptr, 1},
+      {"the state without a key gone", [&] { app.PopState(); }, 1},
+      {"a step without it", nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.change) c.change();
+    const int displays = keyed->displays;
+    Platform::VirtualClock::AdvanceMilliseconds(60);
+    app.RunPass();
+    EXPECT_EQ(keyed->displays, displays + c.drawn);
+  }
+  // What the changed key drew reached the window, and nothing after it did.
+  app.RunPass();
+  const std::vector<std::uint32_t> shown = Picture();
+  EXPECT_EQ(shown[static_cast<size_t>(5 * 12 + 3) * 640 + 10 * 8 + 3], 0xFFFFFFu);
+  EXPECT_EQ(shown[static_cast<size_t>(3) * 640 + 3], 0u);
 }
 
 TEST_F(ApplicationTest, OutputEventsGoToTheTopState) {
