@@ -43,12 +43,15 @@ struct tInputEvent {
 enum eInputDefaultButtons : std::int32_t {
   IDB_NONE = 0,
   IDB_ESCAPE = 1,
+  IDB_TAB = 15,  // moves the focus in a component tree (with Shift, backward)
   IDB_RETURN = 28,
   IDB_LCONTROL = 29,
   IDB_LSHIFT = 42,
   IDB_RSHIFT = 54,
   IDB_LALT = 56,
   IDB_SPACE = 57,
+  IDB_F3 = 61,   // the shell saves a screenshot
+  IDB_F11 = 87,  // the shell shows or hides its console
   IDB_NUMPADENTER = 156,
   IDB_RCONTROL = 157,
   IDB_RALT = 184,
