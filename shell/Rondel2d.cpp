@@ -175,6 +175,7 @@ bool Rondel2d::Create2d(int width, int height, int depth, int flags) {
 }
 
 bool Rondel2d::CreatePages() {
+  ++pagesMade_;
   pageDepth_ = requestedDepth_;
   HWND hwnd = GetHWND();
   bool result = false;
@@ -475,7 +476,7 @@ void Rondel2d::RunSteps() {
     if (quitting_) break;
   }
   // The first tick count at which the next step is due: a frame that shows
-  // nothing new waits no longer than until then.
+  // nothing new waits until then.
   const double due = std::floor(lastStepTime_ + stepLength) + 1.0;
   if (due >= 0.0 && due < kTicksBeyond)
     Platform::Windows::WakeForWorkAt(static_cast<DWORD>(static_cast<std::uint64_t>(due)));

@@ -199,11 +199,11 @@ TEST_F(FrameTest, TheStepClockSurvivesTheWrapOfTheTickCounter) {
 }
 
 // Passes whose frames show nothing new present nothing and wait instead, on
-// a display that refreshes every 15 ms, for its next refresh or the next
-// logic step (of 50 ms), whichever comes first: no pass ends where it began,
-// each ends on a refresh or on a step's time, and every step runs when it is
-// due, not at the refresh after it; across the wrap of the tick count too.
-TEST_F(FrameTest, PassesThatShowNothingNewWaitForTheNextRefreshOrStep) {
+// a display that refreshes every 15 ms, until the next logic step (of 50 ms)
+// is due, past the refreshes before it: no pass ends where it began, each
+// ends on a step's time, and every step runs when it is due; across the wrap
+// of the tick count too.
+TEST_F(FrameTest, PassesThatShowNothingNewWaitForTheNextStep) {
   constexpr std::uint64_t kMs = 1000000, kRefresh = 15 * kMs;
   for (const std::uint64_t startMs : {std::uint64_t{1000}, std::uint64_t{0xFFFFFFFF} - 400}) {
     SCOPED_TRACE(startMs);
@@ -224,13 +224,13 @@ TEST_F(FrameTest, PassesThatShowNothingNewWaitForTheNextRefreshOrStep) {
       const std::uint64_t now = Platform::VirtualClock::UptimeNanoseconds();
       ASSERT_GT(now, last) << "pass " << passes;
       const bool onStep = !steps.empty() && steps.back() == now;
-      EXPECT_TRUE(now % kRefresh == 0 || onStep) << "pass " << passes << " ends at " << now << " ns";
+      EXPECT_TRUE(onStep) << "pass " << passes << " ends at " << now << " ns";
       last = now;
     }
     ASSERT_GE(steps.size(), 19u);
     for (size_t i = 1; i < steps.size(); ++i) EXPECT_EQ(steps[i] - steps[i - 1], 50 * kMs) << "step " << i;
-    // A refresh or a step each pass: about 67 refreshes and 20 steps a second.
-    EXPECT_LE(passes, 90);
+    // A step each pass: 20 a second, where the refreshes alone are 67.
+    EXPECT_LE(passes, 21);
   }
 }
 
