@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "core/DelegateList.h"
 #include "core/FastDelegate.h"
 #include "core/Service.h"
 #include "core/String.h"
@@ -110,7 +111,9 @@ class LocalRegistry : public Vek::Service::Service {
   void AddListener(const Listener& listener);
   void RemoveListener(const Listener& listener);
   // Calls the listeners in the order they were added. Listeners added during
-  // the walk wait for the next one; removed ones are not called any more.
+  // the walk wait for the next one; removed ones are not called any more. A
+  // listener may destroy the store: the walk, and the writer or reader that
+  // started it, end there.
   void Notify(LocalRegistryEvent event, const Vek::string& name);
 
   // The store's files: a binary form (any stream), a text form of name=value
@@ -137,7 +140,11 @@ class LocalRegistry : public Vek::Service::Service {
 
  private:
   bool WriteBinary(IIOStream& stream) const;
+  // What the writers and Clear do, answering false when a listener destroyed
+  // the store meanwhile.
+  bool Store(const Vek::string& name, const Vek::string& value);
+  bool TellAndClear();
 
-  std::vector<Listener> listeners_;
+  Vek::DelegateList<Listener> listeners_;
   VariableMap variables_;
 };
