@@ -52,7 +52,8 @@ void OsSoundBase::LoadWaveAssets() {
       LogToViewer("OsSound: Failed to load wave asset %s", path.CStr());
       continue;
     }
-    delete loader->Asset(Ostra::Asset::AssetSound, i);
+    Ostra::Asset::DestroyAsset(*loader, Ostra::Asset::AssetSound, i);
+    if (i >= loader->AssetCount(Ostra::Asset::AssetSound)) return;  // the old object took the assets with it
     const std::string line = std::string("Loaded ") + path.CStr();
     Log(kSoundGeneral, line.c_str());
     loader->SetAsset(Ostra::Asset::AssetSound, i, new Ostra::Asset::OsAssetSound(id));
@@ -63,10 +64,7 @@ void OsSoundBase::ReleaseAssets() {
   Ostra::Asset::IAssetLoader* loader = AssetLoader();
   if (!loader) return;
   const int count = loader->AssetCount(Ostra::Asset::AssetSound);
-  for (int i = 0; i < count; ++i) {
-    delete loader->Asset(Ostra::Asset::AssetSound, i);
-    loader->SetAsset(Ostra::Asset::AssetSound, i, nullptr);
-  }
+  for (int i = 0; i < count; ++i) Ostra::Asset::DestroyAsset(*loader, Ostra::Asset::AssetSound, i);
 }
 
 void OsSoundBase::Log(const char* category, const char* text) {

@@ -10,6 +10,11 @@
 // with the framework (registering "SubclassManager" and "Window") and
 // reporting to the framework's hooks. An application creates its window
 // through AppWindow().Create.
+//
+// What the plug-in loads call out to (the frame-event listeners, the
+// plug-ins, the environment's services) may destroy the framework: the
+// loads and the start-up then return at once (a watch on life_,
+// core/Watch.h).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +29,7 @@
 #include "core/LocalRegistry.h"
 #include "core/RenderFrame.h"
 #include "core/String.h"
+#include "core/Watch.h"
 #include "core/Win32Window.h"
 #include "devices/OsInput.h"
 #include "devices/Sound.h"
@@ -269,6 +275,7 @@ class Framework : public EventProducer<tOsFrameEvent>, public LocalRegistry {
   bool pending_ = true;
   tRect windowRect_;
   tDisplayMode windowMode_;
+  Vek::Watched life_;
 };
 
 }  // namespace Vek::Gamebase

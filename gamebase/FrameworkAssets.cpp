@@ -33,12 +33,12 @@ void ForEachChild(const Vek::Strings::XMLElement* element, Visit visit) {
 std::int32_t Decimal(const Vek::string& text) { return static_cast<std::int32_t>(Vek::Conversion::ToSigned(text, 10)); }
 
 // Stores a new object for every asset of the type; an object of an earlier
-// build goes first.
+// build goes first (and may take the assets with it).
 template <class Build>
 void BuildEach(IAssetLoader& loader, eOsAssetType type, Build build) {
-  const int count = loader.AssetCount(type);
-  for (int i = 0; i < count; ++i) {
-    delete loader.Asset(type, i);
+  for (int i = 0; i < loader.AssetCount(type); ++i) {
+    DestroyAsset(loader, type, i);
+    if (i >= loader.AssetCount(type)) return;
     loader.SetAsset(type, i, build(loader.AssetElement(type, i)));
   }
 }
@@ -163,8 +163,7 @@ bool Framework::LoadAssets() {
     Vek::Strings::XMLElement* element = assets.AssetElement(AssetImageSection, i);
     auto* image = element ? Typed<OsAssetImage>(loader, AssetImage, element->Attribute("Image")) : nullptr;
     if (!image || image->image.Width() == 0) {
-      delete assets.Asset(AssetImageSection, i);
-      assets.SetAsset(AssetImageSection, i, nullptr);
+      DestroyAsset(assets, AssetImageSection, i);
       continue;
     }
     auto* section = dynamic_cast<OsAssetImageSection*>(assets.Asset(AssetImageSection, i));
@@ -218,10 +217,7 @@ Ostra::Asset::IAssetLoader* Framework::ReleaseAssets() {
   for (eOsAssetType type : {AssetSpline, AssetScript, AssetLayeredMap, AssetAnimation, AssetTileset,
                             AssetParameterTable, AssetValueTable, AssetImageSection, AssetImage}) {
     const int count = loader->AssetCount(type);
-    for (int i = 0; i < count; ++i) {
-      delete loader->Asset(type, i);
-      loader->SetAsset(type, i, nullptr);
-    }
+    for (int i = 0; i < count; ++i) DestroyAsset(*loader, type, i);
   }
   Vek::Service::Environment::Instance()->RemoveService("AssetLoader");
   loader->ReleaseAssets();

@@ -181,6 +181,42 @@ TEST_F(FrameworkAssets, BuildingAgainReplacesTheFirstBuild) {
   EXPECT_EQ(app->ImageSection("Button").Data(), app->Image("Sheet").PixelAddress(32, 0));
 }
 
+// An object of an earlier build whose destructor releases the loader's
+// assets, as the framework's release or its next build destroys it: every
+// object goes once, and nothing built is left without an asset to hold it.
+TEST_F(FrameworkAssets, AnObjectReleasingTheAssetsFromItsDestructor) {
+  class Releasing : public Ostra::Asset::OsAsset {
+   public:
+    explicit Releasing(int& gone) : gone_(gone) {}
+    ~Releasing() override {
+      ++gone_;
+      OsAssetLoader::Instance().ReleaseAssets();
+    }
+    bool Release() override { return false; }
+    void* Get(const char*) override { return nullptr; }
+
+   private:
+    int& gone_;
+  };
+  for (const bool release : {true, false}) {
+    SCOPED_TRACE(release ? "the framework's release" : "the next build");
+    ASSERT_TRUE(OsAssetLoader::Instance().LoadAssets(temp_.Windows("app/project.xml").c_str()));
+    ASSERT_TRUE(app->LoadAssets());
+    auto& loader = OsAssetLoader::Instance();
+    int gone = 0;
+    // The first type the framework builds, and the first it releases.
+    Ostra::Asset::DestroyAsset(loader, Ostra::Asset::AssetSpline, 0);
+    loader.SetAsset(Ostra::Asset::AssetSpline, 0, new Releasing(gone));
+    if (release)
+      app->ReleaseAssets();
+    else
+      app->LoadAssets();
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(loader.AssetCount(Ostra::Asset::AssetSpline), 0);
+    app->ReleaseAssets();
+  }
+}
+
 TEST_F(FrameworkAssets, AMissingDatabaseEmptiesTheTexts) {
   std::filesystem::remove(Host("app/texts.db"));
   ASSERT_TRUE(app->LoadAssets());
