@@ -29,10 +29,13 @@ void Environment::SetService(const char* name, IService* service) {
   const Vek::string key(name);
   services_[key] = service;
   const Vek::Watch lives(life_);
+  // A service its owner removes (and may destroy) while it is being started
+  // is told nothing more, nor are the others told of it.
   if (service) {
     service->SetEnvironment(this);
+    if (!lives.Lives() || !StillRegistered({key, service})) return;
     service->ServiceInit();
-    if (!lives.Lives()) return;
+    if (!lives.Lives() || !StillRegistered({key, service})) return;
   }
   for (const Entry& entry : SnapshotServices()) {
     if (!entry.second || entry.second == service || !StillRegistered(entry)) continue;
@@ -48,11 +51,13 @@ void Environment::RemoveService(const char* name) {
   const Entry leaving = *it;
   IService* service = leaving.second;
   const Vek::Watch lives(life_);
+  // A removal of the same entry made meanwhile (whose owner may then destroy
+  // the service) has done what is left.
   if (service) {
     service->ServiceExit();
-    if (!lives.Lives()) return;
+    if (!lives.Lives() || !StillRegistered(leaving)) return;
     service->SetEnvironment(nullptr);
-    if (!lives.Lives()) return;
+    if (!lives.Lives() || !StillRegistered(leaving)) return;
   }
   for (const Entry& entry : SnapshotServices()) {
     if (!entry.second || entry.second == service || !StillRegistered(entry)) continue;

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,7 +24,7 @@ class Recorder : public Vek::Service::Service {
   explicit Recorder(std::string n) : name(std::move(n)) {}
   std::string name;
   std::function<void(const char*)> onAdded, onRemoved;
-  std::function<void()> onInit, onNotified;
+  std::function<void()> onInit, onExit, onNotified;
   bool answer = false;
 
   bool ProcessNotification(const char* text, IService*) override {
@@ -43,7 +44,10 @@ class Recorder : public Vek::Service::Service {
     calls.push_back(name + ".Init");
     if (onInit) onInit();
   }
-  void ServiceExit() override { calls.push_back(name + ".Exit"); }
+  void ServiceExit() override {
+    calls.push_back(name + ".Exit");
+    if (onExit) onExit();
+  }
   void SetEnvironment(IEnvironment* e) override {
     calls.push_back(name + (e ? ".SetEnvironment" : ".SetEnvironment(null)"));
     Service::SetEnvironment(e);
@@ -276,6 +280,48 @@ TEST(EnvironmentDestroyed, TheWalkThatCalledTheDestroyerEndsWithIt) {
     EXPECT_EQ(env, nullptr);
     EXPECT_EQ(calls, c.expected);
     delete env;
+  }
+}
+
+// The owner of a service removes it, and destroys it, while the service is
+// being started or stopped: nothing more is called on it, and the others
+// are not told of an addition that is gone already.
+TEST_F(EnvironmentTest, AServiceRemovedWhileItStartsOrStopsIsToldNothingMore) {
+  HandlerLog h;
+  env.AddHandler(IEnvironment::Handler(&h, &HandlerLog::On));
+  env.SetService("A", &a);
+  env.SetService("B", &b);
+  struct Case {
+    const char* what;
+    bool start;
+    Calls expected;
+  };
+  const Case cases[] = {
+      {"while it starts", true,
+       {"D.SetEnvironment", "D.Init", "D.Exit", "D.SetEnvironment(null)", "A.Removed(D)", "B.Removed(D)",
+        "event2(D,)"}},
+      {"while it stops", false,
+       {"D.Exit", "D.Exit", "D.SetEnvironment(null)", "A.Removed(D)", "B.Removed(D)", "event2(D,)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* d = new Recorder("D");
+    if (!c.start) env.SetService("D", d);
+    calls.clear();
+    bool fired = false;
+    auto goes = [&] {  // held by d: nothing of it is touched once d is gone
+      if (std::exchange(fired, true)) return;
+      env.RemoveService("D");
+      delete std::exchange(d, nullptr);
+    };
+    (c.start ? d->onInit : d->onExit) = goes;
+    if (c.start)
+      env.SetService("D", d);
+    else
+      env.RemoveService("D");
+    EXPECT_EQ(d, nullptr);
+    EXPECT_EQ(calls, c.expected);
+    EXPECT_EQ(env.GetService("D"), nullptr);
   }
 }
 
