@@ -311,22 +311,26 @@ class RDGameStateManager : public IGameStateManager<TPage> {
  protected:
   // Pops the top at once: Exit, off the producer, deleted (after the running
   // dispatch), and the new top reactivated.
-  // False when a state destroyed the manager meanwhile.
+  // False when a state destroyed the manager meanwhile, the destructor of
+  // the popped state included (it runs as the bracket closes).
   bool PopNow() {
     if (stack_.empty()) return true;
-    Dispatch bracket(*this);
-    State* top = stack_.back();
-    stack_.pop_back();
-    Hold(top);
-    top->Exit();
-    if (!bracket.Lives()) return false;
-    Retire(top);
-    if (!stack_.empty()) {
-      TopStateChanged();
+    const Vek::Watch lives(life_);
+    {
+      Dispatch bracket(*this);
+      State* top = stack_.back();
+      stack_.pop_back();
+      Hold(top);
+      top->Exit();
       if (!bracket.Lives()) return false;
-      stack_.back()->Reactivate();
+      Retire(top);
+      if (!stack_.empty()) {
+        TopStateChanged();
+        if (!bracket.Lives()) return false;
+        stack_.back()->Reactivate();
+      }
     }
-    return bracket.Lives();
+    return lives.Lives();
   }
 
   // Pops, then pushes the state (if any). A state given to a manager that

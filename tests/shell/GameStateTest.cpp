@@ -380,6 +380,10 @@ TEST_F(GameStates, AManagerDestroyedFromInsideItsWalksEndsThem) {
        {"exit doom", "exit bottom", "delete doom", "delete bottom"}},
       {"a state's destructor", "delete", false, [](Manager& m, auto&) { m.PopState(); },
        {"exit doom", "reactivate bottom", "exit bottom", "delete bottom", "delete doom"}},
+      // The state handed over goes with the manager its pop destroyed.
+      {"a state's destructor during a change", "delete", false,
+       [](Manager& m, auto&) { m.ChangeState(new TestState("next")); },
+       {"exit doom", "reactivate bottom", "exit bottom", "delete bottom", "delete doom", "delete next"}},
       {"a frame event's pop", "exit", false,
        [](Manager& m, EventProducer<RondelEvent>& bus) {
          m.SetEventProducer(&bus);
