@@ -205,7 +205,7 @@ TEST_F(FrameworkAssets, AnObjectReleasingTheAssetsFromItsDestructor) {
     auto& loader = OsAssetLoader::Instance();
     int gone = 0;
     // The first type the framework builds, and the first it releases.
-    Ostra::Asset::DestroyAsset(loader, Ostra::Asset::AssetSpline, 0);
+    delete loader.Asset(Ostra::Asset::AssetSpline, 0);
     loader.SetAsset(Ostra::Asset::AssetSpline, 0, new Releasing(gone));
     if (release)
       app->ReleaseAssets();
