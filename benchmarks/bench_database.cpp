@@ -51,7 +51,7 @@ const ByteBuffer& DatabaseFile(bool keyed) {
     Vek::Database::Database db;
     db.SetTable("Texts", TextTable(keyed));
     MemoryStream out(file, 2);
-    db.Save(out);
+    if (!db.Save(out)) file.Clear();
   }
   return file;
 }
@@ -100,7 +100,7 @@ void BM_DatabaseSaveKeyTable(benchmark::State& state) {
   for (auto _ : state) {
     MemoryStream out;
     out.OpenWrite(2);
-    db.Save(out);
+    if (!db.Save(out)) state.SkipWithError("save failed");
     bytes = out.GetPosition();
     benchmark::DoNotOptimize(out.Data());
   }

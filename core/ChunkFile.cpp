@@ -11,11 +11,10 @@ constexpr std::uint32_t kHeaderSize = 6;  // id and length
 
 FileChunk::~FileChunk() = default;
 
+// Nothing more is written after a write the target refused.
 bool FileChunk::Write(IIOStream& target) {
-  target.WriteU16(id_);
-  target.WriteU32(Size());
-  if (Size()) target.WriteBlock(Data(), Size());
-  return true;
+  if (target.WriteU16(id_) != 2 || target.WriteU32(Size()) != 4) return false;
+  return Size() == 0 || static_cast<std::uint32_t>(target.WriteBlock(Data(), Size())) == Size();
 }
 
 bool FileChunk::Read(IIOStream& source) {

@@ -24,7 +24,7 @@ class FileChunk : public ByteBuffer, public IIOStream {
 
   std::uint16_t Id() const { return id_; }
 
-  // Id, length and data; true whatever the target reported.
+  // Id, length and data; false when the target did not take every byte.
   bool Write(IIOStream& target);
   // False when the source ends inside the six header bytes or holds far less
   // data than announced.

@@ -123,7 +123,8 @@ class LocalRegistry : public Vek::Service::Service {
   bool Load(IIOStream& stream);  // false also for a truncated stream
   bool Load(const Vek::string& file);
   bool Load(const char* file);
-  bool Save(IIOStream& stream);  // always true
+  // False when the stream did not take every byte.
+  bool Save(IIOStream& stream);
   bool Save(const Vek::string& file);
   bool Save(const char* file);
   bool LoadText(IIOStream& stream);

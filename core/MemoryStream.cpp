@@ -111,15 +111,15 @@ std::uint32_t MemoryStream::ReadBlock(void* dest, std::uint32_t count) {
   return left;
 }
 
-// A write the buffer cannot hold writes nothing and answers 0.
+// A write the buffer cannot hold writes nothing and answers 0, and so does a
+// write to a stream that reads or is closed: the writer learns that its
+// bytes went nowhere.
 int MemoryStream::WriteBlock(const void* src, std::uint32_t count) {
-  if (mode_ == 2) {
-    ByteBuffer& buffer = target_ != nullptr ? *target_ : own_;
-    const bool appended = AppendWithRoomAhead(buffer, src, count);
-    size_ = buffer.Size();
-    if (!appended) return 0;
-  }
-  return static_cast<int>(count);
+  if (!Writing()) return 0;
+  ByteBuffer& buffer = target_ != nullptr ? *target_ : own_;
+  const bool appended = AppendWithRoomAhead(buffer, src, count);
+  size_ = buffer.Size();
+  return appended ? static_cast<int>(count) : 0;
 }
 
 int MemoryStream::SetPosition(std::int64_t offset, int origin) {

@@ -3,7 +3,8 @@
 // Modes 1 and 5 read a block of memory or the contents of a ByteBuffer
 // without copying them (the caller keeps them alive and unchanged while the
 // stream reads). Mode 2 appends every write to a ByteBuffer: the caller's
-// target when one is attached, else the stream's own buffer.
+// target when one is attached, else the stream's own buffer. A stream that
+// reads or is closed takes no write, and answers that none was written.
 #pragma once
 
 #include "core/ByteBuffer.h"

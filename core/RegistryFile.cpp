@@ -84,10 +84,7 @@ bool LocalRegistry::Load(const string& file) {
 
 bool LocalRegistry::Load(const char* file) { return Load(string(file ? file : "")); }
 
-bool LocalRegistry::Save(IIOStream& stream) {
-  WriteBinary(stream);
-  return true;
-}
+bool LocalRegistry::Save(IIOStream& stream) { return WriteBinary(stream); }
 
 bool LocalRegistry::WriteBinary(IIOStream& stream) const {
   bool whole = stream.WriteU32(static_cast<std::uint32_t>(variables_.size())) == 4;

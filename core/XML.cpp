@@ -96,36 +96,40 @@ string SubStr(const string& text, unsigned offset) {
 void XMLText::Assign(const char* bytes, unsigned length) {
   if (length == 0) {
     Clear();
-  } else if (room_ >= length) {
-    std::memmove(bytes_, bytes, length);  // the bytes may be its own
-    length_ = length;
+  } else if (Room() >= length) {
+    std::memmove(Data(), bytes, length);  // the bytes may be its own
+    PutWord(Data() - 4, length);
   } else {
-    char* block = static_cast<char*>(std::malloc(length));
+    char* block = static_cast<char*>(std::malloc(kBlockHeader + std::size_t{length}));
     if (!block) throw std::bad_alloc();
-    std::memcpy(block, bytes, length);
+    PutWord(block, length);
+    PutWord(block + 4, length);
+    std::memcpy(block + kBlockHeader, bytes, length);
     Clear();
-    bytes_ = block;
-    length_ = room_ = length;
+    bits_ = reinterpret_cast<std::uintptr_t>(block + kBlockHeader) | kOwnBlock;
   }
 }
 
 char* XMLText::MakeRoom(unsigned count) {
-  if (room_ == 0 || room_ - length_ < count) {
-    const std::uint64_t need = std::uint64_t{length_} + count;
+  const unsigned length = Length();
+  const unsigned room = Room();
+  if (!HasBlock() || room - length < count) {
+    const std::uint64_t need = std::uint64_t{length} + count;
     if (need > UINT32_MAX) throw std::bad_alloc();
-    const std::uint64_t doubled = std::max<std::uint64_t>(2 * std::uint64_t{room_}, need);
+    const std::uint64_t doubled = std::max<std::uint64_t>(2 * std::uint64_t{room}, need);
     const auto size = static_cast<unsigned>(std::min<std::uint64_t>(doubled, UINT32_MAX));
-    char* block = static_cast<char*>(std::malloc(size ? size : 1));
+    char* block = static_cast<char*>(std::malloc(kBlockHeader + std::size_t{size}));
     if (!block) throw std::bad_alloc();
-    if (length_) std::memcpy(block, bytes_, length_);
-    if (room_) std::free(bytes_);
-    bytes_ = block;
-    room_ = size;
+    PutWord(block, size);
+    PutWord(block + 4, length);
+    if (length) std::memcpy(block + kBlockHeader, Data(), length);
+    Clear();
+    bits_ = reinterpret_cast<std::uintptr_t>(block + kBlockHeader) | kOwnBlock;
   }
-  return bytes_ + length_;
+  return Data() + length;
 }
 
-void XMLText::FreeBlock() { std::free(bytes_); }
+void XMLText::FreeBlock() { std::free(Data() - kBlockHeader); }
 
 // ---- elements --------------------------------------------------------------
 
@@ -166,8 +170,11 @@ XMLElement::~XMLElement() {
 void XMLElement::AddReadContent(XMLReadMemory& memory, const char* text, unsigned length) {
   if (length == 0) return;
   if (content_.Length() == 0) {
-    char* at = memory.Cut(XMLReadMemory::Rounded(length));
-    content_.Refer(at, XML::DecodeTo(at, text, length));
+    // A read text: its length, then its bytes (decoding never lengthens).
+    char* at = memory.Cut(XMLText::ReadRoom(length));
+    const unsigned decoded = XML::DecodeTo(at + 4, text, length);
+    std::memcpy(at, &decoded, 4);
+    content_.Refer(at + 4);
     return;
   }
   content_.Grew(XML::DecodeTo(content_.MakeRoom(length), text, length));
@@ -230,40 +237,48 @@ unsigned XMLElement::Depth() const {
 // ---- attributes ------------------------------------------------------------
 
 const XMLElement::HeldAttribute* XMLElement::FindAttribute(const string& name) const {
-  for (unsigned i = 0; i < attributeCount_; ++i)
-    if (attributes_[i].name == name) return &attributes_[i];
+  const unsigned count = AttributeCount();
+  const HeldAttribute* held = Attributes();
+  for (unsigned i = 0; i < count; ++i)
+    if (held[i].name == name) return &held[i];
   return nullptr;
 }
 
 XMLElement::HeldAttribute& XMLElement::AddAttribute() {
-  if (attributeCount_ == attributeRoom_ || attributeRoom_ == 0) {
-    const unsigned room = std::max(4u, 2 * attributeCount_);
-    auto* grown = static_cast<HeldAttribute*>(::operator new(sizeof(HeldAttribute) * room));
-    for (unsigned i = 0; i < attributeCount_; ++i) {
-      new (&grown[i]) HeldAttribute{std::move(attributes_[i].name), std::move(attributes_[i].value)};
-      attributes_[i].~HeldAttribute();
+  const unsigned count = AttributeCount();
+  if (!attributes_ || attributes_->room == 0 || attributes_->count == attributes_->room) {
+    const unsigned room = std::max(4u, 2 * count);
+    auto* grown = static_cast<AttributeList*>(::operator new(sizeof(AttributeList) + sizeof(HeldAttribute) * room));
+    grown->count = count;
+    grown->room = room;
+    HeldAttribute* from = Attributes();
+    for (unsigned i = 0; i < count; ++i) {
+      new (&grown->At()[i]) HeldAttribute{std::move(from[i].name), std::move(from[i].value)};
+      from[i].~HeldAttribute();
     }
-    if (attributeRoom_) ::operator delete(attributes_);
+    if (attributes_ && attributes_->room) ::operator delete(attributes_);
     attributes_ = grown;
-    attributeRoom_ = room;
   }
-  return *new (&attributes_[attributeCount_++]) HeldAttribute();
+  return *new (&attributes_->At()[attributes_->count++]) HeldAttribute();
 }
 
 void XMLElement::ClearAttributes() {
-  for (unsigned i = 0; i < attributeCount_; ++i) attributes_[i].~HeldAttribute();
-  if (attributeRoom_) ::operator delete(attributes_);
+  if (!attributes_) return;
+  HeldAttribute* held = attributes_->At();
+  for (unsigned i = 0; i < attributes_->count; ++i) held[i].~HeldAttribute();
+  if (attributes_->room) ::operator delete(attributes_);
   attributes_ = nullptr;
-  attributeCount_ = attributeRoom_ = 0;
 }
 
 void XMLElement::CopyAttributesOf(const XMLElement& source) {
   if (&source == this) return;
   ClearAttributes();
-  for (unsigned i = 0; i < source.attributeCount_; ++i) {
+  const unsigned count = source.AttributeCount();
+  const HeldAttribute* from = source.Attributes();
+  for (unsigned i = 0; i < count; ++i) {
     HeldAttribute& a = AddAttribute();
-    a.name.Assign(source.attributes_[i].name.Bytes(), source.attributes_[i].name.Length());
-    a.value.Assign(source.attributes_[i].value.Bytes(), source.attributes_[i].value.Length());
+    a.name.Assign(from[i].name.Bytes(), from[i].name.Length());
+    a.value.Assign(from[i].value.Bytes(), from[i].value.Length());
   }
 }
 
@@ -278,26 +293,35 @@ void XMLElement::SetAttribute(const string& name, const string& value) {
   added.value.Assign(encoded);
 }
 
-void XMLElement::PutReadAttributes(char* at, const XMLSpan* parts, unsigned count) {
-  const auto put = [&at](XMLText& text, const XMLSpan& part) {
-    if (part.length == 0) return;
-    std::memcpy(at, part.bytes, part.length);
-    text.Refer(at, part.length);
-    at += XMLReadMemory::Rounded(part.length);
-  };
-  attributes_ = reinterpret_cast<HeldAttribute*>(at);
-  at += sizeof(HeldAttribute) * count;
+// The list and every text in the read's memory; a name met lately in the
+// same block is not put again but shared.
+void XMLElement::PutReadAttributes(XMLReadMemory& memory, const XMLSpan* parts, unsigned count) {
+  auto* list = reinterpret_cast<AttributeList*>(memory.Cut(sizeof(AttributeList) + sizeof(HeldAttribute) * count));
+  list->count = 0;
+  list->room = 0;
+  attributes_ = list;
+  HeldAttribute* held = list->At();
   for (unsigned i = 0; i < count; ++i) {
-    HeldAttribute& a = *new (&attributes_[i]) HeldAttribute();
-    attributeCount_ = i + 1;
+    HeldAttribute& a = *new (&held[i]) HeldAttribute();
+    list->count = i + 1;
+    const XMLSpan& name = parts[2 * i];
     const XMLSpan& value = parts[2 * i + 1];
-    put(a.name, parts[2 * i]);
+    if (name.length) {
+      const char* shared = memory.Shared(name.bytes, name.length);
+      if (!shared) {
+        shared = XMLText::PutRead(memory.Cut(XMLText::ReadRoom(name.length)), name.bytes, name.length);
+        memory.Keep(shared, name.length);
+      }
+      a.name.Refer(shared);
+    }
     // Held encoded: a value that is already in the encoder's form is kept as
     // read; any other is decoded and encoded again, as SetAttribute would.
-    if (EncodesToItself(value.bytes, value.length))
-      put(a.value, value);
-    else
+    if (value.plain || EncodesToItself(value.bytes, value.length)) {
+      if (value.length)
+        a.value.Refer(XMLText::PutRead(memory.Cut(XMLText::ReadRoom(value.length)), value.bytes, value.length));
+    } else {
       a.value.Assign(XML::EncodeEntities(XML::DecodeEntities(string(value.bytes, value.length))));
+    }
   }
 }
 
@@ -313,13 +337,13 @@ string XMLElement::Attribute(const string& name) const {
 bool XMLElement::HasAttribute(const string& name) const { return FindAttribute(name) != nullptr; }
 
 string XMLElement::AttributeName(unsigned index) const {
-  return index < attributeCount_ ? attributes_[index].name.String() : string();
+  return index < AttributeCount() ? Attributes()[index].name.String() : string();
 }
 
 string XMLElement::AttributeValue(unsigned index) const {
   string out;
-  if (index < attributeCount_) {
-    const XMLText& value = attributes_[index].value;
+  if (index < AttributeCount()) {
+    const XMLText& value = Attributes()[index].value;
     XML::AppendDecoded(out, value.Bytes(), value.Length());
   }
   return out;
@@ -432,8 +456,8 @@ void XMLElement::Dump(const string& indent) const {
   const string name = name_.String();
   LogToViewer("Element %s (%x)", name.CStr(), static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)));
   if (content_.Length()) LogToViewer("   Content %s", content_.String().CStr());
-  for (unsigned i = 0; i < attributeCount_; ++i)
-    LogToViewer(" %s=%s", attributes_[i].name.String().CStr(), attributes_[i].value.String().CStr());
+  for (unsigned i = 0; i < AttributeCount(); ++i)
+    LogToViewer(" %s=%s", Attributes()[i].name.String().CStr(), Attributes()[i].value.String().CStr());
   LogToViewer("%s", "");
   const string inner = indent + "  ";
   for (const XMLElement* child = first_; child; child = child->next_) child->Dump(inner);
@@ -464,10 +488,14 @@ XMLIterator XMLIterator::Next() const {
 // ---- document --------------------------------------------------------------
 
 XML::XML(bool schema) : schema_(schema) {
+  root_.heldByDocument_ = declaration_.heldByDocument_ = true;
   if (schema_) RegisterSchemaNames();
 }
 
-XML::XML(const XML& other) { *this = other; }
+XML::XML(const XML& other) {
+  root_.heldByDocument_ = declaration_.heldByDocument_ = true;
+  *this = other;
+}
 
 XML& XML::operator=(const XML& other) {
   if (this == &other) return *this;
@@ -500,10 +528,13 @@ XMLElement* XML::CreateElement(const string& name, const string& content) {
 
 void XML::AddElement(XMLElement* element) { root_.AddChild(element); }
 
+// An element that may not stand where it would go (XMLElement::MayTake)
+// is left as it is, and the call does nothing else either.
 void XML::InsertElement(XMLElement* parent, XMLElement* element) {
   if (!element) return;
-  AddKnownType(element);
   if (parent) {
+    if (!parent->MayTake(element)) return;
+    AddKnownType(element);
     parent->AddChild(element);
     return;
   }
@@ -515,6 +546,8 @@ void XML::InsertElement(XMLElement* parent, XMLElement* element) {
     for (const XMLElement* c = root_.FirstChild(); c && !stands; c = root_.NextSibling(c)) stands = c == PendingTop;
     if (!stands) PendingTop = nullptr;
   }
+  if (!(PendingTop ? PendingTop : &root_)->MayTake(element)) return;
+  AddKnownType(element);
   if (PendingTop) {
     PendingTop->AddChild(element);
   } else {

@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,31 +30,32 @@ struct tXMLAttribute {
 };
 
 // How an element holds its name, its content and the names and values of
-// its attributes: the bytes in a heap block of its own, or in the memory of
-// the read that made the element, which lives as long as the element does.
+// its attributes: one pointer to the bytes, which their 32-bit length
+// precedes. The bytes lie in a heap block of the text's own, which holds
+// its room before the length (bit 0 of the pointer marks such a block), or
+// in the memory of the read that made the element, which lives as long as
+// the element does. The empty text has no bytes at all.
 class XMLText {
  public:
   XMLText() = default;
-  XMLText(XMLText&& other) noexcept : bytes_(other.bytes_), length_(other.length_), room_(other.room_) {
-    other.bytes_ = nullptr;
-    other.length_ = other.room_ = 0;
-  }
+  XMLText(XMLText&& other) noexcept : bits_(other.bits_) { other.bits_ = 0; }
   XMLText(const XMLText&) = delete;
   XMLText& operator=(const XMLText&) = delete;
   XMLText& operator=(XMLText&&) = delete;
   ~XMLText() {
-    if (room_) FreeBlock();
+    if (bits_ & kOwnBlock) FreeBlock();
   }
 
-  const char* Bytes() const { return length_ ? bytes_ : ""; }
-  unsigned Length() const { return length_; }
-  Vek::string String() const { return Vek::string(bytes_, length_); }
-  bool HasBlock() const { return room_ != 0; }
+  const char* Bytes() const { return bits_ ? Data() : ""; }
+  unsigned Length() const { return bits_ ? Word(Data() - 4) : 0; }
+  Vek::string String() const { return Vek::string(Bytes(), Length()); }
+  bool HasBlock() const { return (bits_ & kOwnBlock) != 0; }
   bool Is(const char* bytes, unsigned length) const {
-    if (length_ != length) return false;
-    if (length > 16) return std::memcmp(bytes_, bytes, length) == 0;
+    if (Length() != length) return false;
+    const char* own = Data();
+    if (length > 16) return std::memcmp(own, bytes, length) == 0;
     for (unsigned i = 0; i < length; ++i)  // names are short: no call
-      if (bytes_[i] != bytes[i]) return false;
+      if (own[i] != bytes[i]) return false;
     return true;
   }
   bool operator==(const Vek::string& text) const { return Is(text.CStr(), text.Length()); }
@@ -63,32 +66,52 @@ class XMLText {
   // Room for count more bytes at the end, in a block of its own that grows
   // by doubling; Grew(n) then adds the n of them that were written.
   char* MakeRoom(unsigned count);
-  void Grew(unsigned count) { length_ += count; }
-  // Stands for bytes in the memory of a read.
-  void Refer(const char* bytes, unsigned length) {
-    if (room_) FreeBlock();
-    bytes_ = const_cast<char*>(bytes);
-    length_ = length;
-    room_ = 0;
+  void Grew(unsigned count) { PutWord(Data() - 4, Length() + count); }
+  // Stands for bytes in the memory of a read, written there by PutRead.
+  void Refer(const char* bytes) {
+    if (bits_ & kOwnBlock) FreeBlock();
+    bits_ = reinterpret_cast<std::uintptr_t>(bytes);
   }
   void Clear() {
-    if (room_) FreeBlock();
-    bytes_ = nullptr;
-    length_ = room_ = 0;
+    if (bits_ & kOwnBlock) FreeBlock();
+    bits_ = 0;
   }
 
+  // The read's memory a text of length bytes takes (a multiple of 8).
+  static constexpr std::size_t ReadRoom(unsigned length) { return (std::size_t{length} + 4 + 7) & ~std::size_t{7}; }
+  // Writes the text into read memory at at (ReadRoom of its length, 8-byte
+  // aligned): its length, then its bytes; answers what Refer takes.
+  static const char* PutRead(char* at, const char* bytes, unsigned length) {
+    PutWord(at, length);
+    std::memcpy(at + 4, bytes, length);
+    return at + 4;
+  }
+  // The length of a read text, from what PutRead answered.
+  static unsigned ReadLength(const char* bytes) { return Word(bytes - 4); }
+
  private:
+  static constexpr std::uintptr_t kOwnBlock = 1;
+  // A block of its own: the room, the length, then the bytes.
+  static constexpr unsigned kBlockHeader = 8;
+
+  static unsigned Word(const char* at) {
+    unsigned word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+  }
+  static void PutWord(char* at, unsigned word) { std::memcpy(at, &word, sizeof word); }
+  char* Data() const { return reinterpret_cast<char*>(bits_ & ~kOwnBlock); }
+  unsigned Room() const { return HasBlock() ? Word(Data() - kBlockHeader) : 0; }
   void FreeBlock();
 
-  char* bytes_ = nullptr;
-  unsigned length_ = 0;
-  unsigned room_ = 0;  // the size of its own block; 0 when it has none
+  std::uintptr_t bits_ = 0;
 };
 
 // A run of bytes in a text being read.
 struct XMLSpan {
   const char* bytes;
   unsigned length;
+  bool plain = false;  // known to hold none of the bytes the entities stand for
 };
 
 // The text a read met since the last tag: a run of the text being read as
@@ -98,6 +121,8 @@ class XMLPendingText {
  public:
   bool empty() const { return size_ == 0; }
   std::size_t size() const { return size_; }
+  // Whether the text was copied together from pieces (else it is one run).
+  bool joined() const { return joined_; }
   const char* data() const { return joined_ ? text_.data() : run_; }
   char operator[](std::size_t i) const { return data()[i]; }
   const char* begin() const { return data(); }
@@ -147,6 +172,9 @@ class XMLPendingText {
 // pointer; core/XMLElementMemory.cpp keeps the blocks.
 struct XMLReadMemory {
   static constexpr std::size_t Rounded(std::size_t bytes) { return (bytes + 7) & ~std::size_t{7}; }
+  // How far into its block an element may lie: it keeps the distance in 16
+  // bits of 8-byte steps.
+  static constexpr std::size_t kFarthestElement = std::size_t{0xFFFF} * 8;
 
   // bytes (a multiple of 8) of the read's memory.
   char* Cut(std::size_t bytes) {
@@ -155,23 +183,46 @@ struct XMLReadMemory {
     next += bytes;
     return at;
   }
-  // Memory for an element with bytes (a multiple of 8) behind it; the block
-  // it was cut from stands before it.
-  void* CutElement(std::size_t bytes) {
-    char* at = Cut(sizeof block + bytes);
-    std::memcpy(at, &block, sizeof block);
+  // Memory for an element of bytes (a multiple of 8); steps is its distance
+  // from the start of its block in 8-byte steps.
+  void* CutElement(std::size_t bytes, std::uint16_t& steps) {
+    if (static_cast<std::size_t>(end - next) < bytes || static_cast<std::size_t>(next - start) > kFarthestElement)
+      NewBlock(bytes);
+    char* at = next;
+    next += bytes;
     ++handedOut;
-    return at + sizeof block;
+    steps = static_cast<std::uint16_t>((at - start) / 8);
+    return at;
+  }
+  // A read text of these bytes put into the current block since it became
+  // the current one, to which a text of an element made since may refer;
+  // null when none was kept.
+  const char* Shared(const char* bytes, unsigned length) const {
+    const char* kept = recent[(length + static_cast<unsigned char>(bytes[0])) % kRecent];
+    const auto place = reinterpret_cast<std::uintptr_t>(kept);
+    if (kept == nullptr || place < reinterpret_cast<std::uintptr_t>(start) ||
+        place >= reinterpret_cast<std::uintptr_t>(next) || XMLText::ReadLength(kept) != length)
+      return nullptr;
+    for (unsigned i = 0; i < length; ++i)
+      if (kept[i] != bytes[i]) return nullptr;
+    return kept;
+  }
+  // A text just put into the current block, kept for Shared.
+  void Keep(const char* text, unsigned length) {
+    recent[(length + static_cast<unsigned char>(text[0])) % kRecent] = text;
   }
   // Moves on to a block with room for bytes.
   void NewBlock(std::size_t bytes);
 
+  static constexpr unsigned kRecent = 8;
   char* next = nullptr;
   char* end = nullptr;
+  char* start = nullptr;  // of the current block's bytes
   void* block = nullptr;
   std::size_t handedOut = 0;  // elements cut from block
   std::size_t nextSize = 4096;
   unsigned depth = 0;  // reads in progress, one inside the other
+  const char* recent[kRecent] = {};  // names lately put into the current block
 };
 
 class XMLElement {
@@ -184,9 +235,11 @@ class XMLElement {
   virtual ~XMLElement();
 
   // Elements made while a document is read share blocks of that read; each
-  // is still freed on its own with delete.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* element, std::size_t size) noexcept;
+  // is still freed on its own with delete, which finds out which kind of
+  // memory it has before it destroys it.
+  static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void operator delete(void* element) noexcept { ::operator delete(element); }
+  static void operator delete(XMLElement* element, std::destroying_delete_t) noexcept;
 
   // A new free element owned by the caller; the declaration flag is not copied.
   XMLElement* Clone(bool deep) const;
@@ -208,18 +261,32 @@ class XMLElement {
   void UpdateAttribute(const Vek::string& name, const Vek::string& value);
   Vek::string Attribute(const Vek::string& name) const;
   bool HasAttribute(const Vek::string& name) const;
-  unsigned AttributeCount() const { return attributeCount_; }
+  unsigned AttributeCount() const { return attributes_ ? attributes_->count : 0; }
   Vek::string AttributeName(unsigned index) const;
   Vek::string AttributeValue(unsigned index) const;
   void ClearAttributes();
 
   XMLElement* CreateChild(const Vek::string& name, const Vek::string& content);
   // Takes element over at the end of the child list; an element that stands
-  // in a child list (this one's too) leaves it first.
+  // in a child list (this one's too) leaves it first. An element that may
+  // not stand here (see MayTake) is left as it is.
   void AddChild(XMLElement* element) {
-    if (!element) return;
+    if (!MayTake(element)) return;
     if (element->parent_) element->parent_->Unlink(element);
     Append(element);
+  }
+  // Whether element may be put into this one's child list: it is not null,
+  // not a document's root or declaration (the document holds those itself),
+  // and neither this element nor one of its ancestors, which would hang in a
+  // ring below itself.
+  // An element without children is an ancestor of none: the usual case, a
+  // tree built element by element, takes no walk up a deep tree.
+  bool MayTake(const XMLElement* element) const {
+    if (!element || element->heldByDocument_) return false;
+    if (!element->first_) return element != this;
+    for (const XMLElement* at = this; at; at = at->parent_)
+      if (at == element) return false;
+    return true;
   }
   unsigned ChildCount() const { return childCount_; }
   XMLElement* FirstChild() const { return first_; }
@@ -245,6 +312,13 @@ class XMLElement {
     XMLText name;
     XMLText value;  // entity-encoded
   };
+  // Stands before the attributes of an element.
+  struct AttributeList {
+    unsigned count;
+    unsigned room;  // 0 for a list in the read's memory, which never grows
+    HeldAttribute* At() { return reinterpret_cast<HeldAttribute*>(this + 1); }
+    const HeldAttribute* At() const { return reinterpret_cast<const HeldAttribute*>(this + 1); }
+  };
 
   // A read brackets itself with these, so that the elements it makes, and
   // their texts, are cut from blocks of that read (reads may nest).
@@ -256,12 +330,11 @@ class XMLElement {
   // The reader's element: its name and its attributes straight from the
   // text (count of them, name and value as it stands between the quotes in
   // turn, the names unique), no content yet; element, names and values in
-  // one piece of the read's memory.
+  // the read's memory, the element first.
   static XMLElement* NewRead(XMLReadMemory& memory, const char* name, unsigned length, const XMLSpan* parts,
                              unsigned count);
-  // Fills the attribute list from the parts, the list and the texts put at
-  // at and on.
-  void PutReadAttributes(char* at, const XMLSpan* parts, unsigned count);
+  // Fills the attribute list from the parts.
+  void PutReadAttributes(XMLReadMemory& memory, const XMLSpan* parts, unsigned count);
   // The reader's content: the text decoded and added at the end.
   void AddReadContent(XMLReadMemory& memory, const char* text, unsigned length);
 
@@ -272,6 +345,7 @@ class XMLElement {
   // children.
   bool HoldsOnlyReadMemory() const;
   const HeldAttribute* FindAttribute(const Vek::string& name) const;
+  HeldAttribute* Attributes() const { return attributes_ ? attributes_->At() : nullptr; }
   // A new attribute at the end of the list, both parts empty.
   HeldAttribute& AddAttribute();
   XMLElement* LastChild() const { return first_ ? first_->prev_ : nullptr; }
@@ -303,13 +377,13 @@ class XMLElement {
   XMLElement* first_ = nullptr;
   XMLElement* prev_ = nullptr;
   XMLElement* next_ = nullptr;
-  HeldAttribute* attributes_ = nullptr;  // in the read's memory when attributeRoom_ is 0
-  unsigned attributeCount_ = 0;
-  unsigned attributeRoom_ = 0;
+  AttributeList* attributes_ = nullptr;  // null while there are none
   unsigned childCount_ = 0;
-  bool cdata_ = false;
-  bool declaration_ = false;
-  bool madeByRead_ = false;  // by NewRead: of this class itself, in the read's memory
+  std::uint16_t blockSteps_ = 0;  // made by NewRead: how far into its block it lies, in 8-byte steps
+  bool cdata_ : 1 = false;
+  bool declaration_ : 1 = false;
+  bool madeByRead_ : 1 = false;      // by NewRead: of this class itself, in the read's memory
+  bool heldByDocument_ : 1 = false;  // a document's root or declaration: in no child list
 };
 
 // Checked cuts of a text; they log where the cut reaches outside it.
@@ -422,6 +496,7 @@ class XML {
   bool RunParse(const char* text, unsigned length);
   bool ParseTagText(const char* p, unsigned length);
   bool PlaceBareTag(const char* name, unsigned length, bool closing, bool selfClosing);
+  bool ReadUsualAttributes(const char* text, unsigned length, unsigned k, unsigned& end, bool& selfClosing);
   // Appends text with its entities decoded, as DecodeEntities gives it.
   static void AppendDecoded(Vek::string& out, const char* text, unsigned length);
   // Writes text decoded to out (room for length bytes; decoding never
@@ -456,6 +531,8 @@ class XML {
   Vek::Strings::XMLPendingText PendingText;  // text read since the last tag
   std::vector<Vek::Strings::XMLSpan> tagParts_;  // the attributes of the tag being read, name and value in turn
   Vek::Strings::XMLReadMemory* readMemory_ = nullptr;  // during a parse
+  const char* scanFrom_ = nullptr;  // the text being scanned, [scanFrom_, scanTo_)
+  const char* scanTo_ = nullptr;
   std::vector<Vek::string> list_;
   unsigned openLevel_ = 0;  // nesting of OpenElement during a parse; 0 when none
 };

@@ -9,15 +9,18 @@
 // its block or in one cut after it, and each block holds on to the one that
 // was cut after it. A block is therefore freed when its own elements and
 // every element of the blocks before it are gone; an element may outlive
-// its document, move to another one or die on another thread.
+// its document, move to another one or die on another thread. For the same
+// reason the elements cut after a text in the same block may share it (a
+// name met again). An element of a read finds its block from how far into
+// the block it lies, which it keeps.
 //
 // The read's own hold on the block it cuts from is a large count taken when
 // the block is made; it gives back what it did not hand out when it moves
 // on, so cutting an element costs no atomic operation. Deleting a whole
 // tree lets go of a run of elements of one block in one step.
-// A few freed blocks of the full size are kept for the next read, so that
-// reading one document after another does not take fresh memory from the
-// system (and touch its pages for the first time) each time.
+// Freed blocks of the full size, up to 8 MiB of them, are kept for the next
+// read, so that reading one document after another does not take fresh
+// memory from the system (and touch its pages for the first time) each time.
 #include "core/XML.h"
 
 #include <algorithm>
@@ -53,18 +56,13 @@ struct alignas(16) Block {
   char* Bytes() { return reinterpret_cast<char*>(this + 1); }
 };
 
-// Stands before every element: the block it was cut from, null for a heap
-// block of its own.
-struct Tag {
-  Block* block;
-};
-
-static_assert(sizeof(Tag) == sizeof(XMLReadMemory::block) && alignof(XMLElement) <= 8);
+static_assert(alignof(XMLElement) <= 8 && sizeof(Block) % 8 == 0);
 constexpr std::size_t kLargestBlock = 64 * 1024;
 // The read's hold on the block it cuts from; more than a block can hand out.
 constexpr std::size_t kReadHold = std::size_t{1} << 40;
-// Freed blocks of the largest size kept for later reads: 1 MiB.
-constexpr unsigned kSpareBlocks = 16;
+// Freed blocks of the largest size kept for later reads: 8 MiB, as much as
+// a document of some 100,000 elements takes.
+constexpr unsigned kSpareBlocks = 128;
 
 // The kept blocks, shared by all threads; never destroyed, so blocks freed
 // during process exit still find it.
@@ -146,33 +144,42 @@ void XMLReadMemory::NewBlock(std::size_t bytes) {
     Release(old, kReadHold - handedOut);
   }
   block = fresh;
-  next = fresh->Bytes();
+  next = start = fresh->Bytes();
   end = next + size;
   handedOut = 0;
+  // Names kept from the block before are not shared: its memory may come
+  // back as a later block.
+  for (const char*& kept : recent) kept = nullptr;
 }
 
-void* XMLElement::operator new(std::size_t size) {
-  XMLReadMemory& reading = t_reading;
-  if (reading.depth == 0) return new (::operator new(sizeof(Tag) + size)) Tag{nullptr} + 1;
-  return reading.CutElement(XMLReadMemory::Rounded(size));
+namespace {
+// The block a read element was cut from.
+inline Block* BlockOf(const XMLElement* element, std::uint16_t steps) {
+  return reinterpret_cast<Block*>(const_cast<char*>(reinterpret_cast<const char*>(element)) - std::size_t{steps} * 8) - 1;
 }
+}  // namespace
 
-void XMLElement::operator delete(void* element, std::size_t size) noexcept {
+void XMLElement::operator delete(XMLElement* element, std::destroying_delete_t) noexcept {
   if (element == nullptr) return;
-  Tag* tag = static_cast<Tag*>(element) - 1;
-  Block* block = tag->block;
-  if (block == nullptr) {
-    ::operator delete(tag);
+  if (!element->madeByRead_) {
+    void* whole = dynamic_cast<void*>(element);  // a derived class's object may start before its element
+    element->~XMLElement();
+    ::operator delete(whole);
     return;
   }
-  ASAN_POISON_MEMORY_REGION(tag, sizeof(Tag) + size);  // a use after delete is still reported
+  Block* block = BlockOf(element, element->blockSteps_);
+  element->~XMLElement();
+  ASAN_POISON_MEMORY_REGION(element, sizeof(XMLElement));  // a use after delete is still reported
   Release(block, 1);
 }
 
 inline bool XMLElement::HoldsOnlyReadMemory() const {
-  if (name_.HasBlock() || content_.HasBlock() || attributeRoom_ != 0) return false;
-  for (unsigned i = 0; i < attributeCount_; ++i)
-    if (attributes_[i].name.HasBlock() || attributes_[i].value.HasBlock()) return false;
+  if (name_.HasBlock() || content_.HasBlock()) return false;
+  if (!attributes_) return true;
+  if (attributes_->room != 0) return false;
+  const HeldAttribute* held = attributes_->At();
+  for (unsigned i = 0; i < attributes_->count; ++i)
+    if (held[i].name.HasBlock() || held[i].value.HasBlock()) return false;
   return true;
 }
 
@@ -199,9 +206,8 @@ void XMLElement::DeleteChildren() {
       at->first_ = nullptr;
     }
     if (at->madeByRead_ && !referred && at->HoldsOnlyReadMemory()) {
-      Tag* tag = reinterpret_cast<Tag*>(at) - 1;
-      Block* block = tag->block;
-      ASAN_POISON_MEMORY_REGION(tag, sizeof(Tag) + sizeof(XMLElement));
+      Block* block = BlockOf(at, at->blockSteps_);
+      ASAN_POISON_MEMORY_REGION(at, sizeof(XMLElement));
       if (block != counted) {
         if (counted) Release(counted, count);
         counted = block;

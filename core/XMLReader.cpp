@@ -5,8 +5,10 @@
 #include "core/Debug.h"
 #include "core/internal/ShortCopy.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -19,11 +21,6 @@ using Vek::Strings::XMLElement;
 using Vek::Strings::XMLSpan;
 
 namespace {
-
-bool StartsWith(const string& text, const char* prefix) {
-  const unsigned n = static_cast<unsigned>(std::strlen(prefix));
-  return text.Length() >= n && std::memcmp(text.CStr(), prefix, n) == 0;
-}
 
 // Trimming the pending text never copies it.
 void TrimTrailingRun(Vek::Strings::XMLPendingText& text, char c) {
@@ -41,17 +38,67 @@ void TrimBlanks(Vek::Strings::XMLPendingText& text) {
   if (front) text.erase_front(front);
 }
 
+// The number of bytes equal to c at the end (or at the start) of p[0, n),
+// eight bytes at a step.
+inline std::size_t TrailingRun(const char* p, std::size_t n, char c) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  std::size_t run = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+    while (n - run >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p + n - run - 8, 8);
+      const std::uint64_t differs = word ^ pattern;  // the last byte is the highest
+      if (differs != 0) return run + static_cast<std::size_t>(std::countl_zero(differs)) / 8;
+      run += 8;
+    }
+  }
+  while (run < n && p[n - run - 1] == c) ++run;
+  return run;
+}
+
+inline std::size_t LeadingRun(const char* p, std::size_t n, char c) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  std::size_t run = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+    while (n - run >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p + run, 8);
+      const std::uint64_t differs = word ^ pattern;  // the first byte is the lowest
+      if (differs != 0) return run + static_cast<std::size_t>(std::countr_zero(differs)) / 8;
+      run += 8;
+    }
+  }
+  while (run < n && p[run] == c) ++run;
+  return run;
+}
+
 // What a tag does to the text before it: blanks off both ends, then a run
 // of line feeds and a run of carriage returns off the end. The text is only
-// touched when something goes.
-void TrimBeforeTag(Vek::Strings::XMLPendingText& text) {
+// touched when something goes. A short text that is a run of the text being
+// read, [from, to), is measured in a word read around it: the bytes beside
+// it are no blanks ('>' before it, '<' after it), and a run is cut to the
+// text's length besides.
+inline void TrimBeforeTag(Vek::Strings::XMLPendingText& text, const char* from, const char* to) {
   const char* p = text.data();
-  size_t back = text.size();
-  while (back > 0 && p[back - 1] == ' ') --back;
-  size_t front = 0;
-  while (front < back && p[front] == ' ') ++front;
-  while (back > front && p[back - 1] == '\n') --back;
-  while (back > front && p[back - 1] == '\r') --back;
+  const std::size_t n = text.size();
+  std::size_t back, front;
+  const auto place = reinterpret_cast<std::uintptr_t>(p);
+  if (std::endian::native == std::endian::little && n < 8 && !text.joined() && from &&
+      place >= reinterpret_cast<std::uintptr_t>(from) + 8 - n && place + 8 <= reinterpret_cast<std::uintptr_t>(to)) {
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+    std::uint64_t word;
+    std::memcpy(&word, p + n - 8, 8);
+    back = n - std::min<std::size_t>(n, static_cast<std::size_t>(std::countl_zero(word ^ kBlanks)) / 8);
+    std::memcpy(&word, p, 8);
+    front = std::min<std::size_t>(back, static_cast<std::size_t>(std::countr_zero(word ^ kBlanks)) / 8);
+  } else {
+    back = n - TrailingRun(p, n, ' ');
+    front = LeadingRun(p, back, ' ');
+  }
+  back -= TrailingRun(p + front, back - front, '\n');
+  back -= TrailingRun(p + front, back - front, '\r');
   if (back < text.size()) text.resize(back);
   if (front) text.erase_front(front);
 }
@@ -195,6 +242,7 @@ bool XML::RunParse(const char* text, unsigned length) {
     ok = Scan(text, length);
   }
   PendingText.clear();  // it may stand for bytes of the text
+  scanFrom_ = scanTo_ = nullptr;
   --ParseDepth;
   if (ok) {
     if (PendingTop) root_.AddChild(PendingTop);
@@ -209,11 +257,19 @@ bool XML::RunParse(const char* text, unsigned length) {
 
 // ---- the scanner -------------------------------------------------------------
 
+namespace {
+// A construct that the text never closes fails the parse: what follows its
+// start would be lost without a word. The message names the kind of
+// construct and gives its text from start to the end.
+bool NotClosed(const char* kind, const char* text, unsigned start, unsigned length) {
+  LogToViewer("Parse Error: %s not closed %s", kind, string(text + start, length - start).CStr());
+  return false;
+}
+}  // namespace
+
 // A "<!" construct that is not CDATA: a comment runs to "-->", anything else
 // (DOCTYPE) to the first '>' outside brackets. pos stands on the '!' and is
-// left on the '>' (or at the end of the text when there is none). A comment
-// that the text never closes fails the parse: what follows it would be lost
-// without a word. Any other construct left open at the end is dropped.
+// left on the '>'.
 bool XML::TakeBangConstruct(const char* text, unsigned length, unsigned& pos) {
   const unsigned start = pos;
   unsigned end = length;  // index of the closing '>'
@@ -223,10 +279,7 @@ bool XML::TakeBangConstruct(const char* text, unsigned length, unsigned& pos) {
         end = i + 2;
         break;
       }
-    if (end == length) {
-      LogToViewer("Parse Error: Comment not closed %s", string(text + start, length - start).CStr());
-      return false;
-    }
+    if (end == length) return NotClosed("Comment", text, start, length);
   } else {
     unsigned brackets = 0;
     for (unsigned i = start; i < length; ++i) {
@@ -240,14 +293,14 @@ bool XML::TakeBangConstruct(const char* text, unsigned length, unsigned& pos) {
       }
     }
   }
-  if (end == length) {  // the text ended inside the construct: dropped
-    pos = length - 1;
-    return true;
+  if (end == length) {
+    const bool docType = length - start >= 8 && std::memcmp(text + start, "!DOCTYPE", 8) == 0;
+    return NotClosed(docType ? "DOCTYPE" : "Tag", text, start, length);
   }
   pos = end;
+  const bool docType = end - start >= 9 && std::memcmp(text + start, "!DOCTYPE ", 9) == 0;
   const string construct(text + start, end - start);
-  const unsigned blank = construct.Find(' ');
-  if (blank == 8 && StartsWith(construct, "!DOCTYPE")) docType_ = construct.SubStringFrom(blank + 1);
+  if (docType) docType_ = construct.SubStringFrom(9);
   root_.CreateChild(string(), construct);
   return true;
 }
@@ -269,6 +322,8 @@ unsigned FindCDATAEnd(const char* text, unsigned from, unsigned length) {
 
 bool XML::Scan(const char* text, unsigned length) {
   PendingText.clear();
+  scanFrom_ = text;
+  scanTo_ = text + length;
   const auto tagFailed = [text](unsigned tagStart, unsigned end) {
     LogToViewer("Error parsing tag (%s)", string(text + tagStart, end - tagStart).CStr());
     return false;
@@ -292,7 +347,7 @@ bool XML::Scan(const char* text, unsigned length) {
       if (length - i >= 8 && std::memcmp(text + i, "![CDATA[", 8) == 0) {
         // Inside the section only "]]" matters; the tag goes on behind it.
         const unsigned end = FindCDATAEnd(text, i + 8, length);
-        if (end == length) break;
+        if (end == length) return NotClosed("CDATA", text, i, length);
         i = end + 2;
       } else {
         if (!TakeBangConstruct(text, length, i)) return false;
@@ -314,11 +369,24 @@ bool XML::Scan(const char* text, unsigned length) {
           i = end + 1;
           continue;
         }
+        // A name and attributes in the usual form: read in the same pass.
+        unsigned tagEnd = 0;
+        bool empty = false;
+        if (text[j] == ' ' && nameStart == i && ReadUsualAttributes(text, length, j, tagEnd, empty) &&
+            !(j - i == 10 && std::memcmp(text + i, "xs:include", 10) == 0)) {
+          if (!PendingText.empty()) TrimBeforeTag(PendingText, scanFrom_, scanTo_);
+          XMLElement* element = XMLElement::NewRead(*readMemory_, text + i, j - i, tagParts_.data(),
+                                                    static_cast<unsigned>(tagParts_.size() / 2));
+          if (!PlaceElement(element, empty)) return tagFailed(tagStart, tagEnd);
+          PendingText.clear();
+          i = tagEnd + 1;
+          continue;
+        }
       }
     }
     // Inside a tag only '<' and '>' matter.
     const unsigned end = FindAngle(text, i, length);
-    if (end == length) break;
+    if (end == length) return NotClosed("Tag", text, tagStart, length);
     if (text[end] == '<') {
       LogToViewer("Parse Error: Tag not closed %s", string(text + tagStart, end - tagStart).CStr());
       return false;
@@ -371,27 +439,92 @@ inline void CopyBytes(char* to, const char* from, unsigned count) {
 
 inline XMLElement* XMLElement::NewRead(XMLReadMemory& memory, const char* name, unsigned length, const XMLSpan* parts,
                                 unsigned count) {
-  std::size_t room = XMLReadMemory::Rounded(length);
-  if (count) {
-    room += sizeof(HeldAttribute) * count;
-    for (unsigned i = 0; i < 2 * count; ++i) room += XMLReadMemory::Rounded(parts[i].length);
-  }
-  XMLElement* element = ::new (memory.CutElement(sizeof(XMLElement) + room)) XMLElement(Empty());
+  std::uint16_t steps;
+  XMLElement* element = ::new (memory.CutElement(sizeof(XMLElement), steps)) XMLElement(Empty());
   element->madeByRead_ = true;
-  char* at = reinterpret_cast<char*>(element + 1);
+  element->blockSteps_ = steps;
   if (length) {
-    element->name_.Refer(at, length);
-    CopyBytes(at, name, length);
-    at += XMLReadMemory::Rounded(length);
+    const char* shared = memory.Shared(name, length);
+    if (!shared) {
+      char* at = memory.Cut(XMLText::ReadRoom(length));
+      std::memcpy(at, &length, 4);
+      CopyBytes(at + 4, name, length);
+      shared = at + 4;
+      memory.Keep(shared, length);
+    }
+    element->name_.Refer(shared);
   }
-  if (count) element->PutReadAttributes(at, parts, count);
+  if (count) element->PutReadAttributes(memory, parts, count);
   return element;
+}
+
+namespace {
+// What a byte inside a quoted value may mean to the splitting of a tag.
+enum : unsigned char { kValuePlain, kValueQuote, kValueEntity, kValueAngle };
+constexpr auto kValueBytes = [] {
+  std::array<unsigned char, 256> kinds{};
+  kinds['"'] = kValueQuote;
+  kinds['\''] = kValueQuote;
+  kinds['&'] = kValueEntity;
+  kinds['<'] = kValueAngle;
+  kinds['>'] = kValueAngle;
+  return kinds;
+}();
+}  // namespace
+
+// The attributes of the usual tag, from the blank after its name at k: each
+// a name, '=' and a value in double or single quotes that holds no angle
+// bracket, after one or more blanks, the names unique, and "/>" or '>' (at
+// end) after them. Such a tag splits as the splitting of the whole tag would
+// split it; for any other (false), that splitting reads it.
+bool XML::ReadUsualAttributes(const char* text, unsigned length, unsigned k, unsigned& end, bool& selfClosing) {
+  constexpr std::size_t kMostUsual = 16;
+  tagParts_.clear();
+  for (;;) {
+    while (k < length && text[k] == ' ') ++k;
+    if (k >= length) return false;
+    if (text[k] == '>' || text[k] == '/') {
+      selfClosing = text[k] == '/';
+      if (selfClosing && (k + 1 >= length || text[k + 1] != '>')) return false;
+      end = selfClosing ? k + 1 : k;
+      return true;
+    }
+    const unsigned nameStart = k;
+    while (k < length && kNameBytes[static_cast<unsigned char>(text[k])]) ++k;
+    if (k == nameStart || k + 1 >= length || text[k] != '=') return false;
+    const char quote = text[k + 1];
+    if (quote != '"' && quote != '\'') return false;
+    const unsigned nameLength = k - nameStart;
+    const unsigned valueStart = k + 2;
+    bool plain = true;
+    unsigned v = valueStart;
+    for (; v < length; ++v) {
+      const unsigned char kind = kValueBytes[static_cast<unsigned char>(text[v])];
+      if (kind == kValuePlain) continue;
+      if (text[v] == quote) break;
+      if (kind == kValueAngle) return false;
+      plain = false;
+    }
+    if (v >= length) return false;
+    // A value in double quotes that stands in single quotes loses those too.
+    if (quote == '"' && v - valueStart >= 2 && text[valueStart] == '\'' && text[v - 1] == '\'') return false;
+    k = v + 1;
+    if (k < length && text[k] != ' ' && text[k] != '>' && text[k] != '/') return false;
+    const std::size_t count = tagParts_.size() / 2;
+    if (count == kMostUsual) return false;
+    for (std::size_t n = 0; n < count; ++n) {
+      const XMLSpan& known = tagParts_[2 * n];
+      if (known.length == nameLength && std::memcmp(known.bytes, text + nameStart, nameLength) == 0) return false;
+    }
+    tagParts_.push_back(XMLSpan{text + nameStart, nameLength});
+    tagParts_.push_back(XMLSpan{text + valueStart, v - valueStart, plain});
+  }
 }
 
 // The usual tag: a bare name, with a '/' before it (closing) or after it
 // (empty), placed as the splitting of the whole tag would place it.
 inline bool XML::PlaceBareTag(const char* name, unsigned length, bool closing, bool selfClosing) {
-  if (!PendingText.empty()) TrimBeforeTag(PendingText);
+  if (!PendingText.empty()) TrimBeforeTag(PendingText, scanFrom_, scanTo_);
   if (closing && OpenElement) return CloseElement(name, length);
   XMLElement* element = XMLElement::NewRead(*readMemory_, name, length, nullptr, 0);
   return PlaceElement(element, selfClosing);
@@ -402,7 +535,7 @@ bool XML::ParseTagText(const char* p, unsigned length) {
     LogToViewer("XML::ParseTag empty tag");
     return false;
   }
-  if (!PendingText.empty()) TrimBeforeTag(PendingText);
+  if (!PendingText.empty()) TrimBeforeTag(PendingText, scanFrom_, scanTo_);
 
   // The tag is looked at as the range [b, e) of its text.
   unsigned b = 0;

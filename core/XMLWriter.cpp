@@ -94,11 +94,12 @@ bool XMLElement::AppendStart(XMLTextOut& out, unsigned indent, bool lineBreak) c
     return false;
   }
   out.Add(name_);
-  for (unsigned i = 0; i < attributeCount_; ++i) {
+  const HeldAttribute* attributes = Attributes();
+  for (unsigned i = 0; i < AttributeCount(); ++i) {
     if (i || name_.Length()) out.Add(' ');
-    out.Add(attributes_[i].name);
+    out.Add(attributes[i].name);
     out.Add("=\"", 2);
-    out.Add(attributes_[i].value);
+    out.Add(attributes[i].value);
     out.Add('"');
   }
   if (declaration_) {

@@ -1,10 +1,11 @@
-// Reads arbitrary bytes as a string-table database file. Whatever loads is
-// written out, read again and written again: both writes must be equal.
-//
-// A small file can stand for a table far larger than itself (many languages
-// that each name keys of their own, every key then reading in every
-// language): the load keeps only what the file holds, but writing it out
-// takes the room the table stands for. Such files are only loaded.
+// Reads arbitrary bytes as a string-table database file. Whatever was read
+// (all of it, what a cut file held, or nothing of a refused one) is written
+// out, read again and written again: the second read is whole and both
+// writes are equal. A save never takes room out of proportion to the input:
+// the reader refuses a table whose saved form would be far larger than the
+// bytes it was read from (many languages that each name keys of their own,
+// every key then reading in every language). A save into a stream that
+// takes nothing answers false.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "core/MemoryStream.h"
 #include "gamebase/Database.h"
 #include "gamebase/KeyTable.h"
+#include "gamebase/TableStream.h"
 
 namespace {
 
@@ -53,7 +55,7 @@ ByteBuffer Written(const Database& db, std::uint64_t bound) {
   // A byte buffer grows by exactly what is appended: room first.
   bytes.Reserve(static_cast<std::uint32_t>(bound));
   MemoryStream out(bytes, 2);
-  db.Save(out);
+  if (!db.Save(out)) __builtin_trap();
   if (bytes.Size() > bound) __builtin_trap();
   return bytes;
 }
@@ -64,11 +66,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 1 << 20) return 0;
   Database db;
   MemoryStream in(data, static_cast<std::uint32_t>(size), 1);
-  if (!db.Load(in)) return 0;
+  db.Load(in);
   db.SetLanguage(db.Language());
+  // Each table's saved form is at most kSavedPerRead times the bytes it was
+  // read from; names, heads and the counts of old forms add a few times the
+  // input.
   const std::uint64_t bound = SavedBound(db, size);
-  if (bound > 16 * std::uint64_t{size} + (1 << 16)) return 0;
+  if (bound > (Vek::Database::kSavedPerRead + 8) * std::uint64_t{size} + 1024) __builtin_trap();
   const ByteBuffer once = Written(db, bound);
+
+  MemoryStream closed;
+  if (db.Save(closed)) __builtin_trap();
 
   Database again;
   MemoryStream back(once.Data(), once.Size(), 1);

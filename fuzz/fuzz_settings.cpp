@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as the framework's settings chunk. Whatever loads is
-// written out, read again and written again: both writes must be equal.
+// written out, read again and written again: both writes must be equal. A
+// save into a stream that takes nothing answers false.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,7 +20,9 @@ class FuzzApp : public Vek::Gamebase::Framework {
 ByteBuffer Written(FuzzApp& app) {
   ByteBuffer bytes;
   MemoryStream out(bytes, 2);
-  app.SaveSettings(out);
+  if (!app.SaveSettings(out)) __builtin_trap();
+  MemoryStream closed;
+  if (app.SaveSettings(closed)) __builtin_trap();
   return bytes;
 }
 

@@ -77,7 +77,7 @@ void RunReader(MemoryStream& s, int op, std::uint32_t bufferSize) {
     }
     case 16: s.SetPosition(static_cast<std::int32_t>(s.ReadU32()), s.ReadU8() % 4); break;
     case 17: s.SetPosition(static_cast<std::int64_t>(s.ReadU64()), s.ReadU8() % 4); break;
-    default: s.WriteU32(0); break;  // a reading stream takes no writes
+    default: Check(s.WriteU32(0) == 0); break;  // a reading stream takes no writes and says so
   }
   if (op < 16) Check(s.GetPosition() >= before);
   Check(s.GetPosition() >= 0 && static_cast<std::uint64_t>(s.GetPosition()) <= s.GetSize());

@@ -8,7 +8,10 @@ class CLevel;
 
 class CGameObject {
  public:
+  // The kinds of object the play session's contact rule tells apart.
+  static constexpr int InertType = 0;      // the base's: the rule passes it by
   static constexpr int PlayerType = 1;
+  static constexpr int CatchableType = 2;  // dies when the player touches it
 
   CGameObject() = default;
   CGameObject(const CGameObject&) = default;
@@ -24,7 +27,7 @@ class CGameObject {
   virtual bool Move(CLevel& level, int dx, int dy, int width, int height);
   virtual CGameObject* Copy() const { return new CGameObject(*this); }
 
-  int type = 0;
+  int type = InertType;
   int x = 0;
   int y = 0;
   bool dead = false;

@@ -39,8 +39,9 @@ class CLevel : public Vek::Gamebase::TileLayer2D<int> {
 
   // A level file at the stream's position: u32 name length, the name
   // (skipped), 400 x 400 tile codes. Every code is taken (those without a
-  // look draw nothing and block); a file that ends early is refused with a
-  // log line and leaves the map empty.
+  // look draw nothing and block). A file that ends early gives the whole
+  // tiles it holds, keeps the others as they were, and answers false with a
+  // log line.
   bool Read(IIOStream& stream, const char* what);
   // u32 10, "Level Name", the cells; false when not every byte was written.
   bool Write(IIOStream& stream) const;
@@ -57,7 +58,9 @@ class CLevel : public Vek::Gamebase::TileLayer2D<int> {
   int Count(int code) const;
 
  private:
-  void Effect(CGameObject* object, int tileX, int tileY, int& code, int dx);
+  // Carries out what the tile does to the player probing it; answers the
+  // code the tile counts as from then on (empty once taken away).
+  int ApplyEffect(CGameObject* object, int tileX, int tileY, int code, int dx);
   bool Passable(const CGameObject* object, int code, int y, int dy) const;
 
   int counter_ = 0;

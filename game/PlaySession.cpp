@@ -121,9 +121,10 @@ void CPlaySession::Step() {
   for (CGameObject* a : objects_) {
     if (a->type != CGameObject::PlayerType || a->dead) continue;
     for (CGameObject* b : objects_) {
-      if (b->type == 0 || b->dead) continue;
+      if (b->type == CGameObject::InertType || b->dead) continue;
       const float dx = static_cast<float>(a->x - b->x), dy = static_cast<float>(a->y - b->y);
-      if (std::sqrt(dx * dx + dy * dy) < static_cast<float>(a->Size() + b->Size()) * 0.5f && b->type == 2)
+      if (std::sqrt(dx * dx + dy * dy) < static_cast<float>(a->Size() + b->Size()) * 0.5f &&
+          b->type == CGameObject::CatchableType)
         b->dead = true;
     }
   }
@@ -210,6 +211,10 @@ bool CPlaySession::ReadSave(IIOStream& file, const std::string& path) {
   if (record.hearts + level.Count(Tile::Heart) != totalHearts ||
       record.goldHearts + level.Count(Tile::GoldHeart) != totalGoldHearts)
     return refuse("the hearts it counts and those left on its map do not make the game's totals");
+  // A grey key is held from its pick-up until a door takes it, so no more
+  // are held than have gone from the map.
+  if (record.greyKeys + level.Count(Tile::GreyKey) > totalGreyKeys_)
+    return refuse("it holds more grey keys than have gone from its map");
   if (!record.FreeOn(level)) return refuse("the figure stands inside tiles it cannot be in");
   level_ = level;
   record.ApplyTo(*player_);

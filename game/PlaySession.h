@@ -18,7 +18,7 @@ struct SaveRecord {
   int32_t antiGravity = 0;
   int32_t pipesEnabled = 0;
   int32_t redKey = 0, greenKey = 0, blueKey = 0;
-  int32_t greyKeys = 0;  // up to the grey keys of the map the game began with
+  int32_t greyKeys = 0;  // up to the grey keys gone from the saved map
   int32_t hearts = 0;    // up to the map's hearts
   int32_t width = 0;     // 3
   int32_t height = 0;    // 4, or 2 when small
@@ -37,8 +37,10 @@ static_assert(sizeof(SaveRecord) == 13 * sizeof(int32_t), "thirteen values witho
 
 class CPlaySession {
  public:
-  // Save file: a level file followed by the save record.
-  static constexpr uint32_t SaveFileSize = 4 + 10 + CLevel::CellBytes + sizeof(SaveRecord);
+  // Save file: a level file followed by the save record, whose values lie
+  // from SaveRecordAt on in the order of its fields.
+  static constexpr uint32_t SaveRecordAt = 4 + 10 + CLevel::CellBytes;
+  static constexpr uint32_t SaveFileSize = SaveRecordAt + sizeof(SaveRecord);
   static constexpr int StartX = 20;
   static constexpr int StartY = 4;
 
@@ -62,9 +64,10 @@ class CPlaySession {
   static std::string SavePath();
   // A save record at the stream's start; refused (with a log line, nothing
   // changed) when short, holding values outside their ranges, or at odds
-  // with its own map: the figure inside tiles it cannot be in, or the hearts
+  // with its own map: the figure inside tiles it cannot be in, the hearts
   // (and gold hearts) collected and those left on the map not making the
-  // totals of the game's map.
+  // totals of the game's map, or more grey keys held than are gone from the
+  // map.
   bool ReadSave(IIOStream& stream, const std::string& what);
 
   CLevel& Level() { return level_; }
@@ -82,7 +85,8 @@ class CPlaySession {
   void Scroll();
   void CountTotals();
 
-  // Grey keys of the map the game began with: more cannot be held.
+  // Grey keys of the map the game began with: those left on a saved map and
+  // those held add up to no more.
   int totalGreyKeys_ = 0;
   CPlayer* player_ = nullptr;
   std::vector<CGameObject*> objects_;

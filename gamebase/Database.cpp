@@ -20,6 +20,13 @@ std::unique_ptr<Table> NewTable(std::uint32_t type) {
   return nullptr;
 }
 
+// Versions 1 and 2 hold simple tables in the old form.
+ReadResult ReadStored(Table& table, std::uint32_t version, IIOStream& stream) {
+  if (version < 3) return static_cast<SimpleTable&>(table).ReadOldFormat(stream);
+  if (table.Type() == Table::TypeKey) return static_cast<KeyTable&>(table).Read(stream);
+  return static_cast<SimpleTable&>(table).Read(stream);
+}
+
 }  // namespace
 
 Database::~Database() { Clear(); }
@@ -101,15 +108,16 @@ bool Database::Load(IIOStream& stream) {
     LogToViewer("Database::Load Missing Magic Number (Read %x)", magic);
     return false;
   }
-  std::uint32_t version = 0, language = language_, count = 0;
+  std::uint32_t version = 0, language = language_, count = 0, field = 0;
   reader.ReadU32(version);
-  if (version >= 2) reader.ReadU32(language);
+  if (version >= 2 && reader.ReadU32(field)) language = field;
   if (version >= 1) reader.ReadU32(count);
   const auto entries = static_cast<std::int32_t>(count);
 
   Tables loaded;
   Vek::string name;
-  for (std::int32_t i = 0; i < entries; ++i) {
+  bool tableCut = false;
+  for (std::int32_t i = 0; i < entries && !reader.Cut() && !tableCut; ++i) {
     std::uint32_t type = Table::TypeSimple;
     if (version >= 4) {
       if (!reader.ReadU32(type)) break;
@@ -121,29 +129,27 @@ bool Database::Load(IIOStream& stream) {
     }
     if (!reader.ReadText(name)) break;
     std::unique_ptr<Table> table = NewTable(type);
-    if (version >= 3)
-      table->Load(stream);
-    else
-      static_cast<SimpleTable&>(*table).LoadOldFormat(stream);
+    const ReadResult read = ReadStored(*table, version, stream);
+    if (read == ReadResult::Refused) {
+      stream.Close();
+      return false;
+    }
     loaded[name] = std::move(table);
+    tableCut = read == ReadResult::Cut;
   }
 
   tables_.swap(loaded);
   language_ = language;
   stream.Close();
-  return true;
+  return !reader.Cut() && !tableCut;
 }
 
-void Database::Save(IIOStream& stream) const {
-  stream.WriteU32(kMagic);
-  stream.WriteU32(kVersion);
-  stream.WriteU32(language_);
-  stream.WriteU32(static_cast<std::uint32_t>(tables_.size()));
-  for (const auto& [name, table] : tables_) {
-    stream.WriteU32(table->Type());
-    stream.WriteString(name);
-    table->Save(stream);
-  }
+bool Database::Save(IIOStream& stream) const {
+  TableWriter out(stream);
+  out.U32(kMagic).U32(kVersion).U32(language_).U32(static_cast<std::uint32_t>(tables_.size()));
+  for (const auto& [name, table] : tables_)
+    if (!out.U32(table->Type()).Text(name).Whole() || !table->Save(stream)) return false;
+  return out.Whole();
 }
 
 }  // namespace Vek::Database

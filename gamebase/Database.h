@@ -50,12 +50,15 @@ class Database : public Vek::Service::Service {
   void SetLanguage(std::uint32_t language);
 
   // Reads a database file and closes the stream. A wrong magic number leaves
-  // the database empty; a table of unknown type refuses the whole file and
-  // keeps the database as it was. Both answer false. A cut file loads what
-  // it holds.
+  // the database empty; a table of unknown type, or one whose saved form
+  // would be far larger than the bytes it was read from, refuses the whole
+  // file and keeps the database as it was; a cut file loads the tables it
+  // holds up to the cut. All of them answer false.
   bool Load(IIOStream& stream);
-  // Writes the file in version 4; the stream stays open.
-  void Save(IIOStream& stream) const;
+  // Writes the file in version 4; the stream stays open. False when the
+  // stream did not take every byte (nothing more is written after a refused
+  // write).
+  bool Save(IIOStream& stream) const;
 
  private:
   using Tables = std::map<Vek::string, std::unique_ptr<Table>>;

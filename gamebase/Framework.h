@@ -96,7 +96,8 @@ class Framework : public EventProducer<tOsFrameEvent>, public LocalRegistry {
   Framework(const Framework&) = delete;
   Framework& operator=(const Framework&) = delete;
 
-  // The settings chunk.
+  // The settings chunk; saving answers false when the stream did not take
+  // every byte of it.
   virtual bool SaveSettings(IIOStream& stream);
   virtual bool LoadSettings(IIOStream& stream);
 

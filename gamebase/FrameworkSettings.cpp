@@ -56,8 +56,7 @@ bool Framework::SaveSettings(IIOStream& stream) {
   chunk.AppendU32(static_cast<std::uint32_t>(windowRect_.Bottom) - static_cast<std::uint32_t>(windowRect_.Top));
   chunk.AppendU32(static_cast<std::uint32_t>(windowMode_.Width));
   chunk.AppendU32(static_cast<std::uint32_t>(windowMode_.Height));
-  chunk.Write(stream);
-  return true;
+  return chunk.Write(stream);
 }
 
 bool Framework::LoadSettings(IIOStream& stream) {

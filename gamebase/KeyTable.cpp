@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Conversion.h"
+#include "core/Debug.h"
 #include "gamebase/TableStream.h"
 
 namespace Vek::Database {
@@ -26,6 +27,13 @@ void KeyTexts::Set(std::uint32_t row, const Vek::string& text) {
   } else {
     sparse_[row] = text;
   }
+}
+
+std::uint64_t KeyTexts::TextBytes() const {
+  std::uint64_t bytes = 0;
+  for (const Vek::string& text : dense_) bytes += text.Length();
+  for (const auto& [row, text] : sparse_) bytes += text.Length();
+  return bytes;
 }
 
 void KeyTexts::Absorb() {
@@ -153,44 +161,53 @@ void KeyTable::RemoveEntry(int index) { RemoveKey(KeyOf(index)); }
 
 // Texts are placed by their key, so a file whose languages list different
 // keys, or a key twice, still gives every key one row in every language.
-// A language stores only the texts the file gives it.
-bool KeyTable::Load(IIOStream& stream) {
-  languages_.clear();
-  keys_.clear();
-  order_.Forget();
+// A language stores only the texts the file gives it. The table is read
+// aside and takes its place only when it is not refused.
+ReadResult KeyTable::Read(IIOStream& stream) {
+  KeyTable loaded;
+  loaded.SetLanguage(Language());
   TableReader reader(stream);
   std::uint32_t languages = 0, count = 0;
-  if (!reader.ReadTableHead(kKeyTableTag, languages, count)) return true;
-  bool complete = true;
-  Vek::string key, text;
-  for (std::uint32_t l = 0; l < languages && complete; ++l) {
-    std::uint32_t number = 0;
-    if (!reader.ReadU32(number)) break;
-    auto it = languages_.find(number);
-    if (it == languages_.end()) it = languages_.emplace(number, EmptyTexts()).first;
-    for (std::uint32_t k = 0; k < count; ++k) {
-      if (!reader.ReadText(key) || !reader.ReadText(text)) {
-        complete = false;
-        break;
+  if (reader.ReadTableHead(kKeyTableTag, languages, count)) {
+    Vek::string key, text;
+    for (std::uint32_t l = 0; l < languages && !reader.Cut(); ++l) {
+      std::uint32_t number = 0;
+      if (!reader.ReadU32(number)) break;
+      auto it = loaded.languages_.try_emplace(number).first;
+      for (std::uint32_t k = 0; k < count; ++k) {
+        if (!reader.ReadText(key) || !reader.ReadText(text)) break;
+        it->second.Set(loaded.RowOf(key), text);
       }
-      it->second.Set(RowOf(key), text);
     }
+    if (!loaded.languages_.empty()) loaded.SetLanguage(loaded.languages_.begin()->first);
   }
-  if (!languages_.empty()) SetLanguage(languages_.begin()->first);
-  return true;
+  // Each language saves every key with its text.
+  std::uint64_t perLanguage = 4, texts = 0;
+  for (const auto& [key, row] : loaded.keys_) perLanguage += 8 + std::uint64_t{key.Length()};
+  for (const auto& [language, stored] : loaded.languages_) texts += stored.TextBytes();
+  if (!Justified(reader.Taken(), loaded.languages_.size(), perLanguage, texts)) {
+    LogToViewer("KeyTable::Load %zu languages by %zu keys from %llu bytes, table refused", loaded.languages_.size(),
+                loaded.keys_.size(), static_cast<unsigned long long>(reader.Taken()));
+    return ReadResult::Refused;
+  }
+  *this = std::move(loaded);
+  return reader.Cut() ? ReadResult::Cut : ReadResult::Whole;
 }
 
-void KeyTable::Save(IIOStream& stream) const {
-  WriteTableHead(stream, kKeyTableTag, languages_.size(), keys_.size());
+bool KeyTable::Load(IIOStream& stream) { return Read(stream) == ReadResult::Whole; }
+
+bool KeyTable::Save(IIOStream& stream) const {
+  TableWriter out(stream);
+  WriteTableHead(out, kKeyTableTag, languages_.size(), keys_.size());
   const Vek::string empty;
   for (const auto& [language, texts] : languages_) {
-    stream.WriteU32(language);
+    out.U32(language);
     for (const KeyEntry* entry : Ordered()) {
-      stream.WriteString(entry->first);
       const Vek::string* text = texts.Find(entry->second);
-      stream.WriteString(text ? *text : empty);
+      if (!out.Text(entry->first).Text(text ? *text : empty).Whole()) return false;
     }
   }
+  return out.Whole();
 }
 
 }  // namespace Vek::Database

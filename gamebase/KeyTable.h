@@ -7,7 +7,9 @@
 // as the empty text, so every key reads in every language while a language
 // stores only the texts it was given (a stored form whose languages list
 // different keys takes the room of its texts, not of keys times languages).
-// Removing a language keeps the keys.
+// A save writes every key in every language, so a stored form that would
+// save to far more than it holds is refused (TableStream.h). Removing a
+// language keeps the keys.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +39,8 @@ class KeyTexts {
   // The rows above the removed one move down by one.
   void RemoveRow(std::uint32_t row);
   std::size_t Stored() const { return dense_.size() + sparse_.size(); }
+  // The bytes of the texts it stores.
+  std::uint64_t TextBytes() const;
 
  private:
   // Moves the texts of the rows that follow the list on into it.
@@ -70,8 +74,11 @@ class KeyTable : public LanguageMapTable<KeyTexts> {
   void InsertString(int index, const Vek::string& value) override;
   void RemoveEntry(int index) override;
   bool Load(IIOStream& stream) override;
-  void Save(IIOStream& stream) const override;
+  bool Save(IIOStream& stream) const override;
   std::uint32_t Type() const override { return TypeKey; }
+  // Load, telling a cut form from one refused (with a log line) because its
+  // saved form would be far larger than the bytes it was read from.
+  ReadResult Read(IIOStream& stream);
 
   // The key an index stands for.
   static Vek::string KeyOf(int index);

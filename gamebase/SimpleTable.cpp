@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Debug.h"
 #include "core/Format.h"
 #include "gamebase/TableStream.h"
 
@@ -84,56 +85,71 @@ void SimpleTable::RemoveLanguage(std::uint32_t language) {
 }
 
 // A language repeated in the data continues its list; languages that end up
-// shorter than the longest read as padded with empty entries.
-bool SimpleTable::Load(IIOStream& stream) {
-  languages_.clear();
-  count_ = 0;
+// shorter than the longest read as padded with empty entries. The table is
+// read aside and takes its place only when it is not refused.
+ReadResult SimpleTable::Read(IIOStream& stream) {
+  SimpleTable loaded;
+  loaded.SetLanguage(Language());
   TableReader reader(stream);
   std::uint32_t languages = 0, count = 0;
-  if (!reader.ReadTableHead(kSimpleTableTag, languages, count)) return true;
-  bool complete = true;
-  for (std::uint32_t l = 0; l < languages && complete; ++l) {
-    std::uint32_t language = 0;
-    if (!reader.ReadU32(language)) break;
-    Entries& list = languages_[language];
+  if (reader.ReadTableHead(kSimpleTableTag, languages, count)) {
     Vek::string text;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      if (!reader.ReadText(text)) {
-        complete = false;
-        break;
+    for (std::uint32_t l = 0; l < languages && !reader.Cut(); ++l) {
+      std::uint32_t language = 0;
+      if (!reader.ReadU32(language)) break;
+      Entries& list = loaded.languages_[language];
+      for (std::uint32_t i = 0; i < count; ++i) {
+        if (!reader.ReadText(text)) break;
+        list.push_back(text);
       }
-      list.push_back(text);
+      loaded.count_ = std::max(loaded.count_, list.size());
     }
-    count_ = std::max(count_, list.size());
+    if (!loaded.languages_.empty()) loaded.SetLanguage(loaded.languages_.begin()->first);
   }
-  if (languages_.empty()) return true;
-  SetLanguage(languages_.begin()->first);
-  return true;
+  // Each language saves every entry, the padding among them.
+  std::uint64_t texts = 0;
+  for (const auto& [language, entries] : loaded.languages_)
+    for (const Vek::string& entry : entries) texts += entry.Length();
+  if (!Justified(reader.Taken(), loaded.languages_.size(), 4 + 4 * std::uint64_t{loaded.count_}, texts)) {
+    LogToViewer("SimpleTable::Load %zu languages by %zu entries from %llu bytes, table refused",
+                loaded.languages_.size(), loaded.count_, static_cast<unsigned long long>(reader.Taken()));
+    return ReadResult::Refused;
+  }
+  *this = std::move(loaded);
+  return reader.Cut() ? ReadResult::Cut : ReadResult::Whole;
 }
 
-void SimpleTable::Save(IIOStream& stream) const {
-  WriteTableHead(stream, kSimpleTableTag, languages_.size(), count_);
+bool SimpleTable::Load(IIOStream& stream) { return Read(stream) == ReadResult::Whole; }
+
+bool SimpleTable::Save(IIOStream& stream) const {
+  TableWriter out(stream);
+  WriteTableHead(out, kSimpleTableTag, languages_.size(), count_);
   const Vek::string empty;
   for (const auto& [language, entries] : languages_) {
-    stream.WriteU32(language);
-    for (std::size_t i = 0; i < count_; ++i) stream.WriteString(i < entries.size() ? entries[i] : empty);
+    out.U32(language);
+    for (std::size_t i = 0; i < count_ && out.Whole(); ++i) out.Text(i < entries.size() ? entries[i] : empty);
   }
+  return out.Whole();
 }
 
-bool SimpleTable::LoadOldFormat(IIOStream& stream) {
+// One language, whose saved form is no larger than the bytes it is read
+// from: nothing to refuse.
+ReadResult SimpleTable::ReadOldFormat(IIOStream& stream) {
   languages_.clear();
   Entries& list = languages_[Language()];
   TableReader reader(stream);
   std::uint32_t count = 0;
   reader.ReadU32(count);
   Vek::string text, dropped;
-  for (std::uint32_t i = 0; i < count; ++i) {
+  for (std::uint32_t i = 0; i < count && !reader.Cut(); ++i) {
     if (!reader.ReadText(text)) break;
     list.push_back(text);
-    if (!reader.ReadText(dropped)) break;
+    reader.ReadText(dropped);
   }
   count_ = list.size();
-  return true;
+  return reader.Cut() ? ReadResult::Cut : ReadResult::Whole;
 }
+
+bool SimpleTable::LoadOldFormat(IIOStream& stream) { return ReadOldFormat(stream) == ReadResult::Whole; }
 
 }  // namespace Vek::Database

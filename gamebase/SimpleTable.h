@@ -5,7 +5,8 @@
 // A language's list may stop short of the entry count: the entries past its
 // end are empty texts that are not stored. A stored form whose languages
 // came out of different lengths pads the short ones that way, so the room a
-// table takes follows the texts it was given.
+// table takes follows the texts it was given; one whose padding would save
+// to far more than it holds is refused (TableStream.h).
 #pragma once
 
 #include <vector>
@@ -26,15 +27,20 @@ class SimpleTable : public LanguageMapTable<std::vector<Vek::string>> {
   void InsertString(int index, const Vek::string& value) override;
   void RemoveEntry(int index) override;
   bool Load(IIOStream& stream) override;
-  void Save(IIOStream& stream) const override;
+  bool Save(IIOStream& stream) const override;
   // The current language is not changed.
   void RemoveLanguage(std::uint32_t language) override;
   std::uint32_t Type() const override { return TypeSimple; }
 
+  // Load, telling a cut form from one refused (with a log line) because its
+  // saved form would be far larger than the bytes it was read from.
+  ReadResult Read(IIOStream& stream);
+
   // The stored form of database files before version 3: a count, then per
   // entry its text and a second text that is dropped. The entries land in
-  // the current language.
+  // the current language. True when it was read whole.
   bool LoadOldFormat(IIOStream& stream);
+  ReadResult ReadOldFormat(IIOStream& stream);
 
   // The number of texts the table keeps in memory; the empty entries that
   // pad a short language are not among them.

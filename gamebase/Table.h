@@ -13,6 +13,10 @@
 
 namespace Vek::Database {
 
+// How a stored form was read: whole; cut short, the table holding what it
+// read; or refused, the table as it was before.
+enum class ReadResult { Whole, Cut, Refused };
+
 class Table {
  public:
   // The type codes stored in the database file.
@@ -29,8 +33,10 @@ class Table {
   virtual void SetString(int index, const Vek::string& value, std::uint32_t language) = 0;
   virtual void InsertString(int index, const Vek::string& value) = 0;
   virtual void RemoveEntry(int index) = 0;
+  // True when the stored form was read whole.
   virtual bool Load(IIOStream& stream) = 0;
-  virtual void Save(IIOStream& stream) const = 0;
+  // False when the stream did not take every byte.
+  virtual bool Save(IIOStream& stream) const = 0;
   virtual std::uint32_t LanguageCount() const = 0;
   // 0 when the position is not below LanguageCount.
   virtual std::uint32_t LanguageID(int position) const = 0;

@@ -178,14 +178,17 @@ void Component::RemoveAllComponents() {
   }
 }
 
+// The children's own searches may be overridden and may destroy anything.
 Component* Component::FindComponent(std::int32_t id) {
   for (Component* child : children_)
     if (!child->IsRemoved() && child->id_ == id) return child;
-  for (Component* child : children_) {
-    if (child->IsRemoved()) continue;
-    if (Component* found = child->FindComponent(id)) return found;
-  }
-  return nullptr;
+  Component* found = nullptr;
+  ForEachChild([id, &found](Component* child) {
+    if (child->IsRemoved()) return false;
+    found = child->FindComponent(id);
+    return found != nullptr;
+  });
+  return found;
 }
 
 // ---- output events ----------------------------------------------------------------
@@ -238,27 +241,35 @@ void Component::SendQuery(QueryEvent& query) { CallHandlers(this, queryHandlers_
 
 Vek::string Component::GetCaption() const { return caption_; }
 
+// The handler of each change may destroy the component: the answer is then
+// the value it was given.
 std::uint32_t Component::ModifyFlags(std::uint32_t set, std::uint32_t clear) {
   const std::uint32_t before = flags_;
   flags_ = set | (flags_ & ~clear);
   // A component waiting for deletion stays marked removed.
   if (deleteQueued_) flags_ |= CF_Removed;
   if ((before ^ flags_) & (CF_Disabled | CF_Removed)) TreeChanged();
+  const std::uint32_t flags = flags_;
+  const ContainerWatch lives(this);
   HandleEvent(ComponentEvent(CE_FlagsChanged, this));
-  return flags_;
+  return lives.Lives() ? flags_ : flags;
 }
 
 std::uint32_t Component::ModifyStyle(std::uint32_t set, std::uint32_t clear) {
   style_ = set | (style_ & ~clear);
+  const std::uint32_t style = style_;
+  const ContainerWatch lives(this);
   HandleEvent(ComponentEvent(CE_StyleChanged, this));
+  if (!lives.Lives()) return style;
   SetSize(width_, height_);
-  return style_;
+  return lives.Lives() ? style_ : style;
 }
 
 void Component::ModifyEdge(std::uint32_t set, std::uint32_t clear) {
   edge_ = set | (edge_ & ~clear);
+  const ContainerWatch lives(this);
   HandleEvent(ComponentEvent(CE_EdgeChanged, this));
-  SetSize(width_, height_);
+  if (lives.Lives()) SetSize(width_, height_);
 }
 
 void Component::SetTextAlignment(std::uint32_t alignment) { textAlignment_ = alignment; }
@@ -311,7 +322,9 @@ void Component::CenterInParent(ComponentContainer* container) {
   if (!reference) reference = parentComponent_;
   if (!reference) reference = parent_;
   if (!reference) return;
+  const ContainerWatch lives(this);  // the reference's client area may be overridden
   const math::tRect<int> area = reference->GetClientArea();
+  if (!lives.Lives()) return;
   ComponentEvent e(CE_SetPosition, nullptr);
   e.x = SaturateToInt((std::int64_t{area.right} - width_ - area.left) / 2);
   e.y = SaturateToInt((std::int64_t{area.bottom} - height_ - area.top) / 2);
@@ -355,15 +368,33 @@ int Component::GetEdgeWidth(int) { return BaseEdgeSize(); }
 
 int Component::GetEdgeHeight(int) { return BaseEdgeSize(); }
 
-void Component::RecalcClientRect() {
-  clientRect_ = math::tRect<int>(GetEdgeWidth(3), GetEdgeHeight(1),
-                                 SaturateToInt(std::int64_t{width_} - GetEdgeWidth(4)),
-                                 SaturateToInt(std::int64_t{height_} - GetEdgeHeight(6)));
+// The edge sizes may be overridden, and an override may destroy the
+// component: the questions stop there, and nothing of it is touched again.
+bool Component::EdgeSizes(int& left, int& top, int& right, int& bottom) {
+  const ContainerWatch lives(this);
+  left = GetEdgeWidth(3);
+  if (!lives.Lives()) return false;
+  top = GetEdgeHeight(1);
+  if (!lives.Lives()) return false;
+  right = GetEdgeWidth(4);
+  if (!lives.Lives()) return false;
+  bottom = GetEdgeHeight(6);
+  return lives.Lives();
 }
 
+void Component::RecalcClientRect() {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  if (!EdgeSizes(left, top, right, bottom)) return;
+  clientRect_ = math::tRect<int>(left, top, SaturateToInt(std::int64_t{width_} - right),
+                                 SaturateToInt(std::int64_t{height_} - bottom));
+}
+
+// A component destroyed by its edge sizes leaves the size as it was.
 void Component::AdjustSizeForEdges(math::vector2<int>& size, bool grow) {
-  const std::int64_t dw = std::int64_t{GetEdgeWidth(4)} + GetEdgeWidth(3);
-  const std::int64_t dh = std::int64_t{GetEdgeHeight(6)} + GetEdgeHeight(1);
+  int left = 0, top = 0, right = 0, bottom = 0;
+  if (!EdgeSizes(left, top, right, bottom)) return;
+  const std::int64_t dw = std::int64_t{right} + left;
+  const std::int64_t dh = std::int64_t{bottom} + top;
   size.x = SaturateToInt(std::int64_t{size.x} + (grow ? dw : -dw));
   size.y = SaturateToInt(std::int64_t{size.y} + (grow ? dh : -dh));
 }
@@ -431,10 +462,14 @@ std::uint32_t Component::GetTextureSectionValue(unsigned piece) const {
 
 void Component::SetTextureSectionAt(unsigned index, const OsTextureSection& section, std::uint32_t value) {
   if (index >= kMaxIndexedSections) return;
-  if (index >= indexedSections_.size()) indexedSections_.resize(index + 1);
-  indexedSections_[index] = TextureEntry(section, value);
-  for (Component* child : children_) child->SetTextureSectionAt(index, section, value);
-  RecalcClientRect();
+  // The pair goes into every component of the subtree first, which calls
+  // nothing; then each one, children before their parent, recalculates its
+  // client rectangle, which an override may make destroy or add anything.
+  VisitSubtree(this, true, [index, &section, value](Component* c) {
+    if (index >= c->indexedSections_.size()) c->indexedSections_.resize(index + 1);
+    c->indexedSections_[index] = TextureEntry(section, value);
+  });
+  VisitSubtree(this, false, [](Component* c) { c->RecalcClientRect(); });
 }
 
 Component::TextureEntry Component::GetTextureSectionAt(unsigned index) const {
@@ -593,7 +628,9 @@ bool Component::DefaultHandleEvent(const ComponentEvent& e) {
       const ContainerWatch lives(this);
       GenerateMouse(OE_LeftDown, e);
       if (!lives.Lives()) return true;  // a handler took the press and the component with it
-      if (FindComponentAt(point, false, false)) return false;
+      const bool onChild = FindComponentAt(point, false, false) != nullptr;
+      if (!lives.Lives()) return true;
+      if (onChild) return false;
       if (!(flags_ & CF_NoFocusOnClick)) RequestFocus();
       if (!lives.Lives()) return true;
       pressPoint_ = point;
@@ -607,7 +644,9 @@ bool Component::DefaultHandleEvent(const ComponentEvent& e) {
     case CE_RightDown: {
       const ContainerWatch lives(this);
       GenerateMouse(OE_RightDown, e);
-      if (lives.Lives() && !FindComponentAt(point, false, false) && !(flags_ & CF_NoFocusOnClick)) RequestFocus();
+      if (!lives.Lives()) return false;
+      const bool onChild = FindComponentAt(point, false, false) != nullptr;
+      if (lives.Lives() && !onChild && !(flags_ & CF_NoFocusOnClick)) RequestFocus();
       return false;
     }
     case CE_RightUp:
@@ -650,7 +689,9 @@ bool Component::DefaultHandleEvent(const ComponentEvent& e) {
       return false;
     case CE_SetClientSize: {
       math::vector2<int> size(ClampCoordinate(e.x), ClampCoordinate(e.y));
+      const ContainerWatch lives(this);
       AdjustSizeForEdges(size, true);
+      if (!lives.Lives()) return true;
       width_ = ClampCoordinate(size.x);
       height_ = ClampCoordinate(size.y);
       RecalcClientRect();
@@ -678,8 +719,12 @@ void Component::MouseEntered(const ComponentEvent& e) {
 // tree; what died is not touched again.
 bool Component::MouseMove(const ComponentEvent& e) {
   const ContainerWatch lives(this);
-  if (!(flags_ & CF_MouseOver) && IsInside({e.x, e.y})) MouseEntered(e);
-  if (!lives.Lives()) return false;
+  if (!(flags_ & CF_MouseOver)) {
+    const bool inside = IsInside({e.x, e.y});
+    if (!lives.Lives()) return false;
+    if (inside) MouseEntered(e);
+    if (!lives.Lives()) return false;
+  }
   GenerateMouse(OE_MouseMove, e);
   if (!lives.Lives()) return false;
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -245,6 +246,9 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
   friend class ComponentContainer;
   static constexpr int kBaseEdge = 1;
   int BaseEdgeSize() const;
+  // The four edge sizes the client rectangle leaves; false when the
+  // component did not outlive the questions.
+  bool EdgeSizes(int& left, int& top, int& right, int& bottom);
   void MouseEntered(const ComponentEvent& event);
   bool MouseMove(const ComponentEvent& event);
   bool NonClientMouseMove(const ComponentEvent& event);
@@ -299,25 +303,36 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
 
 // The children are copied as watches: a call may destroy any of them.
 template <class F>
-void ComponentContainer::ForEachChild(F&& f) {
+void ComponentContainer::ForEachChild(F&& f, ChildOrder order) {
   const ContainerWatch lives(this);
   std::vector<HeldWatch<Component>> children;
   children.reserve(children_.size());
-  for (Component* child : children_) children.emplace_back(child);
-  for (std::size_t i = 0; i < children.size() && lives.Lives(); ++i)
-    if (children[i].Lives() && HasChild(children[i].Held())) f(children[i].Held());
+  if (order == ChildOrder::FirstToLast)
+    for (Component* child : children_) children.emplace_back(child);
+  else
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) children.emplace_back(*it);
+  for (std::size_t i = 0; i < children.size() && lives.Lives(); ++i) {
+    if (!children[i].Lives() || !HasChild(children[i].Held())) continue;
+    if constexpr (std::is_same_v<std::invoke_result_t<F&, Component*>, bool>) {
+      if (f(children[i].Held())) return;
+    } else {
+      f(children[i].Held());
+    }
+  }
 }
 
 // Visits root and the components below it, each one before its children
 // (parentsFirst) or after them, each level over the children it had when the
-// walk reached it. A visit may destroy anything: a component that died, or
-// left the level it was listed in, before its turn is passed over with what
-// lies below it, and nothing dead is touched. The walk keeps, on a stack of
-// its own (so the depth of the tree costs no call depth), a watch on each
-// component it still has to reach: a copy of each level's children, as
-// watches, is what lets it go on past siblings that a visit destroys.
+// walk reached it, in the order given. A visit may destroy anything: a
+// component that died, or left the level it was listed in, before its turn is
+// passed over with what lies below it, and nothing dead is touched. Parents
+// first, a visit that answers a bool leaves what lies below its component
+// unvisited with false. The walk keeps, on a stack of its own (so the depth
+// of the tree costs no call depth), a watch on each component it still has to
+// reach: a copy of each level's children, as watches, is what lets it go on
+// past siblings that a visit destroys.
 template <class Visit>
-void VisitSubtree(Component* root, bool parentsFirst, Visit&& visit) {
+void VisitSubtree(Component* root, bool parentsFirst, Visit&& visit, ChildOrder order = ChildOrder::FirstToLast) {
   struct Entry {
     Entry(Component* c, ComponentContainer* level) : component(c), listedIn(level) {}
     HeldWatch<Component> component;
@@ -327,9 +342,21 @@ void VisitSubtree(Component* root, bool parentsFirst, Visit&& visit) {
   const auto stands = [](const Entry& e) {
     return e.component.Lives() && (!e.listedIn || e.component.Held()->GetParentContainer() == e.listedIn);
   };
-  const auto expand = [](std::vector<Entry>& stack, Component* c) {
+  // The child to be visited first goes on top.
+  const auto expand = [order](std::vector<Entry>& stack, Component* c) {
     const std::vector<Component*>& children = c->Children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.emplace_back(*it, c);
+    if (order == ChildOrder::FirstToLast)
+      for (auto it = children.rbegin(); it != children.rend(); ++it) stack.emplace_back(*it, c);
+    else
+      for (Component* child : children) stack.emplace_back(child, c);
+  };
+  const auto visitFirst = [&visit](Component* c) {
+    if constexpr (std::is_same_v<std::invoke_result_t<Visit&, Component*>, bool>) {
+      return visit(c);
+    } else {
+      visit(c);
+      return true;
+    }
   };
   std::vector<Entry> stack;
   stack.emplace_back(root, nullptr);
@@ -343,10 +370,10 @@ void VisitSubtree(Component* root, bool parentsFirst, Visit&& visit) {
         stack.pop_back();
         continue;
       }
-      visit(c);
+      const bool below = visitFirst(c);
       const bool lives = top.component.Lives();
       stack.pop_back();
-      if (lives) expand(stack, c);
+      if (lives && below) expand(stack, c);
       continue;
     }
     if (!top.expanded) {

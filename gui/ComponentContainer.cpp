@@ -141,15 +141,18 @@ void ComponentContainer::RemoveAllComponents() {
   ForEachChild([this](Component* child) { ForgetSubtree(child); });
   if (!lives.Lives()) return;
   // The links go too, so that no child points at a container that may be
-  // destroyed later; nothing is destroyed and nobody is told.
+  // destroyed later; nothing is destroyed and nobody is told. A child that
+  // waits for deletion stays in the queue, and with it its link: this
+  // container still destroys it, at its next DeletePendingComponents or in
+  // its own destruction.
   for (Component* child : children_) {
+    child->index_ = kNoIndex;
+    if (child->deleteQueued_) continue;
     child->parent_ = nullptr;
     child->parentComponent_ = nullptr;
-    child->deleteQueued_ = false;
   }
   TreeChanged();
   children_.clear();
-  pendingDeletes_.clear();
 }
 
 // A child is queued once: the queue mark is the container's own, whatever
@@ -214,8 +217,8 @@ void ComponentContainer::DeleteOwnPending() {
   while (!pendingDeletes_.empty()) {
     std::vector<Component*> doomed;
     doomed.swap(pendingDeletes_);
-    // All of them leave the children sequence in one sweep.
-    std::erase_if(doomed, [this](Component* d) { return !HasChild(d); });
+    // All of them leave the children sequence in one sweep; those that
+    // RemoveAllComponents took out of it are in it no more.
     for (Component* d : doomed) {
       d->destroying_ = true;
       d->deleteQueued_ = false;
@@ -262,6 +265,10 @@ void ComponentContainer::DestroyChildren() {
   destroying_ = true;
   std::vector<Component*> doomed;
   doomed.swap(children_);
+  // What waits for deletion outside the children (RemoveAllComponents left
+  // it queued) goes with them.
+  for (Component* waiting : pendingDeletes_)
+    if (waiting->index_ == kNoIndex) doomed.push_back(waiting);
   pendingDeletes_.clear();
   // Destroyed at once, they take the references into them along without a
   // word: nothing is called while a tree is torn down.
@@ -377,36 +384,49 @@ ComponentContainer* ComponentContainer::GetTopLevel() {
   return top;
 }
 
+// The children's own searches may be overridden and may destroy anything.
 Component* ComponentContainer::FindComponent(std::int32_t id) {
-  for (Component* child : children_) {
-    if (child->IsRemoved()) continue;
-    if (child->GetID() == id) return child;
-    if (Component* found = child->FindComponent(id)) return found;
-  }
-  return nullptr;
+  Component* found = nullptr;
+  ForEachChild([id, &found](Component* child) {
+    if (child->IsRemoved()) return false;
+    found = child->GetID() == id ? child : child->FindComponent(id);
+    return found != nullptr;
+  });
+  return found;
 }
 
 // A deep search goes down level by level in a loop: the deepest component
-// hit on the way is the answer.
+// hit on the way is the answer. The hit tests and client offsets may be
+// overridden and may destroy anything: a child that did not outlive its own
+// test is not hit, the deepest hit that lives is the answer, and a container
+// that the search was asked of and did not outlive it answers null.
 Component* ComponentContainer::FindComponentAt(const math::vector2<int>& point, bool deep, bool skipDragItems) {
+  const ContainerWatch lives(this);
   ComponentContainer* level = this;
   math::vector2<int> p = point;
-  Component* found = nullptr;
+  HeldWatch<Component> found(nullptr);
+  const auto deepest = [&found] { return found.Lives() ? found.Held() : nullptr; };
   for (;;) {
     Component* hit = nullptr;
-    for (auto it = level->children_.rbegin(); it != level->children_.rend(); ++it) {
-      Component* child = *it;
-      if (!child->IsVisible()) continue;
-      if (skipDragItems && (child->GetFlags() & CF_DragItem)) continue;
-      const math::vector2<int> pos = child->GetPosition();
-      if (!child->IsInside({Minus(p.x, pos.x), Minus(p.y, pos.y)})) continue;
-      hit = child;
-      break;
-    }
-    if (!hit || !deep) return hit ? hit : found;
-    found = hit;
+    level->ForEachChild(
+        [&](Component* child) {
+          if (!child->IsVisible()) return false;
+          if (skipDragItems && (child->GetFlags() & CF_DragItem)) return false;
+          const math::vector2<int> pos = child->GetPosition();
+          const ContainerWatch childLives(child);
+          if (!child->IsInside({Minus(p.x, pos.x), Minus(p.y, pos.y)}) || !childLives.Lives()) return false;
+          hit = child;
+          return true;
+        },
+        ChildOrder::LastToFirst);
+    if (!lives.Lives()) return nullptr;
+    if (!hit || !deep) return hit ? hit : deepest();
     const math::vector2<int> pos = hit->GetPosition();
+    const ContainerWatch hitLives(hit);
     const math::vector2<int> offset = hit->GetClientOffset();
+    if (!lives.Lives()) return nullptr;
+    if (!hitLives.Lives()) return deepest();
+    found = HeldWatch<Component>(hit);
     p = {Minus(p.x, pos.x, offset.x), Minus(p.y, pos.y, offset.y)};
     level = hit;
   }
@@ -424,29 +444,34 @@ Component* ComponentContainer::GetPreviousChild(const Component* child) const {
   return children_[child->index_ - 1];
 }
 
+// Each child from the last to the first, each one before its own children;
+// SetFont may be overridden and may destroy or add anything.
 void ComponentContainer::ReplaceFont(Vek::Font* oldFont, Vek::Font* newFont) {
-  for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
-    Component* child = *it;
-    if (child->GetFont() == oldFont) child->SetFont(newFont);
-    child->ReplaceFont(oldFont, newFont);
-  }
+  const auto replace = [oldFont, newFont](Component* c) {
+    if (c->GetFont() == oldFont) c->SetFont(newFont);
+  };
+  ForEachChild([&replace](Component* child) { VisitSubtree(child, true, replace, ChildOrder::LastToFirst); },
+               ChildOrder::LastToFirst);
 }
 
+// The caption may be overridden, and so may the viewer that shows the line:
+// a child that did not outlive its caption has no line, and one that did not
+// outlive its line no subtree.
 void ComponentContainer::DumpTree(int depth) {
-  const std::vector<Component*> snapshot = children_;
-  for (Component* child : snapshot) {
-    if (!HasChild(child)) continue;
+  ForEachChild([depth](Component* child) {
+    const ContainerWatch lives(child);
     Vek::string line;
     line.Append(static_cast<unsigned>(depth > 0 ? depth * 2 : 0), ' ');
     line += child->ClassName;
     line += " - (";
     line += child->GetCaption();
+    if (!lives.Lives()) return;
     line += ")";
     if (child->HasFocus()) line += " Focus";
     if (!child->IsEnabled()) line += " Disabled";
     LogToViewer("%s", line.CStr());
-    child->DumpTree(depth + 1);
-  }
+    if (lives.Lives()) child->DumpTree(depth + 1);
+  });
 }
 
 // ---- focus, modal, capture ----------------------------------------------------
@@ -628,15 +653,18 @@ bool ComponentContainer::RouteDown(const ComponentEvent& event, Component*& hit,
   if (!IsRoutedMouseType(event.type)) return false;
 
   const math::vector2<int> point(event.x, event.y);
+  // The hit tests, the leave notice and the child's client offset and test
+  // may be overridden and may destroy anything: an event whose container or
+  // child did not outlive them goes to nobody.
+  const ContainerWatch lives(this);
   hit = FindComponentAt(point, false, true);
-  if (IsBlockedByModal(hit)) return false;
+  if (!lives.Lives() || IsBlockedByModal(hit)) return false;
   if (hit != hover_) {
     if (Component* leaving = hover_) {
-      if (leaving->IsMouseOver()) {
+      if (leaving->flags_ & CF_MouseOver) {
         leaving->flags_ &= ~CF_MouseOver;
-        // A handler of the leave notice may destroy anything, or take the
-        // hit child away.
-        const ContainerWatch lives(this), hitLives(hit);
+        // The leave notice may also take the hit child away.
+        const ContainerWatch hitLives(hit);
         leaving->HandleEvent(ComponentEvent(CE_MouseLeave, nullptr));
         if (!lives.Lives()) return false;
         if (!hitLives.Lives()) hit = nullptr;
@@ -647,11 +675,15 @@ bool ComponentContainer::RouteDown(const ComponentEvent& event, Component*& hit,
   }
   if (!hit) return false;
 
+  const ContainerWatch hitLives(hit);
   const math::vector2<int> pos = hit->GetPosition();
   const math::vector2<int> offset = hit->GetClientOffset();
+  if (!lives.Lives() || !hitLives.Lives()) return false;
   const math::vector2<int> client(Minus(point.x, offset.x, pos.x), Minus(point.y, offset.y, pos.y));
   routed = event;
-  if (!hit->IsInsideClient(client)) {
+  const bool inClient = hit->IsInsideClient(client);
+  if (!lives.Lives() || !hitLives.Lives()) return false;
+  if (!inClient) {
     const std::uint32_t type = NonClientType(event.type);
     if (type == 0) return false;
     routed.type = type;
@@ -680,7 +712,13 @@ bool ComponentContainer::RouteAtTopLevel(const ComponentEvent& event, bool& resu
       if (lives.Lives() && dragItem_) dragItem_->SetDragOffset(point);
       return true;
     }
+    // The hit tests may end the drag, or destroy the top level.
     Component* target = FindComponentAt(point, true, true);
+    if (!lives.Lives()) return true;
+    if (!dragItem_) {
+      dragSource_ = nullptr;
+      return true;
+    }
     DragInfo info;
     info.source = dragSource_;
     info.item = dragItem_;
@@ -738,15 +776,20 @@ bool ComponentContainer::RouteAtTopLevel(const ComponentEvent& event, bool& resu
       py -= std::int64_t{up->clientRect_.top} + upos.y;
     }
     const math::vector2<int> p(SaturateToInt(px), SaturateToInt(py));
+    // The hit test may be overridden, and may destroy the holder or the top
+    // level, or move the capture: the event is taken, and goes no further.
+    const ContainerWatch holderLives(holder);
     const bool inside = holder->IsInside(p);
-    if (inside && !holder->IsMouseOver()) {
+    if (!lives.Lives() || !holderLives.Lives() || capture_ != holder) return true;
+    const bool over = (holder->flags_ & CF_MouseOver) != 0;
+    if (inside && !over) {
       holder->flags_ |= CF_MouseOver;
       ComponentEvent enter(CE_MouseEnter, nullptr);
       enter.buttons = event.buttons;
       enter.x = Minus(p.x, holder->clientRect_.left);
       enter.y = Minus(p.y, holder->clientRect_.top);
       holder->HandleEvent(enter);
-    } else if (!inside && holder->IsMouseOver()) {
+    } else if (!inside && over) {
       holder->flags_ &= ~CF_MouseOver;
       holder->HandleEvent(ComponentEvent(CE_MouseLeave, nullptr));
     }

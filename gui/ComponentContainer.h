@@ -23,6 +23,9 @@ namespace GUI {
 class Component;
 class ComponentContainer;
 
+// The order in which the walks over children take them.
+enum class ChildOrder : bool { FirstToLast, LastToFirst };
+
 // A watch on a container (see core/Watch.h): a walk of the tree that calls
 // into components and then comes back to one of them holds one on it for
 // that stretch. The destruction of a container marks the watches on it lost
@@ -61,7 +64,9 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   virtual void RemoveComponent(Component* child);
   // Takes every child out and destroys none: the references the tree holds
   // into them are cleared and they are left without a parent, for the
-  // caller to own. Nobody is told. A component's version destroys them.
+  // caller to own. Nobody is told. A child waiting for deletion stays
+  // queued, and this container destroys it as DeletePendingComponents or
+  // its own destruction comes. A component's version destroys them.
   virtual void RemoveAllComponents();
   // Deferred: the child is marked removed and destroyed by
   // DeletePendingComponents.
@@ -96,10 +101,11 @@ class ComponentContainer : public EventProducer<OutputEvent>, public EventListen
   const std::vector<Component*>& Children() const { return children_; }
   bool HasChild(const Component* child) const;
   // Calls f(child) for each child the container has at the start that is
-  // still one of its children when its turn comes; the calls may destroy any
-  // of them, or the container, which ends the walk (Component.h).
+  // still one of its children when its turn comes, in the order given; the
+  // calls may destroy any of them, or the container, which ends the walk
+  // (Component.h). An f that answers a bool ends the walk with true.
   template <class F>
-  void ForEachChild(F&& f);
+  void ForEachChild(F&& f, ChildOrder order = ChildOrder::FirstToLast);
   void ReplaceFont(Vek::Font* oldFont, Vek::Font* newFont);
   void DumpTree(int depth);
 

@@ -88,9 +88,13 @@ void ComponentDisplayerBase::LoadDefaultFont(Ostra::Asset::IAssetLoader* loader)
     LogToViewer("CComponentDisplayerBase No AssetLoader found");
     return;
   }
+  // The loader and its asset are code of others: the displayer may not
+  // outlive them.
+  const ContainerWatch self(this);
   Ostra::Asset::OsAsset* asset = loader->Asset(Ostra::Asset::AssetFont, "GUI.Default");
-  if (!asset) return;
-  if (auto* font = static_cast<Vek::Font*>(asset->Get("Font"))) defaultFont_ = font;
+  if (!asset || !self.Lives()) return;
+  auto* font = static_cast<Vek::Font*>(asset->Get("Font"));
+  if (font && self.Lives()) defaultFont_ = font;
 }
 
 void ComponentDisplayerBase::SetSkinSection(int piece, const OsTextureSection& section, std::uint32_t value) {
@@ -149,13 +153,14 @@ void ComponentDisplayerBase::GetClipAndOffset(int* x, int* y, int* width, int* h
 
 // ---- closing ------------------------------------------------------------------------
 
+// Its handling of being disabled or hidden may destroy it, or the displayer.
 void ComponentDisplayerBase::CloseComponent(Component* component) {
   if (!component) return;
-  const ContainerWatch lives(component);  // its handling of being disabled may destroy it
+  const ContainerWatch self(this), lives(component);
   component->Enable(false);
-  if (!lives.Lives()) return;
+  if (!self.Lives() || !lives.Lives()) return;
   component->SetVisible(false);
-  if (!lives.Lives()) return;
+  if (!self.Lives() || !lives.Lives()) return;
   if (Component* parent = component->GetParent())
     parent->DeleteComponent(component);
   else
@@ -170,6 +175,12 @@ void ComponentDisplayerBase::DeletePendingComponents() { ComponentContainer::Del
 
 // ---- the display pass -----------------------------------------------------------
 
+// Every tick and drawing call of the pass may destroy anything it reaches,
+// the displayer itself among it: each step of the pass watches the displayer
+// and the component it came back to, and a pass whose displayer died ends
+// at once, touching nothing of it again (its clip and offset stacks and its
+// deferred deletes went with it).
+
 void ComponentDisplayerBase::DisplayTopLevel(Component* c, int ox, int oy, bool checked) {
   const math::vector2<int> pos = c->GetPosition();
   const int px = SaturateToInt(std::int64_t{pos.x} + ox), py = SaturateToInt(std::int64_t{pos.y} + oy);
@@ -177,11 +188,13 @@ void ComponentDisplayerBase::DisplayTopLevel(Component* c, int ox, int oy, bool 
   SetOffset(px, py);
   // Nothing is drawn into a clip without pixels.
   if (clipEmpty_) return;
-  const ContainerWatch lives(c);
+  const ContainerWatch self(this), lives(c);
   c->DisplayNonClient(this);
-  if (!lives.Lives()) return;
+  if (!self.Lives() || !lives.Lives()) return;
   const math::tRect<int> area = c->GetClientArea();
+  if (!self.Lives() || !lives.Lives()) return;
   const math::vector2<int> client = c->GetClientOffset();
+  if (!self.Lives() || !lives.Lives()) return;
   const int x = SaturateToInt(std::int64_t{px} + client.x), y = SaturateToInt(std::int64_t{py} + client.y);
   const int w = SaturateToInt(std::int64_t{area.right} - area.left), h = SaturateToInt(std::int64_t{area.bottom} - area.top);
   if (checked && !(w > 0 && h > 0 && std::int64_t{x} + w > 0 && std::int64_t{y} + h > 0)) return;
@@ -197,16 +210,17 @@ namespace {
 // one after the child just drawn, searched again, so that a list changed
 // meanwhile leaves no stale position behind; the level ends when that child
 // has left it or was destroyed, or when the level itself was.
+// The level ends, too, when the displayer that draws it was destroyed.
 template <class Draw>
-void TickAndDrawChildren(ComponentContainer* level, float elapsed, Draw draw) {
-  const ContainerWatch levelLives(level);
+void TickAndDrawChildren(ComponentDisplayerBase* displayer, ComponentContainer* level, float elapsed, Draw draw) {
+  const ContainerWatch displayerLives(displayer), levelLives(level);
   Component* c = level->GetFirstChild();
   while (c) {
     const ContainerWatch lives(c);
     c->Tick(elapsed);
-    if (!lives.Lives()) return;
+    if (!lives.Lives() || !displayerLives.Lives()) return;
     if (c->IsVisible()) draw(c);
-    c = levelLives.Lives() && lives.Lives() ? level->GetNextChild(c) : nullptr;
+    c = displayerLives.Lives() && levelLives.Lives() && lives.Lives() ? level->GetNextChild(c) : nullptr;
   }
 }
 
@@ -217,7 +231,9 @@ void ComponentDisplayerBase::Display() {
   PushClipState();
   int ox = 0, oy = 0;
   GetClipAndOffset(nullptr, nullptr, nullptr, nullptr, &ox, &oy);
-  TickAndDrawChildren(this, elapsed_, [&](Component* c) { DisplayTopLevel(c, ox, oy, true); });
+  const ContainerWatch self(this);
+  TickAndDrawChildren(this, this, elapsed_, [&](Component* c) { DisplayTopLevel(c, ox, oy, true); });
+  if (!self.Lives()) return;
   PopClipAndOffset();
   SetOffset(ox, oy);
   DeletePendingComponents();
@@ -232,11 +248,15 @@ void ComponentDisplayerBase::DisplayTree(float elapsed, ComponentContainer* root
   // In plain order, over the children root had at the start: one that left
   // or was destroyed before its turn is passed over; one that leaves in its
   // tick is still drawn.
+  const ContainerWatch self(this);
   root->ForEachChild([&](Component* c) {
     const ContainerWatch lives(c);
     c->Tick(elapsed_);
+    if (!self.Lives()) return true;
     if (lives.Lives() && c->IsVisible()) DisplayTopLevel(c, ox, oy, false);
+    return !self.Lives();
   });
+  if (!self.Lives()) return;
   PopClipAndOffset();
   SetOffset(ox, oy);
   DeletePendingComponents();
@@ -247,13 +267,15 @@ void ComponentDisplayerBase::DisplayOneComponent(Component* c) {
   PushClipState();
   int ox = 0, oy = 0;
   GetClipAndOffset(nullptr, nullptr, nullptr, nullptr, &ox, &oy);
-  const ContainerWatch lives(c);
+  const ContainerWatch self(this), lives(c);
   c->Tick(elapsed_);
+  if (!self.Lives()) return;
   if (!lives.Lives() || !c->IsVisible()) {
     PopClipAndOffset();
     return;
   }
   DisplayTopLevel(c, ox, oy, true);
+  if (!self.Lives()) return;
   PopClipAndOffset();
   SetOffset(ox, oy);
   DeletePendingComponents();
@@ -261,9 +283,9 @@ void ComponentDisplayerBase::DisplayOneComponent(Component* c) {
 
 void ComponentDisplayerBase::DisplayComponent(Component* c) {
   if (!c || !c->IsVisible()) return;
-  const ContainerWatch lives(c);
+  const ContainerWatch self(this), lives(c);
   c->Display(this);
-  if (lives.Lives()) DisplayChildren(c);
+  if (self.Lives() && lives.Lives()) DisplayChildren(c);
 }
 
 void ComponentDisplayerBase::DisplayChildren(Component* c) {
@@ -272,19 +294,27 @@ void ComponentDisplayerBase::DisplayChildren(Component* c) {
   // levels nothing more is drawn, so a tree of any depth draws on the stack
   // it has.
   if (childLevels_ >= kMaxDrawnLevels) return;
+  // The count of levels is the displayer's: a level whose drawing destroyed
+  // the displayer leaves it alone.
   struct Level {
-    explicit Level(int& levels) : levels_(levels) { ++levels_; }
-    ~Level() { --levels_; }
+    explicit Level(ComponentDisplayerBase* displayer) : self(displayer), levels_(displayer->childLevels_) {
+      ++levels_;
+    }
+    ~Level() {
+      if (self.Lives()) --levels_;
+    }
     Level(const Level&) = delete;
     Level& operator=(const Level&) = delete;
+    const ContainerWatch self;
     int& levels_;
-  } level(childLevels_);
+  } level(this);
   PushClipState();
   int x = 0, y = 0, w = 0, h = 0, ox = 0, oy = 0;
   GetClipAndOffset(&x, &y, &w, &h, &ox, &oy);
   if (w != 0 && h != 0 && !clipEmpty_) {
     const math::tRect<int> clip(x, y, SaturateToInt(std::int64_t{x} + w), SaturateToInt(std::int64_t{y} + h));
-    TickAndDrawChildren(c, elapsed_, [&](Component* d) { DisplayChild(d, {ox, oy}, clip); });
+    TickAndDrawChildren(this, c, elapsed_, [&](Component* d) { DisplayChild(d, {ox, oy}, clip); });
+    if (!level.self.Lives()) return;
   }
   PopClipAndOffset();
   SetOffset(ox, oy);
@@ -294,7 +324,9 @@ void ComponentDisplayerBase::DisplayChild(Component* d, const math::vector2<int>
                                           const math::tRect<int>& clip) {
   if (!d) return;
   math::tRect<int> parentArea(0, 0, 500000, 500000);
+  const ContainerWatch self(this), lives(d);
   if (Component* parent = d->GetParent()) parentArea = parent->GetClientArea();
+  if (!self.Lives() || !lives.Lives()) return;
   const math::tRect<int> r(offset.x, offset.y,
                            SaturateToInt(std::int64_t{offset.x} + parentArea.right - parentArea.left),
                            SaturateToInt(std::int64_t{offset.y} + parentArea.bottom - parentArea.top));
@@ -307,13 +339,14 @@ void ComponentDisplayerBase::DisplayChild(Component* d, const math::vector2<int>
   SetClipRect(b.left, b.top, b.right - b.left, b.bottom - b.top);
   SetOffset(bx, by);
   if (!clipEmpty_) {
-    const ContainerWatch lives(d);
     d->DisplayNonClient(this);
-    if (!lives.Lives()) return;
+    if (!self.Lives() || !lives.Lives()) return;
   }
 
   const math::vector2<int> client = d->GetClientOffset();
+  if (!self.Lives() || !lives.Lives()) return;
   const math::tRect<int> area = d->GetClientArea();
+  if (!self.Lives() || !lives.Lives()) return;
   const int cx = SaturateToInt(std::int64_t{bx} + client.x), cy = SaturateToInt(std::int64_t{by} + client.y);
   math::tRect<int> c(cx, cy, SaturateToInt(std::int64_t{cx} + area.right - area.left),
                      SaturateToInt(std::int64_t{cy} + area.bottom - area.top));
@@ -416,10 +449,14 @@ class UpdateWalk {
 
 }  // namespace
 
+// A tick or a delivery that destroys the displayer ends the update there.
 void ComponentDisplayerBase::Update(float elapsed) {
   elapsed_ = elapsed;
+  const ContainerWatch self(this);
   UpdateLevels(nullptr, elapsed);
+  if (!self.Lives()) return;
   ProcessQueuedComponentEvents();
+  if (!self.Lives()) return;
   DeletePendingComponents();
 }
 

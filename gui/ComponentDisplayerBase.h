@@ -37,7 +37,16 @@ unsigned GetDoubleClickMilliseconds();
 // The desktop colour of an index, 0x00BBGGRR.
 std::uint32_t GetSystemColor(int index);
 
-// Called for every component built from XML, with its element.
+// Called for every component built from XML, with its element, once the
+// component has read its settings and before its child elements are read.
+// A hook may do anything to the tree and the displayer: give the component
+// (or any other one built so far) a parent, which then keeps it; add or
+// remove children; destroy the component it is given, one still being built
+// (an ancestor whose children are not all read yet), one already built, the
+// hooks' own list, or the displayer. The load goes on with what lives: the
+// child elements of a component that was destroyed are not read, and what
+// was built for it that has no parent is destroyed; when the top component
+// or the displayer is destroyed, the load builds nothing and answers null.
 using XMLLoadHook = fastdelegate::FastDelegate2<Vek::Strings::XMLElement*, Component*>;
 
 class ComponentDisplayerBase : public ComponentContainer,
@@ -132,6 +141,10 @@ class ComponentDisplayerBase : public ComponentContainer,
   void OnWindowFrameEvent(const Vek::tRenderFrameEvent& event);
 
   // ---- drawing and time -----------------------------------------------------
+  // The passes survive ticks, drawing calls and deliveries that destroy
+  // anything, the displayer itself among it: a pass whose displayer was
+  // destroyed ends there, with no further step (nor its deferred deletes,
+  // which went with the displayer).
   void Display();
   void DisplayTree(float elapsed, ComponentContainer* root);
   void DisplayOneComponent(Component* component);
@@ -148,7 +161,9 @@ class ComponentDisplayerBase : public ComponentContainer,
   // for every event.
   bool HandleEvent(const Ostra::tInputEvent& event) override;
   // Keys to the focus, TAB and the arrow keys move the focus, mouse-button
-  // changes become button events, then the container's routing.
+  // changes become button events, then the container's routing. A handler
+  // that destroys the displayer ends the routing, and the event counts as
+  // taken (true).
   bool HandleEvent(const ComponentEvent& event) override;
   using ComponentContainer::HandleEvent;
   // The component the arrow key moves the focus to, searched among the
@@ -158,9 +173,12 @@ class ComponentDisplayerBase : public ComponentContainer,
 
   // ---- trees from XML -------------------------------------------------------
   // Null for a null element, one without "Class", or a class that is not
-  // registered (logged).
+  // registered (logged); and null when a load hook destroyed the top
+  // component or the displayer (XMLLoadHook).
   Component* ComponentFromXML(Vek::Strings::XMLElement* element);
-  // A new element tree owned by the caller; null for a null component.
+  // A new element tree owned by the caller; null for a null component, or
+  // for one that a SaveToXML it called destroyed. A component destroyed
+  // while it wrote itself is left out, with its subtree.
   Vek::Strings::XMLElement* ComponentToXML(Component* component);
   void AddXMLLoadHook(const XMLLoadHook& hook);
   void RemoveXMLLoadHook(const XMLLoadHook& hook);

@@ -97,13 +97,18 @@ void Component::ReadColorAttribute(int index, const Vek::string& name, XMLElemen
   overridden_[index] = true;
 }
 
+// Every setting is applied as an event the component handles, and a
+// handler (or an override the handling calls) may destroy the component:
+// the reading stops there.
 void Component::LoadFromXML(XMLElement* e, Vek::IEnvironment*) {
   if (!e) return;
+  const ContainerWatch lives(this);
 
   ComponentEvent move(CE_SetPosition, nullptr);
   move.y = SignedAttribute(e, "Y", y_);
   move.x = SignedAttribute(e, "X", x_);
   HandleEvent(move);
+  if (!lives.Lives()) return;
 
   // Sizes are unsigned; those beyond the largest coordinate are cut to it.
   auto size = [&](const char* name, int old) {
@@ -114,35 +119,47 @@ void Component::LoadFromXML(XMLElement* e, Vek::IEnvironment*) {
   const int width = size(shortNames ? "W" : "Width", width_);
   const int height = size(shortNames ? "H" : "Height", height_);
   SetSize(width, height);
+  if (!lives.Lives()) return;
 
   defaultEventScript_ = e->Attribute("DefaultEventScript");
   SetCaption(e->Attribute("Caption"));
+  if (!lives.Lives()) return;
   id_ = SignedAttribute(e, "ID", id_);
   hottipId_ = SignedAttribute(e, "HottipID", hottipId_);
 
   edge_ = UnsignedAttribute(e, "Edge", edge_);
   HandleEvent(ComponentEvent(CE_EdgeChanged, this));
+  if (!lives.Lives()) return;
   SetSize(width_, height_);
+  if (!lives.Lives()) return;
 
   ModifyFlags(UnsignedAttribute(e, "Flags", flags_), 0xFFFFFFFFu);
+  if (!lives.Lives()) return;
   if (e->HasAttribute("Style")) ModifyStyle(UnsignedAttribute(e, "Style", style_), 0xFFFFFFFFu);
+  if (!lives.Lives()) return;
   SetTextAlignment(UnsignedAttribute(e, "TextAlignment", textAlignment_));
+  if (!lives.Lives()) return;
 
   if (IsNoWord(e->Attribute("Enabled"))) {
     ComponentEvent disable(CE_Enable, nullptr);
     disable.param = 0;
     HandleEvent(disable);
+    if (!lives.Lives()) return;
   }
   if (IsNoWord(e->Attribute("Visible"))) {
     flags_ |= CF_Hidden;
     MoveFocusOutOfSubtree();
+    if (!lives.Lives()) return;
   }
   SetSize(width_, height_);
+  if (!lives.Lives()) return;
 
   const Vek::string* colorNames = ColorAttributeNames();
   for (int i = 0; i < kNamedColors; ++i) ReadColorAttribute(i, colorNames[i], e);
 }
 
+// The caption may be overridden, and may destroy the component: what it
+// wrote before stays, and nothing more is written.
 void Component::SaveToXML(XMLElement* e) {
   if (!e) return;
   e->SetAttribute("ID", Decimal(static_cast<std::uint32_t>(id_)));
@@ -152,7 +169,9 @@ void Component::SaveToXML(XMLElement* e) {
   e->SetAttribute("Y", Decimal(static_cast<std::uint32_t>(y_)));
   e->SetAttribute("Width", Decimal(static_cast<std::uint32_t>(width_)));
   e->SetAttribute("Height", Decimal(static_cast<std::uint32_t>(height_)));
+  const ContainerWatch lives(this);
   e->SetAttribute("Caption", GetCaption());
+  if (!lives.Lives()) return;
   e->SetAttribute("Edge", Decimal(edge_));
   e->SetAttribute("Style", Decimal(style_));
   e->SetAttribute("Flags", Decimal(flags_));

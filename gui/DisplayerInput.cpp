@@ -79,7 +79,7 @@ bool ComponentDisplayerBase::HandleEvent(const Ostra::tInputEvent& input) {
 }
 
 // The share of the focus: true when it took the event (result is then the
-// answer).
+// answer). A focus handler that destroys the displayer takes the event.
 bool ComponentDisplayerBase::KeyboardPart(const ComponentEvent& event, bool& result) {
   result = true;
   Component* focus = focus_;
@@ -102,8 +102,8 @@ bool ComponentDisplayerBase::KeyboardPart(const ComponentEvent& event, bool& res
     }
   }
 
-  const ContainerWatch focusLives(focus);
-  if (focus->HandleEvent(event)) return true;
+  const ContainerWatch self(this), focusLives(focus);
+  if (focus->HandleEvent(event) || !self.Lives()) return true;
 
   // A focus that its own handling destroyed has no neighbours to search.
   if (event.type == CE_KeyDown && IsArrow(event.key) && focusLives.Lives()) {
@@ -116,28 +116,36 @@ bool ComponentDisplayerBase::KeyboardPart(const ComponentEvent& event, bool& res
   return false;
 }
 
+// Every handler the event reaches may destroy the displayer: the routing
+// ends there, and the event counts as taken (true), since a handler took it
+// that far. Callers rely only on true meaning that nobody else is to act on
+// the event.
 bool ComponentDisplayerBase::HandleEvent(const ComponentEvent& event) {
   if (inputDisabled_) return true;
   bool result = false;
   if (KeyboardPart(event, result)) return result;
 
+  const ContainerWatch self(this);
   if (event.type == CE_MouseMove) {
     const std::uint32_t before = lastButtons_;
     const std::uint32_t now = event.buttons;
     lastButtons_ = now;
+    // False when the displayer did not outlive the button event.
     auto send = [&](std::uint32_t type) {
       ComponentEvent button(type, nullptr);
       button.buttons = now;
       button.x = event.x;
       button.y = event.y;
       ComponentContainer::HandleEvent(button);
+      return self.Lives();
     };
-    if ((before & kLeftBit) && !(now & kLeftBit)) send(CE_LeftUp);
-    if (!(before & kLeftBit) && (now & kLeftBit)) send(CE_LeftDown);
-    if ((before & kRightBit) && !(now & kRightBit)) send(CE_RightUp);
-    if (!(before & kRightBit) && (now & kRightBit)) send(CE_RightDown);
+    if ((before & kLeftBit) && !(now & kLeftBit) && !send(CE_LeftUp)) return true;
+    if (!(before & kLeftBit) && (now & kLeftBit) && !send(CE_LeftDown)) return true;
+    if ((before & kRightBit) && !(now & kRightBit) && !send(CE_RightUp)) return true;
+    if (!(before & kRightBit) && (now & kRightBit) && !send(CE_RightDown)) return true;
   }
-  return ComponentContainer::HandleEvent(event);
+  const bool answer = ComponentContainer::HandleEvent(event);
+  return answer || !self.Lives();
 }
 
 Component* ComponentDisplayerBase::FindNeighbour(ComponentContainer* container, Component* current, int key) {

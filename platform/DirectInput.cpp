@@ -215,7 +215,7 @@ class Device final : public ComObject<IDirectInputDevice8A, IID_IDirectInputDevi
   // What GetProperty and SetProperty check first: the header, the fault
   // point, and what the property asks of the header and of the device. DI_OK
   // for a property they go on with.
-  HRESULT CheckProperty(REFGUID property, const DIPROPHEADER* header, const char* call) const {
+  HRESULT CheckProperty(REFGUID property, const DIPROPHEADER* header, Platform::Faults::FaultPoint call) const {
     if (!header || header->dwHeaderSize != sizeof(DIPROPHEADER)) return DIERR_INVALIDPARAM;
     if (HRESULT hr = Fault(call)) return hr;
     if (property == DIPROP_RANGE) return header->dwSize == sizeof(DIPROPRANGE) ? DI_OK : DIERR_INVALIDPARAM;

@@ -341,7 +341,7 @@ HRESULT Buffer::GetFormat(WAVEFORMATEX* format, DWORD size, DWORD* written) {
 // made with, or a value outside its range, is refused; the mixer catches up
 // with what played before the value changes.
 template <typename T>
-HRESULT SetControl(bool available, T value, T least, T most, const char* call, T& control) {
+HRESULT SetControl(bool available, T value, T least, T most, Platform::Faults::FaultPoint call, T& control) {
   if (!available) return DSERR_CONTROLUNAVAIL;
   if (value < least || value > most) return DSERR_INVALIDPARAM;
   if (HRESULT hr = Fault(call)) return hr;

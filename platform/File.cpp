@@ -30,6 +30,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <string>
 
 Platform::Internal::FileTable& Platform::Internal::Files() {
   static auto* table = new FileTable();
@@ -338,6 +339,10 @@ void ObserveSync(const std::string& hostPath, bool folder) {
 // renamed or removed in it outlasts a power cut. The change itself is done
 // already: a folder that cannot be synced is logged, not undone.
 void SyncFolder(const std::string& folder) {
+  if (const DWORD injected = Platform::Faults::Check("FolderSync")) {
+    Platform::Internal::Log("The folder " + folder + " could not be synced: error " + std::to_string(injected));
+    return;
+  }
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   int err = fd < 0 ? errno : fsync(fd) == 0 ? 0 : errno;
   if (fd >= 0) close(fd);
@@ -486,7 +491,7 @@ DWORD KeepInPlace(const OpenFile& f, bool replace) {
     error = PlatformErrorFromErrno(errno);
   if (!error) error = PlatformErrorFromErrno(CopyBytes(f.fd, out, size));
   if (!error && ftruncate(out, size) != 0) error = PlatformErrorFromErrno(errno);
-  if (!error) error = Platform::Faults::Check("FlushFileBuffers");
+  if (!error) error = Platform::Faults::Check("WholeFileSync");
   if (!error && fsync(out) != 0) error = PlatformErrorFromErrno(errno);
   if (!error) ObserveSync(f.target, false);
   if (out >= 0 && close(out) != 0 && !error) error = PlatformErrorFromErrno(errno);
@@ -586,7 +591,7 @@ DWORD KeepWholeFile(HANDLE file, bool replace) {
   files.erase(it);
   if (f.inPlace) return KeepInPlace(f, replace);
   DWORD error = f.writeError;
-  if (!error) error = Platform::Faults::Check("FlushFileBuffers");
+  if (!error) error = Platform::Faults::Check("WholeFileSync");
   if (!error && fsync(f.fd) != 0) error = PlatformErrorFromErrno(errno);
   if (!error) ObserveSync(f.temporary, false);
   // A second descriptor keeps the file held until it has its name, so that
@@ -594,7 +599,7 @@ DWORD KeepWholeFile(HANDLE file, bool replace) {
   const int holder = error ? -1 : fcntl(f.fd, F_DUPFD_CLOEXEC, 0);
   if (!error && holder < 0) error = PlatformErrorFromErrno(errno);
   if (close(f.fd) != 0 && !error) error = PlatformErrorFromErrno(errno);
-  if (!error) error = Platform::Faults::Check("MoveFileExW");
+  if (!error) error = Platform::Faults::Check("WholeFileRename");
   if (!error) {
     // A second name is made only where no file has it; the rename takes the
     // old file's place in one step.

@@ -202,7 +202,7 @@ std::uint16_t To555(std::uint32_t rgb) {
 
 }  // namespace
 
-DWORD CheckFault(std::string_view call) {
+DWORD CheckFault(Faults::FaultPoint call) {
   const DWORD error = Platform::Faults::Check(call);
   if (error) SetLastError(error);
   return error;

@@ -562,7 +562,7 @@ std::vector<std::u16string> FoldPath(const std::vector<std::u16string>& parts) {
 
 // What RegOpenKeyExW and RegCreateKeyExW do first: the result is cleared and
 // the key the subkey lies under found, or null with the status to answer.
-Key* OpenParent(HKEY key, PHKEY result, const char* call, OpenKey& open, LSTATUS& status) {
+Key* OpenParent(HKEY key, PHKEY result, Faults::FaultPoint call, OpenKey& open, LSTATUS& status) {
   status = static_cast<LSTATUS>(ERROR_INVALID_PARAMETER);
   if (!result) return nullptr;
   *result = nullptr;

@@ -27,11 +27,31 @@ StartState& TheStart() {
   return *state;
 }
 
-// The machine without a display, until the layer is started.
+// The machine without a display, until the layer is started: the real
+// clock, nothing shown, no refresh to wait for, no input devices, no sound
+// device, no dialogs.
 IHost& Unstarted() {
-  class NoDisplay final : public Host::RealMachine {
+  class NoDisplay final : public Host::WithoutDisplay<Host::RealMachine> {
    public:
     const char* Name() const override { return "none"; }
+
+    std::uint64_t NextRefresh(std::uint64_t) override { return 0; }
+
+    std::vector<Host::InputDeviceInfo> InputDevices() override { return {}; }
+    bool InputDeviceAttached(Host::DeviceId) override { return false; }
+    bool ReadInputDevice(Host::DeviceId, Host::InputDeviceState&) override { return false; }
+    bool PlayForce(Host::DeviceId, LONG) override { return false; }
+
+    bool OpenAudio(const Host::AudioFormat&, std::string& why) override {
+      why = "no sound device";
+      return false;
+    }
+    void QueueAudio(const void*, std::size_t) override {}
+    std::size_t QueuedAudioBytes() override { return 0; }
+    std::size_t AudioBytesWanted(std::uint64_t) override { return 0; }
+    void CloseAudio() override {}
+
+    bool BrowseForFolder(HWND, const std::u16string&, unsigned, std::u16string&) override { return false; }
   };
   static NoDisplay* none = new NoDisplay();
   return *none;

@@ -22,7 +22,7 @@
 
 namespace Platform::Host {
 
-class Headless final : public WithoutDisplay {
+class Headless final : public WithoutDisplay<IHost> {
  public:
   const char* Name() const override { return "headless"; }
 

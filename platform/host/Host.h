@@ -14,8 +14,15 @@
 // Two hosts exist: "headless" (virtual devices for tests and scripted runs,
 // with the virtual clock) and "sdl" (a real window, input and sound, in a
 // library of its own: see RegisterRealHost). The host is created once, by
-// Platform::Start (platform/Start.h), and only there.
+// Platform::Start (platform/Start.h), and only there; before it, the layer
+// asks the machine without a display (Start.cpp).
 // Every call is made on the main thread. Only platform/ code calls it.
+//
+// IHost answers none of its calls: each is pure, so that a host that does not
+// answer one does not compile. Answers that a group of hosts share are kept
+// by the named parts of hosts in platform/host/RealMachine.h (WithoutDisplay,
+// RealMachine); a new call is declared pure here and answered by each host,
+// or by such a part (build.host_answers checks that IHost answers nothing).
 #pragma once
 
 #include <cstddef>
@@ -138,10 +145,10 @@ class IHost {
   // (or earlier, when the program has work due)
   // The uptime (UptimeNanoseconds) of the display's first refresh after
   // `now`; 0 when the host has no display to wait for.
-  virtual std::uint64_t NextRefresh(std::uint64_t) { return 0; }
+  virtual std::uint64_t NextRefresh(std::uint64_t now) = 0;
   // Returns at that uptime (at once when it has passed). Only asked of a
   // host that answered a refresh.
-  virtual void SleepUntil(std::uint64_t) {}
+  virtual void SleepUntil(std::uint64_t uptimeNs) = 0;
 
   // --- the clock
   // Nanoseconds of a monotonic clock.
@@ -159,29 +166,26 @@ class IHost {
 
   // --- input devices (the keyboard and mouse also come as host events)
   // The attached devices, keyboards first, then mice, then the others.
-  virtual std::vector<InputDeviceInfo> InputDevices() { return {}; }
-  virtual bool InputDeviceAttached(DeviceId) { return false; }
+  virtual std::vector<InputDeviceInfo> InputDevices() = 0;
+  virtual bool InputDeviceAttached(DeviceId id) = 0;
   // The device's state; false when it is gone.
-  virtual bool ReadInputDevice(DeviceId, InputDeviceState&) { return false; }
+  virtual bool ReadInputDevice(DeviceId id, InputDeviceState& state) = 0;
   // Plays a constant force of 0 (none) to kFullForce until another is asked
   // for; false when the device cannot.
-  virtual bool PlayForce(DeviceId, LONG) { return false; }
+  virtual bool PlayForce(DeviceId id, LONG magnitude) = 0;
 
   // --- the audio output queue, fed from the main thread
   // False (with why) when there is no sound device.
-  virtual bool OpenAudio(const AudioFormat&, std::string& why) {
-    why = "no sound device";
-    return false;
-  }
-  virtual void QueueAudio(const void*, std::size_t) {}
+  virtual bool OpenAudio(const AudioFormat& format, std::string& why) = 0;
+  virtual void QueueAudio(const void* samples, std::size_t bytes) = 0;
   // Bytes queued and not yet played.
-  virtual std::size_t QueuedAudioBytes() { return 0; }
+  virtual std::size_t QueuedAudioBytes() = 0;
   // Bytes to queue now: the SDL host keeps a short lead over what its device
   // plays, and `aheadNs` more when the layer is about to wait that long; the
   // headless host wants what its clock has played since the open (a device
   // starved for long takes the missed time as silence).
-  virtual std::size_t AudioBytesWanted(std::uint64_t /*aheadNs*/) { return 0; }
-  virtual void CloseAudio() {}
+  virtual std::size_t AudioBytesWanted(std::uint64_t aheadNs) = 0;
+  virtual void CloseAudio() = 0;
 
   // --- a message box (texts in Windows-1252, `type` the MB_ flags, `owner`
   // the top-level window or null); answers the button chosen.
@@ -189,7 +193,7 @@ class IHost {
 
   // --- the folder dialog (title as given, `flags` the BIF_ flags): false when
   // the choice was cancelled, which is the answer of a host without dialogs.
-  virtual bool BrowseForFolder(HWND, const std::u16string&, unsigned, std::u16string&) { return false; }
+  virtual bool BrowseForFolder(HWND owner, const std::u16string& title, unsigned flags, std::u16string& folder) = 0;
 };
 
 // The host of the layer. Before Platform::Start it is the machine without a

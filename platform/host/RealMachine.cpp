@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "platform/Errors.h"
-#include "platform/WindowManager.h"
 
 namespace Platform::Host {
 namespace {
@@ -36,12 +35,6 @@ std::vector<DisplayMode> StandardModes() {
   for (const auto& size : sizes)
     for (int depth : {8, 15, 16, 24, 32}) modes.push_back(DisplayMode{size[0], size[1], depth});
   return modes;
-}
-
-DesktopInfo WithoutDisplay::Desktop() {
-  DesktopInfo info;
-  info.modes = StandardModes();
-  return info;
 }
 
 std::uint64_t RealMachine::UptimeNanoseconds() {
@@ -105,7 +98,5 @@ DWORD_PTR RealMachine::SetThreadAffinity(DWORD_PTR mask, DWORD& error) {
   }
   return MaskFromSet(previous);
 }
-
-int WithoutDisplay::ShowMessageBox(HWND, const char*, const char*, unsigned) { return IDOK; }
 
 }  // namespace Platform::Host

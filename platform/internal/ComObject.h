@@ -75,7 +75,7 @@ class HeldReference {
 
 // An injected failure of a method (internal/Faults.h) as the HRESULT it
 // answers; 0 when the call goes ahead.
-inline HRESULT Fault(std::string_view call) { return static_cast<HRESULT>(Faults::Check(call)); }
+inline HRESULT Fault(Faults::FaultPoint call) { return static_cast<HRESULT>(Faults::Check(call)); }
 
 // How often the calling thread initialised COM (CoInitialize, Shell.cpp)
 // without uninitialising it since.

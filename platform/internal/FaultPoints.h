@@ -2,8 +2,13 @@
 // make fail (platform/testing/Faults.h). A call that can be made to fail
 // starts with its check, and sets the error the real call reports:
 //   if (auto err = Platform::Faults::Check("CreateFileW")) { SetLastError(err); return INVALID_HANDLE_VALUE; }
-// (COM methods answer the armed value as their HRESULT). A new point is added
-// here, with a test that arms it.
+// (COM methods answer the armed value as their HRESULT). The name checked is
+// a FaultPoint, made from a name of this table when the layer is compiled: a
+// name that is not in it does not compile. A point is the call's own: a step
+// of the layer's own that a test must fail on its own (a step of the
+// whole-file writer, say) gets a point of its own rather than the point of
+// the call it stands in for. A new point is added here, with a test that
+// arms it.
 #pragma once
 
 #include <string_view>
@@ -18,8 +23,13 @@ inline constexpr std::string_view kFaultPoints[] = {
     // whole files ("WholeFileTemporary" refuses the file made beside the target,
     // as a folder that takes no new file does; "WholeFileMode" the owner and mode
     // it takes from the target; "WholeFileInPlace" the write over a target that
-    // such a folder holds)
-    "WholeFileTemporary", "WholeFileMode", "WholeFileInPlace",
+    // such a folder holds; "WholeFileSync" the sync of its bytes to the disk;
+    // "WholeFileRename" the rename that gives it the target's name;
+    // "FolderSync" the sync of a folder's names after a whole file took its
+    // name there or a folder was made there, which is logged, not undone.
+    // The open of a whole file checks "CreateFileW", as every open does, and
+    // its writes "WriteFile")
+    "WholeFileTemporary", "WholeFileMode", "WholeFileInPlace", "WholeFileSync", "WholeFileRename", "FolderSync",
     // memory, modules and resources
     "GlobalAlloc", "GetModuleHandleA", "FindResourceW", "LoadResource", "LoadLibraryA",
     // windows
@@ -69,5 +79,24 @@ constexpr bool IsFaultPoint(std::string_view call) {
     if (point == call) return true;
   return false;
 }
+
+// The name of a fault point as the layer checks it: made only from a name of
+// the table, when the layer is compiled. A helper that checks a point for
+// its callers takes a FaultPoint, so that their names are held against the
+// table too.
+class FaultPoint {
+ public:
+  consteval FaultPoint(const char* name) : name_(name) {
+    if (!IsFaultPoint(name_)) NotInTheTableOfFaultPoints();
+  }
+  constexpr std::string_view Name() const { return name_; }
+
+ private:
+  // Never defined: a constant expression cannot call it, so a name that
+  // reaches it does not compile.
+  static void NotInTheTableOfFaultPoints();
+
+  std::string_view name_;
+};
 
 }  // namespace Platform::Faults

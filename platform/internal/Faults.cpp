@@ -7,10 +7,10 @@ ArmedPoints& Armed() {
   return *points;
 }
 
-DWORD Check(std::string_view call) {
+DWORD Check(FaultPoint call) {
   ArmedPoints& points = Armed();
   if (points.empty()) return 0;
-  auto it = points.find(call);
+  auto it = points.find(call.Name());
   if (it == points.end()) return 0;
   ArmedPoint& p = it->second;
   ++p.calls;

@@ -30,6 +30,6 @@ using ArmedPoints = std::map<std::string, ArmedPoint, std::less<>>;
 ArmedPoints& Armed();
 
 // 0 when the call should go ahead; otherwise the error it is to fail with.
-DWORD Check(std::string_view call);
+DWORD Check(FaultPoint call);
 
 }  // namespace Platform::Faults

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Gdi.h"
+#include "platform/internal/FaultPoints.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,7 @@ namespace Platform::Gdi {
 
 // 0 when the named call may go ahead, else the error it is to fail with, which
 // is then the last error, as the failing call reports it.
-DWORD CheckFault(std::string_view call);
+DWORD CheckFault(Faults::FaultPoint call);
 
 // Where a device context draws: rows of pixels of one bit count (1, 4, 8,
 // 16 = X1R5G5B5, 24 = B,G,R, 32 = 0x00RRGGBB), row y at row0 + y * stride.

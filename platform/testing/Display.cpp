@@ -41,14 +41,14 @@ void SetFullscreenModes(const std::vector<DisplayMode>& modes) {
 
 void WatchPresents(void (*observer)(HWND window, bool fullscreen)) { Internal::TheObservers().present = observer; }
 
+// The display as the layer started: the settings the host answered then are
+// kept, and are the settings again.
 void ResetDisplay() {
   Display::DisplayState& s = Display::TheDisplay();
-  s.settings = s.started;
-  s.windows.clear();
-  s.topLevel.clear();
-  s.fullscreen = Display::Fullscreen();
-  s.cursorShown = -1;
-  s.workDue = false;
+  const Display::Settings started = s.started;
+  s = Display::DisplayState();
+  s.started = started;
+  s.settings = started;
 }
 
 std::vector<HostPicture> HostPictures() {

@@ -48,9 +48,13 @@ LONG InputForce(unsigned id) {
 
 unsigned InputReads() { return TheHeadlessDevices().reads; }
 
+// The next device number is kept: a number is never handed out twice, so a
+// device a program kept from before is gone, never one added after.
 void ResetInputDevices() {
-  TheHeadlessDevices().devices.clear();
-  TheHeadlessDevices().reads = 0;
+  Host::HeadlessDevices& table = TheHeadlessDevices();
+  const Host::DeviceId next = table.next;
+  table = Host::HeadlessDevices();
+  table.next = next;
 }
 
 }  // namespace Platform::Test

@@ -28,11 +28,12 @@ unsigned long PumpPasses() { return Internal::TheScript().passes; }
 
 std::size_t ScriptedEvents() { return Internal::TheScript().events.size(); }
 
+// The count of passes is kept: events scripted after are due by it.
 void ClearScript() {
   Internal::HeadlessScript& script = Internal::TheScript();
-  script.events.clear();
-  script.messageBoxAnswers.clear();
-  script.folderAnswers.clear();
+  const unsigned long passes = script.passes;
+  script = Internal::HeadlessScript();
+  script.passes = passes;
 }
 
 }  // namespace Platform::Test

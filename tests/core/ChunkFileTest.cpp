@@ -4,6 +4,7 @@
 #include "platform/testing/Files.h"
 #include "platform/testing/TempFolder.h"
 #include "tests/core/BufferBytes.h"
+#include "tests/support/RefusingStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,16 @@ TEST(ChunkFile, WritesIdLengthAndData) {
   ByteBuffer buffer(3);
   EXPECT_TRUE(empty.ToBuffer(buffer));
   EXPECT_EQ(Bytes(buffer), Bytes(six));
+}
+
+// A chunk written to a stream that takes only part of it, or nothing, says
+// so: the header and the data each count.
+TEST(ChunkFile, WriteAnswersFalseWhenTheTargetRefusesAByte) {
+  FileChunk chunk(0xF100);
+  for (std::uint32_t i = 0; i < 64; ++i) chunk.WriteU32(i);
+  TestStreams::ExpectRefusedEverywhere([&](IIOStream& out) { return chunk.Write(out); });
+  FileChunk empty(7);
+  TestStreams::ExpectRefusedEverywhere([&](IIOStream& out) { return empty.Write(out); });
 }
 
 TEST(ChunkFile, NestedChunksAndReadingBack) {

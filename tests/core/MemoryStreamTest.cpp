@@ -118,12 +118,24 @@ TEST(MemoryStream, OwnBufferTakesWritesAndCanBeReopened) {
   EXPECT_EQ(target.ToString(), "t");
 }
 
-TEST(MemoryStream, WritesToAReadingStreamChangeNothing) {
+// A stream that does not write takes nothing and says so: a writer into it
+// learns that its bytes went nowhere.
+TEST(MemoryStream, WritesToAReadingOrClosedStreamChangeNothingAndAnswerNothing) {
   ByteBuffer buffer(Vek::string("0102"));
   MemoryStream s(buffer, 1);
-  EXPECT_EQ(s.WriteBlock("xyz", 3), 3);
+  EXPECT_EQ(s.WriteBlock("xyz", 3), 0);
+  EXPECT_EQ(s.WriteU32(1), 0);
   EXPECT_EQ(buffer.ToText(), "0102");
   EXPECT_EQ(s.GetSize(), 2u);
+
+  ByteBuffer target;
+  MemoryStream closed(target, 2);
+  closed.Close();
+  EXPECT_EQ(closed.WriteBlock("xyz", 3), 0);
+  EXPECT_EQ(target.Size(), 0u);
+  MemoryStream never;
+  EXPECT_EQ(never.WriteBlock("xyz", 3), 0);
+  EXPECT_EQ(never.WriteBlock("", 0), 0);
 }
 
 TEST(MemoryStream, NullDataLeavesTheStreamUnopenedButKeepsTheMode) {

@@ -7,6 +7,7 @@
 #include "platform/testing/MessageCapture.h"
 #include "tests/support/HostFiles.h"
 #include "tests/core/BufferBytes.h"
+#include "tests/support/RefusingStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +243,15 @@ TEST_F(RegistryFiles, FileWritersReportShortWrites) {
   EXPECT_TRUE(source.SaveText(File("a.txt")));
   EXPECT_TRUE(source.SaveXML(File("a.xml")));
   EXPECT_FALSE(source.Save(File("no/such/folder/a.bin")));
+}
+
+// The binary form written to a stream of the caller's answers whether the
+// stream took every byte.
+TEST_F(RegistryFiles, TheBinaryFormIntoAStreamAnswersWhetherItWentThrough) {
+  LocalRegistry source;
+  source.SetVar("name", "value");
+  source.SetVar("other", "text");
+  TestStreams::ExpectRefusedEverywhere([&](IIOStream& out) { return source.Save(out); });
 }
 
 TEST_F(RegistryFiles, XMLFormRefusesUnreadableNames) {

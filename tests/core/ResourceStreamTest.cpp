@@ -29,7 +29,7 @@ TEST_F(ResourceStream, ReadsTheResourceBytesInPlace) {
   Vek::string line;
   EXPECT_TRUE(s.ReadLine(line));
   EXPECT_EQ(line, "map-bytes");
-  EXPECT_EQ(s.WriteBlock("x", 1), 1);
+  EXPECT_EQ(s.WriteBlock("x", 1), 0) << "the resource takes no write";
   EXPECT_STREQ(kMap, "map-bytes");
 }
 

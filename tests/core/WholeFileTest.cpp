@@ -284,8 +284,8 @@ TEST_F(WholeFiles, AFailedReplaceKeepsTheOldFileAndTheReason) {
       {"WholeFileMode", ERROR_ACCESS_DENIED, 0},
       {"WriteFile", ERROR_DISK_FULL, 0},
       {"WriteFile", ERROR_DISK_FULL, 100},  // the disk fills half-way
-      {"FlushFileBuffers", ERROR_DISK_FULL, 0},
-      {"MoveFileExW", ERROR_ACCESS_DENIED, 0},
+      {"WholeFileSync", ERROR_DISK_FULL, 0},
+      {"WholeFileRename", ERROR_ACCESS_DENIED, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.call << " after " << c.skip);
@@ -478,7 +478,7 @@ TEST_F(WholeFiles, AFileWrittenInPlaceChangesOnlyOnceItsBytesAreAllThere) {
       {"a writer that refuses", nullptr, 0, false, false},
       {"a write that fails", "WriteFile", ERROR_DISK_FULL, true, false},
       {"the write over the file fails", "WholeFileInPlace", ERROR_DISK_FULL, true, false},
-      {"the sync fails", "FlushFileBuffers", ERROR_IO_DEVICE, true, false},
+      {"the sync fails", "WholeFileSync", ERROR_IO_DEVICE, true, false},
   };
   const std::string shorter(kSize / 3, 'A');
   for (const auto& c : cases) {
@@ -497,7 +497,7 @@ TEST_F(WholeFiles, AFileWrittenInPlaceChangesOnlyOnceItsBytesAreAllThere) {
     Platform::Faults::ClearAll();
     EXPECT_EQ(replaced, c.replaced);
     EXPECT_EQ(Kind(during), "0") << "nothing changes while the writer writes";
-    if (c.point && c.point != std::string("FlushFileBuffers")) {
+    if (c.point && c.point != std::string("WholeFileSync")) {
       EXPECT_EQ(Kind(Contents()), "0");
     }
     if (c.replaced) EXPECT_TRUE(Contents() == shorter) << Kind(Contents());

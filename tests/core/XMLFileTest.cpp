@@ -9,6 +9,7 @@
 #include "platform/testing/MessageCapture.h"
 #include "tests/core/ViewerLog.h"
 #include "tests/support/HostFiles.h"
+#include "tests/support/RefusingStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -187,7 +188,7 @@ TEST_F(XMLFiles, SaveWritesThroughATemporaryFile) {
 
   // A failed rename keeps the old file and leaves no temporary file behind.
   doc.FirstElement()->FirstChild()->SetContent("13", false);
-  Platform::Faults::Fail("MoveFileExW", 5);
+  Platform::Faults::Fail("WholeFileRename", 5);
   EXPECT_FALSE(doc.Save(name.c_str(), 2, true));
   EXPECT_EQ(ReadHostFile(temp_.Host() + "/out.xml"), "<Registry>\r\n  <Value>12</Value>\r\n</Registry>\r\n");
   EXPECT_EQ(temp_.Names(), std::vector<std::string>{"out.xml"}) << "nothing is left beside it";
@@ -214,6 +215,7 @@ TEST_F(XMLFiles, SaveToAStream) {
   EXPECT_FALSE(doc.Save(closed, 2, true));
   ASSERT_TRUE(doc.Save(stream, 2, false));
   EXPECT_EQ(out.ToString(), string("<a />"));
+  TestStreams::ExpectRefusedEverywhere([&](IIOStream& to) { return doc.Save(to, 2, false); });
 }
 
 // Each include below reads the file under a new alias of its own path; only

@@ -340,6 +340,98 @@ TEST(XMLModel, MovingChildrenIntoTheirOwnSubtreeDoesNothing) {
   EXPECT_EQ(Children(t.root), (std::vector<std::string>{"A", "E", "D"}));
 }
 
+namespace {
+// Every element below top, each checked to stand in the list of the element
+// it names as its parent, at most once, and the count of each list checked.
+unsigned CheckedCount(const XMLElement& top) {
+  unsigned count = 0;
+  unsigned listed = 0;
+  for (const XMLElement* c = top.FirstChild(); c && listed <= top.ChildCount(); c = top.NextSibling(c), ++listed) {
+    EXPECT_EQ(c->Parent(), &top) << c->Type().CStr();
+    count += 1 + CheckedCount(*c);
+  }
+  EXPECT_EQ(listed, top.ChildCount()) << top.Type().CStr();
+  return count;
+}
+
+// Root -> A(B, C(D)), E in a document; another document beside it, and a
+// free element.
+struct Linked {
+  XML doc;
+  XML other;
+  XMLElement free{"free", ""};
+  XMLElement *root, *a, *b, *c, *d, *e, *top;
+  Linked() {
+    a = doc.CreateElement("A", "");
+    root = a->Parent();
+    b = a->CreateChild("B", "");
+    c = a->CreateChild("C", "");
+    d = c->CreateChild("D", "");
+    top = new XMLElement("T", "");
+    doc.InsertElement(nullptr, top);  // the pending top element
+    e = doc.CreateElement("E", "");
+    other.CreateElement("O", "");
+  }
+  std::string Text() const {
+    return std::string(doc.ToString(0, false).CStr()) + "|" + other.ToString(0, false).CStr() + "|" +
+           free.ToString(0, false).CStr();
+  }
+};
+}  // namespace
+
+// An element put into its own list, into the list of one of its
+// descendants, or a document's root (which the document holds, not a list)
+// put anywhere, would hang in a ring or be owned twice: the call does
+// nothing, whichever of the calls that link elements makes it.
+TEST(XMLModel, PuttingAnElementBelowItselfOrADocumentsRootAnywhereDoesNothing) {
+  const struct {
+    const char* name;
+    void (*call)(Linked&);
+  } calls[] = {
+      {"AddChild of itself", [](Linked& l) { l.a->AddChild(l.a); }},
+      {"AddChild of its parent", [](Linked& l) { l.c->AddChild(l.a); }},
+      {"AddChild of an ancestor further up", [](Linked& l) { l.d->AddChild(l.a); }},
+      {"AddChild of the own document's root", [](Linked& l) { l.d->AddChild(l.root); }},
+      {"AddChild of another document's root", [](Linked& l) { l.other.FirstElement()->AddChild(l.root); }},
+      {"AddChild of a document's root to a free element", [](Linked& l) { l.free.AddChild(l.root); }},
+      {"AddElement of the own root", [](Linked& l) { l.doc.AddElement(l.root); }},
+      {"AddElement of another document's root", [](Linked& l) { l.other.AddElement(l.root); }},
+      {"InsertElement under itself", [](Linked& l) { l.doc.InsertElement(l.a, l.a); }},
+      {"InsertElement under its child", [](Linked& l) { l.doc.InsertElement(l.c, l.a); }},
+      {"InsertElement under a deeper descendant", [](Linked& l) { l.doc.InsertElement(l.d, l.a); }},
+      {"InsertElement into another document under a descendant", [](Linked& l) { l.other.InsertElement(l.d, l.c); }},
+      {"InsertElement of the pending top element at the top", [](Linked& l) { l.doc.InsertElement(nullptr, l.top); }},
+      {"InsertElement of the own root at the top", [](Linked& l) { l.doc.InsertElement(nullptr, l.root); }},
+      {"InsertElement of another document's root", [](Linked& l) { l.other.InsertElement(nullptr, l.root); }},
+      {"InsertElement of a document's root under a parent", [](Linked& l) { l.other.InsertElement(&l.free, l.root); }},
+      {"MoveChildrenTo the own subtree", [](Linked& l) { l.a->MoveChildrenTo(l.d); }},
+  };
+  for (const auto& call : calls) {
+    SCOPED_TRACE(call.name);
+    Linked l;
+    const std::string before = l.Text();
+    call.call(l);
+    EXPECT_EQ(l.Text(), before);
+    EXPECT_EQ(CheckedCount(*l.root), 6u);
+    EXPECT_EQ(l.root->Parent(), nullptr);
+    EXPECT_EQ(l.a->Parent(), l.root);
+    // Insertions without a parent still go under the pending top element.
+    l.doc.InsertElement(nullptr, new XMLElement("U", ""));
+    EXPECT_EQ(l.top->FirstChild()->Type(), "U");
+  }
+  // A move out of the subtree, to an ancestor or across documents, is one.
+  Linked l;
+  l.c->AddChild(l.b);
+  EXPECT_EQ(l.b->Parent(), l.c);
+  l.other.InsertElement(l.other.FirstElement(), l.a);
+  EXPECT_EQ(CheckedCount(*l.root), 2u);
+  EXPECT_EQ(CheckedCount(*l.other.FirstElement()->Parent()), 5u);
+  // A copy of a document over the one its elements came from takes none of them.
+  l.doc = l.other;
+  EXPECT_EQ(CheckedCount(*l.root), 5u);
+  EXPECT_NE(l.doc.FindElement("D"), l.d);
+}
+
 TEST(XMLModel, Searches) {
   Tree t;
   EXPECT_EQ(t.root.FindElement("Root"), &t.root);

@@ -55,6 +55,23 @@ TEST_F(XMLReader, FailuresLogTheirTexts) {
       {"<a/><!-- never closed", {"Parse Error: Comment not closed !-- never closed\n"}},
       {"<r><!---></r>", {"Parse Error: Comment not closed !---></r>\n"}},
       {"<!--", {"Parse Error: Comment not closed !--\n"}},
+      // Every other construct that the text never closes, at the top and
+      // inside an element.
+      {"<r><![CDATA[x</r>", {"Parse Error: CDATA not closed ![CDATA[x</r>\n"}},
+      {"<a/><![CDATA[x]", {"Parse Error: CDATA not closed ![CDATA[x]\n"}},
+      {"<![CDATA[", {"Parse Error: CDATA not closed ![CDATA[\n"}},
+      {"<!DOCTYPE a [ <!ELEMENT a ANY> <a/>", {"Parse Error: DOCTYPE not closed !DOCTYPE a [ <!ELEMENT a ANY> <a/>\n"}},
+      {"<a/><!DOCTYPE a", {"Parse Error: DOCTYPE not closed !DOCTYPE a\n"}},
+      {"<r><!ENTITY x 'y'", {"Parse Error: Tag not closed !ENTITY x 'y'\n"}},
+      {"<a/><!", {"Parse Error: Tag not closed !\n"}},
+      {"<?xml version=\"1.0\"", {"Parse Error: Tag not closed ?xml version=\"1.0\"\n"}},
+      {"<a/><b", {"Parse Error: Tag not closed b\n"}},
+      {"<r></r", {"Parse Error: Tag not closed /r\n"}},
+      {"<r><b/", {"Parse Error: Tag not closed b/\n"}},
+      {"<a/><b c=\"x", {"Parse Error: Tag not closed b c=\"x\n"}},
+      {"<a/><b c='x>", {"Parse error - no closing '\"'\n", "Error parsing tag (b c='x)\n"}},
+      {"<r><a/><", {"Parse Error: Tag not closed \n"}},
+      {"<r><![CDATA[x]]", {"Parse Error: Tag not closed ![CDATA[x]]\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -103,6 +120,12 @@ TEST_F(XMLReader, AttributeValuesAreHeldAsTheEncoderWritesThem) {
       {"\"&AMP;\"", "&amp;"},        // read without case, written in lower case
       {"\"&amp\"", "&amp;amp"},      // no ';': a plain ampersand
       {"'say \"hi\"'", "say &quot;hi&quot;"},
+      // Each pair of quotes goes once: double ones first, then single ones.
+      {"\"'q'\"", "q"},
+      {"'\"q\"'", "&quot;q&quot;"},
+      // A token runs to the next blank: what follows the quote stays in it.
+      {"\"1\"b=\"2\"", "1&quot;b=&quot;2"},
+      {"\"\"", ""},
   };
   for (const auto& c : cases) {
     XML doc;
@@ -318,11 +341,16 @@ TEST_F(XMLReader, NextSiblingFollowsTheListThroughDeletesAndMany) {
     return doc;
   };
   const auto quarter = document(25000), whole = document(100000);
+  // Walked a few times over, so that a walk lasts long enough to be told
+  // from the machine's other work.
   const auto walk = [&](std::size_t children) {
     XML& doc = children == 25000 ? *quarter : *whole;
-    std::size_t walked = 0;
-    for (XMLIterator it = XMLIterator(doc.FirstElement()->FirstChild()); it.Element(); it = it.NextSibling()) ++walked;
-    EXPECT_EQ(walked, children);
+    for (int pass = 0; pass < 8; ++pass) {
+      std::size_t walked = 0;
+      for (XMLIterator it = XMLIterator(doc.FirstElement()->FirstChild()); it.Element(); it = it.NextSibling())
+        ++walked;
+      EXPECT_EQ(walked, children);
+    }
   };
   EXPECT_LT(TestGrowth::CostRatio(walk, 25000, 100000), TestGrowth::kLinearBoundForFourTimes);
 }

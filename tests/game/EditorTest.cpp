@@ -71,6 +71,21 @@ TEST_F(EditorTest, PaintPickAndCycleTheBrush) {
   EXPECT_EQ(edit.brush, Tile::Empty);
 }
 
+// Keypad plus steps the brush through every tile of the table and then the
+// three codes after them, which have no look, back to empty space.
+TEST_F(EditorTest, TheBrushStepsThroughEveryTile) {
+  CEditSession edit(folder.Windows("level.dat"));
+  edit.brush = Tile::Empty;
+  std::vector<int> codes;
+  do {
+    codes.push_back(edit.brush);
+    keys.pressed = {Key::PadPlus};
+    edit.Step(false);
+  } while (edit.brush != Tile::Empty && codes.size() <= 1000);
+  ASSERT_EQ(codes.size(), static_cast<size_t>(Tile::Count + 3));
+  for (size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(codes[i], static_cast<int>(i));
+}
+
 TEST_F(EditorTest, FullScreenMapsTheMouseIntoTheTextScreen) {
   CEditSession edit(folder.Windows("level.dat"));
   keys.mouseX = 16;
@@ -137,6 +152,33 @@ TEST_F(EditorTest, APaintedMapWithCodesWithoutALookSurvivesF2) {
   EXPECT_EQ(again.Level().Field(7, 4), Tile::Heart) << "the rest of the map is the one saved";
 }
 
+// A level file cut short gives the editor the cells it holds over the
+// placeholder map; F2 then writes them back with the rest, so nothing that
+// was in the file is lost.
+TEST_F(EditorTest, ACutLevelFileKeepsItsCellsAndF2WritesThemBack) {
+  ASSERT_TRUE(folder.MakeFolder("levels"));
+  // The name, then the first ten rows of tiles, all ropes.
+  std::string bytes("\x0a\0\0\0Level Name", 14);
+  for (int i = 0; i < 400 * 10; ++i) bytes += std::string("\x0c\0\0\0", 4);
+  ASSERT_EQ(Tile::Rope, 12);
+  ASSERT_TRUE(folder.WriteFile("levels/level1.dat", bytes));
+  const std::string path = folder.Windows("levels/level1.dat");
+  CEditSession edit(path);
+  EXPECT_EQ(edit.Level().Count(Tile::Rope), 400 * 10);
+  EXPECT_EQ(edit.Level().Field(399, 9), Tile::Rope);
+  EXPECT_EQ(edit.Level().Field(7, 4), Tile::Rope);
+  EXPECT_EQ(edit.Level().Count(Tile::Wall), 10) << "the placeholder's walls below the cut stay";
+  EXPECT_EQ(edit.Level().Field(15, 15), Tile::Wall);
+
+  PressF2(edit);
+  const std::string saved = Bytes("levels/level1.dat");
+  ASSERT_EQ(saved.size(), 640014u);
+  EXPECT_EQ(saved.substr(0, bytes.size()), bytes);
+  CEditSession again(path);
+  EXPECT_EQ(again.Level().Count(Tile::Rope), 400 * 10);
+  EXPECT_EQ(again.Level().Field(15, 15), Tile::Wall);
+}
+
 TEST_F(EditorTest, AFailedSaveKeepsTheFileBeforeAndSaysSo) {
   struct Case {
     const char* call;
@@ -144,7 +186,7 @@ TEST_F(EditorTest, AFailedSaveKeepsTheFileBeforeAndSaysSo) {
   };
   // The level file cannot be made, breaks off after its name, is not flushed,
   // or cannot be renamed into place.
-  const Case cases[] = {{"CreateFileW", 0}, {"WriteFile", 2}, {"FlushFileBuffers", 0}, {"MoveFileExW", 0}};
+  const Case cases[] = {{"CreateFileW", 0}, {"WriteFile", 2}, {"WholeFileSync", 0}, {"WholeFileRename", 0}};
   const std::string path = folder.Windows("levels/level1.dat");
   ASSERT_NO_FATAL_FAILURE(SaveLevelWith(path, 5, 5, Tile::GoldHeart));
   const std::string before = Bytes("levels/level1.dat");

@@ -10,6 +10,7 @@
 #include "platform/Resource.h"
 #include "tests/game/GameTestSupport.h"
 #include "tests/grafik/RasterTestSupport.h"
+#include "tests/support/RefusingStreams.h"
 
 using Game::CLevel;
 namespace Tile = Game::Tile;
@@ -58,6 +59,9 @@ TEST(LevelFile, WritesTheNameAndTheCellsInMemoryOrder) {
   MemoryStream in(buffer, 1);
   ASSERT_TRUE(back.Read(in, "test"));
   EXPECT_EQ(std::memcmp(back.Cells(), level.Cells(), CLevel::CellBytes), 0);
+
+  // A stream that takes only part of the level, or none of it, is told.
+  TestStreams::ExpectRefusedEverywhere([&](IIOStream& to) { return level.Write(to); });
 }
 
 TEST(LevelFile, ALongerNameIsSkipped) {
@@ -66,27 +70,41 @@ TEST(LevelFile, ALongerNameIsSkipped) {
   EXPECT_EQ(level.Count(Tile::BackWall), 400 * 400);
 }
 
-TEST(LevelFile, OnlyAFileShorterThanTheFormatIsRefusedWithALogLine) {
+// A file shorter than the format gives the whole cells it holds; the rest of
+// the map stays as it was, and a log line tells of the cut.
+TEST(LevelFile, AFileShorterThanTheFormatGivesTheCellsItHoldsWithALogLine) {
+  const std::string full = LevelBytes("Level Name", Tile::Ladder);
   struct Case {
+    const char* what;
     std::string bytes;
+    int cells;  // the cells that take the file's code
   };
-  const Case cases[] = {{LevelBytes("Level Name", Tile::Ladder, CLevel::CellBytes - 1)},
-                        {LevelBytes("Level Name", Tile::Ladder).substr(0, 9)},
-                        {std::string("\x01\0", 2)}};
+  const Case cases[] = {
+      {"one byte short", full.substr(0, full.size() - 1), 400 * 400 - 1},
+      {"half the map", full.substr(0, 14 + CLevel::CellBytes / 2), 400 * 400 / 2},
+      {"a cell and a half", full.substr(0, 14 + 6), 1},
+      {"cut inside the name", full.substr(0, 9), 0},
+      {"cut inside the name's length", std::string("\x01\0", 2), 0},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     RasterTest::LogLines log;
     CLevel level;
+    level.Fill(Tile::BackWall);
     EXPECT_FALSE(Read(level, c.bytes));
-    EXPECT_EQ(level.Count(Tile::Empty), 400 * 400) << "the level stays empty";
+    EXPECT_EQ(level.Count(Tile::Ladder), c.cells);
+    EXPECT_EQ(level.Count(Tile::BackWall), 400 * 400 - c.cells) << "the rest stays as it was";
+    if (c.cells > 0) EXPECT_EQ(level.Field((c.cells - 1) % 400, (c.cells - 1) / 400), Tile::Ladder);
     ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_NE(log.Lines()[0].find("Level test refused"), std::string::npos) << log.Lines()[0];
+    EXPECT_NE(log.Lines()[0].find("Level test"), std::string::npos) << log.Lines()[0];
   }
 }
 
 TEST(LevelFile, EveryCodeTheFormatHoldsReads) {
-  // 41 to 43 are the brush's codes without a look; negative and larger codes
-  // draw nothing and block, but the map keeps them.
-  for (int code : {0, 40, 41, 42, 43, -1, -5, 44, INT32_MIN, INT32_MAX}) {
+  // The codes after the last tile up to the brush's last have no look;
+  // negative and larger codes draw nothing and block, but the map keeps them.
+  for (int code : {0, Tile::Count - 1, Tile::Count, Tile::Count + 1, Tile::BrushCount - 1, -1, -5, Tile::BrushCount,
+                   INT32_MIN, INT32_MAX}) {
     RasterTest::LogLines log;
     CLevel level;
     EXPECT_TRUE(Read(level, LevelBytes("Level Name", code))) << code;
@@ -128,4 +146,26 @@ TEST(LevelFile, CodesWithoutALookShowTheBackground) {
     for (int cell = 0; cell < 8; ++cell)
       EXPECT_EQ(screen.CellColour(4 * i + cell % 4, cell / 4), 3) << "code " << codes[i] << " cell " << cell;
   EXPECT_EQ(screen.CellColour(24, 0), 4) << "a wall beside them shows";
+}
+
+// A tile whose look is missing would show the cells beneath it: every tile
+// draws at least one cell over a background that no look uses, in both
+// frames of the animations, in every quarter of the timed tiles' phases and
+// with the switch either way.
+TEST(LevelFile, EveryTileDrawsItsLook) {
+  GameTest::ScreenPage screen(16);
+  CLevel level;
+  constexpr uint8_t kBeneath = 5;
+  for (int code = 0; code < Tile::Count; ++code)
+    for (int counter : {0, 4, 16, 20, 32, 36, 48, 52})
+      for (bool switched : {false, true}) {
+        level.SetCounter(counter);
+        level.SetSwitchState(switched);
+        Game::Screen().FillArea(0, 0, 4, 2, 32, 0, kBeneath);
+        level.DrawTile(code, 0, 0);
+        int drawn = 0;
+        for (int cell = 0; cell < 8; ++cell) drawn += screen.CellColour(cell % 4, cell / 4) != kBeneath ? 1 : 0;
+        EXPECT_GT(drawn, 0) << Tile::Of(code).name << " (code " << code << ") at counter " << counter
+                            << ", switch " << switched;
+      }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -15,9 +16,23 @@
 #include "tests/support/HostFiles.h"
 
 using Game::CPlaySession;
+using Game::SaveRecord;
 namespace Tile = Game::Tile;
 
 namespace {
+
+// Where the values of the save record lie in a save file.
+constexpr size_t Saved(size_t inRecord) { return CPlaySession::SaveRecordAt + inRecord; }
+constexpr size_t kSavedX = Saved(offsetof(SaveRecord, x)), kSavedY = Saved(offsetof(SaveRecord, y));
+constexpr size_t kSavedAntiGravity = Saved(offsetof(SaveRecord, antiGravity));
+constexpr size_t kSavedRedKey = Saved(offsetof(SaveRecord, redKey));
+constexpr size_t kSavedBlueKey = Saved(offsetof(SaveRecord, blueKey));
+constexpr size_t kSavedGreyKeys = Saved(offsetof(SaveRecord, greyKeys));
+constexpr size_t kSavedHearts = Saved(offsetof(SaveRecord, hearts));
+constexpr size_t kSavedWidth = Saved(offsetof(SaveRecord, width));
+constexpr size_t kSavedHeight = Saved(offsetof(SaveRecord, height));
+constexpr size_t kSavedGoldHearts = Saved(offsetof(SaveRecord, goldHearts));
+constexpr size_t kSavedRadar = Saved(offsetof(SaveRecord, radar));
 
 // The "App.ChangeState" texts queued while it lives.
 class StateRequests : public IGlobalEventListener {
@@ -82,6 +97,8 @@ class PlaySessionTest : public GameTest::GameFixture {
   }
   static void SetAt(std::string& bytes, size_t offset, int32_t value) { std::memcpy(bytes.data() + offset, &value, 4); }
   static size_t TileAt(int x, int y) { return 14 + 4 * (static_cast<size_t>(x) + 400 * static_cast<size_t>(y)); }
+  // The grey keys on the map a new game begins with.
+  static int GreyKeysOfTheGame() { return CPlaySession().Level().Count(Tile::GreyKey); }
   // A new game offered the bytes as its save: it refuses them with one log
   // line and stays as built.
   void ExpectRefused(const std::string& bytes, const std::string& what) {
@@ -151,7 +168,7 @@ TEST_F(PlaySessionTest, SaveFileBytes) {
   EXPECT_EQ(bytes.substr(0, 14), std::string("\x0a\0\0\0Level Name", 14));
   EXPECT_EQ(At(bytes, 14 + 4 * (3 + 400 * 2)), Tile::GoldHeart);
   const int32_t expected[13] = {123, 36, 1, 0, 0, 0, 1, 2, 17, 3, 2, 3, 1};
-  for (int i = 0; i < 13; ++i) EXPECT_EQ(At(bytes, 640014 + 4 * i), expected[i]) << i;
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(At(bytes, CPlaySession::SaveRecordAt + 4 * i), expected[i]) << i;
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"save.dat"}) << "nothing is left beside it";
 
   CPlaySession loaded;
@@ -181,15 +198,30 @@ TEST_F(PlaySessionTest, ShortOrOutOfRangeSavesAreRefused) {
   // Counts above what the map holds, positions that put the player's body
   // off the map, flags other than 0 and 1 (the upgrades, the keys, the
   // radar), sizes the player never has.
-  const Case cases[] = {{0, 0},           {640022, 2},         {640050, 0},           {640054, 3},
-                        {640030, 2},      {640038, -1},        {640062, 5},           {640050, 4},
-                        {640014, -1},     {640046, -4},        {640046, hearts + 1},  {640046, INT32_MAX},
-                        {640058, -1},     {640058, goldHearts + 1}, {640042, -1},     {640042, greyKeys + 1},
-                        {640042, INT32_MAX}, {640014, 1598},   {640018, 797},         {640018, INT32_MIN}};
+  const Case cases[] = {{0, 0},
+                        {kSavedAntiGravity, 2},
+                        {kSavedWidth, 0},
+                        {kSavedHeight, 3},
+                        {kSavedRedKey, 2},
+                        {kSavedBlueKey, -1},
+                        {kSavedRadar, 5},
+                        {kSavedWidth, 4},
+                        {kSavedX, -1},
+                        {kSavedHearts, -4},
+                        {kSavedHearts, hearts + 1},
+                        {kSavedHearts, INT32_MAX},
+                        {kSavedGoldHearts, -1},
+                        {kSavedGoldHearts, goldHearts + 1},
+                        {kSavedGreyKeys, -1},
+                        {kSavedGreyKeys, greyKeys + 1},
+                        {kSavedGreyKeys, INT32_MAX},
+                        {kSavedX, 1598},
+                        {kSavedY, 797},
+                        {kSavedY, INT32_MIN}};
   for (const Case& c : cases) {
     std::string bytes = good;
     if (c.offset == 0)
-      bytes.resize(640014 + 12 * 4);
+      bytes.resize(kSavedRadar);  // the last value cut off
     else
       SetAt(bytes, c.offset, c.value);
     ExpectRefused(bytes, "offset " + std::to_string(c.offset) + " = " + std::to_string(c.value));
@@ -209,21 +241,22 @@ TEST_F(PlaySessionTest, SavesAtOddsWithTheirMapAreRefused) {
   };
   const Case cases[] = {
       {"the figure inside the floor",
-       [](std::string& b, int, int) { SetAt(b, 640018, 38); }},
+       [](std::string& b, int, int) { SetAt(b, kSavedY, 38); }},
       {"the figure's lower right cell in a wall",
        [](std::string& b, int, int) { SetAt(b, TileAt(5, 19), Tile::Wall); }},
       {"the figure's head in a horizontal pipe, unaligned",
        [](std::string& b, int, int) {
-         SetAt(b, 640014, 22);
+         SetAt(b, kSavedX, 22);
          SetAt(b, TileAt(6, 18), Tile::HorizontalPipe);
        }},
       {"the small figure on a conveyor",
        [](std::string& b, int, int) {
-         SetAt(b, 640018, 38);
-         SetAt(b, 640054, 2);
+         SetAt(b, kSavedY, 38);
+         SetAt(b, kSavedHeight, 2);
          SetAt(b, TileAt(5, 19), Tile::ConveyorLeft);
        }},
-      {"the figure in a tile without a look", [](std::string& b, int, int) { SetAt(b, TileAt(5, 18), 42); }},
+      {"the figure in a tile without a look",
+       [](std::string& b, int, int) { SetAt(b, TileAt(5, 18), Tile::Count + 1); }},
       {"a heart more on the map than the totals leave",
        [](std::string& b, int, int) { SetAt(b, TileAt(50, 10), Tile::Heart); }},
       {"a gold heart more on the map", [](std::string& b, int, int) { SetAt(b, TileAt(50, 10), Tile::GoldHeart); }},
@@ -239,17 +272,34 @@ TEST_F(PlaySessionTest, SavesAtOddsWithTheirMapAreRefused) {
        }},
       {"every count at its maximum, the map still full",
        [](std::string& b, int hearts, int goldHearts) {
-         SetAt(b, 640046, hearts);
-         SetAt(b, 640058, goldHearts);
+         SetAt(b, kSavedHearts, hearts);
+         SetAt(b, kSavedGoldHearts, goldHearts);
        }},
       {"the gold hearts at their maximum, the map still holding them",
-       [](std::string& b, int, int goldHearts) { SetAt(b, 640058, goldHearts); }},
+       [](std::string& b, int, int goldHearts) { SetAt(b, kSavedGoldHearts, goldHearts); }},
+      {"a grey key held, the map still holding every grey key of the game",
+       [](std::string& b, int, int) {
+         for (int i = 0; i < GreyKeysOfTheGame(); ++i) SetAt(b, TileAt(i, 50), Tile::GreyKey);
+         SetAt(b, kSavedGreyKeys, 1);
+       }},
+      {"a grey key more on the map than the game's map holds",
+       [](std::string& b, int, int) {
+         for (int i = 0; i <= GreyKeysOfTheGame(); ++i) SetAt(b, TileAt(i, 50), Tile::GreyKey);
+       }},
   };
+  ASSERT_GT(GreyKeysOfTheGame(), 0);
   for (const Case& c : cases) {
     std::string bytes = good;
     c.change(bytes, shipped.totalHearts, shipped.totalGoldHearts);
     ExpectRefused(bytes, c.what);
   }
+  // Every grey key gone from the map may be held.
+  std::string held = good;
+  SetAt(held, kSavedGreyKeys, GreyKeysOfTheGame());
+  ASSERT_TRUE(folder.WriteFile("held.dat", held));
+  CPlaySession loaded;
+  EXPECT_TRUE(loaded.LoadGame(Path("held.dat")));
+  EXPECT_EQ(loaded.Player()->greyKeys, GreyKeysOfTheGame());
 }
 
 // Tiles that let a step through in some state of the game (while climbing,
@@ -323,7 +373,7 @@ TEST_F(PlaySessionTest, ASaveThatFailsKeepsThePreviousSave) {
   Platform::Faults::Fail("CreateFileW", ERROR_ACCESS_DENIED);  // the new file cannot be made
   s.Player()->hearts = 6;
   EXPECT_FALSE(s.SaveGame(Path("save.dat")));
-  EXPECT_EQ(At(Bytes("save.dat"), 640046), 5);
+  EXPECT_EQ(At(Bytes("save.dat"), kSavedHearts), 5);
 }
 
 TEST_F(PlaySessionTest, DeathRespawnsWithTheDeathSound) {
@@ -377,6 +427,36 @@ TEST_F(PlaySessionTest, RadarCountsHeartsAroundThePlayer) {
   s.Level().SetField(5, 5, Tile::GoldHeart);
   s.Step();
   EXPECT_EQ(s.heartsNearby, 2);
+}
+
+// The player's touch (closer than half the two sizes) removes a catchable
+// object; inert objects and objects out of reach stay.
+TEST_F(PlaySessionTest, ThePlayersTouchRemovesCatchableObjects) {
+  struct Sized : Game::CGameObject {
+    int Size() const override { return 4; }
+  };
+  struct Case {
+    const char* what;
+    int type, dx;  // dx: cells right of the player
+    bool removed;
+  } cases[] = {
+      {"catchable within reach", Game::CGameObject::CatchableType, 1, true},
+      {"catchable out of reach", Game::CGameObject::CatchableType, 2, false},
+      {"inert within reach", Game::CGameObject::InertType, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CPlaySession s;
+    Flatten(s);
+    auto* object = new Sized;
+    object->type = c.type;
+    object->x = s.Player()->x + c.dx;
+    object->y = s.Player()->y;
+    s.Objects().push_back(object);
+    s.Step();
+    EXPECT_EQ(s.Objects().size(), c.removed ? 1u : 2u);
+    EXPECT_EQ(s.Objects()[0], s.Player());
+  }
 }
 
 TEST_F(PlaySessionTest, ACopyOwnsItsOwnObjects) {

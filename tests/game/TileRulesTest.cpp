@@ -60,7 +60,7 @@ TEST_F(TileRules, PassabilityForThePlayerAndForOtherObjects) {
     level.Fill(Tile::Empty);
     level.SetField(2, 0, c.code);
     CGameObject other;
-    other.type = 2;
+    other.type = CGameObject::CatchableType;
     EXPECT_EQ(level.CanMove(&other, 8, 0, 1, 4, 1, 0), c.otherPasses) << c.code;
     EXPECT_EQ(level.CanMove(&At(5, 0), 8, 0, 1, 4, 1, 0), c.playerPasses) << c.code;
   }

@@ -12,6 +12,7 @@
 #include "tests/core/ViewerLog.h"
 #include "tests/gamebase/GamebaseTestSupport.h"
 #include "tests/support/HostFiles.h"
+#include "tests/support/RefusingStreams.h"
 
 using GamebaseTest::Bytes;
 using GamebaseTest::LoadFrom;
@@ -105,7 +106,7 @@ TEST_F(DatabaseTest, SavedToAFileAndReadBackTheDatabaseIsEqual) {
   {
     Vek::IO::FileStream out(temp.Windows("db.dat").c_str(), 2);
     ASSERT_TRUE(out.IsOpen());
-    db.Save(out);
+    ASSERT_TRUE(db.Save(out));
   }
   Vek::IO::FileStream in(temp.Windows("db.dat").c_str(), 1);
   Database loaded;
@@ -203,24 +204,102 @@ TEST_F(DatabaseTest, AnUnknownTableTypeRefusesTheFileAndKeepsTheDatabase) {
   EXPECT_EQ(log_.Lines(), std::vector<std::string>{"Database::Load Unknown table type 7, file refused\n"});
 }
 
-TEST_F(DatabaseTest, ACutFileLoadsTheTablesItHolds) {
+// A file cut short answers false and keeps the tables it holds up to the
+// cut; what was read saves as a whole file that loads back equal.
+TEST_F(DatabaseTest, ACutFileAnswersFalseAndKeepsTheTablesItHolds) {
   const std::string full = ReadHostFile(GamebaseTest::HostDataFile("texts.db"));
   ASSERT_GT(full.size(), 100u);
-  for (std::size_t size = 16; size < full.size(); size += 7) {
+  for (std::size_t size = 8; size < full.size(); size += 7) {
     SCOPED_TRACE(size);
     Database db;
-    EXPECT_TRUE(LoadFrom(db, full.substr(0, size)));
+    EXPECT_FALSE(LoadFrom(db, full.substr(0, size)));
     EXPECT_LE(db.TableCount(), 2u);
     const std::string once = Saved(db);
     Database again;
     EXPECT_TRUE(LoadFrom(again, once));
     EXPECT_EQ(Saved(again), once);
   }
-  // A table count far beyond the data reads what is there.
+  // Each table read before the cut is kept whole.
   Database db;
+  EXPECT_FALSE(LoadFrom(db, full.substr(0, full.size() - 1)));
+  ASSERT_NE(db.GetTable("Menu"), nullptr);
+  EXPECT_EQ(Text(db.GetTable("Menu")->GetString(0, 12)), "D\xC3\xA9" "but du jeu");
+  // A table count far beyond the data reads what is there.
   const std::string forged = Bytes().U32(0x1234).U32(4).U32(0).U32(0x7FFFFFFF).U32(1).Str("k").Text();
-  EXPECT_TRUE(LoadFrom(db, forged));
+  EXPECT_FALSE(LoadFrom(db, forged));
   EXPECT_EQ(db.TableCount(), 1u);
+  EXPECT_TRUE(log_.Lines().empty());
+}
+
+// Saved into a stream that takes only part of it, or none of it, the
+// database answers false; the part a full disk let through loads with false
+// and the texts up to the cut.
+TEST_F(DatabaseTest, SaveAnswersWhetherTheStreamTookEveryByte) {
+  Database db;
+  auto* menu = new SimpleTable;
+  menu->AddLanguage(7, 0);
+  menu->SetLanguage(7);
+  menu->SetString(0, "Start", 0);
+  db.SetTable("Menu", menu);
+  auto* strings = new KeyTable;
+  for (int i = 0; i < 2000; ++i)
+    strings->SetString(Vek::string(("key" + std::to_string(i)).c_str()), Vek::string(("text" + std::to_string(i)).c_str()), 7);
+  db.SetTable("Strings", strings);
+  const std::string cut = TestStreams::ExpectRefusedEverywhere([&](IIOStream& out) { return db.Save(out); });
+
+  Database loaded;
+  EXPECT_FALSE(LoadFrom(loaded, cut));
+  ASSERT_NE(loaded.GetTable("Menu"), nullptr);
+  EXPECT_EQ(Text(loaded.GetTable("Menu")->GetString(0, 7)), "Start");
+  auto* keys = dynamic_cast<KeyTable*>(loaded.GetTable("Strings"));
+  ASSERT_NE(keys, nullptr);
+  EXPECT_GT(keys->EntryCount(), 0u);
+  EXPECT_LT(keys->EntryCount(), 2000u);
+  for (std::uint32_t i = 0; i < keys->EntryCount(); ++i) {
+    const Vek::string key = keys->GetKey(static_cast<int>(i));
+    EXPECT_EQ(Text(keys->GetString(key, 7)), Text(strings->GetString(key, 7))) << Text(key);
+  }
+}
+
+// A table whose languages and keys stand for far more than the file holds
+// (every key reads in every language, and a save writes each key once per
+// language) refuses the whole file with a log line, as a table of unknown
+// type does: the database stays as it was.
+TEST_F(DatabaseTest, ATableTheFileCannotAccountForRefusesTheFile) {
+  // 2,000 languages with one key of their own each: 32,037 bytes that would
+  // save as 48 MB.
+  Bytes keys;
+  keys.U32(256).U32(2000).U32(1);
+  for (std::uint32_t i = 0; i < 2000; ++i) keys.U32(i + 1).U32(4).U32(i).Str("");
+  // One language repeated 2,000 times and 2,000 others named once.
+  Bytes entries;
+  entries.U32(1).U32(4000).U32(1);
+  for (std::uint32_t i = 0; i < 2000; ++i) entries.U32(7).Str("r");
+  for (std::uint32_t i = 0; i < 2000; ++i) entries.U32(100 + i).Str("o");
+  struct Case {
+    std::uint32_t type;
+    std::string table;
+    std::size_t fileSize;
+    const char* line;
+  };
+  const Case cases[] = {
+      {1, keys.Text(), 32037, "KeyTable::Load 2000 languages by 2000 keys from 32012 bytes, table refused\n"},
+      {0, entries.Text(), 36037, "SimpleTable::Load 2001 languages by 2000 entries from 36012 bytes, table refused\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Database db;
+    db.SetLanguage(3);
+    db.SetTable("keep", OneKey("x"));
+    log_.Clear();
+    const std::string file = Bytes().U32(0x1234).U32(4).U32(8).U32(1).U32(c.type).Str("T").Raw(c.table).Text();
+    EXPECT_EQ(file.size(), c.fileSize);
+    EXPECT_FALSE(LoadFrom(db, file));
+    EXPECT_EQ(db.Language(), 3u);
+    ASSERT_EQ(db.TableCount(), 1u);
+    EXPECT_NE(db.GetTable("keep"), nullptr);
+    EXPECT_EQ(log_.Lines(), std::vector<std::string>{c.line});
+  }
 }
 
 TEST_F(DatabaseTest, ANameUsedTwiceInAFileKeepsTheLaterTable) {

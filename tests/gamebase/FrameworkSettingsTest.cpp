@@ -3,6 +3,7 @@
 
 #include "devices/DXSound.h"
 #include "tests/gamebase/GamebaseTestSupport.h"
+#include "tests/support/RefusingStreams.h"
 
 namespace {
 
@@ -53,6 +54,14 @@ TEST_F(FrameworkSettings, TheChunkHoldsEveryFieldInOrder) {
                                          .U32(320).U32(200)
                                          .Text());
   EXPECT_EQ(Saved(), expected);
+}
+
+// Settings saved into a stream that refuses some of the chunk, or all of
+// it, are not saved, and the framework says so.
+TEST_F(FrameworkSettings, SaveSettingsAnswersWhetherTheStreamTookTheWholeChunk) {
+  for (std::uint32_t id = 0; id < 16; ++id) app->SetBinding(id, 100 + id);
+  app->InputLibraryName() = "In.dll";
+  TestStreams::ExpectRefusedEverywhere([&](IIOStream& out) { return app->SaveSettings(out); });
 }
 
 TEST_F(FrameworkSettings, AWindowRectOfExtremeCornersSavesAsItWasLoaded) {

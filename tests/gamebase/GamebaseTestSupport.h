@@ -44,12 +44,12 @@ class Bytes {
   ByteBuffer buffer_;
 };
 
-// What an object's Save(stream) writes.
+// What an object's Save(stream) writes; it answers true.
 template <class T>
 std::string Saved(const T& object) {
   ByteBuffer buffer;
   MemoryStream out(buffer, 2);
-  object.Save(out);
+  EXPECT_TRUE(object.Save(out));
   return std::string(reinterpret_cast<const char*>(buffer.Data()), buffer.Size());
 }
 

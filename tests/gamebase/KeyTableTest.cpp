@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gamebase/MultiColumnTable.h"
+#include "tests/core/ViewerLog.h"
 #include "tests/gamebase/GamebaseTestSupport.h"
 
 using GamebaseTest::Bytes;
@@ -226,31 +227,34 @@ TEST(KeyTable, LoadWithoutLanguagesOrWithAWrongTagLeavesAnEmptyTable) {
 
 // Texts are placed by key: languages listing different keys, a key twice,
 // and cut or forged counts still give each key one row in every language.
+// A form cut short answers false and keeps what it holds.
 TEST(KeyTable, OddStoredFormsGiveEveryKeyItsOwnRow) {
   struct Case {
     const char* what;
     std::string bytes;
+    bool whole;
     std::uint32_t keys;
     std::string a7, a9, b7, b9;
   };
   const Case cases[] = {
       {"different keys per language",
-       Bytes().U32(256).U32(2).U32(1).U32(7).Str("a").Str("a7").U32(9).Str("b").Str("b9").Text(), 2, "a7", "", "",
-       "b9"},
-      {"a key twice", Bytes().U32(256).U32(1).U32(2).U32(7).Str("a").Str("one").Str("a").Str("two").Text(), 1, "two",
-       "", "", ""},
+       Bytes().U32(256).U32(2).U32(1).U32(7).Str("a").Str("a7").U32(9).Str("b").Str("b9").Text(), true, 2, "a7", "",
+       "", "b9"},
+      {"a key twice", Bytes().U32(256).U32(1).U32(2).U32(7).Str("a").Str("one").Str("a").Str("two").Text(), true, 1,
+       "two", "", "", ""},
       {"key count far beyond the data",
-       Bytes().U32(256).U32(2).U32(0xFFFFFFFF).U32(7).Str("a").Str("a7").Str("b").Str("b7").Text(), 2, "a7", "", "b7",
-       ""},
-      {"cut between key and text", Bytes().U32(256).U32(1).U32(1).U32(7).Str("a").Text(), 0, "", "", "", ""},
+       Bytes().U32(256).U32(2).U32(0xFFFFFFFF).U32(7).Str("a").Str("a7").Str("b").Str("b7").Text(), false, 2, "a7", "",
+       "b7", ""},
+      {"cut between key and text", Bytes().U32(256).U32(1).U32(1).U32(7).Str("a").Text(), false, 0, "", "", "", ""},
       {"text longer than the data",
-       Bytes().U32(256).U32(1).U32(2).U32(7).Str("a").Str("a7").Str("b").U32(99).Raw("b").Text(), 1, "a7", "", "",
-       ""},
+       Bytes().U32(256).U32(1).U32(2).U32(7).Str("a").Str("a7").Str("b").U32(99).Raw("b").Text(), false, 1, "a7", "",
+       "", ""},
+      {"cut inside the head", Bytes().U32(256).U32(1).Text(), false, 0, "", "", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     KeyTable table;
-    EXPECT_TRUE(LoadFrom(table, c.bytes));
+    EXPECT_EQ(LoadFrom(table, c.bytes), c.whole);
     EXPECT_EQ(table.EntryCount(), c.keys);
     EXPECT_EQ(TextOf(table, "a", 7), c.a7);
     EXPECT_EQ(TextOf(table, "a", 9), c.a9);
@@ -266,7 +270,7 @@ TEST(KeyTable, OddStoredFormsGiveEveryKeyItsOwnRow) {
 // Each language of the data holds a key of its own: every key reads in every
 // language, but a language stores only the texts it was given.
 TEST(KeyTable, TextsALanguageLacksTakeNoRoom) {
-  constexpr std::uint32_t kLanguages = 2000;
+  constexpr std::uint32_t kLanguages = 20;
   Bytes data;
   data.U32(256).U32(kLanguages).U32(1);
   for (std::uint32_t i = 0; i < kLanguages; ++i)
@@ -278,7 +282,7 @@ TEST(KeyTable, TextsALanguageLacksTakeNoRoom) {
   EXPECT_EQ(table.LanguageCount(), kLanguages);
   EXPECT_EQ(TextOf(table, "k5", 6), "t5");
   EXPECT_EQ(TextOf(table, "k5", 7), "");
-  EXPECT_EQ(TextOf(table, "k1999", 2000), "t1999");
+  EXPECT_EQ(TextOf(table, "k19", 20), "t19");
 
   // The texts a language lacks are set, removed and renamed like the others.
   table.SetString("k5", "x", 7);
@@ -286,12 +290,68 @@ TEST(KeyTable, TextsALanguageLacksTakeNoRoom) {
   table.RemoveKey("k0");
   EXPECT_EQ(TextOf(table, "k5", 6), "t5");
   EXPECT_EQ(TextOf(table, "k5", 7), "x");
-  EXPECT_EQ(TextOf(table, "k1999", 2000), "t1999");
+  EXPECT_EQ(TextOf(table, "k19", 20), "t19");
   EXPECT_TRUE(table.RenameKey("k5", "five"));
   EXPECT_EQ(TextOf(table, "five", 7), "x");
   table.SetString("new", "n", 3);
-  EXPECT_EQ(TextOf(table, "new", 2000), "n");
+  EXPECT_EQ(TextOf(table, "new", 20), "n");
   EXPECT_EQ(table.EntryCount(), kLanguages);
+}
+
+namespace {
+
+// A stored form of the languages 1 to n, each listing one key and text of
+// its own.
+std::string OwnKeys(std::uint32_t languages) {
+  Bytes data;
+  data.U32(256).U32(languages).U32(1);
+  for (std::uint32_t i = 0; i < languages; ++i) data.U32(i + 1).Str("k" + std::to_string(i)).Str("t");
+  return data.Text();
+}
+
+}  // namespace
+
+// A stored form stands for every key in every language, and a save writes
+// each key once per language: a form that stands for far more than it holds
+// is refused with a log line, and the table stays as it was.
+TEST(KeyTable, AStoredFormStandingForFarMoreThanItHoldsIsRefused) {
+  Bytes sameKey;
+  sameKey.U32(256).U32(2000).U32(1);
+  for (std::uint32_t i = 0; i < 2000; ++i) sameKey.U32(i + 1).Str("k").Str("t" + std::to_string(i));
+  // Few keys, but a long one that each of many languages would repeat.
+  Bytes longKey;
+  longKey.U32(256).U32(1001).U32(1).U32(1).Str(std::string(10000, 'x')).Str("t");
+  for (std::uint32_t i = 0; i < 1000; ++i) longKey.U32(i + 2).Str("a").Str("t");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* line;  // null: it loads
+  };
+  const Case cases[] = {
+      {"2,000 languages with a key of their own", OwnKeys(2000),
+       "KeyTable::Load 2000 languages by 2000 keys from 34902 bytes, table refused\n"},
+      {"a long key and a short one in 1,001 languages", longKey.Text(),
+       "KeyTable::Load 1001 languages by 2 keys from 24025 bytes, table refused\n"},
+      {"20 languages with a key of their own", OwnKeys(20), nullptr},
+      {"one key in 2,000 languages", sameKey.Text(), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestViewer::ViewerLog log;
+    ASSERT_TRUE(log.Open());
+    KeyTable table = ThreeKeys();
+    if (c.line == nullptr) {
+      EXPECT_TRUE(LoadFrom(table, c.bytes));
+      EXPECT_TRUE(log.Lines().empty());
+      continue;
+    }
+    EXPECT_FALSE(LoadFrom(table, c.bytes));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{c.line});
+    EXPECT_EQ(table.Language(), 7u);
+    EXPECT_EQ(table.LanguageCount(), 2u);
+    EXPECT_EQ(table.EntryCount(), 3u);
+    EXPECT_EQ(TextOf(table, "c", 9), "c9");
+  }
 }
 
 // A language holds texts for some rows and none for others in between:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/ViewerLog.h"
 #include "tests/gamebase/GamebaseTestSupport.h"
 
 using GamebaseTest::Bytes;
@@ -160,8 +161,9 @@ TEST(SimpleTable, SaveWritesEveryLanguageInAscendingOrder) {
   EXPECT_EQ(Saved(table), expected.Text());
 }
 
-// A cut or forged stored form loads what it holds: counts are not trusted,
-// and languages that came out short are padded so all stay one length.
+// A cut or forged stored form loads what it holds and answers false: counts
+// are not trusted, and languages that came out short are padded so all stay
+// one length.
 TEST(SimpleTable, CountsBeyondTheDataStopTheLoadAndShortLanguagesArePadded) {
   struct Case {
     const char* what;
@@ -182,7 +184,7 @@ TEST(SimpleTable, CountsBeyondTheDataStopTheLoadAndShortLanguagesArePadded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SimpleTable table;
-    EXPECT_TRUE(LoadFrom(table, c.bytes));
+    EXPECT_FALSE(LoadFrom(table, c.bytes));
     EXPECT_EQ(table.LanguageCount(), c.languages);
     EXPECT_EQ(Entries(table, 7), c.entries7);
     EXPECT_EQ(Entries(table, 9), c.entries9);
@@ -217,14 +219,14 @@ TEST(SimpleTable, OldFormatKeepsEveryOtherTextInTheCurrentLanguage) {
 
   const std::string forged = Bytes().U32(0xFFFFFFFF).Str("A").Str("X").Str("B").Text();
   MemoryStream cut(forged.data(), static_cast<std::uint32_t>(forged.size()), 1);
-  EXPECT_TRUE(table.LoadOldFormat(cut));
+  EXPECT_FALSE(table.LoadOldFormat(cut));
   EXPECT_EQ(Entries(table, 0), "A,B,");
 }
 
 // One language repeated many times makes one long list; the many languages
 // named once read as padded to it, but the padding takes no room.
 TEST(SimpleTable, PaddingOfShortLanguagesTakesNoRoom) {
-  constexpr std::uint32_t kRepeats = 2000, kOthers = 2000;
+  constexpr std::uint32_t kRepeats = 50, kOthers = 50;
   Bytes data;
   data.U32(1).U32(kRepeats + kOthers).U32(1);
   for (std::uint32_t i = 0; i < kRepeats; ++i) data.U32(7).Str("r");
@@ -237,8 +239,50 @@ TEST(SimpleTable, PaddingOfShortLanguagesTakesNoRoom) {
   EXPECT_EQ(table.EntryCount(), kRepeats);
   EXPECT_EQ(Text(table.GetString(0, 0)), "o");
   EXPECT_EQ(Text(table.GetString(kRepeats - 1, 0)), "");
-  EXPECT_EQ(Text(table.GetString(kRepeats, 0)), "Invalid Index (2000)");
+  EXPECT_EQ(Text(table.GetString(kRepeats, 0)), "Invalid Index (50)");
   EXPECT_EQ(Text(table.GetString(kRepeats - 1, 7)), "r");
+}
+
+// Every language of a simple table holds the entry count of the longest: a
+// stored form whose padding stands for far more than it holds is refused
+// with a log line, and the table stays as it was.
+TEST(SimpleTable, AStoredFormStandingForFarMoreThanItHoldsIsRefused) {
+  auto padded = [](std::uint32_t repeats, std::uint32_t others) {
+    Bytes data;
+    data.U32(1).U32(repeats + others).U32(1);
+    for (std::uint32_t i = 0; i < repeats; ++i) data.U32(7).Str("r");
+    for (std::uint32_t i = 0; i < others; ++i) data.U32(100 + i).Str("o");
+    return data.Text();
+  };
+  Bytes wide;
+  wide.U32(1).U32(2000).U32(2);
+  for (std::uint32_t i = 0; i < 2000; ++i) wide.U32(i + 1).Str("a").Str("b");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* line;  // null: it loads
+  };
+  const Case cases[] = {
+      {"one language 2,000 times, 2,000 others once", padded(2000, 2000),
+       "SimpleTable::Load 2001 languages by 2000 entries from 36012 bytes, table refused\n"},
+      {"one language 10 times, 10 others once", padded(10, 10), nullptr},
+      {"2,000 languages of two entries", wide.Text(), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestViewer::ViewerLog log;
+    ASSERT_TRUE(log.Open());
+    SimpleTable table = TwoLanguages();
+    if (c.line == nullptr) {
+      EXPECT_TRUE(LoadFrom(table, c.bytes));
+      EXPECT_TRUE(log.Lines().empty());
+      continue;
+    }
+    EXPECT_FALSE(LoadFrom(table, c.bytes));
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{c.line});
+    EXPECT_EQ(table.Language(), 7u);
+    EXPECT_EQ(Entries(table, 9), "a9,b9,c9,");
+  }
 }
 
 // Every change treats the entries a short language pads with as entries of

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace GUI;
@@ -515,6 +517,48 @@ TEST_F(ContainerTest, DumpTreeLogsClassCaptionAndState) {
   root.DumpTree(0);
   EXPECT_TRUE(viewer.Has("Component - (%s%n) Focus"));
   EXPECT_TRUE(viewer.Has("  Component - () Disabled"));
+}
+
+// RemoveAllComponents takes the children out and destroys none, but a child
+// already queued for deletion stays queued: the container that queued it
+// destroys it at its next deferred delete, or as it is destroyed itself.
+TEST(PendingDeletes, AChildQueuedBeforeRemoveAllComponentsIsStillDestroyed) {
+  const struct {
+    const char* name;
+    bool displayer;
+    std::function<void(ComponentContainer*&)> end;
+  } cases[] = {
+      {"the deferred delete", false, [](ComponentContainer*& root) { root->DeletePendingComponents(true); }},
+      {"the container destroyed", false,
+       [](ComponentContainer*& root) {
+         delete root;
+         root = nullptr;
+       }},
+      {"the displayer's update", true,
+       [](ComponentContainer*& root) { static_cast<GUI::ComponentDisplayerBase*>(root)->Update(0.0f); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComponentContainer* root = c.displayer ? new GuiTest::RecordingDisplayer : new ComponentContainer;
+    auto* queued = new Component(0, 0, 5, 5, 1);
+    auto* kept = new Component(2);
+    root->AddComponent(queued);
+    root->AddComponent(kept);
+    root->DeleteComponent(queued);
+    root->RemoveAllComponents();
+    EXPECT_TRUE(root->Children().empty());
+    EXPECT_EQ(kept->GetParentContainer(), nullptr);
+    EXPECT_EQ(root->PendingDeleteCount(), 1u);
+    const ContainerWatch queuedLives(queued);
+    ComponentContainer elsewhere;
+    elsewhere.AddComponent(queued);  // on its way to destruction: it joins no tree
+    EXPECT_TRUE(elsewhere.Children().empty());
+    c.end(root);
+    EXPECT_FALSE(queuedLives.Lives());
+    if (root) { EXPECT_EQ(root->PendingDeleteCount(), 0u); }
+    delete root;
+    delete kept;
+  }
 }
 
 TEST(CoordinateHelpers, WalkThroughTheParents) {

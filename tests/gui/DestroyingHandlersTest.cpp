@@ -1,11 +1,15 @@
 // Handlers that destroy what the walk that called them holds: the component
 // they run on, its siblings, its children, its parent, other top-level
-// components or the whole tree, on every path that calls out to a handler.
-// Each walk goes on with what lives and never touches what died.
+// components, the whole tree or the displayer, on every path that calls out
+// to a handler or to a virtual function an override may replace. Each walk
+// goes on with what lives and never touches what died.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <iterator>
 #include <tuple>
 #include <utility>
@@ -13,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/XML.h"
 #include "devices/InputEvent.h"
 #include "gui/GUI.h"
 #include "tests/gui/GuiTestSupport.h"
@@ -28,15 +33,24 @@ constexpr std::uint32_t kPoke = 0x7777;  // a component event with no meaning of
 struct World;
 
 // A component that records what reaches it and lets the world's trigger act
-// at it; after the trigger acted it touches nothing of itself.
+// at it; after the trigger acted it touches nothing of itself, and after an
+// override acted it goes on only while it lives.
 class Node : public Component {
  public:
   Node(World* world, int x, int y, int w, int h, std::int32_t id) : Component(x, y, w, h, id), world_(world) {}
   ~Node() override;
   bool HandleEvent(const ComponentEvent& e) override;
-  void Tick(float) override { ++ticks; }
+  void Tick(float) override;
   bool Display(ComponentDisplayerBase*) override;
   bool DisplayNonClient(ComponentDisplayerBase*) override;
+  // The overrides the walks over children and the edge questions call.
+  void RecalcClientRect() override;
+  int GetEdgeWidth(int piece) override;
+  void SetFont(Vek::Font* font) override;
+  Vek::string GetCaption() const override;
+  Component* FindComponent(std::int32_t id) override;
+  bool IsInside(const math::vector2<int>& point) override;
+  void SaveToXML(Vek::Strings::XMLElement* element) override;
 
   std::vector<std::uint32_t> events;
   int ticks = 0;
@@ -86,8 +100,18 @@ struct World {
     parent->AddComponent(n);
     return n;
   }
+  ~World() {
+    if (displayerLives.Lives()) delete &d;
+  }
   std::vector<Node*> All() const { return {a, w, q, s0, x, s2, k}; }
   bool Lives(const Component* c) const { return c && !dead.count(c); }
+  // The override named acts when the actor's runs for the actingCall-th
+  // time; true when it acted.
+  bool Called(Node* n, const char* override) {
+    if (n != x || !acting || std::strcmp(acting, override) != 0 || acted || ++calls < actingCall) return false;
+    Act();
+    return true;
+  }
   // Runs the action once, at the first trigger.
   void Act() {
     if (acted) return;
@@ -142,15 +166,71 @@ struct World {
   std::function<void(Node*)> onFrame;
   std::function<void(Node*)> onClient;
   std::function<void(World&)> action;
+  const char* acting = nullptr;  // the override of the actor that acts
+  int actingCall = 1, calls = 0;
   bool acted = false;
   // What stood right after the action: X neither destroyed nor closed, X
   // still in W, W still at the top, X visible.
   bool xStands = false, xInW = false, wInD = false, xVisible = false;
-  RecordingDisplayer d;
+  GuiTest::FixedFont oldFont, newFont;
+  std::optional<GuiTest::LogViewer> viewer;
+  Component* found = nullptr;
+  std::unique_ptr<Vek::Strings::XMLElement> written;
+  // On the heap: a handler may destroy it.
+  RecordingDisplayer& d = *new RecordingDisplayer;
+  const ContainerWatch displayerLives{&d};
   Node *a, *w, *q, *s0, *x, *s2, *k;
 };
 
 Node::~Node() { world_->dead.insert(this); }
+
+void Node::Tick(float) {
+  ++ticks;
+  world_->Called(this, "Tick");
+}
+
+void Node::RecalcClientRect() {
+  World* world = world_;  // this may be gone after the call
+  world->Called(this, "RecalcClientRect");
+  if (world->Lives(this)) Component::RecalcClientRect();
+}
+
+int Node::GetEdgeWidth(int piece) {
+  World* world = world_;  // this may be gone after the call
+  world->Called(this, "GetEdgeWidth");
+  return world->Lives(this) ? Component::GetEdgeWidth(piece) : 0;
+}
+
+void Node::SetFont(Vek::Font* font) {
+  World* world = world_;  // this may be gone after the call
+  world->Called(this, "SetFont");
+  if (world->Lives(this)) Component::SetFont(font);
+}
+
+Vek::string Node::GetCaption() const {
+  World* world = world_;  // this may be gone after the call
+  world->Called(const_cast<Node*>(this), "GetCaption");
+  return world->Lives(this) ? Component::GetCaption() : Vek::string();
+}
+
+Component* Node::FindComponent(std::int32_t id) {
+  World* world = world_;  // this may be gone after the call
+  world->Called(this, "FindComponent");
+  return world->Lives(this) ? Component::FindComponent(id) : nullptr;
+}
+
+// One that its own test destroyed still answers that the point was inside.
+bool Node::IsInside(const math::vector2<int>& point) {
+  World* world = world_;  // this may be gone after the call
+  world->Called(this, "IsInside");
+  return !world->Lives(this) || Component::IsInside(point);
+}
+
+void Node::SaveToXML(Vek::Strings::XMLElement* element) {
+  World* world = world_;  // this may be gone after the call
+  world->Called(this, "SaveToXML");
+  if (world->Lives(this)) Component::SaveToXML(element);
+}
 
 bool Node::HandleEvent(const ComponentEvent& e) {
   events.push_back(e.type);
@@ -193,8 +273,18 @@ ComponentEvent Key(std::uint32_t type, std::uint16_t key) {
 }
 
 // Points in the displayer's coordinates: the middle of X's client area and
-// of S2's.
-constexpr int kOverX = 125, kOverS2 = 148, kRow = 105;
+// of S2's, and a point of S0's.
+constexpr int kOverX = 125, kOverS2 = 148, kOverS0 = 106, kRow = 105;
+
+// The window's subtree as it stood at the start.
+std::vector<Node*> WindowSubtree(const World& t) { return {t.w, t.s0, t.x, t.k, t.s2}; }
+
+// Every component of the window's subtree that lives holds the pair set at
+// index 2.
+void ExpectSectionsSet(World& t) {
+  for (const Node* n : WindowSubtree(t))
+    if (t.Lives(n)) { EXPECT_EQ(n->GetTextureSectionAt(2).second, 9u) << n->GetID(); }
+}
 
 // The actor, if it lives, got both of its queued events, and the update
 // went on with every component that lives.
@@ -238,6 +328,12 @@ const Action kActions[] = {
          while (!t.d.Children().empty()) delete t.d.Children().back();
        }},
       {"itself, deferred", [](World& t) { t.d.CloseComponent(t.x); }},
+      // More siblings than the window's sequence of children has room for.
+      {"nothing, adding siblings",
+       [](World& t) {
+         for (int i = 0; i < 8; ++i) t.Add(t.w, 0, 80, 5, 5, 30 + i);
+       }},
+      {"the displayer", [](World& t) { delete &t.d; }},
 };
 
 // Where the handler runs: what sets the trigger, the call that reaches it,
@@ -361,6 +457,83 @@ const Path kPaths[] = {
          if (t.Lives(t.w)) { EXPECT_EQ(t.w->Count(CE_LeftUp), 1); }
          if (t.xStands) { EXPECT_EQ(t.d.GetFocus(), t.x); }
        }},
+      {"the tick of the update", [](World& t) { t.acting = "Tick"; }, [](World& t) { t.d.Update(0.0f); },
+       [](World& t) {
+         for (const Node* n : t.All())
+           if (t.Lives(n)) { EXPECT_GE(n->ticks, 1) << n->GetID(); }
+       }},
+      {"the client rectangles recalculated for the texture sections",
+       [](World& t) { t.acting = "RecalcClientRect"; },
+       [](World& t) { t.w->SetTextureSectionAt(2, OsTextureSection(), 9); }, ExpectSectionsSet},
+      {"the edges asked for the texture sections", [](World& t) { t.acting = "GetEdgeWidth"; },
+       [](World& t) { t.w->SetTextureSectionAt(2, OsTextureSection(), 9); }, ExpectSectionsSet},
+      {"the edges asked for a client size", [](World& t) { t.acting = "GetEdgeWidth"; },
+       [](World& t) { t.x->SetClientSize(12, 12); },
+       [](World& t) {
+         if (t.Lives(t.x)) { EXPECT_EQ(t.x->GetWidth(), 14); }
+       }},
+      {"the font replaced",
+       [](World& t) {
+         for (Node* n : t.All()) n->SetFont(&t.oldFont);
+         t.acting = "SetFont";
+       },
+       [](World& t) { t.d.ReplaceFont(&t.oldFont, &t.newFont); },
+       [](World& t) {
+         for (const Node* n : t.All())
+           if (t.Lives(n)) { EXPECT_EQ(n->GetFont(), &t.newFont) << n->GetID(); }
+       }},
+      {"the caption of the tree dumped",
+       [](World& t) {
+         t.q->SetCaption("q");
+         t.viewer.emplace();
+         t.acting = "GetCaption";
+       },
+       [](World& t) { t.d.DumpTree(0); },
+       [](World& t) { EXPECT_EQ(t.viewer->Has("Component - (q)"), t.Lives(t.q)); }},
+      {"the search by ID", [](World& t) { t.acting = "FindComponent"; },
+       [](World& t) { t.found = t.d.FindComponent(3); },
+       [](World& t) { EXPECT_EQ(t.found, t.Lives(t.q) ? t.q : nullptr); }},
+      {"the hit test", [](World& t) { t.acting = "IsInside"; },
+       [](World& t) { t.d.HandleEvent(Mouse(CE_MouseMove, kOverS0, kRow)); },
+       [](World& t) {
+         if (t.Lives(t.w) && t.Lives(t.s0)) { EXPECT_EQ(t.s0->Count(CE_MouseMove), 1); }
+       }},
+      {"the hit test of the component holding the capture",
+       [](World& t) {
+         t.x->SetCapture();
+         t.acting = "IsInside";
+       },
+       [](World& t) { t.d.HandleEvent(Mouse(CE_MouseMove, kOverS2, kRow)); },
+       [](World& t) {
+         if (t.xStands) { EXPECT_EQ(t.d.GetCapture(), t.x); }
+         if (Component* holder = t.d.GetCapture()) { EXPECT_TRUE(t.Lives(holder)); }
+       }},
+      {"the component's own hit test as the mouse moves over it",
+       [](World& t) {
+         t.acting = "IsInside";
+         t.actingCall = 2;  // the first is the window's search for the child under the mouse
+       },
+       [](World& t) { t.d.HandleEvent(Mouse(CE_MouseMove, kOverX, kRow)); },
+       [](World& t) {
+         if (t.xStands) { EXPECT_EQ(t.x->Count(CE_MouseEnter), 1); }
+       }},
+      {"the window written to XML", [](World& t) { t.acting = "SaveToXML"; },
+       [](World& t) { t.written.reset(t.d.ComponentToXML(t.w)); },
+       [](World& t) {
+         // What was written before the actor acted stays; what died before
+         // its turn, or while it wrote itself, is left out.
+         if (!t.Lives(t.w)) {
+           EXPECT_EQ(t.written, nullptr);
+           return;
+         }
+         ASSERT_NE(t.written, nullptr);
+         EXPECT_EQ(t.written->ChildCount(), 1u + t.Lives(t.x) + t.Lives(t.s2));
+         if (t.Lives(t.x)) {
+           const Vek::Strings::XMLElement* x = t.written->NextSibling(t.written->FirstChild());
+           ASSERT_NE(x, nullptr);
+           EXPECT_EQ(x->ChildCount(), t.Lives(t.k) ? 1u : 0u);
+         }
+       }},
 };
 
 class DestroyingHandlers : public ::testing::TestWithParam<std::tuple<int, int>> {};
@@ -374,12 +547,18 @@ TEST_P(DestroyingHandlers, TheWalkGoesOnWithWhatLives) {
   path.setUp(t);
   path.run(t);
   EXPECT_TRUE(t.acted);
+  if (!t.displayerLives.Lives()) {
+    // Its whole tree went with it.
+    for (const Node* n : t.All()) EXPECT_FALSE(t.Lives(n)) << n->GetID();
+    return;
+  }
   path.check(t);
   t.ExpectWhole();
   // The tree that is left takes every further pass.
   t.onEvent = nullptr;
   t.onFrame = nullptr;
   t.onClient = nullptr;
+  t.acting = nullptr;
   t.d.Update(0.0f);
   t.d.Display();
   t.d.SetSize(320, 240);
@@ -402,5 +581,53 @@ INSTANTIATE_TEST_SUITE_P(PathsByActions, DestroyingHandlers,
                          ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kPaths))),
                                             ::testing::Range(0, static_cast<int>(std::size(kActions)))),
                          CaseName);
+
+// An input event whose handling destroys the displayer counts as taken:
+// nobody else is to act on it.
+TEST(DestroyedDisplayer, AnInputEventWhoseHandlerDestroysTheDisplayerIsTaken) {
+  const struct {
+    const char* name;
+    std::function<void(World&)> setUp;
+    ComponentEvent event;
+  } cases[] = {
+      {"the focus's key",
+       [](World& t) {
+         t.onEvent = ActsOn(t, CE_KeyDown, 30);
+         t.x->RequestFocus();
+       },
+       Key(CE_KeyDown, 30)},
+      {"the focus's arrow key",
+       [](World& t) {
+         t.onEvent = ActsOn(t, CE_KeyDown, Ostra::IDB_RIGHT);
+         t.x->RequestFocus();
+       },
+       Key(CE_KeyDown, Ostra::IDB_RIGHT)},
+      {"the focus's character heard at the top",
+       [](World& t) {
+         t.d.AddListener(&t.top);
+         t.x->RequestFocus();
+       },
+       Key(CE_Char, 'a')},
+      {"the button released over it",
+       [](World& t) {
+         t.x->AddOutputHandler(OE_LeftUp, t.ActingHandler());
+         t.d.HandleEvent(Mouse(CE_MouseMove, kOverX, kRow, 1));
+       },
+       Mouse(CE_MouseMove, kOverX, kRow, 0)},
+      {"the button pressed over it", [](World& t) { t.onEvent = ActsOn(t, CE_LeftDown); },
+       Mouse(CE_MouseMove, kOverX, kRow, 1)},
+      {"the mouse moved over it", [](World& t) { t.onEvent = ActsOn(t, CE_MouseMove); },
+       Mouse(CE_MouseMove, kOverX, kRow)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    World t;
+    t.action = [](World& world) { delete &world.d; };
+    c.setUp(t);
+    EXPECT_TRUE(t.d.HandleEvent(c.event));
+    EXPECT_TRUE(t.acted);
+    EXPECT_FALSE(t.displayerLives.Lives());
+  }
+}
 
 }  // namespace destroying_handlers

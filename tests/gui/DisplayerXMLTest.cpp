@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,5 +168,127 @@ TEST(ComponentTrees, HooksRemovedDuringTheWalkAreNotCalledAgain) {
   EXPECT_EQ(first.calls, 1);
   EXPECT_EQ(second.calls, 0);
 }
+
+// The tree below a component as captions: "top(a(a1,a2),b(b1))".
+std::string Shape(const Component* c) {
+  if (!c) return "null";
+  std::string out = c->GetCaption().CStr();
+  if (c->Children().empty()) return out;
+  out += '(';
+  for (const Component* child : c->Children()) {
+    if (out.back() != '(') out += ',';
+    out += Shape(child);
+  }
+  return out + ')';
+}
+
+// The displayer a load builds through, on the heap, and a hook that acts
+// once, at the component of a caption, on what was built so far.
+struct Load {
+  Load() { d->RegisterClass("Component", &MakePlain, true); }
+  ~Load() {
+    if (displayerLives.Lives()) delete d;
+  }
+  void Hook(XMLElement* element, Component* component) {
+    const std::string caption = element->Attribute("Caption").CStr();
+    seen += (seen.empty() ? "" : " ") + caption;
+    built[caption] = component;
+    if (caption == at && !acted) {
+      acted = true;
+      act(*this, component);
+    }
+  }
+  RecordingDisplayer* d = new RecordingDisplayer;
+  const ContainerWatch displayerLives{d};
+  std::string at;
+  std::function<void(Load&, Component*)> act;
+  bool acted = false;
+  std::string seen;
+  std::map<std::string, Component*> built;
+};
+
+struct HookCase {
+  const char* name;
+  const char* at;
+  std::function<void(Load&, Component*)> act;
+  const char* shape;      // of the tree built, "null" for none
+  const char* seen;       // the components the hooks saw, in order
+  const char* displayer;  // the displayer's children afterwards, "" for none
+};
+
+const HookCase kHookCases[] = {
+    {"a leaf destroys itself", "a1", [](Load&, Component* c) { delete c; }, "top(a(a2),b(b1))",
+     "top a a1 a2 b b1", ""},
+    {"a component destroys itself before its children are read", "a", [](Load&, Component* c) { delete c; },
+     "top(b(b1))", "top a b b1", ""},
+    {"a leaf destroys its parent, still being built", "a1", [](Load& l, Component*) { delete l.built["a"]; },
+     "top(b(b1))", "top a a1 b b1", ""},
+    {"a leaf destroys the top", "a1", [](Load& l, Component*) { delete l.built["top"]; }, "null", "top a a1", ""},
+    {"the top destroys itself", "top", [](Load&, Component* c) { delete c; }, "null", "top", ""},
+    {"the last leaf destroys the top", "b1", [](Load& l, Component*) { delete l.built["top"]; }, "null",
+     "top a a1 a2 b b1", ""},
+    {"a component destroys a sibling already built", "b", [](Load& l, Component*) { delete l.built["a"]; },
+     "top(b(b1))", "top a a1 a2 b b1", ""},
+    {"a leaf destroys the displayer", "a2", [](Load& l, Component*) { delete l.d; }, "null", "top a a1 a2",
+     "gone"},
+    {"a leaf gives itself a parent", "a1", [](Load& l, Component* c) { l.d->AddComponent(c); },
+     "top(a(a2),b(b1))", "top a a1 a2 b b1", "a1"},
+    {"a leaf gives its parent, still being built, a parent", "a1",
+     [](Load& l, Component*) { l.d->AddComponent(l.built["a"]); }, "top(b(b1))", "top a a1 a2 b b1", "a(a1,a2)"},
+    {"the last leaf gives the top a parent", "b1", [](Load& l, Component*) { l.d->AddComponent(l.built["top"]); },
+     "top(a(a1,a2),b(b1))", "top a a1 a2 b b1", "top(a(a1,a2),b(b1))"},
+    {"a component adds a child of its own", "a",
+     [](Load&, Component* c) {
+       auto* extra = new Component(9);
+       extra->SetCaption("extra");
+       c->AddComponent(extra);
+     },
+     "top(a(extra,a1,a2),b(b1))", "top a a1 a2 b b1", ""},
+    {"a leaf destroys its parent after giving it a parent", "a2",
+     [](Load& l, Component*) {
+       l.d->AddComponent(l.built["a"]);
+       delete l.built["a"];
+     },
+     "top(b(b1))", "top a a1 a2 b b1", ""},
+};
+
+class LoadHooks : public ::testing::TestWithParam<int> {};
+
+TEST_P(LoadHooks, TheLoadGoesOnWithWhatLivesAndBuildsNothingForWhatDied) {
+  const HookCase& c = kHookCases[GetParam()];
+  auto doc = Parse(
+      "<C Class=\"Component\" Caption=\"top\">"
+      "<C Class=\"Component\" Caption=\"a\"><C Class=\"Component\" Caption=\"a1\"/>"
+      "<C Class=\"Component\" Caption=\"a2\"/></C>"
+      "<C Class=\"Component\" Caption=\"b\"><C Class=\"Component\" Caption=\"b1\"/></C>"
+      "</C>");
+  Load load;
+  load.at = c.at;
+  load.act = c.act;
+  load.d->AddXMLLoadHook(XMLLoadHook(&load, &Load::Hook));
+  Component* built = load.d->ComponentFromXML(doc->FirstElement());
+  EXPECT_TRUE(load.acted);
+  EXPECT_EQ(Shape(built), c.shape);
+  EXPECT_EQ(load.seen, c.seen);
+  if (!load.displayerLives.Lives()) {
+    EXPECT_STREQ(c.displayer, "gone");
+    return;
+  }
+  std::string held;
+  for (const Component* child : load.d->Children()) held += Shape(child);
+  EXPECT_EQ(held, c.displayer);
+  // What the load answers is the caller's, unless the hooks placed it.
+  if (built && !built->GetParentContainer()) delete built;
+}
+
+std::string HookCaseName(const ::testing::TestParamInfo<int>& info) {
+  std::string name = kHookCases[info.param].name;
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadHooks, ::testing::Range(0, static_cast<int>(std::size(kHookCases))),
+                         HookCaseName);
 
 }  // namespace

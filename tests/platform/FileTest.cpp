@@ -12,6 +12,7 @@
 #include "platform/testing/MessageCapture.h"
 #include "platform/testing/Files.h"
 #include "platform/WholeFile.h"
+#include "platform/Log.h"
 #include "tests/support/Programs.h"
 #include "tests/support/HostFiles.h"
 
@@ -25,8 +26,11 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -314,6 +318,84 @@ TEST_F(Files, AKeptWholeFileAndAMadeFolderReachTheDisk) {
   EXPECT_EQ(syncs.Syncs()[2].hostPath, folder_.Host()) << "the folder it was made in";
   EXPECT_FALSE(CreateDirectoryW(Win("made").c_str(), nullptr));
   EXPECT_EQ(syncs.Syncs().size(), 3u) << "nothing made, nothing synced";
+}
+
+// Each step of a kept whole file checks a fault point of its own, once; the
+// points of the calls it stands in for (a flush of a file, a move) are those
+// calls' own, and failing them leaves whole files alone. A whole file written
+// in place (its folder takes no new file) is synced through the same point.
+TEST_F(Files, EachStepOfAKeptWholeFileHasAFaultPointOfItsOwn) {
+  const struct {
+    const char* what;
+    bool inPlace;
+    std::vector<std::pair<const char*, unsigned>> checks;  // point, times checked
+  } cases[] = {
+      {"beside the target",
+       false,
+       {{"CreateFileW", 1}, {"WholeFileTemporary", 1}, {"WholeFileMode", 1}, {"WriteFile", 1}, {"WholeFileSync", 1},
+        {"WholeFileRename", 1}, {"FolderSync", 1}, {"WholeFileInPlace", 0}, {"FlushFileBuffers", 0},
+        {"MoveFileExW", 0}}},
+      {"in place",
+       true,
+       {{"WholeFileInPlace", 1}, {"WholeFileSync", 1}, {"WholeFileRename", 0}, {"FolderSync", 0},
+        {"FlushFileBuffers", 0}, {"MoveFileExW", 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Platform::Faults::Fail("FlushFileBuffers", ERROR_IO_DEVICE, Platform::Faults::kAlways);
+    Platform::Faults::Fail("MoveFileExW", ERROR_ACCESS_DENIED, Platform::Faults::kAlways);
+    if (c.inPlace) Platform::Faults::Fail("WholeFileTemporary", ERROR_ACCESS_DENIED);
+    std::vector<std::unique_ptr<Platform::Test::CallCounter>> counters;
+    for (const auto& [point, times] : c.checks) counters.push_back(std::make_unique<Platform::Test::CallCounter>(point));
+    HANDLE h = Platform::CreateWholeFileW(Win("ten.bin").c_str());
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const std::string bytes = c.what;
+    DWORD n = 0;
+    ASSERT_TRUE(WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr));
+    EXPECT_TRUE(Platform::CloseWholeFile(h, TRUE)) << GetLastError();
+    EXPECT_EQ(Contents("ten.bin"), bytes);
+    for (std::size_t i = 0; i < counters.size(); ++i)
+      EXPECT_EQ(counters[i]->Count(), c.checks[i].second) << c.checks[i].first;
+    HANDLE plain = Open("ten.bin", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+    EXPECT_FALSE(FlushFileBuffers(plain)) << "the flush of a file still fails by its point";
+    EXPECT_EQ(GetLastError(), ERROR_IO_DEVICE);
+    Close(plain);
+    Platform::Faults::ClearAll();
+  }
+}
+
+// A folder whose names cannot be synced to the disk is told in the log, and
+// what was done in it stays done: a whole file that took its name there, a
+// folder made there.
+TEST_F(Files, AFolderThatCannotBeSyncedIsLoggedAndItsChangeStays) {
+  const struct {
+    const char* what;
+    std::function<bool()> change;
+    std::function<bool()> done;
+  } cases[] = {
+      {"a kept whole file",
+       [this] {
+         HANDLE h = Platform::CreateWholeFileW(Win("ten.bin").c_str());
+         DWORD n = 0;
+         return h != INVALID_HANDLE_VALUE && WriteFile(h, "new", 3, &n, nullptr) && Platform::CloseWholeFile(h, TRUE);
+       },
+       [this] { return Contents("ten.bin") == "new"; }},
+      {"a folder made", [this] { return CreateDirectoryW(Win("made").c_str(), nullptr) != FALSE; },
+       [this] { return folder_.Names() == std::vector<std::string>{"made", "ten.bin"}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t logged = Platform::LoggedLines().size();
+    Platform::Test::DiskSyncRecorder syncs;
+    Platform::Faults::Fail("FolderSync", ERROR_IO_DEVICE);
+    EXPECT_TRUE(c.change()) << GetLastError();
+    EXPECT_TRUE(c.done());
+    for (const Platform::Test::DiskSync& sync : syncs.Syncs()) EXPECT_FALSE(sync.folder) << sync.hostPath;
+    const std::vector<std::string> lines = Platform::LoggedLines();
+    ASSERT_EQ(lines.size(), logged + 1);
+    EXPECT_EQ(lines.back().rfind("The folder " + folder_.Host() + " could not be synced: ", 0), 0u) << lines.back();
+    Platform::Faults::ClearAll();
+  }
 }
 
 // Each of the layer's writers of whole files keeps what the file was: a

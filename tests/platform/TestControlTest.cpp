@@ -1,10 +1,12 @@
 #include "platform/testing/Faults.h"
+#include "platform/testing/InputDevices.h"
 #include "platform/testing/MessageBoxes.h"
 #include "platform/testing/MessageCapture.h"
 #include "platform/testing/Reset.h"
 
 #include "platform/Messages.h"
 #include "platform/Start.h"
+#include "platform/Window.h"
 #include "platform/WindowManager.h"
 #include "platform/host/Headless.h"
 #include "platform/internal/Faults.h"
@@ -56,7 +58,7 @@ TEST_F(Faults, OnceNTimesAlwaysAndSkip) {
 TEST_F(Faults, CallsAreKeptApartAndCleared) {
   Platform::Faults::Fail("CreateFileW", 5, Platform::Faults::kAlways);
   Platform::Faults::Fail("ReadFile", 38);
-  EXPECT_EQ(Check("CreateFileWX"), 0u);
+  EXPECT_EQ(Check("DeleteFileW"), 0u);
   EXPECT_EQ(Check("ReadFile"), 38u);
   EXPECT_EQ(Check("CreateFileW"), 5u);
   Platform::Faults::Clear("CreateFileW");
@@ -75,7 +77,7 @@ TEST_F(Faults, CounterCountsChecksWhileAlive) {
     Platform::Test::CallCounter inner("FindWindowA");
     Platform::Faults::Fail("FindWindowA", 2);
     Check("FindWindowA");
-    Check("Other");
+    Check("RegisterClassA");
     EXPECT_EQ(inner.Count(), 1u);
   }
   Check("FindWindowA");
@@ -143,6 +145,25 @@ TEST(MessageBoxes, TheResetForgetsAnswersAndRecords) {
   EXPECT_EQ(Platform::Test::MessageBoxAnswersLeft(), 0u);
   EXPECT_TRUE(Platform::Test::MessageBoxes().empty());
   EXPECT_EQ(MessageBoxA(nullptr, "Two", "Game", MB_YESNO), IDOK);
+}
+
+// The reset forgets classes and devices, but the numbers that named them are
+// never handed out again: an atom or a device number kept from before the
+// reset names nothing made after it.
+TEST(Reset, NumbersOfWhatWentAreNotHandedOutAgain) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "Kept";
+  const ATOM atom = RegisterClassA(&wc);
+  ASSERT_NE(atom, 0);
+  const unsigned device = Platform::Test::AddStandardJoystick("Pad", 2, 4);
+  Platform::Test::ResetLayer();
+  EXPECT_FALSE(UnregisterClassA(MAKEINTATOM(atom), nullptr)) << "the class went";
+  const ATOM again = RegisterClassA(&wc);
+  EXPECT_NE(again, 0);
+  EXPECT_NE(again, atom);
+  EXPECT_NE(Platform::Test::AddStandardJoystick("Pad", 2, 4), device);
+  for (const auto& [id, kept] : Platform::Host::TheHeadlessDevices().devices) EXPECT_NE(id, device);
 }
 
 TEST(Host, TestsRunOnTheHeadlessHost) {

@@ -52,7 +52,7 @@ TEST(MapReport, CountsEveryCodeAndHeartsPerRegion) {
   EXPECT_EQ(report.regions[2].name, "(outside)");
   EXPECT_EQ(report.regions[2].hearts, 1);
   ASSERT_EQ(report.failures.size(), 1u);
-  EXPECT_TRUE(Mentions(report.failures, "outside 0 to 40"));
+  EXPECT_TRUE(Mentions(report.failures, "outside 0 to " + std::to_string(Tile::Count - 1)));
   const std::string text = report.Text();
   EXPECT_NE(text.find("east"), std::string::npos);
   EXPECT_NE(text.find("1 checks failed"), std::string::npos);
@@ -66,8 +66,8 @@ TEST(MapReport, HeartTotalsMustMatch) {
   const std::vector<std::string> failures = f.Failures();
   EXPECT_TRUE(Mentions(failures, "1 hearts, expected 2"));
   EXPECT_TRUE(Mentions(failures, "0 gold hearts, expected 1"));
-  EXPECT_EQ(Tools::ReportMap(Tools::MapData{}).failures.size(), 2u + 10u + 40u + 2u)
-      << "totals, ten places unfloored, 40 unused codes, 400 equal rows and no vertical pipes";
+  EXPECT_EQ(Tools::ReportMap(Tools::MapData{}).failures.size(), 2u + 10u + (Tile::Count - 1u) + 2u)
+      << "totals, ten places unfloored, every code but empty space unused, 400 equal rows and no vertical pipes";
 }
 
 TEST(MapReport, FixedPlacesNeedAnOpenBodyOnAFloor) {

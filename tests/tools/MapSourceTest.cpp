@@ -11,7 +11,7 @@ namespace {
 
 namespace Tile = Game::Tile;
 
-TEST(MapSource, LegendCoversCodes0To40BothWays) {
+TEST(MapSource, LegendCoversEveryTileBothWays) {
   std::set<char> characters;
   for (int code = 0; code < Tile::Count; ++code) {
     const char c = Tools::TileCharacter(code);
@@ -19,7 +19,7 @@ TEST(MapSource, LegendCoversCodes0To40BothWays) {
     EXPECT_EQ(Tools::TileCode(c), code);
     characters.insert(c);
   }
-  EXPECT_EQ(characters.size(), 41u);
+  EXPECT_EQ(characters.size(), static_cast<size_t>(Tile::Count));
   EXPECT_EQ(Tools::TileCode(' '), Tile::Empty);
   EXPECT_EQ(Tools::TileCharacter(Tile::Count), 0);
   EXPECT_EQ(Tools::TileCharacter(-1), 0);
@@ -43,7 +43,7 @@ TEST(MapSource, SourceAndLevelRoundTripIncludingCodesWithoutCharacters) {
   Tools::MapData map;
   map.name = "Another, longer name";
   for (int x = 0; x < 400; ++x) map.At(x, 0) = x % Tile::Count;
-  map.At(5, 7) = 41;
+  map.At(5, 7) = Tile::Count;
   map.At(6, 7) = -3;
   map.At(399, 398) = Tile::Wall;
   Tools::MapData back;
@@ -53,7 +53,7 @@ TEST(MapSource, SourceAndLevelRoundTripIncludingCodesWithoutCharacters) {
   EXPECT_EQ(back.cells, map.cells);
 
   const std::string source = Tools::MapSourceText(map);
-  EXPECT_NE(source.find("cell 5 7 41\n"), std::string::npos);
+  EXPECT_NE(source.find("cell 5 7 " + std::to_string(Tile::Count) + "\n"), std::string::npos);
   EXPECT_NE(source.find("cell 6 7 -3\n"), std::string::npos);
   Tools::MapData reread;
   ASSERT_TRUE(Tools::ParseMapSource(source, reread, error)) << error;

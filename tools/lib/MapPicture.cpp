@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "game/TileCodes.h"
 
@@ -12,57 +13,6 @@ namespace Tile = Game::Tile;
 
 using Colour = std::array<std::uint8_t, 3>;
 
-// Index = tile code. Walls and the back wall stay dull, so that the open
-// space, the hearts and the tiles with a rule stand out.
-struct TileColour {
-  int code;
-  Colour colour;
-};
-constexpr std::array<TileColour, Tile::Count> kColours{{
-    {Tile::Empty, {12, 12, 20}},
-    {Tile::Wall, {92, 92, 104}},
-    {Tile::Heart, {235, 40, 64}},
-    {Tile::Ladder, {176, 120, 48}},
-    {Tile::WallLadder, {136, 96, 48}},
-    {Tile::Spikes, {245, 245, 245}},
-    {Tile::ConveyorRight, {255, 140, 0}},
-    {Tile::ConveyorLeft, {205, 105, 0}},
-    {Tile::SwitchDoorA, {0, 150, 150}},
-    {Tile::Switch, {0, 235, 235}},
-    {Tile::SwitchDoorB, {0, 100, 170}},
-    {Tile::OneWayPlatform, {190, 190, 100}},
-    {Tile::Rope, {210, 175, 125}},
-    {Tile::RedKey, {255, 90, 90}},
-    {Tile::GreenKey, {90, 255, 90}},
-    {Tile::BlueKey, {100, 140, 255}},
-    {Tile::RedDoor, {170, 0, 0}},
-    {Tile::GreenDoor, {0, 135, 0}},
-    {Tile::BlueDoor, {0, 40, 180}},
-    {Tile::CrumblingWall, {150, 95, 70}},
-    {Tile::GreenWall, {40, 95, 40}},
-    {Tile::BackWall, {40, 40, 58}},
-    {Tile::VerticalPipe, {120, 210, 120}},
-    {Tile::UpliftField, {130, 190, 255}},
-    {Tile::TimedBlock1, {200, 0, 120}},
-    {Tile::TimedBlock2, {180, 0, 110}},
-    {Tile::TimedBlock3, {160, 0, 100}},
-    {Tile::TimedBlock4, {140, 0, 90}},
-    {Tile::Shrinker, {255, 255, 0}},
-    {Tile::Grower, {200, 200, 0}},
-    {Tile::TimedPlatform1, {230, 110, 190}},
-    {Tile::TimedPlatform2, {210, 100, 175}},
-    {Tile::TimedPlatform3, {190, 90, 160}},
-    {Tile::TimedPlatform4, {170, 80, 145}},
-    {Tile::PipePowerUp, {0, 255, 130}},
-    {Tile::AntiGravityPowerUp, {160, 220, 255}},
-    {Tile::GreyKey, {210, 210, 210}},
-    {Tile::GreyDoor, {165, 165, 185}},
-    {Tile::HorizontalPipe, {120, 210, 120}},
-    {Tile::GoldHeart, {255, 215, 0}},
-    {Tile::HeartRadar, {255, 255, 255}},
-}};
-static_assert(Tile::InCodeOrder(kColours));
-constexpr Colour kUnknown{255, 0, 255};
 constexpr Colour kOutline{255, 255, 255};
 constexpr Colour kLabelBack{0, 0, 0};
 constexpr Colour kLabelText{255, 255, 255};
@@ -114,52 +64,33 @@ void Label(RgbImage& image, const GlyphFont& font, const MapRegion& region) {
   Text(image, font, left + kPad, top + kPad, text);
 }
 
-// The legend: a square of a code's colour and what it stands for.
-struct LegendItem {
-  std::int32_t code;
-  const char* text;
-};
-constexpr LegendItem kLegendItems[] = {
-    {Tile::Empty, "open"},
-    {Tile::Wall, "wall"},
-    {Tile::BackWall, "back wall"},
-    {Tile::Heart, "heart"},
-    {Tile::GoldHeart, "gold heart"},
-    {Tile::Ladder, "ladder"},
-    {Tile::Rope, "rope"},
-    {Tile::OneWayPlatform, "platform"},
-    {Tile::Spikes, "spikes"},
-    {Tile::ConveyorRight, "conveyor"},
-    {Tile::Switch, "switch"},
-    {Tile::SwitchDoorA, "switch door"},
-    {Tile::CrumblingWall, "crumbling"},
-    {Tile::RedKey, "key"},
-    {Tile::RedDoor, "door"},
-    {Tile::VerticalPipe, "pipe"},
-    {Tile::UpliftField, "uplift"},
-    {Tile::TimedBlock1, "timed block"},
-    {Tile::TimedPlatform1, "timed platform"},
-    {Tile::Shrinker, "shrinker"},
-    {Tile::Grower, "grower"},
-    {Tile::PipePowerUp, "power-up"},
-    {Tile::HeartRadar, "heart radar"},
-};
+// The legend: a square of a code's colour and what it stands for, for the
+// tiles of the table that have an item, in the order of the items' places.
+std::vector<const Tile::Info*> LegendItems() {
+  std::vector<const Tile::Info*> items;
+  for (const Tile::Info& tile : Tile::kTable)
+    if (tile.swatch.text != nullptr) items.push_back(&tile);
+  std::sort(items.begin(), items.end(),
+            [](const Tile::Info* a, const Tile::Info* b) { return a->swatch.place < b->swatch.place; });
+  return items;
+}
 constexpr int kSwatch = 8, kItemGap = 14, kLegendLine = kGlyphHeight + 4;
 
 // Places the legend's items in lines across the width from (0, top); returns
 // the height they take. Draws them when image is set.
 int LayOutLegend(RgbImage* image, const GlyphFont* font, int width, int top) {
   int x = kItemGap / 2, y = top + 4;
-  for (const LegendItem& item : kLegendItems) {
-    const int itemWidth = kSwatch + 4 + TextWidth(item.text);
+  for (const Tile::Info* item : LegendItems()) {
+    const char* text = item->swatch.text;
+    const int itemWidth = kSwatch + 4 + TextWidth(text);
     if (x + itemWidth > width) {
       x = kItemGap / 2;
       y += kLegendLine;
     }
     if (image != nullptr) {
       Fill(*image, x - 1, y + 1, x + kSwatch, y + kSwatch + 2, kOutline);
-      Fill(*image, x, y + 2, x + kSwatch - 1, y + kSwatch + 1, MapTileColour(item.code));
-      Text(*image, *font, x + kSwatch + 4, y, item.text);
+      Fill(*image, x, y + 2, x + kSwatch - 1, y + kSwatch + 1, item->colour);
+      Text(*image, *font, x + kSwatch + 4, y, text);
     }
     x += itemWidth + kItemGap;
   }
@@ -168,10 +99,7 @@ int LayOutLegend(RgbImage* image, const GlyphFont* font, int width, int top) {
 
 }  // namespace
 
-std::array<std::uint8_t, 3> MapTileColour(std::int32_t code) {
-  return code >= 0 && code < static_cast<std::int32_t>(kColours.size()) ? kColours[static_cast<size_t>(code)].colour
-                                                                          : kUnknown;
-}
+std::array<std::uint8_t, 3> MapTileColour(std::int32_t code) { return Tile::Of(code).colour; }
 
 RgbImage RenderMapPicture(const MapData& map, const GlyphFont& font) {
   const int width = kMapWidth * kMapPictureScale, mapHeight = kMapHeight * kMapPictureScale;

@@ -39,16 +39,23 @@ bool Open(int code) {
   }
 }
 
-// Tiles that hold up a falling figure whatever the phase or switch state.
+// Tiles of the table that hold up a falling figure whatever the phase, the
+// switch state or the keys it holds: their passage refuses a step down into
+// their top row by a figure that does not climb.
 bool Floor(int code) {
-  switch (code) {
-    case Tile::Wall: case Tile::WallLadder: case Tile::ConveyorRight: case Tile::ConveyorLeft: case Tile::Switch:
-    case Tile::OneWayPlatform: case Tile::CrumblingWall: case Tile::GreenWall: case Tile::VerticalPipe:
-    case Tile::Shrinker: case Tile::Grower: case Tile::HorizontalPipe:
-      return true;
-    default:
-      return false;
+  if (code < 0 || code >= Tile::Count) return false;
+  const Tile::Info& tile = Tile::Of(code);
+  switch (tile.passage) {
+    case Tile::Passage::Solid: return tile.openedBy < 0;
+    case Tile::Passage::WhileClimbing:
+    case Tile::Passage::OneWay: return true;
+    case Tile::Passage::Open:
+    case Tile::Passage::SwitchOff:
+    case Tile::Passage::SwitchOn:
+    case Tile::Passage::TimedBlock:
+    case Tile::Passage::TimedPlatform: return false;
   }
+  return false;
 }
 
 std::string Coords(int x, int y) {

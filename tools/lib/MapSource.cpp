@@ -3,33 +3,12 @@
 #include "game/TileCodes.h"
 #include "tools/lib/TextLines.h"
 
-#include <array>
 #include <sstream>
 
 namespace Tools {
 namespace {
 
 namespace Tile = Game::Tile;
-
-struct LegendEntry {
-  int code;
-  char character;
-};
-
-// Index = tile code; a character stands for the tile's name.
-constexpr std::array<LegendEntry, Tile::Count> kLegend{{
-    {Tile::Empty, '.'}, {Tile::Wall, '#'}, {Tile::Heart, 'h'}, {Tile::Ladder, 'H'}, {Tile::WallLadder, 'L'},
-    {Tile::Spikes, '^'}, {Tile::ConveyorRight, '>'}, {Tile::ConveyorLeft, '<'}, {Tile::SwitchDoorA, 'a'},
-    {Tile::Switch, 'S'}, {Tile::SwitchDoorB, 'b'}, {Tile::OneWayPlatform, '_'}, {Tile::Rope, '-'},
-    {Tile::RedKey, 'r'}, {Tile::GreenKey, 'g'}, {Tile::BlueKey, 'u'}, {Tile::RedDoor, 'R'}, {Tile::GreenDoor, 'G'},
-    {Tile::BlueDoor, 'U'}, {Tile::CrumblingWall, '%'}, {Tile::GreenWall, 'W'}, {Tile::BackWall, ':'},
-    {Tile::VerticalPipe, '|'}, {Tile::UpliftField, '~'}, {Tile::TimedBlock1, '1'}, {Tile::TimedBlock2, '2'},
-    {Tile::TimedBlock3, '3'}, {Tile::TimedBlock4, '4'}, {Tile::Shrinker, 'v'}, {Tile::Grower, 'A'},
-    {Tile::TimedPlatform1, '5'}, {Tile::TimedPlatform2, '6'}, {Tile::TimedPlatform3, '7'},
-    {Tile::TimedPlatform4, '8'}, {Tile::PipePowerUp, 'p'}, {Tile::AntiGravityPowerUp, 'z'}, {Tile::GreyKey, 'k'},
-    {Tile::GreyDoor, 'K'}, {Tile::HorizontalPipe, '='}, {Tile::GoldHeart, '*'}, {Tile::HeartRadar, '?'},
-}};
-static_assert(Tile::InCodeOrder(kLegend));
 
 std::uint32_t GetLE(std::string_view bytes, size_t at) {
   std::uint32_t v = 0;
@@ -39,24 +18,21 @@ std::uint32_t GetLE(std::string_view bytes, size_t at) {
 
 }  // namespace
 
-char TileCharacter(std::int32_t code) {
-  return code >= 0 && code < static_cast<std::int32_t>(kLegend.size()) ? kLegend[code].character : 0;
-}
+char TileCharacter(std::int32_t code) { return Tile::Of(code).character; }
 
 int TileCode(char c) {
   if (c == ' ') return Tile::Empty;
-  for (size_t code = 0; code < kLegend.size(); ++code) {
-    if (kLegend[code].character == c) return static_cast<int>(code);
-  }
+  for (const Tile::Info& tile : Tile::kTable)
+    if (tile.character == c) return tile.code;
   return -1;
 }
 
 std::string LegendText() {
   std::string out = "# Legend (character, tile code, meaning); a space is empty space too:\n";
-  for (size_t code = 0; code < kLegend.size(); ++code) {
+  for (const Tile::Info& tile : Tile::kTable) {
     out += "#   ";
-    out += kLegend[code].character;
-    out += "  " + std::to_string(code) + "  " + Tile::Of(static_cast<int>(code)).name + "\n";
+    out += tile.character;
+    out += "  " + std::to_string(tile.code) + "  " + tile.name + "\n";
   }
   return out;
 }

@@ -13,15 +13,7 @@ namespace {
 namespace Tile = Game::Tile;
 }  // namespace
 
-bool Guide::Passable(int code) {
-  switch (code) {
-    case Tile::Wall: case Tile::ConveyorRight: case Tile::ConveyorLeft: case Tile::Switch: case Tile::GreenWall:
-    case Tile::Shrinker: case Tile::Grower:
-      return false;
-    default:
-      return true;
-  }
-}
+bool Guide::Passable(int code) { return !Tile::Of(code).rock; }
 
 Guide::Guide(const Game::CLevel& level, int targetColumn, int targetRow) : column(targetColumn), row(targetRow) {
   constexpr std::uint32_t kFar = 0xFFFFFFFFu;

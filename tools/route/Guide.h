@@ -19,7 +19,7 @@ struct Guide {
   std::vector<std::uint32_t> steps;
 
   Guide(const Game::CLevel& level, int targetColumn, int targetRow);
-  // The tiles the guess passes.
+  // The tiles the guess passes: all but the table's rock.
   static bool Passable(int code);
   // The guessed steps from the figure's feet to the tile.
   std::uint64_t StepsFrom(const Game::CPlayer& p) const {

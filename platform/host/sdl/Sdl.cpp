@@ -376,6 +376,9 @@ class SdlHost final : public RealMachine {
     return chosen;
   }
 
+  // SDL has no folder dialog: the choice is cancelled.
+  bool BrowseForFolder(HWND, const std::u16string&, unsigned, std::u16string&) override { return false; }
+
  private:
   // Starts SDL's audio and opens its default device.
   bool Open(const AudioFormat& format, std::string& why) {
