@@ -139,7 +139,10 @@ bool Framework::LoadAssets() {
     return animation;
   });
 
-  auto* imageLoader = dynamic_cast<IImageLoader*>(Vek::Service::Environment::Instance()->GetService("ImageLoader"));
+  // The image loader is a service of someone else's: what it does while it
+  // reads (releasing the assets, destroying the framework, removing itself)
+  // is seen before anything it may have taken is touched.
+  const Vek::Watch lives(life_);
   const int images = assets.AssetCount(AssetImage);
   for (int i = 0; i < images; ++i) {
     Vek::Strings::XMLElement* element = assets.AssetElement(AssetImage, i);
@@ -152,8 +155,10 @@ bool Framework::LoadAssets() {
     if (!element->HasAttribute("File"))
       LogToViewer("Framework::LoadAssets Image %s has no File", NameOf(element).CStr());
     const Vek::string path(valueStorage_.AppFile(element->Attribute("File").CStr()));
+    auto* imageLoader = dynamic_cast<IImageLoader*>(Vek::Service::Environment::Instance()->GetService("ImageLoader"));
     std::unique_ptr<Vek::Graphic::ImageData> data(imageLoader ? imageLoader->Load(path, 0) : nullptr);
-    if (data) image->image = Vek::Graphic::ContextDescriptor(*data);
+    if (!lives.Lives()) return false;
+    if (data && assets.Asset(AssetImage, i) == image) image->image = Vek::Graphic::ContextDescriptor(*data);
   }
 
   // The images may have new pixels now: a section of an earlier build whose

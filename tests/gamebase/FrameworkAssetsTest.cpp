@@ -217,6 +217,28 @@ TEST_F(FrameworkAssets, AnObjectReleasingTheAssetsFromItsDestructor) {
   }
 }
 
+// The image loader releases the assets while it reads an image that is
+// there: the image it was read for is gone, and nothing is stored into it.
+TEST_F(FrameworkAssets, AnImageLoaderThatReleasesTheAssetsWhileItReads) {
+  class Releasing : public Vek::Gamebase::ImageFileLoader {
+   public:
+    Vek::Graphic::ImageData* Load(const Vek::string& file, int flags) override {
+      ++reads;
+      if (std::string(file.CStr()).ends_with("sheet.igf")) OsAssetLoader::Instance().ReleaseAssets();
+      return ImageFileLoader::Load(file, flags);
+    }
+    int reads = 0;
+  } releasing;
+  auto* environment = Vek::Service::Environment::Instance();
+  environment->RemoveService("ImageLoader");
+  environment->SetService("ImageLoader", &releasing);
+  EXPECT_TRUE(app->LoadAssets());
+  EXPECT_EQ(releasing.reads, 2);  // the missing image, then the sheet
+  EXPECT_EQ(OsAssetLoader::Instance().AssetCount(Ostra::Asset::AssetImage), 0);
+  environment->RemoveService("ImageLoader");
+  environment->SetService("ImageLoader", &images);
+}
+
 TEST_F(FrameworkAssets, AMissingDatabaseEmptiesTheTexts) {
   std::filesystem::remove(Host("app/texts.db"));
   ASSERT_TRUE(app->LoadAssets());
