@@ -298,8 +298,20 @@ class XMLElement {
   void MoveChildrenTo(XMLElement* target);
   void Clear();
 
+  // This element, or else the first element below it in document order,
+  // whose name is name; null when there is none.
   XMLElement* FindElement(const Vek::string& name) const;
+  // The content of what a dotted path names, each part looked up with
+  // FindElement from the element the part before found (so "A.D" finds a D
+  // at any depth below an A); empty when a part finds nothing.
   Vek::string PathContent(const Vek::string& path, bool encode) const;
+  // The element a path names. A path without '.' is FindElement(path). A
+  // dotted path ("Keys.Left") walks down one level per part: each part
+  // names a child of the element reached so far, the first child of that
+  // name, so the first part names a child of this element, not this element
+  // itself. A part that names no child ends the walk with null. An empty
+  // part ("A..B", "A.") matches only a nameless child, such as a holder of a
+  // comment (IsCommentOrDocType).
   XMLElement* FindPath(const Vek::string& path) const;
 
   Vek::string ToString(unsigned indentWidth, bool lineBreak) const;
@@ -453,9 +465,26 @@ class XML {
   unsigned ListEntryCount() const { return static_cast<unsigned>(list_.size()); }
   void RemoveListEntry(unsigned index);
 
+  // FindElement: the first element of that name in document order.
+  // FindPath: XMLElement::FindPath tried from every element in document
+  // order, the first answer. A dotted path may thus start below any element,
+  // but its first part names a child of that element: in
+  // <Settings><Keys><Left/></Keys></Settings>, FindPath("Keys.Left") finds
+  // Left and FindPath("Settings.Keys") finds nothing.
   XMLElement* FindElement(const Vek::string& name) const;
   XMLElement* FindPath(const Vek::string& path) const;
   XMLIterator Begin() const { return XMLIterator(root_.FirstChild()); }
+  // The first top-level element; null for an empty document. A read puts a
+  // holder of every comment and DOCTYPE it meets (and of any other <!...>
+  // construct but CDATA), wherever it stands, at the top level in the order
+  // met, and the document element after them all. So in a text with a
+  // comment anywhere, FirstElement() is not the document element but a
+  // holder: a nameless element whose content is the construct without its
+  // angle brackets ("!-- note --", "!DOCTYPE html"); IsCommentOrDocType()
+  // is true for those of comments and the DOCTYPE. Skip the holders
+  // (Begin() and XMLIterator::NextSibling walk the top level), or find the
+  // document element by its name with FindElement. Of several top-level
+  // elements in one text only the last is kept.
   XMLElement* FirstElement() const { return root_.FirstChild(); }
   void Dump() const;
 

@@ -43,6 +43,7 @@ struct tInputEvent {
 enum eInputDefaultButtons : std::int32_t {
   IDB_NONE = 0,
   IDB_ESCAPE = 1,
+  IDB_TAB = 15,  // moves the focus in a component tree (with Shift, backward)
   IDB_RETURN = 28,
   IDB_LCONTROL = 29,
   IDB_LSHIFT = 42,

@@ -268,7 +268,7 @@ std::uint32_t Framework::PreferredLanguage() const {
   const std::uint32_t user = GetUserDefaultLangID();
   if (!languageTable_ || languageTable_->LanguageCount() == 0) return user;
   if (languageTable_->HasLanguage(user)) return user;
-  if (languageTable_->HasLanguage(9)) return 9;
+  if (languageTable_->HasLanguage(LANG_ENGLISH)) return LANG_ENGLISH;
   return user;
 }
 

@@ -137,6 +137,9 @@ class Framework : public EventProducer<tOsFrameEvent>, public LocalRegistry {
   Ostra::OsInput* Input() const { return input_; }
 
   // Languages of the language table (numbers as the database's).
+  // The user's default language identifier (GetUserDefaultLangID) when the
+  // table holds it, or there is no table or it holds no language; else
+  // English (LANG_ENGLISH, 9) when the table holds it; else the user's.
   std::uint32_t PreferredLanguage() const;
   std::uint32_t NextLanguage(std::uint32_t language) const;
   std::uint32_t PreviousLanguage(std::uint32_t language) const;

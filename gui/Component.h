@@ -123,7 +123,15 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
   virtual void SetCaption(const char* caption);
   virtual int GetEdgeWidth(int piece);
   virtual int GetEdgeHeight(int piece);
+  // Reads the attributes listed at ComponentDisplayerBase::ComponentFromXML
+  // (gui/ComponentDisplayerBase.h), each setting applied as an event the
+  // component handles; a handler that destroys the component ends the
+  // reading. A null element changes nothing.
   virtual void LoadFromXML(Vek::Strings::XMLElement* element, Vek::IEnvironment* environment);
+  // Writes ID, HottipID, Class ("Component" unless the element has one), X,
+  // Y, Width, Height, Caption, Edge, Style, Flags and TextAlignment, in
+  // decimal; not the colours, the default event script, Enabled or Visible
+  // (the flags carry the last two).
   virtual void SaveToXML(Vek::Strings::XMLElement* element);
   virtual void SetFont(Vek::Font* font);
   // Drawing through the displayer's back end: the client area, then the

@@ -46,7 +46,7 @@ std::uint32_t NonClientType(std::uint32_t type) {
 std::intptr_t Address(const void* p) { return OutputEvent::FromPointer(p); }
 
 // a - b - c without overflow, narrowed to an int.
-int Minus(int a, std::int64_t b, std::int64_t c = 0) { return SaturateToInt(a - b - c); }
+int SaturatingSubtract(int a, std::int64_t b, std::int64_t c = 0) { return SaturateToInt(a - b - c); }
 
 OutputEvent MakeOutputEvent(Component* source, std::int32_t id, std::uint32_t type, std::intptr_t p1,
                             std::intptr_t p2, std::intptr_t p3, std::intptr_t p4) {
@@ -414,7 +414,9 @@ Component* ComponentContainer::FindComponentAt(const math::vector2<int>& point, 
           if (skipDragItems && (child->GetFlags() & CF_DragItem)) return false;
           const math::vector2<int> pos = child->GetPosition();
           const ContainerWatch childLives(child);
-          if (!child->IsInside({Minus(p.x, pos.x), Minus(p.y, pos.y)}) || !childLives.Lives()) return false;
+          if (!child->IsInside({SaturatingSubtract(p.x, pos.x), SaturatingSubtract(p.y, pos.y)}) ||
+              !childLives.Lives())
+            return false;
           hit = child;
           return true;
         },
@@ -427,7 +429,7 @@ Component* ComponentContainer::FindComponentAt(const math::vector2<int>& point, 
     if (!lives.Lives()) return nullptr;
     if (!hitLives.Lives()) return deepest();
     found = HeldWatch<Component>(hit);
-    p = {Minus(p.x, pos.x, offset.x), Minus(p.y, pos.y, offset.y)};
+    p = {SaturatingSubtract(p.x, pos.x, offset.x), SaturatingSubtract(p.y, pos.y, offset.y)};
     level = hit;
   }
 }
@@ -679,7 +681,8 @@ bool ComponentContainer::RouteDown(const ComponentEvent& event, Component*& hit,
   const math::vector2<int> pos = hit->GetPosition();
   const math::vector2<int> offset = hit->GetClientOffset();
   if (!lives.Lives() || !hitLives.Lives()) return false;
-  const math::vector2<int> client(Minus(point.x, offset.x, pos.x), Minus(point.y, offset.y, pos.y));
+  const math::vector2<int> client(SaturatingSubtract(point.x, offset.x, pos.x),
+                                  SaturatingSubtract(point.y, offset.y, pos.y));
   routed = event;
   const bool inClient = hit->IsInsideClient(client);
   if (!lives.Lives() || !hitLives.Lives()) return false;
@@ -687,8 +690,8 @@ bool ComponentContainer::RouteDown(const ComponentEvent& event, Component*& hit,
     const std::uint32_t type = NonClientType(event.type);
     if (type == 0) return false;
     routed.type = type;
-    routed.x = Minus(point.x, pos.x);
-    routed.y = Minus(point.y, pos.y);
+    routed.x = SaturatingSubtract(point.x, pos.x);
+    routed.y = SaturatingSubtract(point.y, pos.y);
     taken = true;  // whatever the child answers
     return true;
   }
@@ -755,13 +758,13 @@ bool ComponentContainer::RouteAtTopLevel(const ComponentEvent& event, bool& resu
     Component* moved = moving_;
     const math::vector2<int> off = moved->GetDragOffset();
     const math::vector2<int> pos = moved->GetPosition();
-    const math::vector2<int> requested(Minus(event.x, -std::int64_t{pos.x}, off.x),
-                                       Minus(event.y, -std::int64_t{pos.y}, off.y));
+    const math::vector2<int> requested(SaturatingSubtract(event.x, -std::int64_t{pos.x}, off.x),
+                                       SaturatingSubtract(event.y, -std::int64_t{pos.y}, off.y));
     moved->SetPosition(requested.x, requested.y);
     if (lives.Lives() && moving_ == moved) {
       const math::vector2<int> now = moved->GetPosition();
-      moved->SetDragOffset({Minus(event.x, requested.x, -std::int64_t{now.x}),
-                            Minus(event.y, requested.y, -std::int64_t{now.y})});
+      moved->SetDragOffset({SaturatingSubtract(event.x, requested.x, -std::int64_t{now.x}),
+                            SaturatingSubtract(event.y, requested.y, -std::int64_t{now.y})});
     }
     return true;
   }
@@ -786,8 +789,8 @@ bool ComponentContainer::RouteAtTopLevel(const ComponentEvent& event, bool& resu
       holder->flags_ |= CF_MouseOver;
       ComponentEvent enter(CE_MouseEnter, nullptr);
       enter.buttons = event.buttons;
-      enter.x = Minus(p.x, holder->clientRect_.left);
-      enter.y = Minus(p.y, holder->clientRect_.top);
+      enter.x = SaturatingSubtract(p.x, holder->clientRect_.left);
+      enter.y = SaturatingSubtract(p.y, holder->clientRect_.top);
       holder->HandleEvent(enter);
     } else if (!inside && over) {
       holder->flags_ &= ~CF_MouseOver;
@@ -839,7 +842,8 @@ math::vector2<int> TopLevelToClient(math::vector2<int> point, Component* compone
 math::vector2<int> TopLevelToWindow(math::vector2<int> point, Component* component) {
   if (!component) return point;
   const math::vector2<int> own = component->GetPosition();
-  return TopLevelToClient({Minus(point.x, own.x), Minus(point.y, own.y)}, component->GetParent());
+  return TopLevelToClient({SaturatingSubtract(point.x, own.x), SaturatingSubtract(point.y, own.y)},
+                          component->GetParent());
 }
 
 }  // namespace GUI

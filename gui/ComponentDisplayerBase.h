@@ -40,10 +40,13 @@ std::uint32_t GetSystemColor(int index);
 // Called for every component built from XML, with its element, once the
 // component has read its settings and before its child elements are read.
 // A hook may do anything to the tree and the displayer: give the component
-// (or any other one built so far) a parent, which then keeps it; add or
-// remove children; destroy the component it is given, one still being built
-// (an ancestor whose children are not all read yet), one already built, the
-// hooks' own list, or the displayer. The load goes on with what lives: the
+// (or any other one built so far) a parent, which then keeps it (its child
+// elements are still read into it, but it is not added to the component of
+// its parent element); add or remove children; add or remove load hooks (a
+// hook removed is not called again, not even for this component; one added
+// is called from the next component on); destroy the component it is given,
+// one still being built (an ancestor whose children are not all read yet),
+// one already built, or the displayer. The load goes on with what lives: the
 // child elements of a component that was destroyed are not read, and what
 // was built for it that has no parent is destroyed; when the top component
 // or the displayer is destroyed, the load builds nothing and answers null.
@@ -109,10 +112,27 @@ class ComponentDisplayerBase : public ComponentContainer,
   // 0 for an index outside 0 to 35; SetColor ignores those.
   std::uint32_t GetColor(int index) const;
   void SetColor(int index, std::uint32_t color);
+  // The font of new components: a GUIComponent takes the default font of
+  // the process-wide displayer (GUIComponentDisplayer::Instance()) when it
+  // is made, and GUIComponent::DrawText, which draws captions and texts,
+  // draws in the component's own font. The default font is null until the
+  // program sets one, and a component without a font draws no text (no
+  // error, no log line). Nothing loads it for the program: load a Vek::Font
+  // (Common/Grafik/Font.h: Load, LoadFNT) and set it here before the
+  // components are made, or put it in the font asset "GUI.Default" and call
+  // LoadDefaultFont. The displayer does not own it. A component keeps the
+  // font it took: ReplaceFont(oldFont, newFont) on the displayer gives
+  // newFont to every component of its tree that has oldFont (null for those
+  // made before there was a default font).
   void SetDefaultFont(Vek::Font* font) { defaultFont_ = font; }
   Vek::Font* GetDefaultFont() const { return defaultFont_; }
   // Takes the font of the loader's font asset "GUI.Default" (the asset
-  // answers Get("Font") with it); a missing asset leaves the font alone.
+  // answers Get("Font") with it); a missing asset leaves the font alone. The
+  // loader makes no font assets itself: the program sets one
+  // (IAssetLoader::SetAsset) that answers with a font it loaded.
+  // ProcessNotification runs this for the text "AssetLoader.AssetsLoaded"
+  // from the registered "AssetLoader" service; the loader does not send it
+  // on its own.
   void LoadDefaultFont(Ostra::Asset::IAssetLoader* loader);
   // Pieces 0 to 16; others are ignored.
   void SetSkinSection(int piece, const OsTextureSection& section, std::uint32_t value);
@@ -161,7 +181,10 @@ class ComponentDisplayerBase : public ComponentContainer,
   // for every event.
   bool HandleEvent(const Ostra::tInputEvent& event) override;
   // Keys to the focus, TAB and the arrow keys move the focus, mouse-button
-  // changes become button events, then the container's routing. A handler
+  // changes become button events, then the container's routing. Keys are
+  // button numbers (devices/InputEvent.h): TAB is Ostra::IDB_TAB, 15 (with
+  // the input service's Shift pressed, backward); the arrows are IDB_UP,
+  // IDB_LEFT, IDB_RIGHT and IDB_DOWN (200, 203, 205, 208). A handler
   // that destroys the displayer ends the routing, and the event counts as
   // taken (true).
   bool HandleEvent(const ComponentEvent& event) override;
@@ -172,13 +195,58 @@ class ComponentDisplayerBase : public ComponentContainer,
   Ostra::OsInput* GetInputService() const { return input_; }
 
   // ---- trees from XML -------------------------------------------------------
+  // A component tree from an element and its child elements, one component
+  // per element, whatever the elements' names. An element's "Class" names
+  // the registered class that makes its component ("CustomClass", when the
+  // element has it, is looked up instead); the component reads its other
+  // attributes (Component::LoadFromXML), the load hooks run, and its child
+  // elements become its children in order. A child element without "Class"
+  // or of a class that is not registered (logged) is skipped with its
+  // subtree.
+  //
+  // Attribute names match byte for byte; values are read entity-decoded,
+  // and a missing text reads as empty. Numbers are decimal, or hexadecimal
+  // after "0x" or "#"; a missing or empty one reads as 0, one that starts
+  // with no digit keeps the value the component had, and reading stops at
+  // the first character that is not part of the number.
+  //   X, Y               the position (signed)
+  //   Width, Height      the size (unsigned, cut to kMaxCoordinate); "W" and
+  //                      "H" instead when the element has "W"
+  //   Caption            the caption
+  //   ID, HottipID       the id and the hot-tip text's id (signed)
+  //   Edge               the edge bits (eComponentEdge)
+  //   Flags              every flag at once (eComponentFlags): without
+  //                      "Flags" all are cleared, CF_TabStop among them
+  //   Style              the style, read only when present
+  //   TextAlignment      the text alignment bits (TA_*, gui/TextLayout.h)
+  //   DefaultEventScript the default event script
+  //   Enabled, Visible   "FALSE", "NO" or "N", in any case, disables or
+  //                      hides; any other text changes nothing
+  //   Color.<name>       a colour of the component's table, hexadecimal
+  //                      (with or without "0x" or "#"), marked overridden; a
+  //                      missing attribute or one without a number changes
+  //                      nothing. The names, indexes 0 to 33 in order:
+  //                      Scrollbar, Background, ActiveCaption,
+  //                      InactiveCaption, Menu, Window, WindowFrame,
+  //                      MenuText, WindowText, CaptionText, ActiveBorder,
+  //                      InactiveBorder, AppWorkspace, Highlight,
+  //                      HighlightText, ButtonFace, ButtonShadow, GrayText,
+  //                      ButtonText, InactiveCaptionText, ButtonHighlight,
+  //                      3dDarkShadow, 3dLight, InfoText, InfoBack, Hotlight,
+  //                      GradientActiveCaption, GradientInactiveCaption,
+  //                      MenuHighlight, MenuBar, NCArea, ThinBorder, Cursor,
+  //                      HotlightText
+  //
   // Null for a null element, one without "Class", or a class that is not
   // registered (logged); and null when a load hook destroyed the top
   // component or the displayer (XMLLoadHook).
   Component* ComponentFromXML(Vek::Strings::XMLElement* element);
-  // A new element tree owned by the caller; null for a null component, or
-  // for one that a SaveToXML it called destroyed. A component destroyed
-  // while it wrote itself is left out, with its subtree.
+  // A new element tree owned by the caller, one element "Component" per
+  // component whose "Class" is the component's class name and whose other
+  // attributes are those Component::SaveToXML writes; components below the
+  // top flagged CF_NotSaved are left out with their subtrees. Null for a null
+  // component, or for one that a SaveToXML it called destroyed. A component
+  // destroyed while it wrote itself is left out, with its subtree.
   Vek::Strings::XMLElement* ComponentToXML(Component* component);
   void AddXMLLoadHook(const XMLLoadHook& hook);
   void RemoveXMLLoadHook(const XMLLoadHook& hook);

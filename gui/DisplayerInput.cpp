@@ -13,7 +13,6 @@ namespace GUI {
 
 namespace {
 
-constexpr std::uint16_t kTab = 15;
 constexpr std::uint32_t kLeftBit = 1;
 constexpr std::uint32_t kRightBit = 2;
 
@@ -91,7 +90,7 @@ bool ComponentDisplayerBase::KeyboardPart(const ComponentEvent& event, bool& res
 
   if (!focus->IsVisible() || !focus->IsEnabled()) return true;
 
-  if (event.type == CE_KeyDown && event.key == kTab) {
+  if (event.type == CE_KeyDown && event.key == Ostra::IDB_TAB) {
     const bool backward = input_ && input_->ShiftPressed();
     Component* next = nullptr;
     if (ComponentContainer* parent = focus->GetParentContainer()) next = parent->GetNextFocusable(focus, backward);

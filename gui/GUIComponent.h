@@ -20,7 +20,7 @@ class GUIComponent : public GUI::Component {
   static constexpr int kSkinPieceCount = 17;
 
   // Each takes its look (font, skin pieces, colours) from the process-wide
-  // displayer; its class name is "GUI.Component".
+  // displayer as it is at that moment; its class name is "GUI.Component".
   GUIComponent(int x, int y, int width, int height, const Vek::string& caption, std::int32_t id);
   GUIComponent(int x, int y, int width, int height, std::int32_t id);
   explicit GUIComponent(std::int32_t id);
@@ -48,6 +48,9 @@ class GUIComponent : public GUI::Component {
 
   virtual void DrawEdge(Vek::Graphic::GFXPage* page, int edge, const math::tRect<int>& rect);
   // Flags: 0x1/0x2 horizontal, 0x4/0x8 vertical alignment, 0x10 word wrap.
+  // In the component's font; without one (GetFont() null, as when the
+  // displayer had no default font: ComponentDisplayerBase::SetDefaultFont)
+  // nothing is drawn.
   virtual void DrawText(Vek::Graphic::GFXPage* page, const char* text, math::tRect<int>* rect, unsigned flags);
   virtual void DrawFocusRect(Vek::Graphic::GFXPage* page, const math::tRect<int>& rect);
   // The client area; derived classes draw there. Nothing in this class.

@@ -1,12 +1,10 @@
 #include "platform/Registry.h"
 
-#include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
 #include "platform/internal/LittleEndian.h"
 #include "platform/Paths.h"
 #include "platform/WholeFile.h"
-#include "platform/internal/WideText.h"
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/RegistryState.h"
@@ -30,13 +28,12 @@
 
 using Platform::Internal::Fail;
 
-extern char** environ;
-
 namespace Platform::Registry {
 
 // The folder the roots are kept in (host path).
 std::string Folder();
 
+// Never destroyed: keys may still be closed during process exit.
 State& TheRegistry() {
   static auto* state = new State();
   return *state;
@@ -49,8 +46,7 @@ constexpr BYTE kMagic[8] = {'P', 'V', 'R', 'E', 'G', 0x1A, 1, 0};
 constexpr std::array<const char*, 3> kRootNames = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
 constexpr const char16_t* kShellFolders = u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
-// Never destroyed: keys may still be closed during process exit.
-State& S() { return TheRegistry(); }
+// ---- Names and paths ------------------------------------------------------
 
 // Names compare by their capitals, unit by unit.
 std::u16string Fold(std::u16string_view s) {
@@ -144,6 +140,8 @@ size_t ValueMap::FileBytes() const {
 }
 
 namespace {
+
+// ---- Reading the file form ------------------------------------------------
 
 // Adds what `from` has and `into` has not, sub-keys merged alike. The values
 // of both are in name order: they are merged in one walk.
@@ -241,6 +239,8 @@ std::string UserDir(const char* name, const char* fallback) {
   return Home() + fallback;
 }
 
+// ---- Shell folders of a new root ------------------------------------------
+
 Key& Child(Key& parent, const std::u16string& name) {
   auto& slot = parent.keys[Fold(name)];
   if (!slot) {
@@ -291,6 +291,8 @@ void SeedShellFolders(int root, Key& tree) {
   }
 }
 
+// ---- Locks, loads and saves of a root -------------------------------------
+
 // The same file, unchanged since it was read: a file is replaced whole by a
 // rename, which gives it another inode; one changed in place by another
 // program has another size or time.
@@ -307,7 +309,7 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // of when the program ends in any way; that file is never opened through a
 // link.
 DWORD TakeLock(int root) {
-  HeldLock& held = S().locks[static_cast<size_t>(root)];
+  HeldLock& held = TheRegistry().locks[static_cast<size_t>(root)];
   if (held.depth > 0) {
     ++held.depth;
     return 0;
@@ -327,7 +329,7 @@ DWORD TakeLock(int root) {
 }
 
 void LetGoOfLock(int root) {
-  HeldLock& held = S().locks[static_cast<size_t>(root)];
+  HeldLock& held = TheRegistry().locks[static_cast<size_t>(root)];
   if (--held.depth > 0) return;
   close(held.fd);
   held.fd = -1;
@@ -371,7 +373,7 @@ DWORD ReadWhole(int fd, std::vector<BYTE>& bytes) {
 // is set aside (as "<root>.reg.damaged") under the root's lock, once it is
 // sure that no program is about to replace it, and the root starts empty.
 Key* Load(int root, bool locked, DWORD& error) {
-  LoadedRoot& loaded = S().roots[static_cast<size_t>(root)];
+  LoadedRoot& loaded = TheRegistry().roots[static_cast<size_t>(root)];
   const std::string path = RootFile(root);
   struct stat now;
   int fd = -1;
@@ -452,7 +454,7 @@ DWORD Save(int root, const Key& tree) {
   }
   // The tree is now the new file (read again next time when its identity
   // cannot be had).
-  LoadedRoot& loaded = S().roots[static_cast<size_t>(root)];
+  LoadedRoot& loaded = TheRegistry().roots[static_cast<size_t>(root)];
   struct stat written;
   if (kept < 0 || fstat(kept, &written) != 0) {
     if (kept >= 0) close(kept);
@@ -480,11 +482,13 @@ LSTATUS Change(int root, F&& change) {
   const LSTATUS status = change(*tree);
   if (status != static_cast<LSTATUS>(ERROR_SUCCESS)) return status;
   if ((error = Save(root, *tree))) {
-    S().roots[static_cast<size_t>(root)].Forget();
+    TheRegistry().roots[static_cast<size_t>(root)].Forget();
     return static_cast<LSTATUS>(error);
   }
   return status;
 }
+
+// ---- Open keys and their handles ------------------------------------------
 
 int RootIndex(HKEY key) {
   const auto v = reinterpret_cast<std::uintptr_t>(key);
@@ -498,7 +502,7 @@ bool Resolve(HKEY key, OpenKey& out) {
     out = OpenKey{root, {}, KEY_ALL_ACCESS};
     return true;
   }
-  auto& open = S().open;
+  auto& open = TheRegistry().open;
   auto it = open.find(reinterpret_cast<std::uintptr_t>(key));
   if (it == open.end()) return false;
   out = it->second;
@@ -548,7 +552,7 @@ Key* KeyOf(HKEY handle, REGSAM need, OpenKey& open, LSTATUS& status) {
 }
 
 HKEY AddHandle(OpenKey key) {
-  State& s = S();
+  State& s = TheRegistry();
   const std::uintptr_t value = Internal::NewHandleValue();
   s.open.emplace(value, std::move(key));
   return reinterpret_cast<HKEY>(value);
@@ -583,6 +587,8 @@ LSTATUS AddSubkeyHandle(OpenKey& open, const std::vector<std::u16string>& path, 
 
 }  // namespace
 
+// ---- The layer's own registry interface ------------------------------------
+
 std::vector<BYTE> Serialize(const Key& root) {
   std::vector<BYTE> out;
   out.reserve(sizeof kMagic + FileForm::Bytes(root));
@@ -601,7 +607,7 @@ bool Parse(const BYTE* data, size_t size, Key& root) {
 }
 
 std::string Folder() {
-  const std::string& forced = S().folder;
+  const std::string& forced = TheRegistry().folder;
   if (!forced.empty()) return forced;
   return XdgFolder("XDG_DATA_HOME", "/.local/share") + "/pelvora/registry";
 }
@@ -622,6 +628,8 @@ ChangeTogether::~ChangeTogether() {
 }  // namespace Platform::Registry
 
 using namespace Platform::Registry;
+
+// ---- The registry calls ---------------------------------------------------
 
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result) {
   OpenKey open;
@@ -668,7 +676,7 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM a
 
 LSTATUS RegCloseKey(HKEY key) {
   if (RootIndex(key) >= 0) return ERROR_SUCCESS;
-  return S().open.erase(reinterpret_cast<std::uintptr_t>(key)) ? ERROR_SUCCESS
+  return TheRegistry().open.erase(reinterpret_cast<std::uintptr_t>(key)) ? ERROR_SUCCESS
                                                                 : static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
 }
 
@@ -772,42 +780,4 @@ LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD
   if (securityDescriptor) *securityDescriptor = 0;
   if (lastWriteTime) *lastWriteTime = FILETIME{0, 0};
   return ERROR_SUCCESS;
-}
-
-namespace {
-// The host's value of an environment name, exact case first, then any case.
-const char* Environment(const std::string& name) {
-  if (const char* v = std::getenv(name.c_str())) return v;
-  for (char** e = environ; e && *e; ++e) {
-    const char* eq = std::strchr(*e, '=');
-    if (!eq || static_cast<size_t>(eq - *e) != name.size()) continue;
-    if (Platform::EqualAsciiNoCase(std::string_view(*e, name.size()), name)) return eq + 1;
-  }
-  return nullptr;
-}
-}  // namespace
-
-DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size) {
-  if (!source) return Fail(ERROR_INVALID_PARAMETER, 0);
-  const std::u16string in(source);
-  std::u16string out;
-  size_t i = 0;
-  while (i < in.size()) {
-    const size_t close = in[i] == u'%' ? in.find(u'%', i + 1) : std::u16string::npos;
-    if (close == std::u16string::npos || close == i + 1) {
-      out += in[i++];
-      continue;
-    }
-    const std::u16string name = in.substr(i + 1, close - i - 1);
-    if (const char* value = Environment(Platform::Utf16ToUtf8(name))) {
-      out += Platform::Utf8ToUtf16(value);
-      i = close + 1;
-    } else {
-      out += in.substr(i, close - i);
-      i = close;
-    }
-  }
-  const auto needed = static_cast<DWORD>(out.size() + 1);
-  if (destination && size >= needed) std::memcpy(destination, out.c_str(), needed * sizeof(WCHAR));
-  return needed;
 }

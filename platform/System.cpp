@@ -11,6 +11,7 @@
 #include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/SystemFacts.h"
+#include "platform/internal/WideText.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+extern char** environ;
 
 namespace {
 
@@ -401,4 +404,44 @@ BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID buff
     next += (SidSize(count) + 7) & ~size_t{7};
   }
   return TRUE;
+}
+
+// ---- The host environment ------------------------------------------------
+
+namespace {
+// The host's value of an environment name, exact case first, then any case.
+const char* Environment(const std::string& name) {
+  if (const char* v = std::getenv(name.c_str())) return v;
+  for (char** e = environ; e && *e; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    if (!eq || static_cast<size_t>(eq - *e) != name.size()) continue;
+    if (Platform::EqualAsciiNoCase(std::string_view(*e, name.size()), name)) return eq + 1;
+  }
+  return nullptr;
+}
+}  // namespace
+
+DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size) {
+  if (!source) return Fail(ERROR_INVALID_PARAMETER, 0);
+  const std::u16string in(source);
+  std::u16string out;
+  size_t i = 0;
+  while (i < in.size()) {
+    const size_t close = in[i] == u'%' ? in.find(u'%', i + 1) : std::u16string::npos;
+    if (close == std::u16string::npos || close == i + 1) {
+      out += in[i++];
+      continue;
+    }
+    const std::u16string name = in.substr(i + 1, close - i - 1);
+    if (const char* value = Environment(Platform::Utf16ToUtf8(name))) {
+      out += Platform::Utf8ToUtf16(value);
+      i = close + 1;
+    } else {
+      out += in.substr(i, close - i);
+      i = close;
+    }
+  }
+  const auto needed = static_cast<DWORD>(out.size() + 1);
+  if (destination && size >= needed) std::memcpy(destination, out.c_str(), needed * sizeof(WCHAR));
+  return needed;
 }

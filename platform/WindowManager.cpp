@@ -200,11 +200,6 @@ void LoseActivation(HWND hwnd) {
 
 }  // namespace Platform::Windows
 
-namespace Platform::Internal {
-namespace {
-}
-}  // namespace Platform::Internal
-
 using Platform::Windows::Table;
 using Platform::Windows::Window;
 namespace W = Platform::Windows;

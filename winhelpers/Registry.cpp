@@ -6,6 +6,7 @@
 #include "platform/CodePages.h"
 #include "platform/Errors.h"
 #include "platform/Registry.h"
+#include "platform/System.h"
 
 #include <algorithm>
 #include <cstring>

@@ -83,8 +83,6 @@ bool RunListFits(const uint8_t* list, uint32_t size, unsigned width, unsigned he
   return at == size;
 }
 
-// The channels of one pixel as 0xRRGGBB by depth. A 32-bit pixel is read
-// whole and its fourth byte dropped.
 // The colour of a 15- or 16-bit pixel value.
 template <unsigned Depth>
 uint32_t ColourOf16(uint32_t v) {
@@ -93,6 +91,8 @@ uint32_t ColourOf16(uint32_t v) {
   return ((v >> 11) & 0x1F) << 19 | ((v >> 5) & 0x3F) << 10 | (v & 0x1F) << 3;
 }
 
+// The channels of one pixel as 0xRRGGBB by depth. A 32-bit pixel is read
+// whole and its fourth byte dropped.
 template <unsigned Depth>
 uint32_t ColourOf(const uint8_t* p, const uint32_t* palette) {
   if constexpr (Depth == 8) return palette[*p];

@@ -445,6 +445,27 @@ TEST(XMLModel, Searches) {
   EXPECT_EQ(t.root.FindPath("C"), t.c);
 }
 
+TEST(XMLModel, DottedPathsNameAChildAtEachLevel) {
+  Tree t;
+  XMLElement* note = t.a->CreateChild("", "!-- note --");
+  const struct {
+    const char* path;
+    XMLElement* found;
+  } cases[] = {
+      {"A.B", t.b},       {"A.C.D", t.d},
+      {"Root.A", nullptr},  // the first part names a child, not the element itself
+      {"A.X.D", nullptr},   // a part that names no child ends the walk
+      {"A.", note},         // an empty part names a nameless child
+      {"A..B", nullptr},
+  };
+  for (const auto& c : cases) EXPECT_EQ(t.root.FindPath(c.path), c.found) << c.path;
+
+  XML doc;
+  XMLElement* left = doc.CreateElement("Settings", "")->CreateChild("Keys", "")->CreateChild("Left", "");
+  EXPECT_EQ(doc.FindPath("Keys.Left"), left);
+  EXPECT_EQ(doc.FindPath("Settings.Keys"), nullptr);
+}
+
 TEST(XMLModel, DocumentIterationAndSearch) {
   XML doc;
   EXPECT_EQ(doc.Begin().Element(), nullptr);

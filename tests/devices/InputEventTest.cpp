@@ -23,6 +23,31 @@ TEST(InputEvent, VirtualKeyTable) {
   for (const Case& c : cases) EXPECT_EQ(t[static_cast<size_t>(c.code)], c.button) << std::hex << c.code;
 }
 
+// The named buttons are the numbers other programs' key tables hold: each
+// is the key's scan code, the keyboard's virtual key gives it, and its
+// display name is the key's.
+TEST(InputEvent, NamedButtonsAreTheirKeys) {
+  const Ostra::tVirtualKeyTable keys = Ostra::BuildVirtualKeyTable();
+  const struct {
+    std::int32_t button;
+    std::int32_t number;
+    int virtualKey;
+    const char* name;
+  } cases[] = {
+      {Ostra::IDB_ESCAPE, 1, 0x1B, "Escape"},  {Ostra::IDB_TAB, 15, 0x09, "Tab"},
+      {Ostra::IDB_RETURN, 28, 0x0D, "Enter"},  {Ostra::IDB_LCONTROL, 29, 0x11, "LControl"},
+      {Ostra::IDB_LSHIFT, 42, 0x10, "LShift"}, {Ostra::IDB_LALT, 56, 0x12, "LAlt"},
+      {Ostra::IDB_SPACE, 57, 0x20, "Space"},   {Ostra::IDB_UP, 200, 0x26, "Up"},
+      {Ostra::IDB_LEFT, 203, 0x25, "Left"},    {Ostra::IDB_RIGHT, 205, 0x27, "Right"},
+      {Ostra::IDB_DOWN, 208, 0x28, "Down"},    {Ostra::IDB_DELETE, 211, 0x2E, "Delete"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.button, c.number) << c.name;
+    EXPECT_EQ(keys[static_cast<size_t>(c.virtualKey)], c.button) << c.name;
+    EXPECT_STREQ(DefaultButtonName(static_cast<std::uint32_t>(c.button)).CStr(), c.name);
+  }
+}
+
 TEST(InputEvent, ButtonNames) {
   struct Case {
     unsigned button;

@@ -1,6 +1,7 @@
 // The registry: RegOpenKeyExW, RegCreateKeyExW, RegCloseKey,
 // RegQueryValueExW, RegSetValueExW, RegDeleteKeyW, RegDeleteValueW,
-// RegQueryInfoKeyW, and ExpandEnvironmentStringsW for REG_EXPAND_SZ texts.
+// RegQueryInfoKeyW. REG_EXPAND_SZ texts are expanded by
+// ExpandEnvironmentStringsW (platform/System.h).
 //
 // The registry is the layer's own and persistent: one file per root
 // (HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE) in the folder
@@ -90,12 +91,6 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR valueName);
 LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD reserved, LPDWORD subKeys,
                          LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
                          LPDWORD maxValueLength, LPDWORD securityDescriptor, FILETIME* lastWriteTime);
-
-// Replaces every %NAME% of the host environment (names without regard to
-// case as Windows has them: the host's exact name first, then any case); an
-// unknown name stays as written. Answers the length needed including the 0;
-// the text is written only when it fits.
-DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size);
 
 namespace Platform::Registry {
 

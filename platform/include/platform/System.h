@@ -1,8 +1,9 @@
 // What the system is: version resources (GetFileVersionInfoSizeW,
 // GetFileVersionInfoW, VerQueryValueW), string tables (LoadStringW and the
 // user's language), the system folder, the OS version (GetVersion,
-// GetVersionExW) and the process token's groups (AllocateAndInitializeSid,
-// OpenProcessToken, GetTokenInformation, EqualSid, FreeSid).
+// GetVersionExW), the process token's groups (AllocateAndInitializeSid,
+// OpenProcessToken, GetTokenInformation, EqualSid, FreeSid) and the host
+// environment (ExpandEnvironmentStringsW).
 //
 // Where a question has no meaning on this host (the Windows version, the
 // DirectX libraries of the system folder, membership of the Administrators
@@ -21,6 +22,7 @@ inline const LPCWSTR RT_STRING = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR
 inline const LPCWSTR RT_VERSION = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(16));
 constexpr WORD MAKELANGID(WORD primary, WORD sub) { return static_cast<WORD>((sub << 10) | primary); }
 inline constexpr WORD LANG_NEUTRAL = 0;
+inline constexpr WORD LANG_ENGLISH = 0x09;
 
 struct VS_FIXEDFILEINFO {
   DWORD dwSignature;  // 0xFEEF04BD
@@ -58,6 +60,12 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int size);
 WORD GetUserDefaultLangID();
 
 UINT GetSystemDirectoryW(LPWSTR buffer, UINT size);
+
+// Replaces every %NAME% of the host environment (names without regard to
+// case as Windows has them: the host's exact name first, then any case); an
+// unknown name stays as written. Answers the length needed including the 0;
+// the text is written only when it fits.
+DWORD ExpandEnvironmentStringsW(LPCWSTR source, LPWSTR destination, DWORD size);
 
 struct OSVERSIONINFOW {
   DWORD dwOSVersionInfoSize;
@@ -123,7 +131,7 @@ struct SystemFacts {
   DWORD major = 10;
   DWORD minor = 0;
   DWORD build = 19045;
-  WORD userLanguage = MAKELANGID(0x09, 0x01);  // English (United States)
+  WORD userLanguage = MAKELANGID(LANG_ENGLISH, 0x01);  // English (United States)
   // The libraries of the system folder with their file versions (packed as
   // major << 48 | minor << 32 | release << 16 | build).
   std::map<std::u16string, std::uint64_t> systemFiles;
