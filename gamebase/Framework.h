@@ -180,7 +180,10 @@ class Framework : public EventProducer<tOsFrameEvent>, public LocalRegistry {
   bool IsBoundKeyPressedOnce(std::uint32_t id) const;
   const std::map<std::uint32_t, std::uint32_t>& Bindings() const { return bindings_; }
 
-  // Assets of the asset loader.
+  // Assets of the asset loader. A build whose old objects (or the image
+  // loader) destroy the framework ends there and answers false. The release
+  // gives back the loader it released, or null when there was none or an
+  // object's destructor took it away.
   bool LoadAssets();
   Ostra::Asset::IAssetLoader* ReleaseAssets();
   Vek::Graphic::ContextDescriptor& Image(const Vek::string& name);
