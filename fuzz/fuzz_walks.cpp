@@ -1,9 +1,10 @@
 // Drives the walks that call code they do not own, outside the event
 // templates, from the input's bytes: the named-variable store's listeners,
 // the environment's services and handlers, the window-procedure chain, the
-// game-state manager's states and state handlers, and the input service's
-// listeners and key handlers. The first byte picks one of these worlds; the
-// rest makes its actors, gives them rules and drives it.
+// game-state manager's states and state handlers, the input service's
+// listeners and key handlers, and the objects stored in the asset loaders.
+// The first byte picks one of these worlds; the rest makes its actors, gives
+// them rules and drives it.
 //
 // The actors act while the walks call them: they change what the walk holds
 // (add, remove, replace), destroy themselves, their siblings or the object
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <string>
@@ -37,6 +39,7 @@
 #include "core/SubclassManager.h"
 #include "devices/DXInput.h"
 #include "devices/WinInput.h"
+#include "gamebase/AssetLoader.h"
 #include "platform/Start.h"
 #include "platform/Windows.h"
 #include "platform/testing/InputDevices.h"
@@ -1380,6 +1383,161 @@ void Run(Bytes& bytes) {
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// The asset loader: objects stored for its assets whose destructors reach
+// the loaders (release their assets, destroy them, destroy other objects,
+// store new ones, read the project again) while the loader destroys the
+// objects left, or one object goes.
+
+namespace assets {
+
+using Ostra::Asset::eOsAssetType;
+constexpr int kLoaders = 2;
+constexpr eOsAssetType kTypes[] = {Ostra::Asset::AssetImageSection, Ostra::Asset::AssetImage,
+                                   Ostra::Asset::AssetSpline};
+constexpr int kPerType = 3;  // the project's assets of each type, in name order
+constexpr const char* kProject =
+    "<Game><AssetProject>"
+    "<AssetGroup Type=\"Image\"><Image Name=\"a\"/><Image Name=\"b\"/><Image Name=\"c\"/></AssetGroup>"
+    "<AssetGroup Type=\"ImageSection\"><S Name=\"a\"/><S Name=\"b\"/><S Name=\"c\"/></AssetGroup>"
+    "<AssetGroup Type=\"Spline\"><P Name=\"a\"/><P Name=\"b\"/><P Name=\"c\"/></AssetGroup>"
+    "</AssetProject></Game>";
+
+struct Place {
+  int loader, type, index;
+};
+
+class Object;
+
+struct World {
+  Pace pace;
+  Ostra::Asset::OsAssetLoader* loaders[kLoaders] = {};
+  bool dying[kLoaders] = {};
+  int releasing[kLoaders] = {};  // release walks of the loader running
+  std::map<Object*, Place> live;  // every object made and not yet destroyed
+  Bytes* bytes = nullptr;
+
+  bool Usable(int l) const { return loaders[l] != nullptr && !dying[l]; }
+  void Load(int l) {
+    if (!Usable(l)) return;
+    XML document;
+    Expect(document.Parse(kProject, static_cast<unsigned>(std::strlen(kProject))), "the project did not parse");
+    Expect(loaders[l]->LoadAssets(document), "the project did not load");
+  }
+  void Release(int l) {
+    if (!Usable(l)) return;
+    ++releasing[l];
+    loaders[l]->ReleaseAssets();
+    if (loaders[l] != nullptr) {
+      --releasing[l];
+      if (releasing[l] == 0 && !dying[l])
+        for (eOsAssetType type : kTypes)
+          Expect(loaders[l]->AssetCount(type) == 0 || releasing[l] > 0, "a release left descriptions");
+    }
+  }
+  void DestroyLoader(int l) {
+    if (!Usable(l)) return;
+    dying[l] = true;
+    delete loaders[l];
+    loaders[l] = nullptr;
+    dying[l] = false;
+    releasing[l] = 0;
+    for (const auto& [object, place] : live) Expect(place.loader != l, "a destroyed loader left an object");
+  }
+  void DestroyAt(int l, int t, int i) {
+    if (loaders[l] == nullptr) return;
+    Ostra::Asset::DestroyAsset(*loaders[l], kTypes[t], i);
+  }
+  void Store(int l, int t, int i);
+
+  void Act(std::uint8_t action, std::uint8_t a, std::uint8_t b) {
+    const int l = a % kLoaders, t = b % 3, i = b / 3 % kPerType;
+    switch (action % 6) {
+      case 0: Release(l); break;
+      case 1: DestroyLoader(l); break;
+      case 2: DestroyAt(l, t, i); break;
+      case 3: Store(l, t, i); break;
+      case 4: Load(l); break;
+      default:
+        if (loaders[l] == nullptr) loaders[l] = new Ostra::Asset::OsAssetLoader();
+        break;
+    }
+  }
+};
+
+World* g = nullptr;
+
+class Object : public Ostra::Asset::OsAsset {
+ public:
+  explicit Object(std::vector<Rule> rules) : rules_(std::move(rules)) {}
+  ~Object() override;
+  bool Release() override { return false; }
+  void* Get(const char*) override { return nullptr; }
+
+ private:
+  std::vector<Rule> rules_;
+};
+
+Object::~Object() {
+  World& w = *g;
+  auto it = w.live.find(this);
+  Expect(it != w.live.end(), "an object was destroyed twice, or one never made");
+  const Place place = it->second;
+  w.live.erase(it);
+  // The object is out of its entry before it goes.
+  if (Ostra::Asset::OsAssetLoader* loader = w.loaders[place.loader])
+    Expect(loader->Asset(kTypes[place.type], place.index) != this, "a destroyed object is still stored");
+  std::vector<Rule> rules = std::move(rules_);
+  for (Rule& rule : rules) {
+    if (!w.pace.Allows()) break;
+    ++w.pace.actions;
+    ++w.pace.depth;
+    w.Act(rule.action, rule.a, rule.b);
+    --w.pace.depth;
+  }
+}
+
+void World::Store(int l, int t, int i) {
+  // A release walk running on the loader has passed entries it would not
+  // come back to: nobody stores there meanwhile.
+  if (!Usable(l) || releasing[l] > 0) return;
+  Ostra::Asset::OsAssetLoader* loader = loaders[l];
+  if (i >= loader->AssetCount(kTypes[t])) return;
+  Ostra::Asset::DestroyAsset(*loader, kTypes[t], i);
+  if (!Usable(l) || releasing[l] > 0 || i >= loaders[l]->AssetCount(kTypes[t]) ||
+      loaders[l]->Asset(kTypes[t], i) != nullptr)
+    return;
+  auto* object = new Object(ReadRules(*bytes, 1));
+  live[object] = Place{l, t, i};
+  loaders[l]->SetAsset(kTypes[t], i, object);
+}
+
+void Run(Bytes& bytes) {
+  World w;
+  g = &w;
+  w.bytes = &bytes;
+  const std::uint8_t shape = bytes.Next();
+  for (int l = 0; l < 1 + (shape & 1); ++l) {
+    w.loaders[l] = new Ostra::Asset::OsAssetLoader();
+    w.Load(l);
+  }
+  while (!bytes.Done() && w.pace.Allows()) {
+    const std::uint8_t action = bytes.Next(), a = bytes.Next(), b = bytes.Next();
+    ++w.pace.actions;
+    w.Act(action, a, b);
+    Expect(w.pace.depth == 0, "a walk was left running");
+  }
+  for (int l = 0; l < kLoaders; ++l) {
+    // Whatever the objects' destructors do, the loaders go.
+    w.pace.actions = kMaxActions;
+    w.DestroyLoader(l);
+  }
+  Expect(w.live.empty(), "an object outlived its loader");
+  g = nullptr;
+}
+
+}  // namespace assets
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Platform::Start("headless");
   WNDCLASSA wc{};
@@ -1395,12 +1553,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 2048) return 0;
   Bytes bytes(data, size);
-  switch (bytes.Next() % 5) {
+  switch (bytes.Next() % 6) {
     case 0: store::Run(bytes); break;
     case 1: environment::Run(bytes); break;
     case 2: chain::Run(bytes); break;
     case 3: states::Run(bytes); break;
-    default: input::Run(bytes); break;
+    case 4: input::Run(bytes); break;
+    default: assets::Run(bytes); break;
   }
   return 0;
 }
