@@ -1412,8 +1412,7 @@ class Object;
 struct World {
   Pace pace;
   Ostra::Asset::OsAssetLoader* loaders[kLoaders] = {};
-  bool dying[kLoaders] = {};
-  int releasing[kLoaders] = {};  // release walks of the loader running
+  bool dying[kLoaders] = {};  // inside its destructor
   std::map<Object*, Place> live;  // every object made and not yet destroyed
   Bytes* bytes = nullptr;
 
@@ -1426,14 +1425,7 @@ struct World {
   }
   void Release(int l) {
     if (!Usable(l)) return;
-    ++releasing[l];
     loaders[l]->ReleaseAssets();
-    if (loaders[l] != nullptr) {
-      --releasing[l];
-      if (releasing[l] == 0 && !dying[l])
-        for (eOsAssetType type : kTypes)
-          Expect(loaders[l]->AssetCount(type) == 0 || releasing[l] > 0, "a release left descriptions");
-    }
   }
   void DestroyLoader(int l) {
     if (!Usable(l)) return;
@@ -1441,7 +1433,6 @@ struct World {
     delete loaders[l];
     loaders[l] = nullptr;
     dying[l] = false;
-    releasing[l] = 0;
     for (const auto& [object, place] : live) Expect(place.loader != l, "a destroyed loader left an object");
   }
   void DestroyAt(int l, int t, int i) {
@@ -1497,15 +1488,12 @@ Object::~Object() {
   }
 }
 
+// Stores a new object for an asset, the old one destroyed first; also into
+// a loader that is being released or destroyed, behind its walk.
 void World::Store(int l, int t, int i) {
-  // A release walk running on the loader has passed entries it would not
-  // come back to: nobody stores there meanwhile.
-  if (!Usable(l) || releasing[l] > 0) return;
-  Ostra::Asset::OsAssetLoader* loader = loaders[l];
-  if (i >= loader->AssetCount(kTypes[t])) return;
-  Ostra::Asset::DestroyAsset(*loader, kTypes[t], i);
-  if (!Usable(l) || releasing[l] > 0 || i >= loaders[l]->AssetCount(kTypes[t]) ||
-      loaders[l]->Asset(kTypes[t], i) != nullptr)
+  if (loaders[l] == nullptr || i >= loaders[l]->AssetCount(kTypes[t])) return;
+  Ostra::Asset::DestroyAsset(*loaders[l], kTypes[t], i);
+  if (loaders[l] == nullptr || i >= loaders[l]->AssetCount(kTypes[t]) || loaders[l]->Asset(kTypes[t], i) != nullptr)
     return;
   auto* object = new Object(ReadRules(*bytes, 1));
   live[object] = Place{l, t, i};

@@ -88,11 +88,12 @@ void OsAssetLoader::ReadGroup(const XMLElement& group) {
   }
 }
 
-bool OsAssetLoader::DestroyObjects(AssetTypeData& data) {
+bool OsAssetLoader::DestroyObjects(AssetTypeData& data, bool& destroyed) {
   const Vek::Watch lives(descriptions_);
   for (auto& [name, entry] : data.assets) {
     if (entry.object == nullptr) continue;
     LogToViewer("Asset %s is still allocated!", name.CStr());
+    destroyed = true;
     delete std::exchange(entry.object, nullptr);
     if (!lives.Lives()) return false;
   }
@@ -100,10 +101,15 @@ bool OsAssetLoader::DestroyObjects(AssetTypeData& data) {
 }
 
 void OsAssetLoader::ReleaseAssets() {
-  if (AssetTypeData* sections = Find(AssetImageSection))
-    if (!DestroyObjects(*sections)) return;
-  for (auto& [type, data] : types_)
-    if (!DestroyObjects(data)) return;
+  // A destructor may store a new object behind the pass: passes go on until
+  // one finds nothing to destroy.
+  for (bool destroyed = true; destroyed;) {
+    destroyed = false;
+    if (AssetTypeData* sections = Find(AssetImageSection))
+      if (!DestroyObjects(*sections, destroyed)) return;
+    for (auto& [type, data] : types_)
+      if (!DestroyObjects(data, destroyed)) return;
+  }
   descriptions_.MarkLost();
   types_.clear();
 }

@@ -55,7 +55,8 @@ class OsAssetLoader : public Vek::Service::ServiceImpl<IAssetLoader> {
   // Drops every description. Objects still stored are logged and destroyed,
   // image sections before the images whose pixels they view; each is taken
   // out of its entry first, and a destructor that releases the assets again
-  // or destroys the loader ends the walk.
+  // or destroys the loader ends the walk. An object a destructor stores
+  // meanwhile goes too.
   void ReleaseAssets() override;
   OsAsset* Asset(eOsAssetType type, int index) override;
   OsAsset* Asset(eOsAssetType type, const char* name) override;
@@ -71,8 +72,9 @@ class OsAssetLoader : public Vek::Service::ServiceImpl<IAssetLoader> {
   // The index-th asset of the type, or null.
   NamedAsset* At(eOsAssetType type, int index);
   void ReadGroup(const Vek::Strings::XMLElement& group);
-  // False when an object's destructor dropped the descriptions meanwhile.
-  bool DestroyObjects(AssetTypeData& data);
+  // False when an object's destructor dropped the descriptions meanwhile;
+  // `destroyed` is set when it destroyed any object.
+  bool DestroyObjects(AssetTypeData& data, bool& destroyed);
 
   std::map<eOsAssetType, AssetTypeData> types_;
   Vek::Watched descriptions_;  // lost when types_ is emptied or goes

@@ -230,6 +230,33 @@ TEST(AssetLoaderDestroyingObjects, AnObjectsDestructorMayReleaseOrDestroyTheLoad
   }
 }
 
+// An object whose destructor stores a new object for an asset the release
+// has passed (an image, of a type destroyed earlier): that one goes with the
+// release too, rather than stay behind in a description that goes.
+TEST_F(AssetLoaderTest, AnObjectStoredWhileTheReleaseDestroysTheObjectsGoesToo) {
+  class Storing : public OsAsset {
+   public:
+    Storing(OsAssetLoader& loader, std::vector<std::string>& gone) : loader_(loader), gone_(gone) {}
+    ~Storing() override {
+      gone_.push_back("script");
+      loader_.SetAsset(AssetImage, 0, new NotedAsset(gone_, "late image"));
+    }
+    bool Release() override { return false; }
+    void* Get(const char*) override { return nullptr; }
+
+   private:
+    OsAssetLoader& loader_;
+    std::vector<std::string>& gone_;
+  };
+  ASSERT_TRUE(LoadFixture());
+  std::vector<std::string> gone;
+  loader_.SetAsset(AssetImage, 0, new NotedAsset(gone, "image"));
+  loader_.SetAsset(AssetScript, 0, new Storing(loader_, gone));
+  loader_.ReleaseAssets();
+  EXPECT_EQ(gone, (std::vector<std::string>{"image", "script", "late image"}));
+  EXPECT_EQ(loader_.AssetCount(AssetImage), 0);
+}
+
 TEST_F(AssetLoaderTest, TheLoaderIsAServiceWithDefaultOperations) {
   OsAssetLoader& instance = OsAssetLoader::Instance();
   EXPECT_EQ(&instance, &OsAssetLoader::Instance());
