@@ -85,7 +85,7 @@ bool LocalRegistry::Store(const Vek::string& name, const Vek::string& value) {
     variables_.emplace(name, value);
     event = VariableAdded;
   }
-  return listeners_.Call(event, name);
+  return Notify(event, name);
 }
 
 void LocalRegistry::SetVarI(const Vek::string& name, std::int32_t value) {
@@ -124,7 +124,7 @@ void LocalRegistry::DeleteVar(const Vek::string& name) {
   if (it == variables_.end()) return;
   const Vek::string removed = name;  // name may be the key that goes away
   variables_.erase(it);
-  listeners_.Call(VariableRemoved, removed);
+  Notify(VariableRemoved, removed);
 }
 
 void LocalRegistry::Clear() { TellAndClear(); }
@@ -134,7 +134,7 @@ bool LocalRegistry::TellAndClear() {
   names.reserve(variables_.size());
   for (const auto& entry : variables_) names.push_back(entry.first);
   for (const Vek::string& name : names)
-    if (variables_.count(name) != 0 && !listeners_.Call(VariableRemoved, name)) return false;
+    if (variables_.count(name) != 0 && !Notify(VariableRemoved, name)) return false;
   for (const Vek::string& name : names) variables_.erase(name);
   return true;
 }
@@ -154,7 +154,7 @@ void LocalRegistry::AddListener(const Listener& listener) { listeners_.Add(liste
 
 void LocalRegistry::RemoveListener(const Listener& listener) { listeners_.Remove(listener); }
 
-void LocalRegistry::Notify(LocalRegistryEvent event, const Vek::string& name) { listeners_.Call(event, name); }
+bool LocalRegistry::Notify(LocalRegistryEvent event, const Vek::string& name) { return listeners_.Call(event, name); }
 
 // ---- Variable handle -------------------------------------------------------
 

@@ -113,8 +113,9 @@ class LocalRegistry : public Vek::Service::Service {
   // Calls the listeners in the order they were added. Listeners added during
   // the walk wait for the next one; removed ones are not called any more. A
   // listener may destroy the store: the walk, and the writer or reader that
-  // started it, end there.
-  void Notify(LocalRegistryEvent event, const Vek::string& name);
+  // started it, end there; false then, and nothing of the store may be
+  // touched.
+  bool Notify(LocalRegistryEvent event, const Vek::string& name);
 
   // The store's files: a binary form (any stream), a text form of name=value
   // lines and an XML form whose nesting spells the dotted names. Every reader
