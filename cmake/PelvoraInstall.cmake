@@ -54,3 +54,20 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/PelvoraConfigVersion.cmak
   COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/PelvoraConfig.cmake ${PROJECT_BINARY_DIR}/PelvoraConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Pelvora)
+
+# The pkg-config files (cmake/PelvoraPkgConfig.cmake), and the SDL host's
+# linker script that a program linked by name takes it through.
+include(cmake/PelvoraPkgConfig.cmake)
+pelvora_pkgconfig(platform "Pelvora's Windows-style platform layer (headless host)" REQUIRES freetype2 LIBS ${CMAKE_DL_LIBS})
+pelvora_pkgconfig(core "Pelvora's core library: strings, streams, files, archives, XML, services, events, logging")
+pelvora_pkgconfig(grafik "Pelvora's software graphics: pixel formats, images, pages, palettes, fonts")
+pelvora_pkgconfig(winhelpers "Pelvora's folder, registry, shell, icon, version and process helpers")
+pelvora_pkgconfig(devices "Pelvora's input and sound services")
+pelvora_pkgconfig(gui "Pelvora's user-interface components and displayer")
+pelvora_pkgconfig(shell "Pelvora's application frame, main loop, game-state manager and console")
+pelvora_pkgconfig(gamebase "Pelvora's alternative framework: assets, splines, string tables")
+pelvora_pkgconfig(game "The Pelvora game's library: its application, text screen, states, level and player")
+if(TARGET sdlhost)
+  pelvora_pkgconfig(sdlhost "Pelvora's SDL2 host: real windows, input and sound" REQUIRES sdl2 LIBS ${CMAKE_DL_LIBS})
+  install(FILES ${PELVORA_SDLHOST_SCRIPT} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()

@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 
 #include "platform/Errors.h"
+#include "platform/Log.h"
 #include "platform/Window.h"
 
 #include <cstdarg>
@@ -31,7 +32,9 @@ class KeepLastError {
 // Formats into `buffer` (cutting what does not fit), then sends prefix, tag,
 // text and a line feed to the viewer. The text is copied out of the buffer
 // before the viewer is looked up, so a viewer that logs while it receives
-// cannot disturb the message being sent.
+// cannot disturb the message being sent. The layer's log sink, where a
+// program set one, gets the same line (without the line feed), viewer or
+// not.
 bool Emit(int maskBit, const char* tag, char* buffer, size_t size, const char* format, va_list args) {
   const KeepLastError kept;
   LogSettings& settings = LogSettings::Instance();
@@ -39,6 +42,7 @@ bool Emit(int maskBit, const char* tag, char* buffer, size_t size, const char* f
   if (std::vsnprintf(buffer, size, format, args) < 0) buffer[0] = '\0';
   Vek::string text(tag);
   text += buffer;
+  if (Platform::LogSink sink = Platform::CurrentLogSink()) sink((settings.Prefix + text).CStr());
   text += '\n';
   HWND viewer = FindWindowA(nullptr, kViewerTitle);
   if (!viewer) return false;

@@ -50,6 +50,8 @@ enum eInputDefaultButtons : std::int32_t {
   IDB_RSHIFT = 54,
   IDB_LALT = 56,
   IDB_SPACE = 57,
+  IDB_F3 = 61,   // the shell saves a screenshot
+  IDB_F11 = 87,  // the shell shows or hides its console
   IDB_NUMPADENTER = 156,
   IDB_RCONTROL = 157,
   IDB_RALT = 184,

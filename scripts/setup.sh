@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libtinyxml2-dev libpugixml-dev  # only references the XML benchmark measures against
   clang libclang-rt-dev lld
+  clang-format-14  # the house style's version (scripts/check-format.sh)
   libsdl2-dev libx11-dev libfreetype-dev fonts-dejavu-core
   libpng-dev
   xvfb x11-apps x11-utils imagemagick xdotool openbox

@@ -8,14 +8,24 @@
 #include "core/Environment.h"
 #include "core/Timer.h"
 #include "core/WADFile.h"
+#include "devices/InputEvent.h"
 
 using Vek::Graphic::DirectXPage;
 using Vek::Graphic::GDIPage;
 using Vek::Graphic::GFXPage;
 using Vek::Graphic::Image;
 
+using Ostra::IDB_F11;
+using Ostra::IDB_F3;
+using Ostra::IDB_NUMPADENTER;
+using Ostra::IDB_RETURN;
+
 namespace {
 constexpr double kTicksBeyond = 18446744073709551616.0;  // 2^64: no tick count reaches it
+
+// The true-colour depth tried when a display refuses the other one: 24 bits a
+// pixel for 32, 32 for 24.
+constexpr std::uint8_t OtherTrueColourDepth(std::uint8_t depth) { return depth == 24 ? 32 : 24; }
 }  // namespace
 
 Rondel2d::Rondel2d() : palette_(0) {
@@ -181,7 +191,7 @@ bool Rondel2d::CreatePages() {
     bool made = fullscreenPage_->Create(hwnd, fsx, fsy, pageDepth_);
     if (!made && (pageDepth_ == 24 || pageDepth_ == 32)) {
       const std::uint8_t former = pageDepth_;
-      pageDepth_ = static_cast<std::uint8_t>(56 - pageDepth_);
+      pageDepth_ = OtherTrueColourDepth(pageDepth_);
       made = fullscreenPage_->Create(hwnd, fsx, fsy, pageDepth_);
       if (!made) pageDepth_ = former;
     }
@@ -405,21 +415,21 @@ bool Rondel2d::RunPass() {
   }
   PumpMessages();
   if (input_ != nullptr) {
-    if (InputKeyPressedOnce(87)) ToggleConsole();             // F11
-    if (InputKeyPressedOnce(61)) SaveScreenshot(AppFile("shot.igf").CStr());  // F3
+    if (InputKeyPressedOnce(IDB_F11)) ToggleConsole();
+    if (InputKeyPressedOnce(IDB_F3)) SaveScreenshot(AppFile("shot.igf").CStr());
     const bool alt = InputAltPressed();
     if (alt && !altWasDown_) {
       // An Enter pressed and let go before Alt went down is no part of
       // Alt+Enter: nobody claimed its press, which would otherwise switch now.
-      if (!InputKeyDown(28)) InputKeyPressedOnce(28);
-      if (!InputKeyDown(156)) InputKeyPressedOnce(156);
+      if (!InputKeyDown(IDB_RETURN)) InputKeyPressedOnce(IDB_RETURN);
+      if (!InputKeyDown(IDB_NUMPADENTER)) InputKeyPressedOnce(IDB_NUMPADENTER);
     }
     altWasDown_ = alt;
-    if (alt && (InputKeyPressedOnce(28) || InputKeyPressedOnce(156))) {
+    if (alt && (InputKeyPressedOnce(IDB_RETURN) || InputKeyPressedOnce(IDB_NUMPADENTER))) {
       // An Enter pressed earlier without Alt and claimed by nobody is still
       // pending; it goes with this switch, or the next pass would switch back.
-      InputKeyPressedOnce(28);
-      InputKeyPressedOnce(156);
+      InputKeyPressedOnce(IDB_RETURN);
+      InputKeyPressedOnce(IDB_NUMPADENTER);
       ToggleFullscreen();
     }
   }

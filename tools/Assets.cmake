@@ -16,15 +16,64 @@ set(PELVORA_ASSET_OUT "${PROJECT_BINARY_DIR}/assets")
 file(MAKE_DIRECTORY "${PELVORA_ASSET_OUT}")
 set(asset_src "${PROJECT_SOURCE_DIR}/assets")
 
-# pelvora_asset(<kind> <source> <output> [<second output>])
-function(pelvora_asset kind source)
-  set(outputs ${ARGN})
+# The asset commands write each output into a folder of fresh copies first and
+# replace the output only when its bytes differ. A change in a library that
+# the compiler links relinks it and runs every asset command again, but the
+# outputs keep their times when their bytes are the same, and Ninja (which
+# checks an output's time again after its command) then leaves the embedding
+# of the resources and everything after it alone.
+set(PELVORA_ASSET_NEW "${PELVORA_ASSET_OUT}/new")
+file(MAKE_DIRECTORY "${PELVORA_ASSET_NEW}")
+
+# pelvora_asset_command(OUTPUT <output>... RUN <arguments>... [RUN <arguments>...] COMMENT <text>
+#                       [DEPENDS <file>...]): each RUN is one call of the
+# asset compiler, its arguments naming the outputs as they are in OUTPUT.
+function(pelvora_asset_command)
+  # The arguments by the keyword before them; each RUN starts a call.
+  set(outputs "")
+  set(depends "")
+  set(comment "")
+  set(calls "")
+  set(keyword "")
+  foreach(word IN LISTS ARGN)
+    if(word MATCHES "^(OUTPUT|RUN|DEPENDS|COMMENT)$")
+      set(keyword ${word})
+      if(keyword STREQUAL "RUN")
+        list(APPEND calls COMMAND pelvora-assets)
+      endif()
+    elseif(keyword STREQUAL "OUTPUT")
+      list(APPEND outputs "${word}")
+    elseif(keyword STREQUAL "DEPENDS")
+      list(APPEND depends "${word}")
+    elseif(keyword STREQUAL "COMMENT")
+      set(comment "${word}")
+    elseif(keyword STREQUAL "RUN")
+      # An output of the command is written to its fresh copy.
+      if(word IN_LIST outputs)
+        get_filename_component(name "${word}" NAME)
+        set(word "${PELVORA_ASSET_NEW}/${name}")
+      endif()
+      list(APPEND calls "${word}")
+    else()
+      message(FATAL_ERROR "pelvora_asset_command: \"${word}\" comes before OUTPUT")
+    endif()
+  endforeach()
+  foreach(output IN LISTS outputs)
+    get_filename_component(name "${output}" NAME)
+    list(APPEND calls COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PELVORA_ASSET_NEW}/${name}" "${output}")
+  endforeach()
   add_custom_command(
     OUTPUT ${outputs}
-    COMMAND pelvora-assets ${kind} ${source} ${outputs}
-    DEPENDS pelvora-assets ${source}
-    COMMENT "Compiling ${kind} ${source}"
+    ${calls}
+    DEPENDS pelvora-assets ${depends}
+    COMMENT "${comment}"
     VERBATIM)
+endfunction()
+
+# pelvora_asset(<kind> <source> <output> [<second output>])
+function(pelvora_asset kind source)
+  pelvora_asset_command(OUTPUT ${ARGN} RUN ${kind} ${source} ${ARGN} DEPENDS ${source}
+    COMMENT "Compiling ${kind} ${source}")
 endfunction()
 
 pelvora_asset(font "${asset_src}/font/cp437.txt" "${PELVORA_ASSET_OUT}/font.igf")
@@ -34,13 +83,12 @@ endforeach()
 pelvora_asset(icon "${asset_src}/icon/pelvora.txt" "${PELVORA_ASSET_OUT}/icon_group.bin" "${PELVORA_ASSET_OUT}/icon_image.bin")
 # The played map is checked (heart totals, fixed places, pipe pairs) before it
 # is compiled: a map that fails a check breaks the build.
-add_custom_command(
+pelvora_asset_command(
   OUTPUT "${PELVORA_ASSET_OUT}/level.dat" "${PELVORA_ASSET_OUT}/map-report.txt"
-  COMMAND pelvora-assets report "${asset_src}/map/world.txt" "${PELVORA_ASSET_OUT}/map-report.txt"
-  COMMAND pelvora-assets map "${asset_src}/map/world.txt" "${PELVORA_ASSET_OUT}/level.dat"
-  DEPENDS pelvora-assets "${asset_src}/map/world.txt"
-  COMMENT "Checking and compiling the played map"
-  VERBATIM)
+  RUN report "${asset_src}/map/world.txt" "${PELVORA_ASSET_OUT}/map-report.txt"
+  RUN map "${asset_src}/map/world.txt" "${PELVORA_ASSET_OUT}/level.dat"
+  DEPENDS "${asset_src}/map/world.txt"
+  COMMENT "Checking and compiling the played map")
 # jump.wav is a file of the game's application folder, not a resource. That
 # folder is the executable's, or the one above it when the executable's folder
 # name ends in release or debug, in any case (build/release/pelvora keeps its

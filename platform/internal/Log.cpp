@@ -4,6 +4,8 @@ namespace Platform {
 
 void SetLogSink(LogSink sink) { Internal::TheLog().sink = sink; }
 
+LogSink CurrentLogSink() { return Internal::TheLog().sink; }
+
 std::vector<std::string> LoggedLines() { return {Internal::TheLog().lines.begin(), Internal::TheLog().lines.end()}; }
 
 namespace Internal {

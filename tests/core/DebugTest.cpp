@@ -1,13 +1,19 @@
 #include "core/Debug.h"
 
+#include "core/XML.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
 #include "platform/Window.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -154,6 +160,52 @@ TEST_F(Debug, ViewerThatLogsWhileReceiving) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].first, std::string("outer\n\0", 7));
   EXPECT_EQ(got[1].first, std::string("inner\n\0", 7));
+}
+
+std::vector<std::string>& SunkLines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+// The layer's log sink gets every line the mask lets through, with its
+// prefix and tag and without the line feed, whether a viewer is open or not;
+// the lines do not join the layer's own kept lines.
+TEST_F(Debug, LinesAlsoReachTheLayersLogSink) {
+  SunkLines().clear();
+  Platform::SetLogSink([](const char* line) { SunkLines().emplace_back(line); });
+  LogSettings::Instance().Prefix = "app: ";
+  LogSettings::Instance().OutputMask = 8 | 2;
+  EXPECT_TRUE(LogToViewer("one %d", 1));
+  EXPECT_FALSE(LogWarningToViewer("masked"));
+  DestroyWindow(viewer_);
+  EXPECT_FALSE(LogErrorToViewer("no viewer %s", "open"));
+  Platform::SetLogSink(nullptr);
+  EXPECT_FALSE(LogToViewer("after the sink"));
+  EXPECT_EQ(SunkLines(), (std::vector<std::string>{"app: one 1", "app: [Error]no viewer open"}));
+  EXPECT_TRUE(Platform::LoggedLines().empty());
+}
+
+// A program without a viewer learns from the sink why a document did not
+// load: a broken one says what is wrong with it, a missing one says nothing
+// of the kind.
+TEST_F(Debug, AFailedLoadSaysWhyOnTheLogSink) {
+  DestroyWindow(viewer_);
+  SunkLines().clear();
+  Platform::SetLogSink([](const char* line) { SunkLines().emplace_back(line); });
+  const std::string folder = ::testing::TempDir() + "debug_sink";
+  std::filesystem::create_directories(folder);
+  const std::string broken = folder + "/broken.xml";
+  std::FILE* f = std::fopen(broken.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("<a><b></a>", f);
+  std::fclose(f);
+  XML document;
+  EXPECT_FALSE(document.Load(Platform::ToWindowsPathA(broken).c_str()));
+  EXPECT_FALSE(SunkLines().empty());
+  SunkLines().clear();
+  EXPECT_FALSE(document.Load(Platform::ToWindowsPathA(folder + "/missing.xml").c_str()));
+  Platform::SetLogSink(nullptr);
+  EXPECT_TRUE(SunkLines().empty());
 }
 
 TEST(DebugAtExit, LinesLoggedDuringExitAreSafe) {

@@ -37,7 +37,8 @@ TEST(InputEvent, NamedButtonsAreTheirKeys) {
       {Ostra::IDB_ESCAPE, 1, 0x1B, "Escape"},  {Ostra::IDB_TAB, 15, 0x09, "Tab"},
       {Ostra::IDB_RETURN, 28, 0x0D, "Enter"},  {Ostra::IDB_LCONTROL, 29, 0x11, "LControl"},
       {Ostra::IDB_LSHIFT, 42, 0x10, "LShift"}, {Ostra::IDB_LALT, 56, 0x12, "LAlt"},
-      {Ostra::IDB_SPACE, 57, 0x20, "Space"},   {Ostra::IDB_UP, 200, 0x26, "Up"},
+      {Ostra::IDB_SPACE, 57, 0x20, "Space"},   {Ostra::IDB_F3, 61, 0x72, "F3"},
+      {Ostra::IDB_F11, 87, 0x7A, "F11"},       {Ostra::IDB_UP, 200, 0x26, "Up"},
       {Ostra::IDB_LEFT, 203, 0x25, "Left"},    {Ostra::IDB_RIGHT, 205, 0x27, "Right"},
       {Ostra::IDB_DOWN, 208, 0x28, "Down"},    {Ostra::IDB_DELETE, 211, 0x2E, "Delete"},
   };

@@ -38,7 +38,11 @@ if [ "$compiler" != GNU ]; then
 fi
 
 shopt -s nullglob
-libs=("$prefix"/lib/*.a)
+# The archives: a linker script of a library's name (the SDL host's) is none.
+libs=()
+for a in "$prefix"/lib/*.a; do
+  [ "$(head -c 7 "$a")" = '!<arch>' ] && libs+=("$a")
+done
 programs=()
 for p in "$prefix"/bin/*; do [ -x "$p" ] && programs+=("$p"); done
 headers=()
