@@ -663,7 +663,11 @@ void Svc::ServiceAdded(const char* name, IService* service) {
   Expect(f.kind == Frame::Set && f.stage == Frame::Walk && f.name == name &&
              service == static_cast<IService*>(f.service),
          "a service was told of another addition");
-  f.services.Reach([this](const std::pair<std::string, Svc*>& e) { return e.second == this; }, w.ServiceCallable(f));
+  // A service held under several names is told once for each of them that
+  // is still registered when the walk comes to it.
+  const auto callable = w.ServiceCallable(f);
+  f.services.Reach([this, &callable](const std::pair<std::string, Svc*>& e) { return e.second == this && callable(e); },
+                   callable);
   w.FireService(me, OnAdded);
 }
 
@@ -674,7 +678,11 @@ void Svc::ServiceRemoved(const char* name, IService* service) {
   Expect(f.kind == Frame::Remove && f.stage == Frame::Walk && f.name == name &&
              service == static_cast<IService*>(f.service),
          "a service was told of another removal");
-  f.services.Reach([this](const std::pair<std::string, Svc*>& e) { return e.second == this; }, w.ServiceCallable(f));
+  // A service held under several names is told once for each of them that
+  // is still registered when the walk comes to it.
+  const auto callable = w.ServiceCallable(f);
+  f.services.Reach([this, &callable](const std::pair<std::string, Svc*>& e) { return e.second == this && callable(e); },
+                   callable);
   w.FireService(me, OnRemoved);
 }
 
