@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -777,6 +778,97 @@ TEST_F(FrameTest, CommandLinesSplitAtBlanksAndKeepQuotedParts) {
   EXPECT_FALSE(frame.HasSwitch("f"));
   frame.ParseCommandLine("game -f");
   EXPECT_FALSE(frame.HasSwitch("F"));
+}
+
+// Destroys the frame it was given, once, when it hears of it: as a frame
+// event queued or sent to it, or as a change of the frame's store.
+class FrameDestroyer : public EventListener<RondelEvent> {
+ public:
+  FrameDestroyer(TestFrame*& frame, bool onQueue) : frame_(frame), onQueue_(onQueue) {}
+  void QueueEvent(const RondelEvent& event) override {
+    if (onQueue_) Destroy();
+    EventListener<RondelEvent>::QueueEvent(event);
+  }
+  bool HandleEvent(const RondelEvent&) override {
+    if (!onQueue_) Destroy();
+    return false;
+  }
+  void OnChange(LocalRegistry::LocalRegistryEvent, const Vek::string&) { Destroy(); }
+  void Destroy() {
+    TestFrame* frame = frame_;
+    frame_ = nullptr;
+    delete frame;
+  }
+
+ private:
+  TestFrame*& frame_;
+  bool onQueue_;
+};
+
+// Whatever the frame calls out to may destroy it: the frame event of a
+// window message, a console toggle, a console command that changes the
+// store, the settings of a resize, the application's Exit at
+// WM_DESTROY. The frame's code and its chains of window handlers touch
+// nothing of it afterwards.
+TEST_F(FrameTest, WhatTheFrameCallsMayDestroyIt) {
+  struct Case {
+    const char* what;
+    bool onQueue;
+    std::function<void(TestFrame&, FrameDestroyer&)> act;
+  };
+  auto resize = [](TestFrame& frame) { SendMessageA(frame.GetHWND(), WM_SIZE, 0, MAKELPARAM(320, 200)); };
+  auto type = [](TestFrame& frame, const char* line) {
+    frame.ToggleConsole();
+    for (const char* c = line; *c; ++c) SendMessageA(frame.GetHWND(), WM_CHAR, static_cast<WPARAM>(*c), 0);
+    SendMessageA(frame.GetHWND(), WM_CHAR, 13, 0);
+  };
+  const Case cases[] = {
+      {"a window message's frame event", true,
+       [](TestFrame& frame, FrameDestroyer& doom) {
+         frame.EventProducer<RondelEvent>::AddListener(&doom);
+         SendMessageA(frame.GetHWND(), WM_USER, 0, 0);
+       }},
+      {"the console toggle", false,
+       [](TestFrame& frame, FrameDestroyer& doom) {
+         frame.EventProducer<RondelEvent>::AddListener(&doom);
+         frame.ToggleConsole();
+       }},
+      {"a console line that sets a variable", false,
+       [&](TestFrame& frame, FrameDestroyer& doom) {
+         frame.LocalRegistry::AddListener(LocalRegistry::Listener(&doom, &FrameDestroyer::OnChange));
+         type(frame, "set a 5");
+       }},
+      {"a console line that erases one", false,
+       [&](TestFrame& frame, FrameDestroyer& doom) {
+         frame.SetVar("a", "1");
+         frame.LocalRegistry::AddListener(LocalRegistry::Listener(&doom, &FrameDestroyer::OnChange));
+         type(frame, "erase a");
+       }},
+      {"the application's Exit at WM_DESTROY", false,
+       [](TestFrame& frame, FrameDestroyer& doom) {
+         frame.onExit = [&doom](TestFrame&) { doom.Destroy(); };
+         DestroyWindow(frame.GetHWND());
+       }},
+      {"a setting of a resize", false,
+       [&](TestFrame& frame, FrameDestroyer& doom) {
+         frame.MakeSizeable();
+         frame.Settings().AddListener(LocalRegistry::Listener(&doom, &FrameDestroyer::OnChange));
+         resize(frame);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* frame = new TestFrame();
+    ASSERT_TRUE(frame->Init());
+    FrameDestroyer doom(frame, c.onQueue);
+    c.act(*frame, doom);
+    EXPECT_EQ(frame, nullptr);
+    delete frame;
+    ShellTest::DrainMessages();
+    // A frame destroyed inside its window's WM_DESTROY could not take its
+    // window class away: the window still existed.
+    UnregisterClassA("RondelClass", nullptr);
+  }
 }
 
 TEST_F(FrameTest, ToggleConsoleSendsItsEventAndPausesTheLogic) {
