@@ -44,6 +44,7 @@
 #include "platform/Windows.h"
 #include "platform/testing/InputDevices.h"
 #include "shell/GameState.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 
@@ -55,17 +56,7 @@ void Expect(bool ok, const char* what) {
   if (!ok) Fail(what);
 }
 
-class Bytes {
- public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
-  bool Done() const { return at_ >= size_; }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
+using Fuzz::Bytes;
 
 constexpr int kMaxActions = 240;  // per input, the actors' included, so that every input ends
 constexpr int kMaxDepth = 6;      // actors acting inside actors
