@@ -451,34 +451,17 @@ HANDLE CreateInPlace(const std::string& hostTarget) {
   return reinterpret_cast<HANDLE>(value);
 }
 
-// Writes `size` bytes of `from` over the start of `to`; 0 or the errno.
-int CopyBytes(int from, int to, off_t size) {
+// Writes `size` bytes of `from` over the start of `to`, or in order to a
+// target that has no positions (a device, a pipe); 0 or the errno.
+int CopyBytes(int from, int to, off_t size, bool inOrder = false) {
   char buffer[65536];
   for (off_t at = 0; at < size;) {
     const ssize_t n = pread(from, buffer, static_cast<std::size_t>(std::min<off_t>(size - at, sizeof buffer)), at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n < 0 ? errno : EIO;
     for (ssize_t done = 0; done < n;) {
-      const ssize_t w = pwrite(to, buffer + done, static_cast<std::size_t>(n - done), at + done);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return w < 0 ? errno : ENOSPC;
-      done += w;
-    }
-    at += n;
-  }
-  return 0;
-}
-
-// Writes `size` bytes of `from` to `to` in order, for a target that is no
-// regular file (a device, a pipe): 0 or the errno.
-int StreamBytes(int from, int to, off_t size) {
-  char buffer[65536];
-  for (off_t at = 0; at < size;) {
-    const ssize_t n = pread(from, buffer, static_cast<std::size_t>(std::min<off_t>(size - at, sizeof buffer)), at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : EIO;
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = write(to, buffer + done, static_cast<std::size_t>(n - done));
+      const std::size_t part = static_cast<std::size_t>(n - done);
+      const ssize_t w = inOrder ? write(to, buffer + done, part) : pwrite(to, buffer + done, part, at + done);
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) return w < 0 ? errno : ENOSPC;
       done += w;
@@ -505,7 +488,7 @@ DWORD KeepInPlace(const OpenFile& f, bool replace) {
   if (!error && !S_ISREG(target.st_mode)) {
     // A device or a pipe takes the bytes in order; it has no length to cut
     // and nothing to sync.
-    error = PlatformErrorFromErrno(StreamBytes(f.fd, out, size));
+    error = PlatformErrorFromErrno(CopyBytes(f.fd, out, size, true));
     if (close(out) != 0 && !error) error = PlatformErrorFromErrno(errno);
     close(f.fd);
     return error;
