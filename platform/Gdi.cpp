@@ -703,11 +703,15 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
         if (syRow != checkedSource) {
           checkedSource = syRow;
           if (comparesAsItWidens) {
-            // A 16-bit row is compared with the bytes kept of it as it is
-            // widened, and only its pixels that changed are written.
+            // An unchanged 16-bit row costs one memcmp; one that changed is
+            // compared with the bytes kept of it as it is widened, and only
+            // its pixels that changed are written.
             widenedHere = true;
             if (std::uint8_t* kept = record->Served(syRow)) {
-              same = Pixels::ExpandChangedRow(layout, from, out + x0, x1 - x0, kept) ? 0 : recordBytes;
+              same = std::memcmp(kept, from, recordBytes) == 0 ||
+                             !Pixels::ExpandChangedRow(layout, from, out + x0, x1 - x0, kept)
+                         ? recordBytes
+                         : 0;
             } else {
               Pixels::ExpandRow(layout, from, out + x0, x1 - x0, lut, record->Kept(syRow));
               same = 0;
