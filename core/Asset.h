@@ -81,4 +81,14 @@ class IAssetLoader : public Vek::IService {
   virtual const char* AssetAttribute(eOsAssetType type, int index, const char* attribute) = 0;
 };
 
+// Takes the object stored for an asset out of the loader, then destroys it:
+// its destructor (code the loader's users do not own) may reach the loader,
+// and finds the entry empty whatever it does there.
+inline void DestroyAsset(IAssetLoader& loader, eOsAssetType type, int index) {
+  OsAsset* const object = loader.Asset(type, index);
+  if (object == nullptr) return;
+  loader.SetAsset(type, index, nullptr);
+  delete object;
+}
+
 }  // namespace Ostra::Asset

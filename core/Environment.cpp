@@ -28,13 +28,19 @@ void Environment::SetService(const char* name, IService* service) {
   }
   const Vek::string key(name);
   services_[key] = service;
+  const Vek::Watch lives(life_);
+  // A service its owner removes (and may destroy) while it is being started
+  // is told nothing more, nor are the others told of it.
   if (service) {
     service->SetEnvironment(this);
+    if (!lives.Lives() || !StillRegistered({key, service})) return;
     service->ServiceInit();
+    if (!lives.Lives() || !StillRegistered({key, service})) return;
   }
   for (const Entry& entry : SnapshotServices()) {
     if (!entry.second || entry.second == service || !StillRegistered(entry)) continue;
     entry.second->ServiceAdded(key.CStr(), service);
+    if (!lives.Lives()) return;
   }
   FireEvent(EventServiceSet, key.CStr(), "", service);
 }
@@ -44,13 +50,19 @@ void Environment::RemoveService(const char* name) {
   if (it == services_.end()) return;
   const Entry leaving = *it;
   IService* service = leaving.second;
+  const Vek::Watch lives(life_);
+  // A removal of the same entry made meanwhile (whose owner may then destroy
+  // the service) has done what is left.
   if (service) {
     service->ServiceExit();
+    if (!lives.Lives() || !StillRegistered(leaving)) return;
     service->SetEnvironment(nullptr);
+    if (!lives.Lives() || !StillRegistered(leaving)) return;
   }
   for (const Entry& entry : SnapshotServices()) {
     if (!entry.second || entry.second == service || !StillRegistered(entry)) continue;
     entry.second->ServiceRemoved(leaving.first.CStr(), service);
+    if (!lives.Lives()) return;
   }
   // The service may have been removed (or replaced) while the others were told.
   if (StillRegistered(leaving)) services_.erase(leaving.first);
@@ -79,26 +91,19 @@ bool Environment::NotifyService(const char* target, const char* message, IServic
   const Entry entry = *it;
   char text[2048];
   std::snprintf(text, sizeof text, "%s.%s", GetServiceName(sender), message);
+  const Vek::Watch lives(life_);
   const bool handled = entry.second ? entry.second->ProcessNotification(text, sender) : false;
-  FireEvent(EventServiceNotified, entry.first.CStr(), message, entry.second);
+  if (lives.Lives()) FireEvent(EventServiceNotified, entry.first.CStr(), message, entry.second);
   return handled;
 }
 
-void Environment::AddHandler(const Handler& handler) {
-  if (std::find(handlers_.begin(), handlers_.end(), handler) == handlers_.end())
-    handlers_.push_back(handler);
-}
+void Environment::AddHandler(const Handler& handler) { handlers_.Add(handler); }
 
-void Environment::RemoveHandler(const Handler& handler) { std::erase(handlers_, handler); }
+void Environment::RemoveHandler(const Handler& handler) { handlers_.Remove(handler); }
 
 void Environment::FireEvent(EnvironmentEvent event, const char* name, const char* detail,
                             IService* service) {
-  const std::vector<Handler> snapshot = handlers_;
-  for (const Handler& handler : snapshot) {
-    if (!handler) continue;
-    if (std::find(handlers_.begin(), handlers_.end(), handler) == handlers_.end()) continue;
-    handler(event, name, detail, service);
-  }
+  handlers_.Call(event, name, detail, service);
 }
 
 }  // namespace Vek::Service

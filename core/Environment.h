@@ -4,8 +4,10 @@
 #include <map>
 #include <vector>
 
+#include "core/DelegateList.h"
 #include "core/Service.h"
 #include "core/String.h"
+#include "core/Watch.h"
 
 namespace Vek::Service {
 
@@ -13,6 +15,8 @@ namespace Vek::Service {
 // removes it again before destroying it. Names are compared byte by byte.
 // Services and handlers may register or remove services while they are being
 // told of a change: the walks run over a copy and skip what left meanwhile.
+// They may also destroy the environment: the walk, and the operation that
+// started it, end with that call.
 class Environment : public IEnvironment {
  public:
   // The one environment of the process, created on first use and never
@@ -35,8 +39,9 @@ class Environment : public IEnvironment {
   std::vector<Entry> SnapshotServices() const;
   bool StillRegistered(const Entry& entry) const;
 
-  std::vector<Handler> handlers_;
+  Vek::DelegateList<Handler> handlers_;
   std::map<Vek::string, IService*> services_;
+  Vek::Watched life_;  // for the walks over services
 };
 
 }  // namespace Vek::Service

@@ -74,7 +74,9 @@ bool LocalRegistry::IsEmpty() const { return variables_.empty(); }
 
 // ---- Writing ---------------------------------------------------------------
 
-void LocalRegistry::SetVar(const Vek::string& name, const Vek::string& value) {
+void LocalRegistry::SetVar(const Vek::string& name, const Vek::string& value) { Store(name, value); }
+
+bool LocalRegistry::Store(const Vek::string& name, const Vek::string& value) {
   auto it = variables_.find(name);
   LocalRegistryEvent event = VariableChanged;
   if (it != variables_.end()) {
@@ -83,7 +85,7 @@ void LocalRegistry::SetVar(const Vek::string& name, const Vek::string& value) {
     variables_.emplace(name, value);
     event = VariableAdded;
   }
-  Notify(event, name);
+  return Notify(event, name);
 }
 
 void LocalRegistry::SetVarI(const Vek::string& name, std::int32_t value) {
@@ -125,13 +127,16 @@ void LocalRegistry::DeleteVar(const Vek::string& name) {
   Notify(VariableRemoved, removed);
 }
 
-void LocalRegistry::Clear() {
+void LocalRegistry::Clear() { TellAndClear(); }
+
+bool LocalRegistry::TellAndClear() {
   std::vector<Vek::string> names;
   names.reserve(variables_.size());
   for (const auto& entry : variables_) names.push_back(entry.first);
   for (const Vek::string& name : names)
-    if (variables_.count(name) != 0) Notify(VariableRemoved, name);
+    if (variables_.count(name) != 0 && !Notify(VariableRemoved, name)) return false;
   for (const Vek::string& name : names) variables_.erase(name);
+  return true;
 }
 
 void LocalRegistry::Assign(const LocalRegistry& other, bool overwrite) {
@@ -145,22 +150,11 @@ void LocalRegistry::Assign(const LocalRegistry& other, bool overwrite) {
 
 // ---- Listeners -------------------------------------------------------------
 
-void LocalRegistry::AddListener(const Listener& listener) {
-  if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) listeners_.push_back(listener);
-}
+void LocalRegistry::AddListener(const Listener& listener) { listeners_.Add(listener); }
 
-void LocalRegistry::RemoveListener(const Listener& listener) {
-  listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
-}
+void LocalRegistry::RemoveListener(const Listener& listener) { listeners_.Remove(listener); }
 
-void LocalRegistry::Notify(LocalRegistryEvent event, const Vek::string& name) {
-  const std::vector<Listener> snapshot = listeners_;
-  for (const Listener& listener : snapshot) {
-    if (listener.empty()) continue;
-    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) continue;
-    listener(event, name);
-  }
-}
+bool LocalRegistry::Notify(LocalRegistryEvent event, const Vek::string& name) { return listeners_.Call(event, name); }
 
 // ---- Variable handle -------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "core/DelegateList.h"
 #include "core/FastDelegate.h"
 #include "core/Service.h"
 #include "core/String.h"
@@ -110,8 +111,11 @@ class LocalRegistry : public Vek::Service::Service {
   void AddListener(const Listener& listener);
   void RemoveListener(const Listener& listener);
   // Calls the listeners in the order they were added. Listeners added during
-  // the walk wait for the next one; removed ones are not called any more.
-  void Notify(LocalRegistryEvent event, const Vek::string& name);
+  // the walk wait for the next one; removed ones are not called any more. A
+  // listener may destroy the store: the walk, and the writer or reader that
+  // started it, end there; false then, and nothing of the store may be
+  // touched.
+  bool Notify(LocalRegistryEvent event, const Vek::string& name);
 
   // The store's files: a binary form (any stream), a text form of name=value
   // lines and an XML form whose nesting spells the dotted names. Every reader
@@ -138,7 +142,11 @@ class LocalRegistry : public Vek::Service::Service {
 
  private:
   bool WriteBinary(IIOStream& stream) const;
+  // What the writers and Clear do, answering false when a listener destroyed
+  // the store meanwhile.
+  bool Store(const Vek::string& name, const Vek::string& value);
+  bool TellAndClear();
 
-  std::vector<Listener> listeners_;
+  Vek::DelegateList<Listener> listeners_;
   VariableMap variables_;
 };

@@ -56,8 +56,11 @@ void ForEachPart(const string& name, Visit part) {
 
 }  // namespace
 
+// Each reader empties the store first, which tells the listeners: one of
+// them may destroy the store, and the reader ends there.
+
 bool LocalRegistry::Load(IIOStream& stream) {
-  Clear();
+  if (!TellAndClear()) return false;
   if (!stream.IsOpen()) return false;
   const auto count = static_cast<std::int32_t>(stream.ReadU32());
   if (stream.IsEOF()) return false;
@@ -113,7 +116,7 @@ bool LocalRegistry::SaveText(const string& file) {
 bool LocalRegistry::SaveText(const char* file) { return SaveText(string(file ? file : "")); }
 
 bool LocalRegistry::LoadText(IIOStream& stream) {
-  Clear();
+  if (!TellAndClear()) return false;
   if (!stream.IsOpen()) return false;
   string line;
   while (stream.ReadLine(line)) {
@@ -159,7 +162,7 @@ bool LocalRegistry::SaveXML(const char* file) { return SaveXML(string(file ? fil
 
 bool LocalRegistry::LoadXML(const string& file) {
   XML doc;
-  Clear();
+  if (!TellAndClear()) return false;
   if (!doc.Load(file.CStr())) return false;
   const XMLElement* registry = doc.FindElement("Registry");
   if (!registry) return false;
@@ -176,7 +179,7 @@ bool LocalRegistry::LoadXML(const string& file) {
     if (!open.empty()) name += '.';
     const string part = it->Type();
     name.append(part.CStr(), part.Length());
-    SetVar(string(name.data(), static_cast<unsigned>(name.size())), it->Content(false));
+    if (!Store(string(name.data(), static_cast<unsigned>(name.size())), it->Content(false))) return false;
     open.emplace_back(it.Element(), name.size());
   }
   return true;

@@ -1,5 +1,7 @@
 #include "core/SubclassManager.h"
 
+#include <algorithm>
+
 #include "core/Debug.h"
 #include "platform/Window.h"
 
@@ -28,32 +30,47 @@ bool SubclassManager::RemoveHandler(const char* name) {
   return true;
 }
 
-// Entries stay in the list while any handler runs, so the copy taken here only
-// guards against the handler replacing its own callback meanwhile.
-LRESULT SubclassManager::Call(const tSubclassInfo& handler, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  const HandlerProc callback = handler.Callback;
-  void* const userData = handler.UserData;
+bool SubclassManager::Leaving(const Vek::string& name) const {
+  return std::find(removals_.begin(), removals_.end(), name) != removals_.end();
+}
+
+// Entries stay in the list while any handler runs, so the copies taken here
+// only guard against the handler replacing its own callback meanwhile.
+LRESULT SubclassManager::CallFrom(std::list<tSubclassInfo>::iterator from, HWND hwnd, UINT message, WPARAM wParam,
+                                  LPARAM lParam) {
+  while (from != handlers_.end() && Leaving(from->Name)) ++from;
+  if (from == handlers_.end()) return DefWindowProcA(hwnd, message, wParam, lParam);
+  running_.back() = from->Name;
+  const HandlerProc callback = from->Callback;
+  void* const userData = from->UserData;
+  const Vek::Watch lives(life_);
   ++depth_;
   const LRESULT result = callback != nullptr ? callback(userData, hwnd, message, wParam, lParam) : 0;
-  --depth_;
+  if (lives.Lives()) --depth_;
   return result;
 }
 
-void SubclassManager::WorkOffRemovals() {
+// False when a removal destroyed the chain.
+bool SubclassManager::WorkOffRemovals() {
+  const Vek::Watch lives(life_);
   while (!removals_.empty()) {
     const Vek::string name = removals_.front();
     RemoveHandler(name.CStr());
+    if (!lives.Lives()) return false;
     if (!removals_.empty()) removals_.pop_front();
   }
+  return true;
 }
 
 LRESULT SubclassManager::Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (handlers_.empty()) return DefWindowProcA(hwnd, message, wParam, lParam);
   const size_t size = running_.size();
   running_.push_back(handlers_.front().Name);
-  const LRESULT result = Call(handlers_.front(), hwnd, message, wParam, lParam);
+  const Vek::Watch lives(life_);
+  const LRESULT result = CallFrom(handlers_.begin(), hwnd, message, wParam, lParam);
+  if (!lives.Lives()) return result;
   running_.pop_back();
-  if (depth_ == 0) WorkOffRemovals();
+  if (depth_ == 0 && !WorkOffRemovals()) return result;
   if (running_.size() != size) LogErrorToViewer("SubclassManager: Handler list size corrupted!");
   return result;
 }
@@ -73,9 +90,8 @@ LRESULT SubclassManager::CallNext(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     LogErrorToViewer("SubclassManager: Callnext - List is empty! This should never happen!");
     return 0;
   }
-  if (++it == handlers_.end()) return DefWindowProcA(hwnd, message, wParam, lParam);
-  running_.back() = it->Name;
-  const LRESULT result = Call(*it, hwnd, message, wParam, lParam);
-  if (depth_ == 0) WorkOffRemovals();
+  const Vek::Watch lives(life_);
+  const LRESULT result = CallFrom(++it, hwnd, message, wParam, lParam);
+  if (lives.Lives() && depth_ == 0) WorkOffRemovals();
   return result;
 }

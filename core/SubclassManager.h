@@ -4,13 +4,18 @@
 // last runs first and either answers the message or passes it on with
 // CallNext, and after the last handler DefWindowProcA answers. Handlers may be
 // added, replaced and removed at any time; a removal made while a handler of
-// the chain runs waits until the outermost dispatch returns.
+// the chain runs waits until the outermost dispatch returns. Until then the
+// handler keeps its place, so that a CallNext of it still finds the next one,
+// but no call reaches it again: its owner may have destroyed what it works
+// on. A handler may also destroy the chain: every dispatch and CallNext of it
+// then returns the answer it got without touching the chain.
 #pragma once
 
 #include <list>
 
 #include "core/Service.h"
 #include "core/String.h"
+#include "core/Watch.h"
 #include "platform/Types.h"
 
 class ISubclassManager : public Vek::Service::Service {
@@ -49,11 +54,16 @@ class SubclassManager : public ISubclassManager {
   LRESULT CallNext(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  LRESULT Call(const tSubclassInfo& handler, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  void WorkOffRemovals();
+  // Calls the first handler from `from` on whose removal does not wait, or
+  // DefWindowProcA after the last; the running list's top names it meanwhile.
+  LRESULT CallFrom(std::list<tSubclassInfo>::iterator from, HWND hwnd, UINT message, WPARAM wParam,
+                   LPARAM lParam);
+  bool Leaving(const Vek::string& name) const;
+  bool WorkOffRemovals();
 
   std::list<tSubclassInfo> handlers_;  // the first is called first
   std::list<Vek::string> running_;     // the handler now running on top
   std::list<Vek::string> removals_;    // oldest first
   int depth_ = 0;
+  Vek::Watched life_;
 };

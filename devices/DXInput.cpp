@@ -339,36 +339,38 @@ void CDXInput::CreateVirtualKeys() {
   }
 }
 
+// Each key report may release or destroy the service: the polls stop at the
+// first that does (SetVKeyState answers false), before the devices go.
 void CDXInput::Update() {
   if (!BeginUpdate()) return;
   for (tInputDevice& device : devices_) {
     auto* record = static_cast<tDXDevice*>(device.backend);
-    if (record && record->device) PollDevice(device);
+    if (record && record->device && !PollDevice(device)) return;
   }
 }
 
-void CDXInput::PollDevice(tInputDevice& device) {
+bool CDXInput::PollDevice(tInputDevice& device) {
   auto* record = static_cast<tDXDevice*>(device.backend);
   HRESULT hr = record->device->Poll();
   if (FAILED(hr)) {
     if (hr == DIERR_NOTACQUIRED) {
-      if (!active_) return;
+      if (!active_) return true;
       hr = record->device->Acquire();
       if (SUCCEEDED(hr)) {
         if (record->effect) record->effect->Start(1, 0);
-        return;
+        return true;
       }
       LogGeneral("Acquire failed %x", static_cast<unsigned>(hr));
     } else {
       LogGeneral("Poll failed %x", static_cast<unsigned>(hr));
     }
-    return;
+    return true;
   }
   const std::size_t bytes = device.state.size() * 4;
   hr = record->device->GetDeviceState(static_cast<DWORD>(bytes), device.state.data());
   if (FAILED(hr)) {
     LogGeneral("GetDeviceState failed %x", static_cast<unsigned>(hr));
-    return;
+    return true;
   }
   const auto* data = reinterpret_cast<const std::uint8_t*>(device.state.data());
   for (const tInputCtrl& listed : device.controls) {
@@ -378,7 +380,7 @@ void CDXInput::PollDevice(tInputDevice& device) {
     // A control whose word lies outside the state buffer is never read; a
     // button needs only its byte.
     if (IsButton(control.objectType)) {
-      if (offset < bytes) SetVKeyState(k, (data[offset] & 0x80) != 0);
+      if (offset < bytes && !SetVKeyState(k, (data[offset] & 0x80) != 0)) return false;
       continue;
     }
     if (offset > bytes || bytes - offset < 4) continue;
@@ -392,13 +394,11 @@ void CDXInput::PollDevice(tInputDevice& device) {
         analogs_[static_cast<std::size_t>(analog.globalIndex)].value = v;
       }
       const long long m = control.rangeLow + (static_cast<long long>(control.rangeHigh) - control.rangeLow) / 2;
-      SetVKeyState(k, v < m - deadZone_);
-      SetVKeyState(k + 1, v > m + deadZone_);
+      if (!SetVKeyState(k, v < m - deadZone_) || !SetVKeyState(k + 1, v > m + deadZone_)) return false;
     } else if (control.objectType & DIDFT_RELAXIS) {
       const long long d = static_cast<long long>(v) - control.rangeLow;
       const bool moved = (d < 0 ? -d : d) > mouseThreshold_;
-      SetVKeyState(k, moved && d < 0);
-      SetVKeyState(k + 1, moved && d >= 0);
+      if (!SetVKeyState(k, moved && d < 0) || !SetVKeyState(k + 1, moved && d >= 0)) return false;
       control.rangeLow = v;
     } else if (control.objectType & DIDFT_POV) {
       tInputCtrl* analog = control.analogIndex >= 0 ? &device.analogs[static_cast<std::size_t>(control.analogIndex)] : nullptr;
@@ -416,16 +416,19 @@ void CDXInput::PollDevice(tInputDevice& device) {
         analog->value = value;
         analogs_[static_cast<std::size_t>(analog->globalIndex)].value = value;
       }
-      SetVKeyState(k, left);
-      SetVKeyState(k + 1, right);
-      SetVKeyState(k + 2, up);
-      SetVKeyState(k + 3, down);
+      if (!SetVKeyState(k, left) || !SetVKeyState(k + 1, right) || !SetVKeyState(k + 2, up) ||
+          !SetVKeyState(k + 3, down))
+        return false;
     }
   }
+  return true;
 }
 
 LRESULT CDXInput::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const Vek::Watch lives(life_);
   const LRESULT result = OsBasicInput::WindowProc(hwnd, message, wParam, lParam);
+  // The handlers down the chain may have destroyed the service.
+  if (!lives.Lives()) return result;
   if (message == WM_ACTIVATE) {
     for (tInputDevice& device : devices_) {
       auto* record = static_cast<tDXDevice*>(device.backend);

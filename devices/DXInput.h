@@ -45,7 +45,8 @@ class CDXInput : public OsBasicInput {
   void SetDataFormat(std::int32_t device);
   void CreateEffect(std::int32_t device);
   void CreateVirtualKeys();
-  void PollDevice(tInputDevice& device);
+  // False when a key it reported released or destroyed the service.
+  bool PollDevice(tInputDevice& device);
   tDXDevice* Backend(std::uint32_t device, bool logMissingEffect);
 
   std::int32_t currentDevice_ = 0;

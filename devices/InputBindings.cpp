@@ -35,6 +35,17 @@ LRESULT OsBasicInput::StaticWindowProc(HWND hwnd, UINT message, WPARAM wParam, L
 }
 
 LRESULT OsBasicInput::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const Vek::Watch lives(life_);
+  HandleMessage(message, wParam);
+  // A service released meanwhile finds no chain any more; one destroyed
+  // leaves the message where it is.
+  if (!lives.Lives()) return 0;
+  if (ISubclassManager* chain = SubclassService()) return chain->CallNext(hwnd, message, wParam, lParam);
+  if (previousWindowProc_) return CallWindowProcA(previousWindowProc_, hwnd, message, wParam, lParam);
+  return 0;
+}
+
+void OsBasicInput::HandleMessage(UINT message, WPARAM wParam) {
   switch (message) {
     case WM_ACTIVATE:
       active_ = wParam != 0;
@@ -64,24 +75,22 @@ LRESULT OsBasicInput::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         const std::uint32_t button = notches < 0 ? IDB_MOUSEWHEEL_DOWN : IDB_MOUSEWHEEL_UP;
         const std::int32_t type = notches < 0 ? IET_WHEEL_DOWN : IET_WHEEL_UP;
         for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
-          Send(type, PackPosition(mouseX_, mouseY_), MouseButtons());
-          CallHandler(MapKeyToVKey(button), IHS_PRESSED);
+          if (!Send(type, PackPosition(mouseX_, mouseY_), MouseButtons())) return;
+          if (!CallHandler(MapKeyToVKey(button), IHS_PRESSED)) return;
         }
       }
       break;
     default:
       if (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK) {
-        SetVKeyState(MapKeyToVKey(IDB_MOUSE_BUTTON_LEFT), (wParam & MK_LBUTTON) != 0);
-        SetVKeyState(MapKeyToVKey(IDB_MOUSE_BUTTON_RIGHT), (wParam & MK_RBUTTON) != 0);
-        SetVKeyState(MapKeyToVKey(IDB_MOUSE_BUTTON_MIDDLE), (wParam & MK_MBUTTON) != 0);
+        if (!SetVKeyState(MapKeyToVKey(IDB_MOUSE_BUTTON_LEFT), (wParam & MK_LBUTTON) != 0) ||
+            !SetVKeyState(MapKeyToVKey(IDB_MOUSE_BUTTON_RIGHT), (wParam & MK_RBUTTON) != 0) ||
+            !SetVKeyState(MapKeyToVKey(IDB_MOUSE_BUTTON_MIDDLE), (wParam & MK_MBUTTON) != 0))
+          return;
         ReadCursor();
         if (active_) Send(IET_MOUSE, PackPosition(mouseX_, mouseY_), MouseButtons());
       }
       break;
   }
-  if (ISubclassManager* chain = SubclassService()) return chain->CallNext(hwnd, message, wParam, lParam);
-  if (previousWindowProc_) return CallWindowProcA(previousWindowProc_, hwnd, message, wParam, lParam);
-  return 0;
 }
 
 bool OsBasicInput::SaveBindings(IIOStream& stream) {

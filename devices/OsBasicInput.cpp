@@ -78,6 +78,7 @@ bool OsBasicInput::Initialize(Vek::IEnvironment* environment) {
   logger_ = environment ? dynamic_cast<IDebugService*>(environment->GetService("Logger")) : nullptr;
   LogFull("OsBasicInput::Initialize");
   HWND window = WindowFromEnvironment();
+  KeysChanged();
   controls_.clear();
   devices_.clear();
   bindings_.clear();
@@ -124,11 +125,15 @@ bool OsBasicInput::SetMouseParameters(std::int32_t, std::int32_t threshold, std:
 }
 
 void OsBasicInput::AllocateVirtualKeys(std::uint32_t count) {
+  KeysChanged();
   vkeys_ = std::make_unique<tVirtualKey[]>(count);
   vkeyCount_ = count;
 }
 
-void OsBasicInput::FreeVirtualKeys() { vkeys_.reset(); }
+void OsBasicInput::FreeVirtualKeys() {
+  KeysChanged();
+  vkeys_.reset();
+}
 
 // Commands
 
@@ -205,12 +210,13 @@ bool OsBasicInput::RemoveVKeyHandler(Handler handler) {
   return true;
 }
 
-void OsBasicInput::CallHandler(std::uint32_t vkey, std::int32_t state) {
+bool OsBasicInput::CallHandler(std::uint32_t vkey, std::int32_t state) {
   auto it = keyHandlers_.find({vkey, state});
-  if (it != keyHandlers_.end()) {
-    Handler handler = it->second;  // the handler may remove itself
-    handler();
-  }
+  if (it == keyHandlers_.end()) return true;
+  const Vek::Watch lives(keys_);
+  Handler handler = it->second;  // the handler may remove itself
+  handler();
+  return lives.Lives();
 }
 
 // Queries
@@ -391,6 +397,7 @@ std::uint32_t OsBasicInput::Binding(std::uint32_t id) {
 // Helpers of the back-ends
 
 std::int32_t OsBasicInput::AddDevice(const tInputDevice& device) {
+  KeysChanged();
   devices_.push_back(device);
   return static_cast<std::int32_t>(devices_.size() - 1);
 }
@@ -403,6 +410,7 @@ std::int32_t OsBasicInput::AddControlTo(std::int32_t device, const tInputCtrl& c
     LogGeneral("%s invalid device index %d", operation, device);
     return -1;
   }
+  KeysChanged();
   std::vector<tInputCtrl>& deviceList = devices_[static_cast<std::size_t>(device)].*own;
   tInputCtrl copy = control;
   copy.globalIndex = static_cast<std::int32_t>((this->*all).size());
@@ -429,21 +437,25 @@ std::int32_t OsBasicInput::Modifiers() {
   return m;
 }
 
-void OsBasicInput::Send(std::int32_t type, std::int32_t param1, std::int32_t param2) {
+bool OsBasicInput::Send(std::int32_t type, std::int32_t param1, std::int32_t param2) {
+  const Vek::Watch lives(keys_);
   SendEvent(tInputEvent(type, param1, param2));
+  return lives.Lives();
 }
 
-void OsBasicInput::SendCommandFor(std::uint32_t vkey) {
+bool OsBasicInput::SendCommandFor(std::uint32_t vkey) {
   Vek::string name;
-  if (!FindCommandForVKey(vkey, name)) return;
+  if (!FindCommandForVKey(vkey, name)) return true;
   tInputEvent event(IET_COMMAND, 0, 0);
   event.text = name;
+  const Vek::Watch lives(keys_);
   SendEvent(event);
+  return lives.Lives();
 }
 
-void OsBasicInput::SetVKeyState(std::uint32_t vkey, bool down) {
-  if (!vkeys_ || vkey >= vkeyCount_) return;
-  tVirtualKey& k = vkeys_[vkey];
+bool OsBasicInput::SetVKeyState(std::uint32_t vkey, bool down) {
+  if (!vkeys_ || vkey >= vkeyCount_) return true;
+  tVirtualKey& k = vkeys_[vkey];  // stays while the keys live
   const auto id = static_cast<std::int32_t>(vkey);
   if (down && !k.pressed) {
     k.pressed = true;
@@ -451,14 +463,14 @@ void OsBasicInput::SetVKeyState(std::uint32_t vkey, bool down) {
     k.inInitialDelay = true;
     k.edge = true;
     if (active_) {
-      CallHandler(vkey, IHS_PRESSED);
-      if (k.button) Send(IET_BUTTON_DOWN, k.button, Modifiers());
-      Send(IET_VKEY_DOWN, id, Modifiers());
+      if (!CallHandler(vkey, IHS_PRESSED)) return false;
+      if (k.button && !Send(IET_BUTTON_DOWN, k.button, Modifiers())) return false;
+      if (!Send(IET_VKEY_DOWN, id, Modifiers())) return false;
       // Commands are found by virtual key.
-      SendCommandFor(vkey);
+      if (!SendCommandFor(vkey)) return false;
     }
   } else if (down) {
-    if (active_) CallHandler(vkey, IHS_HELD);
+    if (active_ && !CallHandler(vkey, IHS_HELD)) return false;
     const std::uint32_t elapsed = currentTick_ - k.lastChange;
     const std::uint32_t wait = k.inInitialDelay ? repeatDelay_ : repeatInterval_;
     if (elapsed >= wait) {
@@ -466,22 +478,23 @@ void OsBasicInput::SetVKeyState(std::uint32_t vkey, bool down) {
       k.edge = true;
       k.lastChange = currentTick_;
       if (active_) {
-        if (k.button) Send(IET_BUTTON_DOWN, k.button, Modifiers());
-        Send(IET_VKEY_DOWN, id, Modifiers());
+        if (k.button && !Send(IET_BUTTON_DOWN, k.button, Modifiers())) return false;
+        if (!Send(IET_VKEY_DOWN, id, Modifiers())) return false;
       }
     }
   } else if (k.pressed) {
     k.tapSeen = true;
     k.tapUnclaimed = k.released;
     if (active_) {
-      CallHandler(vkey, IHS_RELEASED);
-      if (k.button) Send(IET_BUTTON_UP, k.button, Modifiers());
-      Send(IET_VKEY_UP, id, Modifiers());
+      if (!CallHandler(vkey, IHS_RELEASED)) return false;
+      if (k.button && !Send(IET_BUTTON_UP, k.button, Modifiers())) return false;
+      if (!Send(IET_VKEY_UP, id, Modifiers())) return false;
     }
     k.pressed = false;
-    if (active_) SendCommandFor(vkey);
+    if (active_ && !SendCommandFor(vkey)) return false;
   }
   if (!down) k.released = true;
+  return true;
 }
 
 void OsBasicInput::ReadCursor() {
@@ -497,8 +510,7 @@ bool OsBasicInput::BeginUpdate() {
   currentTick_ = GetTickCount();
   for (std::uint32_t k = 0; vkeys_ && k < vkeyCount_; ++k) vkeys_[k].edge = false;
   ReadCursor();
-  if (active_) Send(IET_MOUSE, PackPosition(mouseX_, mouseY_), MouseButtons());
-  return true;
+  return !active_ || Send(IET_MOUSE, PackPosition(mouseX_, mouseY_), MouseButtons());
 }
 
 }  // namespace Ostra

@@ -2,6 +2,14 @@
 // device interface. The back-ends (CDXInput over DirectInput, CWinInput over
 // window messages and the multimedia joystick calls) create the devices,
 // controls and virtual keys and report every key to SetVKeyState.
+//
+// The listeners and key handlers the service tells, and the handlers of the
+// window chain its hook passes messages to, may release the service (its
+// devices and keys go) or destroy it. Each walk that tells them watches
+// (core/Watch.h) what it holds: the service itself (life_), and its devices
+// and keys (keys_, lost also when they are released or made again). The
+// helpers that tell answer whether the keys still live; the walks stop when
+// they do not.
 #pragma once
 
 #include <cstdarg>
@@ -11,6 +19,7 @@
 
 #include "core/DebugService.h"
 #include "core/SubclassManager.h"
+#include "core/Watch.h"
 #include "devices/OsInput.h"
 #include "platform/Window.h"
 
@@ -140,7 +149,9 @@ class OsBasicInput : public EventProducerImpl<tInputEvent, Vek::Service::Service
   std::int32_t AddDevice(const tInputDevice& device);
   std::int32_t AddDeviceControl(std::int32_t device, const tInputCtrl& control);
   std::int32_t AddDeviceAnalogControl(std::int32_t device, const tInputCtrl& control);
-  void SetVKeyState(std::uint32_t vkey, bool down);
+  // Reports a key (its handlers, events and commands); false when what they
+  // did released or destroyed the service's keys.
+  bool SetVKeyState(std::uint32_t vkey, bool down);
 
   // The window procedure form of the hook, for a window whose procedure is
   // replaced directly: forwards to the current input service.
@@ -172,17 +183,22 @@ class OsBasicInput : public EventProducerImpl<tInputEvent, Vek::Service::Service
                             std::vector<tInputCtrl> OsBasicInput::*all, std::vector<tInputCtrl> tInputDevice::*own);
 
   // The common steps of Update before the back-end polls its devices; false
-  // when the service is not initialised.
+  // when the service is not initialised, or its keys went meanwhile.
   bool BeginUpdate();
   // The window handle of the "Window" service (null, logged, without one).
   HWND WindowFromEnvironment();
   // Makes `count` fresh virtual keys.
   void AllocateVirtualKeys(std::uint32_t count);
   void FreeVirtualKeys();
+  // The devices, controls or keys are made again or go: walks over them end.
+  void KeysChanged() { keys_.MarkLost(); }
   std::int32_t Modifiers();
-  void Send(std::int32_t type, std::int32_t param1, std::int32_t param2);
-  void CallHandler(std::uint32_t vkey, std::int32_t state);
-  void SendCommandFor(std::uint32_t vkey);
+  // Each tells listeners or a key handler; false when the keys went meanwhile.
+  bool Send(std::int32_t type, std::int32_t param1, std::int32_t param2);
+  bool CallHandler(std::uint32_t vkey, std::int32_t state);
+  bool SendCommandFor(std::uint32_t vkey);
+  // The hook's own handling of a message, before it goes down the chain.
+  void HandleMessage(UINT message, WPARAM wParam);
   // Reads the cursor in client coordinates of the input window.
   void ReadCursor();
 
@@ -213,6 +229,8 @@ class OsBasicInput : public EventProducerImpl<tInputEvent, Vek::Service::Service
   std::int32_t mouseY_ = 0;
   std::int32_t mouseThreshold_ = 5;
   tVirtualKeyTable vkTable_;
+  Vek::Watched life_;
+  Vek::Watched keys_;
 };
 
 }  // namespace Ostra

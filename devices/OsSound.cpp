@@ -52,7 +52,11 @@ void OsSoundBase::LoadWaveAssets() {
       LogToViewer("OsSound: Failed to load wave asset %s", path.CStr());
       continue;
     }
-    delete loader->Asset(Ostra::Asset::AssetSound, i);
+    Ostra::Asset::DestroyAsset(*loader, Ostra::Asset::AssetSound, i);
+    // The old object's destructor may have taken the assets with it, or the
+    // loader (whose owner removes it from the environment first).
+    if (AssetLoader() != loader) return;
+    if (i >= loader->AssetCount(Ostra::Asset::AssetSound)) return;
     const std::string line = std::string("Loaded ") + path.CStr();
     Log(kSoundGeneral, line.c_str());
     loader->SetAsset(Ostra::Asset::AssetSound, i, new Ostra::Asset::OsAssetSound(id));
@@ -63,10 +67,8 @@ void OsSoundBase::ReleaseAssets() {
   Ostra::Asset::IAssetLoader* loader = AssetLoader();
   if (!loader) return;
   const int count = loader->AssetCount(Ostra::Asset::AssetSound);
-  for (int i = 0; i < count; ++i) {
-    delete loader->Asset(Ostra::Asset::AssetSound, i);
-    loader->SetAsset(Ostra::Asset::AssetSound, i, nullptr);
-  }
+  for (int i = 0; i < count && AssetLoader() == loader; ++i)
+    Ostra::Asset::DestroyAsset(*loader, Ostra::Asset::AssetSound, i);
 }
 
 void OsSoundBase::Log(const char* category, const char* text) {

@@ -106,7 +106,8 @@ class OsSoundBase : public OsSound {
   ~OsSoundBase() override = default;
 
   // Destroys the sound asset objects held by the environment's asset loader
-  // and clears their entries; the sounds stay loaded.
+  // and clears their entries; the sounds stay loaded. An object whose
+  // destructor takes the loader out of the environment ends the walk.
   void ReleaseAssets() override;
   // The name as a file of the application: through the "ValueStorage"
   // service when there is one, else joined to the executable's folder.

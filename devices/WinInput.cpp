@@ -108,40 +108,39 @@ void CWinInput::CreateKeys() {
   for (std::uint32_t k = IDB_JOY1_LEFT; k < IDB_MOUSEWHEEL_UP; ++k) addKey(joystick, k);
 }
 
-void CWinInput::PollJoystick(UINT joystick, std::uint32_t first) {
+// Each key report may release or destroy the service: the polls stop at the
+// first that does (SetVKeyState answers false).
+bool CWinInput::PollJoystick(UINT joystick, std::uint32_t first) {
   JOYINFO info{};
-  if (!JoyGetPosFn() || JoyGetPosFn()(joystick, &info) != JOYERR_NOERROR) return;
+  if (!JoyGetPosFn() || JoyGetPosFn()(joystick, &info) != JOYERR_NOERROR) return true;
   const auto z = static_cast<UINT>(deadZone_);
-  SetVKeyState(first, info.wXpos < 32768u - z);
-  SetVKeyState(first + 1, info.wXpos > 32768u + z);
-  SetVKeyState(first + 2, info.wYpos < 32768u - z);
-  SetVKeyState(first + 3, info.wYpos > 32768u + z);
-  SetVKeyState(first + 4, (info.wButtons & JOY_BUTTON1) != 0);
-  SetVKeyState(first + 5, (info.wButtons & JOY_BUTTON2) != 0);
+  return SetVKeyState(first, info.wXpos < 32768u - z) && SetVKeyState(first + 1, info.wXpos > 32768u + z) &&
+         SetVKeyState(first + 2, info.wYpos < 32768u - z) && SetVKeyState(first + 3, info.wYpos > 32768u + z) &&
+         SetVKeyState(first + 4, (info.wButtons & JOY_BUTTON1) != 0) &&
+         SetVKeyState(first + 5, (info.wButtons & JOY_BUTTON2) != 0);
 }
 
 void CWinInput::Update() {
   if (!BeginUpdate()) return;
-  PollJoystick(JOYSTICKID1, IDB_JOY1_LEFT);
-  PollJoystick(JOYSTICKID2, IDB_JOY2_LEFT);
+  if (!PollJoystick(JOYSTICKID1, IDB_JOY1_LEFT) || !PollJoystick(JOYSTICKID2, IDB_JOY2_LEFT)) return;
   POINT p{};
   GetCursorPos(&p);
   ScreenToClient(mainWindow_, &p);
   const bool left = GetAsyncKeyState(VK_LBUTTON) & 0x8000;
   const bool right = GetAsyncKeyState(VK_RBUTTON) & 0x8000;
   const bool middle = GetAsyncKeyState(VK_MBUTTON) & 0x8000;
-  SetVKeyState(mouseButtonsSwapped_ ? IDB_MOUSE_BUTTON_RIGHT : IDB_MOUSE_BUTTON_LEFT, left);
-  SetVKeyState(mouseButtonsSwapped_ ? IDB_MOUSE_BUTTON_LEFT : IDB_MOUSE_BUTTON_RIGHT, right);
-  SetVKeyState(IDB_MOUSE_BUTTON_MIDDLE, middle);
+  if (!SetVKeyState(mouseButtonsSwapped_ ? IDB_MOUSE_BUTTON_RIGHT : IDB_MOUSE_BUTTON_LEFT, left) ||
+      !SetVKeyState(mouseButtonsSwapped_ ? IDB_MOUSE_BUTTON_LEFT : IDB_MOUSE_BUTTON_RIGHT, right) ||
+      !SetVKeyState(IDB_MOUSE_BUTTON_MIDDLE, middle))
+    return;
   moveX_ = p.x - lastX_;
   moveY_ = p.y - lastY_;
   lastX_ = p.x;
   lastY_ = p.y;
   const std::int32_t t = mouseThreshold_;
-  SetVKeyState(IDB_MOUSE_LEFT, moveX_ < -t);
-  SetVKeyState(IDB_MOUSE_RIGHT, moveX_ > t);
-  SetVKeyState(IDB_MOUSE_UP, moveY_ < -t);
-  SetVKeyState(IDB_MOUSE_DOWN, moveY_ > t);
+  if (SetVKeyState(IDB_MOUSE_LEFT, moveX_ < -t) && SetVKeyState(IDB_MOUSE_RIGHT, moveX_ > t) &&
+      SetVKeyState(IDB_MOUSE_UP, moveY_ < -t))
+    SetVKeyState(IDB_MOUSE_DOWN, moveY_ > t);
 }
 
 std::uint32_t CWinInput::TranslateKey(std::uint32_t b, LPARAM lParam, bool down) {
@@ -165,6 +164,7 @@ std::uint32_t CWinInput::TranslateKey(std::uint32_t b, LPARAM lParam, bool down)
 }
 
 LRESULT CWinInput::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const Vek::Watch lives(life_);
   const bool extended = (static_cast<std::uint32_t>(lParam) >> 24) & 1;
   if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
     const std::uint32_t b = wParam < 240 ? KeyForWindowsVK(static_cast<std::uint32_t>(wParam)) : 0;
@@ -174,9 +174,9 @@ LRESULT CWinInput::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         ControlJustPressed() = true;
         SetVKeyState(IDB_LCONTROL, true);
       } else {
-        const std::uint32_t key = TranslateKey(b, lParam, true);
+        const std::uint32_t key = TranslateKey(b, lParam, true);  // may report the left Control's release
         ControlJustPressed() = false;
-        SetVKeyState(key, true);
+        if (lives.Lives()) SetVKeyState(key, true);
       }
     }
   } else if (message == WM_KEYUP || message == WM_SYSKEYUP) {
@@ -184,6 +184,8 @@ LRESULT CWinInput::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     const std::uint32_t b = wParam < 240 ? KeyForWindowsVK(static_cast<std::uint32_t>(wParam)) : 0;
     if (b) SetVKeyState(TranslateKey(b, lParam, false), false);
   }
+  // What the keys told may have destroyed the service.
+  if (!lives.Lives()) return 0;
   return OsBasicInput::WindowProc(hwnd, message, wParam, lParam);
 }
 

@@ -29,7 +29,8 @@ class CWinInput : public OsBasicInput {
 
  private:
   void CreateKeys();
-  void PollJoystick(UINT joystick, std::uint32_t firstKey);
+  // False when a key it reported released or destroyed the service.
+  bool PollJoystick(UINT joystick, std::uint32_t firstKey);
   std::uint32_t TranslateKey(std::uint32_t button, LPARAM lParam, bool down);
 
   std::int32_t lastX_ = 0;

@@ -1,5 +1,5 @@
-// Helpers the fuzz targets share: a stream that knows nothing of its size,
-// and the split of one input into several files.
+// Helpers the fuzz targets share: the input read byte by byte, a stream that
+// knows nothing of its size, and the split of one input into several files.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +13,20 @@
 #include "core/IOStream.h"
 
 namespace Fuzz {
+
+// The input read one byte at a time, as the choices of a run; past its end
+// every byte reads 0, so that a run always ends.
+class Bytes {
+ public:
+  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
+  bool Done() const { return at_ >= size_; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
 
 // A reading stream over bytes that offers only what a pipe or a socket can:
 // ReadBlock and IsOpen. Its size and position answer 0, as IIOStream's own.

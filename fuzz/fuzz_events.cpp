@@ -28,6 +28,7 @@
 #include "core/EventHandler.h"
 #include "core/EventProducer.h"
 #include "core/EventQueue.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 
@@ -47,17 +48,7 @@ void Expect(bool ok, const char* what) {
   if (!ok) Fail(what);
 }
 
-class Bytes {
- public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
-  bool Done() const { return at_ >= size_; }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
+using Fuzz::Bytes;
 
 // Where a rule acts: a listener's handling, its queuing, its global event,
 // or a delegate's call.

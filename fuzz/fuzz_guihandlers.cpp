@@ -28,6 +28,7 @@
 #include "devices/InputEvent.h"
 #include "gui/GUI.h"
 #include "platform/Start.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 
@@ -52,17 +53,7 @@ class Page : public Vek::Graphic::GFXPage {
   std::vector<std::uint8_t> buffer_;
 };
 
-class Bytes {
- public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
-  bool Done() const { return at_ >= size_; }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
+using Fuzz::Bytes;
 
 // Where a rule acts: a component event of a type, an output handler or an
 // output listener (of the node, or of the displayer hearing the node) of a

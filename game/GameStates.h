@@ -4,6 +4,8 @@
 // creates them by the names "GSMenu", "GSGame", "GSEdit" and "GSDone".
 #pragma once
 
+#include <cstdint>
+
 #include "Common/Grafik/GFXPage.h"
 #include "game/EditSession.h"
 #include "game/PlaySession.h"
@@ -14,6 +16,16 @@ namespace Game {
 
 using StatePage = Vek::Graphic::GFXPage;
 using GameState = RDGameState<StatePage>;
+
+// A state whose whole picture follows from a key: while its key stays, a
+// logic step leaves what the state draws as it was.
+class KeyedPicture {
+ public:
+  virtual std::uint64_t PictureKey() const = 0;
+
+ protected:
+  ~KeyedPicture() = default;
+};
 
 class CGSGame : public GameState {
  public:
@@ -31,19 +43,20 @@ class CGSGame : public GameState {
   CPlaySession session_;
 };
 
-class CGSMenu : public GameState, public CMenuScreen {
+class CGSMenu : public GameState, public CMenuScreen, public KeyedPicture {
  public:
   static ICloneAble* Create();
   CGSMenu();
   ICloneAble* Clone() override;
   void Display(StatePage* page) override;
   void UpdateFixed() override;
+  std::uint64_t PictureKey() const override { return CMenuScreen::PictureKey(); }
   // "App.ChangeState" with the target; the first request of the state also
   // carries the parameter "PopState" with the state's address.
   void RequestChangeState(const char* target) override;
 };
 
-class CGSDone : public GameState {
+class CGSDone : public GameState, public KeyedPicture {
  public:
   static ICloneAble* Create();
   CGSDone();
@@ -51,6 +64,7 @@ class CGSDone : public GameState {
   void Display(StatePage* page) override;
   // SPACE held replaces the end screen by a new menu at once.
   void UpdateFixed() override;
+  std::uint64_t PictureKey() const override { return screen_.PictureKey(); }
   CDoneScreen& Screen() { return screen_; }
 
  private:

@@ -138,8 +138,43 @@ void CQuillon::UpdateFrame(float elapsed) {
   GUIComponentDisplayer::Instance()->Update(elapsed);
 }
 
+bool CQuillon::Overdrawn() const {
+  return CursorShown() || (flags_ & FlagConsole) != 0 || GUIComponentDisplayer::Instance()->GetFirstChild() != nullptr;
+}
+
+// A flip leaves the full-screen page holding an older frame, so only the
+// window page can hold the last one.
+bool CQuillon::HoldsLastFrame(const Vek::Graphic::GFXPage* page) {
+  if (!drawn_.held || page != WindowPage() || drawn_.page != PagesMade() || drawn_.states != States().size() ||
+      Overdrawn())
+    return false;
+  if (drawn_.steps == StepCount()) return true;
+  if (!drawn_.keyed || !StackedPictures(pictures_) || pictures_ != drawn_.pictures) return false;
+  drawn_.steps = StepCount();
+  return true;
+}
+
+bool CQuillon::StackedPictures(std::vector<std::uint64_t>& keys) const {
+  keys.clear();
+  for (const auto* state : States()) {
+    const auto* keyed = dynamic_cast<const Game::KeyedPicture*>(state);
+    if (keyed == nullptr) return false;
+    keys.push_back(keyed->PictureKey());
+  }
+  return true;
+}
+
 void CQuillon::DisplayFrame(Vek::Graphic::GFXPage* page) {
   if (page == nullptr) return;
+  // The game's frames change only with its logic steps: a pass that ran
+  // none, or only steps that left every stacked state's picture key as it
+  // was, leaves the page as the last frame left it.
+  if (HoldsLastFrame(page)) return;
+  drawn_.held = page == WindowPage() && !Overdrawn();
+  drawn_.page = PagesMade();
+  drawn_.steps = StepCount();
+  drawn_.states = States().size();
+  drawn_.keyed = StackedPictures(drawn_.pictures);
   Game::CTextScreen& screen = Game::Screen();
   screen.SetPage(page);
   const bool bands = page->Width() == ScreenWidth && page->Height() == FullscreenHeight;
@@ -161,7 +196,11 @@ void CQuillon::DisplayFrame(Vek::Graphic::GFXPage* page) {
 }
 
 bool CQuillon::HandleEvent(const RondelEvent& event) {
-  if (event.type == RondelEvent::DisplayChanged) ConvertFontToPage();
+  if (event.type == RondelEvent::DisplayChanged) {
+    // The glyphs are made anew in the page's format.
+    drawn_.held = false;
+    ConvertFontToPage();
+  }
   return false;
 }
 
@@ -172,12 +211,14 @@ bool CQuillon::HandleEvent(const GUI::OutputEvent& event) {
 
 void CQuillon::FillArea(int x, int y, int width, int height, unsigned char glyph, unsigned char foreground,
                         unsigned char background) {
+  drawn_.held = false;
   Game::CTextScreen& screen = Game::Screen();
   screen.SetPage(GetPage());
   screen.FillArea(x, y, width, height, glyph, foreground, background);
 }
 
 void CQuillon::PrintString(int x, int y, const char* text, unsigned char foreground, unsigned char background) {
+  drawn_.held = false;
   Game::CTextScreen& screen = Game::Screen();
   screen.SetPage(GetPage());
   screen.PrintString(x, y, text, foreground, background);

@@ -72,6 +72,11 @@ void CMenuScreen::Step() {
   if (keys.ReleasedKeyPressed(Key::Escape)) QueueShutDown();
 }
 
+// The kind of screen, then what of it changes.
+std::uint32_t CMenuScreen::PictureKey() const {
+  return 1u << 16 | (saveExists ? 1u : 0u) << 8 | static_cast<std::uint32_t>(PulseColour(counter));
+}
+
 void CMenuScreen::Draw() {
   ClearScreen();
   DrawBanner(21, "PELVORADX", PulseColour(counter));
@@ -91,6 +96,8 @@ bool CDoneScreen::Step() {
   if (Keys().ReleasedKeyPressed(Key::Escape)) QueueShutDown();
   return false;
 }
+
+std::uint32_t CDoneScreen::PictureKey() const { return 2u << 16 | static_cast<std::uint32_t>(PulseColour(counter)); }
 
 void CDoneScreen::Draw() {
   ClearScreen();

@@ -2,6 +2,8 @@
 // and keys.
 #pragma once
 
+#include <cstdint>
+
 namespace Game {
 
 // Colour of both banners: 15, 12, 4, 12, four steps each.
@@ -20,6 +22,9 @@ class CMenuScreen {
   // game, E for the editor, ESC for the end of the program.
   void Step();
   void Draw();
+  // What Draw shows follows from this alone: two equal keys draw the same
+  // cells.
+  std::uint32_t PictureKey() const;
   // Queues the change to the named state.
   virtual void RequestChangeState(const char* target);
   virtual ~CMenuScreen() = default;
@@ -34,6 +39,8 @@ class CDoneScreen {
   // the end screen.
   bool Step();
   void Draw();
+  // What Draw shows follows from this alone (and differs from every menu's).
+  std::uint32_t PictureKey() const;
 
   int counter = 0;
 };

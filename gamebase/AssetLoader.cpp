@@ -1,6 +1,7 @@
 #include "gamebase/AssetLoader.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "core/Debug.h"
 
@@ -87,18 +88,29 @@ void OsAssetLoader::ReadGroup(const XMLElement& group) {
   }
 }
 
-void OsAssetLoader::DestroyObjects(AssetTypeData& data) {
+bool OsAssetLoader::DestroyObjects(AssetTypeData& data, bool& destroyed) {
+  const Vek::Watch lives(descriptions_);
   for (auto& [name, entry] : data.assets) {
     if (entry.object == nullptr) continue;
     LogToViewer("Asset %s is still allocated!", name.CStr());
-    delete entry.object;
-    entry.object = nullptr;
+    destroyed = true;
+    delete std::exchange(entry.object, nullptr);
+    if (!lives.Lives()) return false;
   }
+  return true;
 }
 
 void OsAssetLoader::ReleaseAssets() {
-  if (AssetTypeData* sections = Find(AssetImageSection)) DestroyObjects(*sections);
-  for (auto& [type, data] : types_) DestroyObjects(data);
+  // A destructor may store a new object behind the pass: passes go on until
+  // one finds nothing to destroy.
+  for (bool destroyed = true; destroyed;) {
+    destroyed = false;
+    if (AssetTypeData* sections = Find(AssetImageSection))
+      if (!DestroyObjects(*sections, destroyed)) return;
+    for (auto& [type, data] : types_)
+      if (!DestroyObjects(data, destroyed)) return;
+  }
+  descriptions_.MarkLost();
   types_.clear();
 }
 

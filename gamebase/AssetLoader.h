@@ -16,6 +16,7 @@
 #include "core/Asset.h"
 #include "core/Service.h"
 #include "core/String.h"
+#include "core/Watch.h"
 #include "core/XML.h"
 
 namespace Ostra::Asset {
@@ -52,7 +53,10 @@ class OsAssetLoader : public Vek::Service::ServiceImpl<IAssetLoader> {
   // The same for a document already read.
   bool LoadAssets(const XML& document);
   // Drops every description. Objects still stored are logged and destroyed,
-  // image sections before the images whose pixels they view.
+  // image sections before the images whose pixels they view; each is taken
+  // out of its entry first, and a destructor that releases the assets again
+  // or destroys the loader ends the walk. An object a destructor stores
+  // meanwhile goes too.
   void ReleaseAssets() override;
   OsAsset* Asset(eOsAssetType type, int index) override;
   OsAsset* Asset(eOsAssetType type, const char* name) override;
@@ -68,9 +72,12 @@ class OsAssetLoader : public Vek::Service::ServiceImpl<IAssetLoader> {
   // The index-th asset of the type, or null.
   NamedAsset* At(eOsAssetType type, int index);
   void ReadGroup(const Vek::Strings::XMLElement& group);
-  void DestroyObjects(AssetTypeData& data);
+  // False when an object's destructor dropped the descriptions meanwhile;
+  // `destroyed` is set when it destroyed any object.
+  bool DestroyObjects(AssetTypeData& data, bool& destroyed);
 
   std::map<eOsAssetType, AssetTypeData> types_;
+  Vek::Watched descriptions_;  // lost when types_ is emptied or goes
 };
 
 }  // namespace Ostra::Asset

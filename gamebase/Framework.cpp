@@ -1,5 +1,7 @@
 #include "gamebase/Framework.h"
 
+#include <utility>
+
 #include "core/AppWindow.h"
 #include "core/Conversion.h"
 #include "core/Debug.h"
@@ -111,13 +113,18 @@ Vek::string Framework::GetParameterValue(const Vek::string& name) const {
 bool Framework::Startup() {
   if (HasParameter("f")) displayMode_.FullScreen = true;
   if (HasParameter("w")) displayMode_.FullScreen = false;
+  const Vek::Watch lives(life_);
   if (soundLibraryName_.Length() == 0) soundLibraryName_ = "SoundPlug.dll";
   LoadSoundPlugin(soundLibraryName_.CStr());
+  if (!lives.Lives()) return true;
   if (inputLibraryName_.Length() == 0) inputLibraryName_ = "InputPlug.dll";
   LoadInputPlugin(inputLibraryName_.CStr());
+  if (!lives.Lives()) return true;
   if (musicLibraryName_.Length() == 0) musicLibraryName_ = "OggPlug.dll";
   LoadMusicPlugin(musicLibraryName_.CStr());
+  if (!lives.Lives()) return true;
   if (sound_) sound_->SetMasterVolume(static_cast<std::uint32_t>(fxVolume_), 1);
+  if (!lives.Lives()) return true;
   if (music_) music_->SetVolume(static_cast<std::uint32_t>(musicVolume_));
   return true;
 }
@@ -143,35 +150,52 @@ void Framework::SendFrameEvent(std::int32_t type) {
   SendEvent(event);
 }
 
+// The plug-in and its library are taken out before the plug-in is told to
+// let go, so that what its Release or the services told of its removal do
+// (destroying the framework among it) finds them gone; the library is freed
+// last in any case.
 void Framework::ReleaseSound() {
+  const Vek::Watch lives(life_);
   Vek::Service::Environment::Instance()->RemoveService("Sound");
-  if (sound_) sound_->Release();
-  sound_ = nullptr;
-  FreePlugin(soundLibrary_);
+  if (!lives.Lives()) return;
+  OsSound* const sound = std::exchange(sound_, nullptr);
+  HMODULE library = std::exchange(soundLibrary_, nullptr);
+  if (sound) sound->Release();
+  FreePlugin(library);
 }
 
 void Framework::ReleaseMusic() {
-  if (music_) music_->Release();
+  OsMusic* const music = std::exchange(music_, nullptr);
+  HMODULE library = std::exchange(musicLibrary_, nullptr);
+  if (music) music->Release();
   Vek::Service::Environment::Instance()->RemoveService("Music");
-  music_ = nullptr;
-  FreePlugin(musicLibrary_);
+  FreePlugin(library);
 }
 
 void Framework::ReleaseInput() {
-  if (input_) input_->Release();
+  Ostra::OsInput* const input = std::exchange(input_, nullptr);
+  HMODULE library = std::exchange(inputLibrary_, nullptr);
+  if (input) input->Release();
   Vek::Service::Environment::Instance()->RemoveService("Input");
-  input_ = nullptr;
-  FreePlugin(inputLibrary_);
+  FreePlugin(library);
 }
 
+// Each step after a call that may destroy the framework is taken only while
+// it lives. A load that the framework's end cut short answers null; one that
+// ended with its frame event answers what it loaded, kept before the event.
 OsSound* Framework::LoadSoundPlugin(const char* fileName) {
+  const Vek::Watch lives(life_);
   ReleaseSound();
+  if (!lives.Lives()) return nullptr;
   if (fileName) {
     auto* sound = LoadPlugin<OsSound>(fileName, soundLibrary_);
     if (sound) {
       sound_ = sound;
-      if (sound->Initialize(Vek::Service::Environment::Instance(), 16)) {
+      const bool started = sound->Initialize(Vek::Service::Environment::Instance(), 16);
+      if (!lives.Lives()) return nullptr;
+      if (started) {
         Vek::Service::Environment::Instance()->SetService("Sound", static_cast<Vek::IService*>(sound));
+        if (!lives.Lives()) return nullptr;
         SendFrameEvent(tOsFrameEvent::SoundChanged);
         return sound;
       }
@@ -185,25 +209,32 @@ OsSound* Framework::LoadSoundPlugin(const char* fileName) {
 }
 
 Ostra::OsInput* Framework::LoadInputPlugin(const char* fileName) {
+  const Vek::Watch lives(life_);
   ReleaseInput();
-  if (!fileName) return nullptr;
+  if (!lives.Lives() || !fileName) return nullptr;
   auto* input = LoadPlugin<Ostra::OsInput>(fileName, inputLibrary_);
   if (input) {
     input_ = input;
-    if (!input->Initialize(Vek::Service::Environment::Instance())) return LoadInputPlugin(nullptr);
+    const bool started = input->Initialize(Vek::Service::Environment::Instance());
+    if (!lives.Lives()) return nullptr;
+    if (!started) return LoadInputPlugin(nullptr);
   }
   if (!input_) {
     // A library without the export stays of no use.
     FreePlugin(inputLibrary_);
     return nullptr;
   }
-  Vek::Service::Environment::Instance()->SetService("Input", static_cast<Vek::IService*>(input_));
+  Ostra::OsInput* const loaded = input_;
+  Vek::Service::Environment::Instance()->SetService("Input", static_cast<Vek::IService*>(loaded));
+  if (!lives.Lives()) return nullptr;
   SendFrameEvent(tOsFrameEvent::InputChanged);
-  return input_;
+  return loaded;
 }
 
 OsMusic* Framework::LoadMusicPlugin(const char* fileName) {
+  const Vek::Watch lives(life_);
   ReleaseMusic();
+  if (!lives.Lives()) return nullptr;
   if (!fileName) {
     music_ = &OsNullMusic::Instance();
     return nullptr;
@@ -212,12 +243,16 @@ OsMusic* Framework::LoadMusicPlugin(const char* fileName) {
   if (music) {
     music_ = music;
     Vek::Service::Environment::Instance()->SetService("Music", music);
-    if (!music->Initialize(Vek::Service::Environment::Instance())) return LoadMusicPlugin(nullptr);
+    if (!lives.Lives()) return nullptr;
+    const bool started = music->Initialize(Vek::Service::Environment::Instance());
+    if (!lives.Lives()) return nullptr;
+    if (!started) return LoadMusicPlugin(nullptr);
   } else {
     FreePlugin(musicLibrary_);
   }
+  OsMusic* const loaded = music_;
   SendFrameEvent(tOsFrameEvent::MusicChanged);
-  return music_;
+  return loaded;
 }
 
 void Framework::ShutdownPlugins() {

@@ -10,6 +10,11 @@
 // with the framework (registering "SubclassManager" and "Window") and
 // reporting to the framework's hooks. An application creates its window
 // through AppWindow().Create.
+//
+// What the plug-in loads call out to (the frame-event listeners, the
+// plug-ins, the environment's services) may destroy the framework: the
+// loads and the start-up then return at once (a watch on life_,
+// core/Watch.h).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +29,7 @@
 #include "core/LocalRegistry.h"
 #include "core/RenderFrame.h"
 #include "core/String.h"
+#include "core/Watch.h"
 #include "core/Win32Window.h"
 #include "devices/OsInput.h"
 #include "devices/Sound.h"
@@ -174,7 +180,10 @@ class Framework : public EventProducer<tOsFrameEvent>, public LocalRegistry {
   bool IsBoundKeyPressedOnce(std::uint32_t id) const;
   const std::map<std::uint32_t, std::uint32_t>& Bindings() const { return bindings_; }
 
-  // Assets of the asset loader.
+  // Assets of the asset loader. A build whose old objects (or the image
+  // loader) destroy the framework ends there and answers false. The release
+  // gives back the loader it released, or null when there was none or an
+  // object's destructor took it away.
   bool LoadAssets();
   Ostra::Asset::IAssetLoader* ReleaseAssets();
   Vek::Graphic::ContextDescriptor& Image(const Vek::string& name);
@@ -273,6 +282,7 @@ class Framework : public EventProducer<tOsFrameEvent>, public LocalRegistry {
   bool pending_ = true;
   tRect windowRect_;
   tDisplayMode windowMode_;
+  Vek::Watched life_;
 };
 
 }  // namespace Vek::Gamebase

@@ -33,14 +33,17 @@ void ForEachChild(const Vek::Strings::XMLElement* element, Visit visit) {
 std::int32_t Decimal(const Vek::string& text) { return static_cast<std::int32_t>(Vek::Conversion::ToSigned(text, 10)); }
 
 // Stores a new object for every asset of the type; an object of an earlier
-// build goes first.
+// build goes first (and may take the assets with it). False when it took the
+// framework that builds (watched by `builder`): nothing of it may be touched.
 template <class Build>
-void BuildEach(IAssetLoader& loader, eOsAssetType type, Build build) {
-  const int count = loader.AssetCount(type);
-  for (int i = 0; i < count; ++i) {
-    delete loader.Asset(type, i);
+bool BuildEach(const Vek::Watch& builder, IAssetLoader& loader, eOsAssetType type, Build build) {
+  for (int i = 0; i < loader.AssetCount(type); ++i) {
+    DestroyAsset(loader, type, i);
+    if (!builder.Lives()) return false;
+    if (i >= loader.AssetCount(type)) return true;
     loader.SetAsset(type, i, build(loader.AssetElement(type, i)));
   }
+  return true;
 }
 
 template <class T>
@@ -91,6 +94,9 @@ bool Framework::LoadAssets() {
   IAssetLoader* loader = FindLoader();
   if (!loader) return false;
   IAssetLoader& assets = *loader;
+  // The objects of an earlier build that go, and the image loader (a service
+  // of someone else's), may destroy the framework.
+  const Vek::Watch lives(life_);
 
   if (assets.AssetCount(AssetTextbase) > 0) {
     const char* file = assets.AssetAttribute(AssetTextbase, 0, "File");
@@ -100,26 +106,26 @@ bool Framework::LoadAssets() {
     database_.Load(stream);
   }
 
-  BuildEach(assets, AssetSpline, [](Vek::Strings::XMLElement* element) {
+  if (!BuildEach(lives, assets, AssetSpline, [](Vek::Strings::XMLElement* element) {
     auto* spline = new OsAssetSpline();
     spline->spline.built = 1;
     spline->spline.FromXML(element);
     return spline;
-  });
-  BuildEach(assets, AssetScript, [](Vek::Strings::XMLElement* element) {
+  })) return false;
+  if (!BuildEach(lives, assets, AssetScript, [](Vek::Strings::XMLElement* element) {
     auto* script = new OsAssetScript();
     if (element) script->fileName = element->Attribute("File");
     return script;
-  });
-  BuildEach(assets, AssetLayeredMap, [](Vek::Strings::XMLElement* element) {
+  })) return false;
+  if (!BuildEach(lives, assets, AssetLayeredMap, [](Vek::Strings::XMLElement* element) {
     auto* map = new OsAssetLayeredMap();
     if (element) {
       map->name = element->Attribute("Name");
       map->dataFile = element->Attribute("DataFile");
     }
     return map;
-  });
-  BuildEach(assets, AssetAnimation, [this](Vek::Strings::XMLElement* element) {
+  })) return false;
+  if (!BuildEach(lives, assets, AssetAnimation, [this](Vek::Strings::XMLElement* element) {
     auto* animation = new OsAssetAnimation();
     ForEachChild(element, [&](const Vek::Strings::XMLElement& child) {
       if (child.Type() != Vek::string("Frame")) return;
@@ -137,9 +143,11 @@ bool Framework::LoadAssets() {
     animations_.push_back(animation->animation);
     animation->animationId = static_cast<std::uint32_t>(animations_.size() - 1);
     return animation;
-  });
+  })) return false;
 
-  auto* imageLoader = dynamic_cast<IImageLoader*>(Vek::Service::Environment::Instance()->GetService("ImageLoader"));
+  // What the image loader does while it reads (releasing the assets,
+  // destroying the framework, removing itself) is seen before anything it
+  // may have taken is touched.
   const int images = assets.AssetCount(AssetImage);
   for (int i = 0; i < images; ++i) {
     Vek::Strings::XMLElement* element = assets.AssetElement(AssetImage, i);
@@ -152,8 +160,10 @@ bool Framework::LoadAssets() {
     if (!element->HasAttribute("File"))
       LogToViewer("Framework::LoadAssets Image %s has no File", NameOf(element).CStr());
     const Vek::string path(valueStorage_.AppFile(element->Attribute("File").CStr()));
+    auto* imageLoader = dynamic_cast<IImageLoader*>(Vek::Service::Environment::Instance()->GetService("ImageLoader"));
     std::unique_ptr<Vek::Graphic::ImageData> data(imageLoader ? imageLoader->Load(path, 0) : nullptr);
-    if (data) image->image = Vek::Graphic::ContextDescriptor(*data);
+    if (!lives.Lives()) return false;
+    if (data && assets.Asset(AssetImage, i) == image) image->image = Vek::Graphic::ContextDescriptor(*data);
   }
 
   // The images may have new pixels now: a section of an earlier build whose
@@ -163,8 +173,8 @@ bool Framework::LoadAssets() {
     Vek::Strings::XMLElement* element = assets.AssetElement(AssetImageSection, i);
     auto* image = element ? Typed<OsAssetImage>(loader, AssetImage, element->Attribute("Image")) : nullptr;
     if (!image || image->image.Width() == 0) {
-      delete assets.Asset(AssetImageSection, i);
-      assets.SetAsset(AssetImageSection, i, nullptr);
+      DestroyAsset(assets, AssetImageSection, i);
+      if (!lives.Lives()) return false;
       continue;
     }
     auto* section = dynamic_cast<OsAssetImageSection*>(assets.Asset(AssetImageSection, i));
@@ -176,7 +186,7 @@ bool Framework::LoadAssets() {
                        Decimal(element->Attribute("W")), Decimal(element->Attribute("H")));
   }
 
-  BuildEach(assets, AssetTileset, [](Vek::Strings::XMLElement* element) {
+  if (!BuildEach(lives, assets, AssetTileset, [](Vek::Strings::XMLElement* element) {
     auto* tileset = new OsAssetTileset();
     ForEachChild(element, [&](const Vek::Strings::XMLElement& child) {
       if (child.Type() != Vek::string("Tile")) return;
@@ -195,32 +205,34 @@ bool Framework::LoadAssets() {
       tileset->tiles.push_back(tile);
     });
     return tileset;
-  });
-  BuildEach(assets, AssetParameterTable, [](Vek::Strings::XMLElement* element) {
+  })) return false;
+  if (!BuildEach(lives, assets, AssetParameterTable, [](Vek::Strings::XMLElement* element) {
     auto* list = new OsAssetValueList();
     ForEachChild(element, [&](const Vek::Strings::XMLElement& child) {
       list->values[child.Attribute("Name")] = child.Attribute("Value");
     });
     return list;
-  });
-  BuildEach(assets, AssetValueTable, [](Vek::Strings::XMLElement* element) {
+  })) return false;
+  if (!BuildEach(lives, assets, AssetValueTable, [](Vek::Strings::XMLElement* element) {
     auto* table = new OsAssetValueTable();
     ForEachChild(element, [&](const Vek::Strings::XMLElement& child) { table->values.push_back(child.Content()); });
     return table;
-  });
+  })) return false;
   return true;
 }
 
 Ostra::Asset::IAssetLoader* Framework::ReleaseAssets() {
   IAssetLoader* loader = FindLoader();
   if (!loader) return nullptr;
-  // Sections view the pixels of their images: they go first.
+  // Sections view the pixels of their images: they go first. An object's
+  // destructor may take the loader away (its owner removes it from the
+  // environment first): nothing is left to release then.
   for (eOsAssetType type : {AssetSpline, AssetScript, AssetLayeredMap, AssetAnimation, AssetTileset,
                             AssetParameterTable, AssetValueTable, AssetImageSection, AssetImage}) {
     const int count = loader->AssetCount(type);
     for (int i = 0; i < count; ++i) {
-      delete loader->Asset(type, i);
-      loader->SetAsset(type, i, nullptr);
+      DestroyAsset(*loader, type, i);
+      if (FindLoader() != loader) return nullptr;
     }
   }
   Vek::Service::Environment::Instance()->RemoveService("AssetLoader");

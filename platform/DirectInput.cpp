@@ -193,6 +193,7 @@ class Device final : public ComObject<IDirectInputDevice8A, IID_IDirectInputDevi
   HRESULT EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback, LPVOID context, DWORD flags) override {
     if (!callback) return DIERR_INVALIDPARAM;
     if (HRESULT hr = Fault("IDirectInputDevice8A::EnumObjects")) return hr;
+    const Platform::Internal::HeldReference held(*this);  // the callback may release the device
     const DWORD kinds = flags & 0xFF;
     for (size_t i = 0; i < objects_.size(); ++i) {
       const NativeObject& o = objects_[i];

@@ -56,22 +56,29 @@ void Present(HWND window, Surface& surface) {
   Observe(window, false);
 }
 
-// A frame that shows nothing new is not presented: the program waits, as a
-// present would have made it, for the display's next refresh, but no longer
-// than until its work is due. What the sound output has queued lasts through
-// the wait.
-void WaitForDisplay() {
+// After a frame the program waits. A frame that shows nothing new is not
+// presented, and the program waits, as a present would have made it, for
+// the display's next refresh. A program that told when its work is due
+// waits until then, however many refreshes that takes, after a frame that
+// is presented too: its frames show nothing new before then. A wait ends
+// early when the machine has something to report. What the sound output
+// has queued lasts through the wait.
+void WaitAfterFrame(bool presented) {
   State& s = TheState();
   const bool workDue = s.workDue;
   s.workDue = false;
+  if (presented && !workDue) return;
   Host::IHost& host = Host::Current();
   const std::uint64_t now = host.UptimeNanoseconds();
   const std::uint64_t refresh = host.NextRefresh(now);
   if (refresh == 0) return;
-  const std::uint64_t wake = workDue ? std::min(refresh, s.workDueNs) : refresh;
+  // However long until the work, the sound queued ahead for the wait keeps
+  // a bound.
+  constexpr std::uint64_t kLongestWaitNs = 100000000;
+  const std::uint64_t wake = workDue ? std::min(s.workDueNs, now + kLongestWaitNs) : refresh;
   if (wake <= now) return;
   Audio::PumpAhead(wake - now);
-  host.SleepUntil(wake);
+  host.WaitUntil(wake);
 }
 
 }  // namespace
@@ -166,7 +173,7 @@ void PresentChangedWindows(bool (*waits)(HWND window)) {
     unchanged = true;
     Observe(window, false);
   }
-  if (unchanged && !presented) WaitForDisplay();
+  if (presented || unchanged) WaitAfterFrame(presented);
 }
 
 Fullscreen& FullscreenState() { return TheState().fullscreen; }
@@ -223,15 +230,14 @@ void PresentFullscreen() {
   ++picture.version;
   if (!s.fullscreen.active) return;
   HWND window = s.fullscreen.window;
-  if (picture.changed.Empty()) {
-    Observe(window, true);
-    WaitForDisplay();
-    return;
+  const bool presented = !picture.changed.Empty();
+  if (presented) {
+    ++picture.presents;
+    Host::Current().PresentFullscreen(window, PictureOf(picture));
+    picture.changed.Clear();
   }
-  ++picture.presents;
-  Host::Current().PresentFullscreen(window, PictureOf(picture));
-  picture.changed.Clear();
   Observe(window, true);
+  WaitAfterFrame(presented);
 }
 
 void TopLevelCreated(HWND window, const Host::WindowInfo& info, HICON icon) {

@@ -451,15 +451,17 @@ HANDLE CreateInPlace(const std::string& hostTarget) {
   return reinterpret_cast<HANDLE>(value);
 }
 
-// Writes `size` bytes of `from` over the start of `to`; 0 or the errno.
-int CopyBytes(int from, int to, off_t size) {
+// Writes `size` bytes of `from` over the start of `to`, or in order to a
+// target that has no positions (a device, a pipe); 0 or the errno.
+int CopyBytes(int from, int to, off_t size, bool inOrder = false) {
   char buffer[65536];
   for (off_t at = 0; at < size;) {
     const ssize_t n = pread(from, buffer, static_cast<std::size_t>(std::min<off_t>(size - at, sizeof buffer)), at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n < 0 ? errno : EIO;
     for (ssize_t done = 0; done < n;) {
-      const ssize_t w = pwrite(to, buffer + done, static_cast<std::size_t>(n - done), at + done);
+      const std::size_t part = static_cast<std::size_t>(n - done);
+      const ssize_t w = inOrder ? write(to, buffer + done, part) : pwrite(to, buffer + done, part, at + done);
       if (w < 0 && errno == EINTR) continue;
       if (w <= 0) return w < 0 ? errno : ENOSPC;
       done += w;
@@ -479,13 +481,22 @@ DWORD KeepInPlace(const OpenFile& f, bool replace) {
   if (!error) error = Platform::Faults::Check("WholeFileInPlace");
   const int out = error ? -1 : open(f.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (!error && out < 0) error = Platform::FileErrorFromErrno(errno, f.target);
-  struct stat gathered {};
+  struct stat gathered {}, target {};
+  if (!error && fstat(out, &target) != 0) error = PlatformErrorFromErrno(errno);
+  if (!error && fstat(f.fd, &gathered) != 0) error = PlatformErrorFromErrno(errno);
+  const off_t size = gathered.st_size;
+  if (!error && !S_ISREG(target.st_mode)) {
+    // A device or a pipe takes the bytes in order; it has no length to cut
+    // and nothing to sync.
+    error = PlatformErrorFromErrno(CopyBytes(f.fd, out, size, true));
+    if (close(out) != 0 && !error) error = PlatformErrorFromErrno(errno);
+    close(f.fd);
+    return error;
+  }
   if (!error) {
     while (flock(out, LOCK_EX) != 0 && errno == EINTR) {
     }
-    if (fstat(f.fd, &gathered) != 0) error = PlatformErrorFromErrno(errno);
   }
-  const off_t size = gathered.st_size;
   if (!error && size > 0 && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
       errno != ENOSYS)
     error = PlatformErrorFromErrno(errno);
@@ -520,6 +531,9 @@ HANDLE CreateWholeFile(const std::string& hostPath, mode_t mode, WholeMode how) 
   // mounted read-only, ...) is refused as that open refuses it.
   if (there && access(hostTarget.c_str(), W_OK) != 0)
     return Fail(Platform::FileErrorFromErrno(errno, hostTarget), INVALID_HANDLE_VALUE);
+  // A device, a pipe or a socket is no file that a new one could replace:
+  // its bytes go to it as they would through an open of it, and it stays.
+  if (there && !S_ISREG(old.st_mode)) return CreateInPlace(hostTarget);
   RemoveLeftWholeFiles(folder.empty() ? "." : folder, name);
   const bool ofTarget = there && how != WholeMode::kGiven;
   // The file is open to its owner alone until it has the target's owner and

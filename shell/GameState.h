@@ -9,6 +9,11 @@
 // pop from its step, from a user-interface event or from a frame event). The
 // manager therefore never deletes a state inside a dispatch: states taken off
 // the stack while a dispatch runs are deleted when the outermost one ends.
+//
+// A state (or a state handler, or a state's destructor) may also destroy the
+// manager: its destructor deletes every state it owns, the one that destroyed
+// it too, and each walk of the manager that was running ends with the call
+// that destroyed it (core/Watch.h), touching neither the manager nor a state.
 #pragma once
 
 #include <algorithm>
@@ -19,11 +24,13 @@
 #include "core/CloneAble.h"
 #include "core/ComponentEvents.h"
 #include "core/Conversion.h"
+#include "core/DelegateList.h"
 #include "core/EventListener.h"
 #include "core/EventProducer.h"
 #include "core/EventQueue.h"
 #include "core/FastDelegate.h"
 #include "core/String.h"
+#include "core/Watch.h"
 #include "shell/RondelEvent.h"
 
 template <class TPage>
@@ -119,10 +126,8 @@ class IGameStateManager : public EventListener<GUI::OutputEvent> {
 
   const StateList& States() const { return stack_; }
 
-  void AddStateHandler(const StateHandler& handler) {
-    if (std::find(stateHandlers_.begin(), stateHandlers_.end(), handler) == stateHandlers_.end()) stateHandlers_.push_back(handler);
-  }
-  void RemoveStateHandler(const StateHandler& handler) { std::erase(stateHandlers_, handler); }
+  void AddStateHandler(const StateHandler& handler) { stateHandlers_.Add(handler); }
+  void RemoveStateHandler(const StateHandler& handler) { stateHandlers_.Remove(handler); }
 
   int StateInitializedId = 0;
   int StateExitedId = 0;
@@ -132,7 +137,7 @@ class IGameStateManager : public EventListener<GUI::OutputEvent> {
 
  protected:
   StateList stack_;  // bottom first; the last entry is the top
-  std::vector<StateHandler> stateHandlers_;
+  Vek::DelegateList<StateHandler> stateHandlers_;
 };
 
 template <class TPage>
@@ -143,28 +148,34 @@ class RDGameStateManager : public IGameStateManager<TPage> {
   using IGameStateManager<TPage>::stack_;
 
   // Brackets a call into the states; states taken off the stack meanwhile
-  // are deleted when the outermost bracket closes.
+  // are deleted when the outermost bracket closes. Lives() tells whether the
+  // manager is still there after a call made inside the bracket.
   class Dispatch {
    public:
-    explicit Dispatch(RDGameStateManager& manager) : manager_(manager) { ++manager_.depth_; }
+    explicit Dispatch(RDGameStateManager& manager) : manager_(manager), lives_(manager.life_) { ++manager_.depth_; }
     ~Dispatch() {
-      if (--manager_.depth_ == 0) manager_.DeleteRetired();
+      if (lives_.Lives() && --manager_.depth_ == 0) manager_.DeleteRetired();
     }
     Dispatch(const Dispatch&) = delete;
     Dispatch& operator=(const Dispatch&) = delete;
+    bool Lives() const { return lives_.Lives(); }
 
    private:
     RDGameStateManager& manager_;
+    const Vek::Watch lives_;
   };
 
   RDGameStateManager() = default;
-  // Removes every state, the top first.
+  // Removes every state, the top first, and deletes them all, also those
+  // taken off the stack while a dispatch runs: nothing is left to delete
+  // them once the manager is gone.
   ~RDGameStateManager() override {
     if (producer_ != nullptr) producer_->RemoveListener(&relay_);
     {
       Dispatch bracket(*this);
       while (!stack_.empty()) RemoveState({});
     }
+    relayDepth_ = 0;
     DeleteRetired();
   }
 
@@ -189,8 +200,7 @@ class RDGameStateManager : public IGameStateManager<TPage> {
   // The deferred state change: pops, then pushes the state in p1 (if any).
   bool HandleEvent(const RondelEvent& event) {
     if (event.type != RondelEvent::StateChange) return false;
-    PopNow();
-    if (event.p1 != 0) PushState(reinterpret_cast<State*>(event.p1));
+    ChangeNow(reinterpret_cast<State*>(event.p1));
     return false;
   }
 
@@ -201,8 +211,9 @@ class RDGameStateManager : public IGameStateManager<TPage> {
       if (auto* listener = dynamic_cast<IEventListener<RondelEvent>*>(state)) producer_->AddListener(listener);
     }
     state->Manager = this;
+    const Vek::Watch lives(life_);
     TopStateChanged();
-    state->Init();
+    if (lives.Lives()) state->Init();
   }
 
   void ChangeState(State* state) override {
@@ -210,8 +221,7 @@ class RDGameStateManager : public IGameStateManager<TPage> {
       PostStateChange(reinterpret_cast<std::intptr_t>(state));
       return;
     }
-    PopNow();
-    PushState(state);
+    ChangeNow(state);
   }
 
   void PopState() override {
@@ -241,13 +251,19 @@ class RDGameStateManager : public IGameStateManager<TPage> {
     }
     Dispatch bracket(*this);
     const bool wasTop = state == stack_.back();
-    FireStateEvent({GameStateEvent::Removing, state});
+    if (!this->stateHandlers_.Call(GameStateEvent{GameStateEvent::Removing, state})) return;
+    // Held for deletion before its Exit, which may destroy the manager.
     stack_.remove(state);
+    Hold(state);
     state->Exit();
+    if (!bracket.Lives()) return;
     EventQueue::Instance()->QueueEvent("App.StateExited", state->ClassName.CStr(), 0, 0, 0, 0);
-    FireStateEvent({GameStateEvent::Removed, state});
+    if (!this->stateHandlers_.Call(GameStateEvent{GameStateEvent::Removed, state})) return;
     Retire(state);
-    if (wasTop && !stack_.empty() && stack_.back() != state) TopStateChanged();
+    if (wasTop && !stack_.empty() && stack_.back() != state) {
+      TopStateChanged();
+      if (!bracket.Lives()) return;
+    }
     if (State* current = CurrentState()) current->Reactivate();
   }
 
@@ -259,10 +275,8 @@ class RDGameStateManager : public IGameStateManager<TPage> {
     return nullptr;
   }
 
-  void FireStateEvent(const GameStateEvent& event) {
-    const auto handlers = this->stateHandlers_;  // a handler may change the list
-    for (const auto& handler : handlers) handler(event);
-  }
+  // A handler removed meanwhile is not called for the rest of the walk.
+  void FireStateEvent(const GameStateEvent& event) { this->stateHandlers_.Call(event); }
 
   // Top down; below a blocking state the states get the real time only when
   // passive or updated while blocked, else 0.
@@ -275,9 +289,11 @@ class RDGameStateManager : public IGameStateManager<TPage> {
       if (!IsStacked(state)) continue;
       if (!blocked) {
         state->UpdateFrame(elapsed);
+        if (!bracket.Lives()) return;
         if (state->BlocksLowerStates) blocked = true;
       } else {
         state->UpdateFrame(state->Passive || state->UpdatedWhileBlocked ? elapsed : 0.0f);
+        if (!bracket.Lives()) return;
       }
     }
   }
@@ -286,24 +302,45 @@ class RDGameStateManager : public IGameStateManager<TPage> {
   void DisplayStates(TPage* page) {
     Dispatch bracket(*this);
     for (State* state : Snapshot()) {
-      if (IsStacked(state)) state->Display(page);
+      if (!IsStacked(state)) continue;
+      state->Display(page);
+      if (!bracket.Lives()) return;
     }
   }
 
  protected:
   // Pops the top at once: Exit, off the producer, deleted (after the running
   // dispatch), and the new top reactivated.
-  void PopNow() {
-    if (stack_.empty()) return;
-    Dispatch bracket(*this);
-    State* top = stack_.back();
-    stack_.pop_back();
-    top->Exit();
-    Retire(top);
-    if (!stack_.empty()) {
-      TopStateChanged();
-      stack_.back()->Reactivate();
+  // False when a state destroyed the manager meanwhile, the destructor of
+  // the popped state included (it runs as the bracket closes).
+  bool PopNow() {
+    if (stack_.empty()) return true;
+    const Vek::Watch lives(life_);
+    {
+      Dispatch bracket(*this);
+      State* top = stack_.back();
+      stack_.pop_back();
+      Hold(top);
+      top->Exit();
+      if (!bracket.Lives()) return false;
+      Retire(top);
+      if (!stack_.empty()) {
+        TopStateChanged();
+        if (!bracket.Lives()) return false;
+        stack_.back()->Reactivate();
+      }
     }
+    return lives.Lives();
+  }
+
+  // Pops, then pushes the state (if any). A state given to a manager that
+  // the pop destroyed goes with the others.
+  void ChangeNow(State* state) {
+    if (!PopNow()) {
+      delete state;
+      return;
+    }
+    PushState(state);
   }
 
   // A state has become the top of the stack: pushed (before its Init), or
@@ -319,9 +356,10 @@ class RDGameStateManager : public IGameStateManager<TPage> {
     // The producer may still walk its listeners (states among them) after
     // this returns: states retired here wait for the manager's next call.
     bool HandleEvent(const RondelEvent& event) override {
+      const Vek::Watch lives(manager_.life_);
       ++manager_.relayDepth_;
       const bool taken = manager_.HandleEvent(event);
-      --manager_.relayDepth_;
+      if (lives.Lives()) --manager_.relayDepth_;
       return taken;
     }
 
@@ -336,22 +374,32 @@ class RDGameStateManager : public IGameStateManager<TPage> {
     producer_->PostEvent(event);
   }
 
+  // A state taken off the stack is held for deletion at once, before any
+  // call can destroy the manager, so that a state the manager owns is always
+  // on its stack or held: its destructor finds every one.
+  void Hold(State* state) {
+    if (std::find(retired_.begin(), retired_.end(), state) == retired_.end()) retired_.push_back(state);
+  }
+
   // The state leaves every producer now and is deleted once no dispatch runs.
   void Retire(State* state) {
     if (producer_ != nullptr) {
       if (auto* listener = dynamic_cast<IEventListener<RondelEvent>*>(state)) producer_->RemoveListener(listener);
     }
-    if (std::find(retired_.begin(), retired_.end(), state) == retired_.end()) retired_.push_back(state);
+    Hold(state);
   }
 
+  // Oldest first, one at a time, so that a destructor may retire more, push
+  // one again, or destroy the manager (whose destructor deletes the rest).
   void DeleteRetired() {
     if (relayDepth_ > 0) return;
+    const Vek::Watch lives(life_);
     while (!retired_.empty()) {
-      std::vector<State*> retired;
-      retired.swap(retired_);  // a destructor may retire more
-      for (State* state : retired) {
-        if (!IsStacked(state)) delete state;
-      }
+      State* state = retired_.front();
+      retired_.erase(retired_.begin());
+      if (IsStacked(state)) continue;
+      delete state;
+      if (!lives.Lives()) return;
     }
   }
 
@@ -363,4 +411,5 @@ class RDGameStateManager : public IGameStateManager<TPage> {
   std::vector<State*> retired_;
   int depth_ = 0;
   int relayDepth_ = 0;
+  Vek::Watched life_;
 };

@@ -62,7 +62,9 @@ void Rondel::Resume() { flags_ &= ~FlagPaused; }
 void Rondel::ToggleConsole() {
   flags_ ^= FlagConsole;
   const bool open = (flags_ & FlagConsole) != 0;
+  const Vek::Watch lives(frameLife_);
   SendEvent(RondelEvent::ConsoleToggled, open ? 1 : 0, 0, 0, 0);
+  if (!lives.Lives()) return;
   if (open) {
     Pause();
   } else {
@@ -277,12 +279,16 @@ LRESULT Rondel::HandlerProc(void* self, HWND hwnd, UINT message, WPARAM wParam, 
 LRESULT Rondel::StaticWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Rondel* frame = FirstFrame();
   if (frame == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
+  const Vek::Watch lives(frame->frameLife_);
   if (!frame->quitting_)
     frame->PostEvent("rondel", RondelEvent::WindowMessage, message, static_cast<std::intptr_t>(wParam), lParam, 0);
+  // A listener that destroyed the frame leaves the message to the default.
+  if (!lives.Lives()) return DefWindowProcA(hwnd, message, wParam, lParam);
   return frame->window_.Handlers().Dispatch(hwnd, message, wParam, lParam);
 }
 
 LRESULT Rondel::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const Vek::Watch lives(frameLife_);
   switch (message) {
     case WM_CREATE: {
       int width = 0;
@@ -318,5 +324,6 @@ LRESULT Rondel::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     default:
       break;
   }
+  if (!lives.Lives()) return 0;
   return handlers_.CallNext(hwnd, message, wParam, lParam);
 }

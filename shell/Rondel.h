@@ -6,6 +6,11 @@
 // The frame is itself a named-variable store (the console's set, inc, dec
 // and erase act on it); its settings ("frametime", "maxupdates", the
 // resolution keys) live in a second store, Settings().
+//
+// What the frame calls out to (the listeners of its bus and of its stores,
+// the application's overrides, the handlers of its window chains) may
+// destroy the frame: the frame's code then returns at once, watching frameLife_
+// (core/Watch.h) across such calls.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +23,7 @@
 #include "core/LocalRegistry.h"
 #include "core/String.h"
 #include "core/SubclassManager.h"
+#include "core/Watch.h"
 #include "core/Win32Window.h"
 #include "platform/Windows.h"
 #include "shell/RondelEvent.h"
@@ -168,6 +174,7 @@ class Rondel : public LocalRegistry,
   // Relays the input service's events to the frame's bus.
   class InputRelay;
   InputRelay* inputRelay_ = nullptr;
+  Vek::Watched frameLife_;
 
  private:
   static LRESULT FrameChainProc(void* self, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -175,6 +175,7 @@ bool Rondel2d::Create2d(int width, int height, int depth, int flags) {
 }
 
 bool Rondel2d::CreatePages() {
+  ++pagesMade_;
   pageDepth_ = requestedDepth_;
   HWND hwnd = GetHWND();
   bool result = false;
@@ -253,19 +254,26 @@ LRESULT Rondel2d::HandlerProc2d(void* self, HWND hwnd, UINT message, WPARAM wPar
 }
 
 LRESULT Rondel2d::WindowProc2d(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The settings' listeners and the bus's may destroy the frame.
+  const Vek::Watch lives(frameLife_);
   switch (message) {
     case WM_SIZE:
       if (!fullscreen_ && (flags_ & FlagSizeable) != 0) {
         DestroyPages();
         const int width = LOWORD(static_cast<DWORD_PTR>(lParam));
         const int height = HIWORD(static_cast<DWORD_PTR>(lParam));
-        settings_.SetVarI("resx", width);
-        settings_.SetVarI("windowed_resx", width);
-        settings_.SetVarI("resy", height);
-        settings_.SetVarI("windowed_resy", height);
+        for (const char* name : {"resx", "windowed_resx"}) {
+          settings_.SetVarI(name, width);
+          if (!lives.Lives()) return 0;
+        }
+        for (const char* name : {"resy", "windowed_resy"}) {
+          settings_.SetVarI(name, height);
+          if (!lives.Lives()) return 0;
+        }
         CreatePages();
         if (pageDepth_ <= 8) PaletteToPages();
         SendEvent("rondel", RondelEvent::DisplayChanged, 0, 0, 0, 0);
+        if (!lives.Lives()) return 0;
       }
       break;
     case WM_PAINT:
@@ -475,7 +483,7 @@ void Rondel2d::RunSteps() {
     if (quitting_) break;
   }
   // The first tick count at which the next step is due: a frame that shows
-  // nothing new waits no longer than until then.
+  // nothing new waits until then.
   const double due = std::floor(lastStepTime_ + stepLength) + 1.0;
   if (due >= 0.0 && due < kTicksBeyond)
     Platform::Windows::WakeForWorkAt(static_cast<DWORD>(static_cast<std::uint64_t>(due)));

@@ -82,6 +82,9 @@ class Rondel2d : public Rondel, public IGlobalEventListener, public RDGameStateM
   bool CursorShown() const { return cursorShown_; }
   // Logic steps run so far.
   std::uint64_t StepCount() const { return stepCount_; }
+  // Pages made so far (CreatePages): a page that is not the one drawn on
+  // before has another count, wherever it lies in memory.
+  std::uint64_t PagesMade() const { return pagesMade_; }
 
  protected:
   void HandleCommand(Vek::Tokenizer::TokenList& tokens, const Vek::string& line) override;
@@ -125,6 +128,7 @@ class Rondel2d : public Rondel, public IGlobalEventListener, public RDGameStateM
 
   WPARAM lastMessageParam_ = 0;
   std::uint64_t stepCount_ = 0;
+  std::uint64_t pagesMade_ = 0;
   DWORD lastTick_ = 0;       // the tick count StepClockTicks read last
   std::uint64_t ticks_ = 0;  // and that count past the wraps since
   bool altWasDown_ = false;  // at the last active pass

@@ -70,7 +70,9 @@ void Rondel::EditConsoleLine(UINT message, WPARAM wParam) {
   } else if (wParam == 13 && consoleInput_.Length() > 0) {
     const Vek::string line = consoleInput_;
     Print(">%s", line.CStr());
+    const Vek::Watch lives(frameLife_);
     ProcessCommand(line.CStr());
+    if (!lives.Lives()) return;
     lastConsoleLine_ = line;
     consoleInput_ = "";
   }
@@ -95,8 +97,9 @@ void Rondel::HandleCommand(TokenList& tokens, const Vek::string& line) {
     if (IsName(words, 1)) SetVarI(words[1]->Text, GetVarI(words[1]->Text) + (first == CmdInc ? 1 : -1));
   } else if (first == CmdErase) {
     if (IsName(words, 1)) {
+      const Vek::Watch lives(frameLife_);
       DeleteVar(words[1]->Text);
-      Print("%s removed.", words[1]->Text.CStr());
+      if (lives.Lives()) Print("%s removed.", words[1]->Text.CStr());
     }
   } else if (first == CmdHelp) {
     for (const char* help : kHelpLines) Print("%s", help);

@@ -207,7 +207,7 @@ std::uint64_t Headless::NextRefresh(std::uint64_t now) {
   return period == 0 ? 0 : now - now % period + period;
 }
 
-void Headless::SleepUntil(std::uint64_t uptimeNs) {
+void Headless::WaitUntil(std::uint64_t uptimeNs) {
   HeadlessClock& c = TheHeadlessClock();
   c.uptimeNs = std::max(c.uptimeNs, uptimeNs);
 }

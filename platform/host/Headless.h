@@ -55,7 +55,7 @@ class Headless final : public WithoutDisplay<IHost> {
   // The display's refresh, where the test control gave it one; a wait for it
   // moves the clock on.
   std::uint64_t NextRefresh(std::uint64_t now) override;
-  void SleepUntil(std::uint64_t uptimeNs) override;
+  void WaitUntil(std::uint64_t uptimeNs) override;
   bool ProcessAffinity(DWORD_PTR& processMask, DWORD_PTR& systemMask, DWORD& error) override;
   DWORD_PTR SetThreadAffinity(DWORD_PTR mask, DWORD& error) override;
 

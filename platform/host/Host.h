@@ -141,14 +141,16 @@ class IHost {
   virtual bool WaitForEvents() = 0;
 
   // --- pacing: where a frame shows nothing new the layer presents nothing
-  // and waits instead, as a present would, until the display's next refresh
-  // (or earlier, when the program has work due)
+  // and waits instead, as a present would, until the display's next refresh,
+  // or until the program's work is due when it told when that is (after a
+  // frame that is presented as well)
   // The uptime (UptimeNanoseconds) of the display's first refresh after
   // `now`; 0 when the host has no display to wait for.
   virtual std::uint64_t NextRefresh(std::uint64_t now) = 0;
-  // Returns at that uptime (at once when it has passed). Only asked of a
-  // host that answered a refresh.
-  virtual void SleepUntil(std::uint64_t uptimeNs) = 0;
+  // Returns at that uptime (at once when it has passed), or earlier once the
+  // machine has something to report (PumpEvents then takes it in). Only
+  // asked of a host that answered a refresh.
+  virtual void WaitUntil(std::uint64_t uptimeNs) = 0;
 
   // --- the clock
   // Nanoseconds of a monotonic clock.

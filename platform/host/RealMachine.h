@@ -23,7 +23,11 @@ class RealMachine : public IHost {
   std::int64_t CounterFrequency() override;
   std::int64_t Counter() override;
   void Sleep(DWORD milliseconds) override;
-  void SleepUntil(std::uint64_t uptimeNs) override;
+  // A sleep: the clock alone has nothing to report (a host that has answers
+  // this itself).
+  void WaitUntil(std::uint64_t uptimeNs) override { SleepUntil(uptimeNs); }
+  // Returns at that uptime of the clock (at once when it has passed).
+  static void SleepUntil(std::uint64_t uptimeNs);
   bool ProcessAffinity(DWORD_PTR& processMask, DWORD_PTR& systemMask, DWORD& error) override;
   DWORD_PTR SetThreadAffinity(DWORD_PTR mask, DWORD& error) override;
 };

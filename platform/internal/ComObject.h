@@ -59,6 +59,20 @@ class ComFacet : public Interface {
   Owner& owner_;
 };
 
+// A reference that a method holds on its own object while it calls out (an
+// enumeration's callback): whatever the callee releases, the object lives
+// until the method has returned.
+class HeldReference {
+ public:
+  explicit HeldReference(IUnknown& object) : object_(object) { object_.AddRef(); }
+  ~HeldReference() { object_.Release(); }
+  HeldReference(const HeldReference&) = delete;
+  HeldReference& operator=(const HeldReference&) = delete;
+
+ private:
+  IUnknown& object_;
+};
+
 // An injected failure of a method (internal/Faults.h) as the HRESULT it
 // answers; 0 when the call goes ahead.
 inline HRESULT Fault(Faults::FaultPoint call) { return static_cast<HRESULT>(Faults::Check(call)); }

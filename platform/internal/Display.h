@@ -11,9 +11,10 @@
 // called outside the pump ends, or when UpdateWindow brings it up to date; a
 // full-screen frame goes at once. The host gets the rows that changed since
 // the picture it was last given; a frame that changed none is not presented,
-// and the layer waits instead until the display's next refresh, or until the
-// program's work is due (Platform::Windows::WakeForWorkAt), whichever comes
-// first.
+// and the layer waits instead until the display's next refresh or, when the
+// program told when its work is due (Platform::Windows::WakeForWorkAt),
+// until then, as it does after a frame that is presented too; the host ends
+// a wait early for an event.
 #pragma once
 
 #include "platform/Types.h"

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,10 +24,12 @@ class Recorder : public Vek::Service::Service {
   explicit Recorder(std::string n) : name(std::move(n)) {}
   std::string name;
   std::function<void(const char*)> onAdded, onRemoved;
+  std::function<void()> onInit, onExit, onNotified;
   bool answer = false;
 
   bool ProcessNotification(const char* text, IService*) override {
     calls.push_back(name + ".Notified(" + Text(text) + ")");
+    if (onNotified) onNotified();
     return answer;
   }
   void ServiceAdded(const char* n, IService*) override {
@@ -37,8 +40,14 @@ class Recorder : public Vek::Service::Service {
     calls.push_back(name + ".Removed(" + Text(n) + ")");
     if (onRemoved) onRemoved(n);
   }
-  void ServiceInit() override { calls.push_back(name + ".Init"); }
-  void ServiceExit() override { calls.push_back(name + ".Exit"); }
+  void ServiceInit() override {
+    calls.push_back(name + ".Init");
+    if (onInit) onInit();
+  }
+  void ServiceExit() override {
+    calls.push_back(name + ".Exit");
+    if (onExit) onExit();
+  }
   void SetEnvironment(IEnvironment* e) override {
     calls.push_back(name + (e ? ".SetEnvironment" : ".SetEnvironment(null)"));
     Service::SetEnvironment(e);
@@ -222,6 +231,98 @@ TEST_F(EnvironmentTest, HandlersMayChangeTheListWhileCalled) {
   calls.clear();
   env.FireEvent(IEnvironment::EventServiceNotified, "n", "d", nullptr);
   EXPECT_EQ(calls, (Calls{"event3(n,d)", "other"}));
+}
+
+// A service or a handler may destroy the environment that is telling it:
+// the walk ends with that call, and nothing after it is called or touched.
+TEST(EnvironmentDestroyed, TheWalkThatCalledTheDestroyerEndsWithIt) {
+  enum class Hook { Added, Init, Removed, Notified, Handler };
+  struct Case {
+    const char* what;
+    Hook hook;
+    std::function<void(IEnvironment&, Recorder& d)> act;
+    Calls expected;
+  };
+  auto setD = [](IEnvironment& env, Recorder& d) { env.SetService("D", &d); };
+  const Case cases[] = {
+      {"A told of D", Hook::Added, setD, {"D.SetEnvironment", "D.Init", "A.Added(D)"}},
+      {"D's start", Hook::Init, setD, {"D.SetEnvironment", "D.Init"}},
+      {"A told of C's removal", Hook::Removed, [](IEnvironment& env, Recorder&) { env.RemoveService("C"); },
+       {"C.Exit", "C.SetEnvironment(null)", "A.Removed(C)"}},
+      {"A notified", Hook::Notified, [](IEnvironment& env, Recorder&) { env.NotifyService("A", "Ping", nullptr); },
+       {"A.Notified(.Ping)"}},
+      {"the first handler", Hook::Handler, setD,
+       {"D.SetEnvironment", "D.Init", "A.Added(D)", "B.Added(D)", "C.Added(D)", "event1(D,)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recorder a("A"), b("B"), cc("C"), d("D");
+    HandlerLog first, second;
+    IEnvironment* env = new Vek::Service::Environment();
+    env->SetService("A", &a);
+    env->SetService("B", &b);
+    env->SetService("C", &cc);
+    env->AddHandler(IEnvironment::Handler(&first, &HandlerLog::On));
+    env->AddHandler(IEnvironment::Handler(&second, &HandlerLog::Other));
+    calls.clear();
+    auto destroy = [&env] {
+      delete env;
+      env = nullptr;
+    };
+    switch (c.hook) {
+      case Hook::Added: a.onAdded = [&](const char*) { destroy(); }; break;
+      case Hook::Init: d.onInit = destroy; break;
+      case Hook::Removed: a.onRemoved = [&](const char*) { destroy(); }; break;
+      case Hook::Notified: a.onNotified = destroy; break;
+      case Hook::Handler: first.action = destroy; break;
+    }
+    c.act(*env, d);
+    EXPECT_EQ(env, nullptr);
+    EXPECT_EQ(calls, c.expected);
+    delete env;
+  }
+}
+
+// The owner of a service removes it, and destroys it, while the service is
+// being started or stopped: nothing more is called on it, and the others
+// are not told of an addition that is gone already.
+TEST_F(EnvironmentTest, AServiceRemovedWhileItStartsOrStopsIsToldNothingMore) {
+  HandlerLog h;
+  env.AddHandler(IEnvironment::Handler(&h, &HandlerLog::On));
+  env.SetService("A", &a);
+  env.SetService("B", &b);
+  struct Case {
+    const char* what;
+    bool start;
+    Calls expected;
+  };
+  const Case cases[] = {
+      {"while it starts", true,
+       {"D.SetEnvironment", "D.Init", "D.Exit", "D.SetEnvironment(null)", "A.Removed(D)", "B.Removed(D)",
+        "event2(D,)"}},
+      {"while it stops", false,
+       {"D.Exit", "D.Exit", "D.SetEnvironment(null)", "A.Removed(D)", "B.Removed(D)", "event2(D,)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* d = new Recorder("D");
+    if (!c.start) env.SetService("D", d);
+    calls.clear();
+    bool fired = false;
+    auto goes = [&] {  // held by d: nothing of it is touched once d is gone
+      if (std::exchange(fired, true)) return;
+      env.RemoveService("D");
+      delete std::exchange(d, nullptr);
+    };
+    (c.start ? d->onInit : d->onExit) = goes;
+    if (c.start)
+      env.SetService("D", d);
+    else
+      env.RemoveService("D");
+    EXPECT_EQ(d, nullptr);
+    EXPECT_EQ(calls, c.expected);
+    EXPECT_EQ(env.GetService("D"), nullptr);
+  }
 }
 
 TEST(EnvironmentInstance, IsOneEnvironment) {

@@ -200,6 +200,38 @@ TEST(LocalRegistry, NestedWritesCompleteBeforeTheWalkGoesOn) {
   EXPECT_EQ(b.heard, (Heard{{LocalRegistry::VariableAdded, "y"}, {LocalRegistry::VariableAdded, "x"}}));
 }
 
+// A listener may destroy the store that tells it: the walk ends with that
+// call (the listener after it hears nothing) and the store is not touched.
+TEST(LocalRegistry, AListenerMayDestroyTheStore) {
+  struct Case {
+    const char* what;
+    std::function<void(LocalRegistry&)> act;
+  };
+  const Case cases[] = {
+      {"SetVar", [](LocalRegistry& r) { r.SetVar("b", "3"); }},
+      {"AddToVarI", [](LocalRegistry& r) { r.AddToVarI("c", 1); }},
+      {"DeleteVar", [](LocalRegistry& r) { r.DeleteVar("a"); }},
+      {"Clear", [](LocalRegistry& r) { r.Clear(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* r = new LocalRegistry();
+    r->SetVar("a", "1");
+    r->SetVar("b", "2");
+    RegistryRecorder first(*r), second(*r);
+    first.action = [&](Event, const Vek::string&) {
+      delete r;
+      r = nullptr;
+    };
+    r->AddListener(first.Delegate());
+    r->AddListener(second.Delegate());
+    c.act(*r);
+    EXPECT_EQ(r, nullptr);
+    EXPECT_EQ(first.heard.size(), 1u);
+    EXPECT_TRUE(second.heard.empty());
+  }
+}
+
 TEST(LocalRegistry, AssignCopiesWithoutTelling) {
   LocalRegistry a, b;
   a.SetVar("both", "mine");

@@ -164,6 +164,53 @@ TEST_F(RegistryFiles, XMLForm) {
   EXPECT_GT(events_.added, 0);  // the XML reader goes through SetVar
 }
 
+// A listener may destroy the store while a reader empties or fills it: the
+// reader stops there and touches nothing of it.
+TEST_F(RegistryFiles, AListenerMayDestroyTheStoreWhileItLoads) {
+  const std::uint8_t binary[] = {1, 0, 0, 0, 1, 0, 0, 0, 'a', 1, 0, 0, 0, '1'};
+  const char text[] = "a=1\r\nb=2\r\n";
+  ASSERT_TRUE(temp_.WriteFile("load.xml", "<Registry><a>1</a><b>2</b></Registry>"));
+  struct Case {
+    const char* what;
+    bool empty;  // nothing to remove first: the first addition destroys it
+    std::function<void(LocalRegistry&)> load;
+  };
+  const Case cases[] = {
+      {"binary", false, [&](LocalRegistry& r) {
+         MemoryStream in(binary, sizeof binary, 1);
+         r.Load(in);
+       }},
+      {"text", false, [&](LocalRegistry& r) {
+         MemoryStream in(text, sizeof text - 1, 1);
+         r.LoadText(in);
+       }},
+      {"XML", false, [&](LocalRegistry& r) { r.LoadXML(File("load.xml")); }},
+      {"XML, while filling", true, [&](LocalRegistry& r) { r.LoadXML(File("load.xml")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* r = new LocalRegistry();
+    if (!c.empty) {
+      r->SetVar("old", "x");
+      r->SetVar("older", "y");
+    }
+    int told = 0;
+    struct Doom {
+      LocalRegistry*& r;
+      int& told;
+      void On(LocalRegistry::LocalRegistryEvent, const string&) {
+        ++told;
+        delete r;
+        r = nullptr;
+      }
+    } destroyer{r, told};
+    r->AddListener(LocalRegistry::Listener(&destroyer, &Doom::On));
+    c.load(*r);
+    EXPECT_EQ(r, nullptr);
+    EXPECT_EQ(told, 1);
+  }
+}
+
 TEST_F(RegistryFiles, DeeplyNestedXMLNamesEachElement) {
   // 9,000 nested elements: each name is its parent's plus one part.
   constexpr int kDepth = 9000;

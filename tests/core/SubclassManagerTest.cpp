@@ -82,6 +82,10 @@ TEST_F(SubclassManagerTest, ReplacingKeepsThePlace) {
   EXPECT_EQ(trace, (Trace{"C", "B'", "A"}));
 }
 
+// A handler that removes itself keeps its place until the outermost dispatch
+// returns, so that its own CallNext goes on to the next one; its owner may
+// destroy it once it has returned, so no call made meanwhile reaches it
+// again, not even a message sent back into the chain.
 TEST_F(SubclassManagerTest, SelfRemovalWaitsForTheOutermostDispatch) {
   Add("A");
   int depth = 0;
@@ -91,7 +95,8 @@ TEST_F(SubclassManagerTest, SelfRemovalWaitsForTheOutermostDispatch) {
     return chain.CallNext(h, m, w, l);
   };
   EXPECT_EQ(Send(), TRUE);
-  EXPECT_EQ(trace, (Trace{"C", "C", "A", "A"}));
+  EXPECT_FALSE(chain.IsEmpty());
+  EXPECT_EQ(trace, (Trace{"C", "A", "A"}));
   trace.clear();
   Send();
   EXPECT_EQ(trace, (Trace{"A"}));
@@ -125,6 +130,28 @@ TEST_F(SubclassManagerTest, HandlersAddedDuringADispatchActAtOnce) {
   EXPECT_EQ(trace, (Trace{"D", "B", "A"}));
 }
 
+// The owner of a handler takes it out and destroys it while another handler
+// runs: the chain passes over it from then on, also in nested dispatches.
+TEST_F(SubclassManagerTest, AHandlerRemovedMeanwhileIsNotCalledAgain) {
+  Add("A");
+  Handler* b = &Add("B");
+  Add("C").body = [&](Handler&, HWND h, UINT m, WPARAM w, LPARAM l) {
+    if (b != nullptr) {
+      chain.RemoveHandler("B");
+      std::erase(handlers, b);
+      delete b;
+      b = nullptr;
+      chain.Dispatch(h, m, w, l);
+    }
+    return chain.CallNext(h, m, w, l);
+  };
+  EXPECT_EQ(Send(), TRUE);
+  EXPECT_EQ(trace, (Trace{"C", "C", "A", "A"}));
+  trace.clear();
+  Send();
+  EXPECT_EQ(trace, (Trace{"C", "A"}));
+}
+
 TEST_F(SubclassManagerTest, RemovalOutsideADispatchIsImmediate) {
   Add("A");
   Add("B");
@@ -147,6 +174,60 @@ TEST_F(SubclassManagerTest, CallNextOutsideADispatchIsReported) {
             (std::vector<std::string>{"[Error]SubclassManager: Callnext - List is empty! This should never happen!\n",
                                       "[Error]SubclassManager: Ran out of current handlers! This should never happen!\n"}));
   EXPECT_TRUE(trace.empty());
+}
+
+// A handler may destroy the chain that called it (the window's owner went):
+// each dispatch and CallNext of it below returns the answer at once and
+// touches the chain no more, not even to take out a removal that waits.
+TEST(SubclassManagerDestroyed, TheCallsBelowReturnTheAnswer) {
+  struct Case {
+    const char* what;
+    std::string destroyer;
+    bool nested;  // C sends a message back into the chain first
+    Trace expected;
+  };
+  const Case cases[] = {
+      {"the first handler", "C", false, {"C"}},
+      {"a handler reached by CallNext", "A", false, {"C", "B", "A"}},
+      {"a handler of a nested dispatch", "B", true, {"C", "C", "B"}},
+  };
+  struct Run {
+    SubclassManager* chain;
+    std::string destroyer;
+    bool nested;
+    Trace trace;
+  };
+  struct Link {
+    Run* run;
+    std::string name;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Run run{new SubclassManager(), c.destroyer, c.nested, {}};
+    auto proc = [](void* userData, HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+      Link& link = *static_cast<Link*>(userData);
+      Run& r = *link.run;
+      r.trace.push_back(link.name);
+      if (link.name == "B") r.chain->RemoveHandler("B");  // waits for the outermost dispatch
+      if (link.name == r.destroyer && (!r.nested || r.trace.size() > 1)) {
+        delete r.chain;
+        r.chain = nullptr;
+        return 7;
+      }
+      if (r.nested && r.trace.size() == 1) {
+        const LRESULT answer = r.chain->Dispatch(h, m, w, l);
+        if (r.chain == nullptr) return answer;
+      }
+      return r.chain->CallNext(h, m, w, l);
+    };
+    Link a{&run, "A"}, b{&run, "B"}, cc{&run, "C"};
+    run.chain->AddHandler("A", &a, proc);
+    run.chain->AddHandler("B", &b, proc);
+    run.chain->AddHandler("C", &cc, proc);
+    EXPECT_EQ(run.chain->Dispatch(nullptr, kTestMessage, 0, 0), 7);
+    EXPECT_EQ(run.chain, nullptr);
+    EXPECT_EQ(run.trace, c.expected);
+  }
 }
 
 // The chain behind a real window procedure, with a message sent back into it.

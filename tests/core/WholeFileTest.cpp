@@ -561,6 +561,33 @@ TEST_F(WholeFiles, AReplaceOfALinkReplacesTheFileItLeadsToAndKeepsTheLink) {
   EXPECT_TRUE(folder_.Names("elsewhere").empty());
 }
 
+// What is no regular file (a pipe here, a device such as /dev/null alike)
+// cannot be replaced by a new file: it takes the bytes as an open of it
+// would, and stays what it was, named by itself or through a link.
+TEST_F(WholeFiles, APipeOrADeviceTakesTheBytesAndStaysWhatItWas) {
+  const std::string bytes(kBlock, 'A');
+  for (const bool throughALink : {false, true}) {
+    SCOPED_TRACE(throughALink ? "through a link" : "by its own name");
+    ASSERT_EQ(mkfifo(HostPath("pipe").c_str(), 0600), 0);
+    if (throughALink) ASSERT_TRUE(folder_.MakeSymlink("link", "pipe"));
+    const int reader = open(HostPath("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(Vek::IO::ReplaceFileWhole(Path(throughALink ? "link" : "pipe"), [&](IIOStream& out) {
+      return out.WriteBlock(bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
+    }));
+    std::string got(2 * kBlock, '\0');
+    const ssize_t n = read(reader, got.data(), got.size());
+    close(reader);
+    EXPECT_EQ(n, static_cast<ssize_t>(kBlock));
+    EXPECT_TRUE(got.compare(0, kBlock, bytes) == 0) << "the pipe took the bytes";
+    EXPECT_TRUE(S_ISFIFO(Stat("pipe", false).st_mode)) << "still the pipe";
+    EXPECT_TRUE(TemporaryBeside("pipe").empty() && TemporaryBeside("link").empty());
+    if (throughALink) ASSERT_EQ(unlink(HostPath("link").c_str()), 0);
+    ASSERT_EQ(unlink(HostPath("pipe").c_str()), 0);
+  }
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"save.dat"}));
+}
+
 // Links an open would not follow are refused, and nothing is written: a
 // loop, as the open refuses it, and a link that another user left in a
 // folder every user may write to, which a host that guards such folders does

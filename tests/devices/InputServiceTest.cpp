@@ -1,6 +1,8 @@
 #include "tests/devices/InputFixture.h"
 #include "platform/testing/Clock.h"
 
+#include <functional>
+
 namespace {
 
 using namespace InputTest;
@@ -193,6 +195,131 @@ TEST_F(InputService, ForgettingPressesDropsEveryOneShotButKeepsHeldKeysHeld) {
   EXPECT_TRUE(input.ReleasedVKeyPressed(31));
   Step(true, 32);
   EXPECT_TRUE(input.ReleasedVKeyPressed(32));
+}
+
+}  // namespace
+
+namespace {
+
+// Destroys the input service, or releases it (its keys and devices go), the
+// first time it hears of the chosen event or key; counts what it heard.
+class InputDoom : public EventListener<Ostra::tInputEvent> {
+ public:
+  InputDoom(Ostra::OsBasicInput*& input, int type, bool release) : input_(input), type_(type), release_(release) {}
+  bool HandleEvent(const Ostra::tInputEvent& e) override {
+    ++heard;
+    if (e.type == type_) Act();
+    return false;
+  }
+  void OnKey() {
+    ++heard;
+    Act();
+  }
+  int heard = 0;
+
+ private:
+  void Act() {
+    if (input_ == nullptr || done_) return;
+    done_ = true;
+    if (release_) {
+      input_->Release();
+      return;
+    }
+    Ostra::OsBasicInput* input = input_;
+    input_ = nullptr;
+    delete input;
+  }
+  Ostra::OsBasicInput*& input_;
+  int type_;
+  bool release_;
+  bool done_ = false;
+};
+
+// A listener or a key handler of the input service may destroy or release
+// the service while it reports keys: from a poll of the devices, from a
+// window message, from the wheel's notches, from another handler of the
+// window chain. The service stops reporting there and touches nothing of
+// what went; a released service goes on answering as one not started.
+TEST_F(InputFixture, WhatTheInputServiceTellsMayDestroyOrReleaseIt) {
+  struct Case {
+    const char* what;
+    bool directInput;
+    int type;  // the event that acts; 0: the key handler of key 30
+    bool release;
+    std::function<void(Ostra::OsBasicInput&)> act;
+  };
+  auto step = [](Ostra::OsBasicInput& input) {
+    Platform::VirtualClock::AdvanceMilliseconds(50);
+    input.Update();
+  };
+  auto keyDown = [this](Ostra::OsBasicInput&) { Message(WM_KEYDOWN, 'A', kScanA); };
+  auto wheel = [this](Ostra::OsBasicInput&) { Message(WM_MOUSEWHEEL, MAKEWPARAM(0, 360)); };
+  const Case cases[] = {
+      {"a key of a poll", true, Ostra::IET_VKEY_DOWN, false, step},
+      {"a key of a poll, released", true, Ostra::IET_VKEY_DOWN, true, step},
+      {"the mouse before a poll", true, Ostra::IET_MOUSE, false, step},
+      {"the mouse before a poll, released", true, Ostra::IET_MOUSE, true, step},
+      {"a key message", false, Ostra::IET_VKEY_DOWN, false, keyDown},
+      {"a key message, released", false, Ostra::IET_BUTTON_DOWN, true, keyDown},
+      {"a key message's handler", false, 0, false, keyDown},
+      {"a key message's handler, released", false, 0, true, keyDown},
+      {"the key event of a message", false, Ostra::IET_KEY_DOWN, false, keyDown},
+      {"a wheel notch", false, Ostra::IET_WHEEL_UP, false, wheel},
+      {"a wheel notch, released", false, Ostra::IET_WHEEL_UP, true, wheel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Platform::Test::ResetInputDevices();
+    const unsigned keyboard = Platform::Test::AddStandardKeyboard();
+    Ostra::OsBasicInput* input = nullptr;
+    if (c.directInput)
+      input = new Ostra::CDXInput();
+    else
+      input = new Ostra::CWinInput();
+    ASSERT_TRUE(input->Initialize(&env));
+    InputDoom doom(input, c.type, c.release);
+    input->AddListener(&doom);
+    if (c.type == 0) input->AddVKeyHandler(Ostra::OsInput::Handler(&doom, &InputDoom::OnKey), 30, Ostra::IHS_PRESSED);
+    for (int key : {30, 31, 32}) Platform::Test::SetInputKey(keyboard, key, true);
+    c.act(*input);
+    EXPECT_GT(doom.heard, 0);
+    if (c.release) {
+      ASSERT_NE(input, nullptr);
+      EXPECT_FALSE(input->IsInitialized());
+      EXPECT_FALSE(input->KeyPressed(30));
+      const int heard = doom.heard;
+      c.act(*input);  // nothing more to tell
+      EXPECT_EQ(doom.heard, heard);
+      delete input;
+    } else {
+      EXPECT_EQ(input, nullptr);
+    }
+    EXPECT_TRUE(chain.IsEmpty());
+  }
+}
+
+// Another handler of the window chain destroys the service while its hook
+// passes WM_ACTIVATE on: the hook's own handling of it touches nothing more.
+TEST_F(InputFixture, AChainHandlerAfterTheHookMayDestroyTheService) {
+  struct After {
+    static LRESULT Proc(void* self, HWND, UINT message, WPARAM, LPARAM) {
+      auto*& input = *static_cast<Ostra::OsBasicInput**>(self);
+      if (message == WM_ACTIVATE && input != nullptr) {
+        Ostra::OsBasicInput* gone = input;
+        input = nullptr;
+        delete gone;
+      }
+      return 5;
+    }
+  };
+  Platform::Test::AddStandardKeyboard();
+  Ostra::OsBasicInput* input = new Ostra::CDXInput();
+  chain.AddHandler("Frame", &input, &After::Proc);
+  ASSERT_TRUE(input->Initialize(&env));
+  EXPECT_EQ(Message(WM_ACTIVATE, WA_INACTIVE), 5);
+  EXPECT_EQ(input, nullptr);
+  chain.RemoveHandler("Frame");
+  EXPECT_TRUE(chain.IsEmpty());
 }
 
 }  // namespace

@@ -180,6 +180,51 @@ TEST_F(SoundAssets, ReleaseAssetsKeepsTheSoundsLoaded) {
   EXPECT_TRUE(sound.Play(id, 0));
 }
 
+// An earlier object's destructor takes the loader away (its owner removes it
+// from the environment, then destroys it) while the service loads the sound
+// assets or releases them: the walk ends there and touches nothing of it.
+TEST_F(SoundAssets, AnAssetsDestructorMayDestroyTheLoader) {
+  WriteWave("jump.wav", 100);
+  WriteWave("land.wav", 300);
+  class TakingTheLoader : public OsAssetSound {
+   public:
+    TakingTheLoader(Vek::Service::Environment& environment, SoundOnlyLoader* doomed, int& gone)
+        : environment_(environment), doomed_(doomed), gone_(gone) {}
+    ~TakingTheLoader() override {
+      ++gone_;
+      environment_.RemoveService("AssetLoader");
+      delete doomed_;
+    }
+
+   private:
+    Vek::Service::Environment& environment_;
+    SoundOnlyLoader* doomed_;
+    int& gone_;
+  };
+  for (const bool loading : {true, false}) {
+    SCOPED_TRACE(loading ? "the set-up's load" : "the release");
+    auto* doomed = new SoundOnlyLoader;
+    int gone = 0;
+    doomed->entries = {{"jump", "jump.wav", nullptr}, {"land", "land.wav", new WatchedAsset(&gone)}};
+    environment.SetService("ValueStorage", storage.get());
+    if (loading) {
+      doomed->entries[0].object = new TakingTheLoader(environment, doomed, gone);
+      environment.SetService("AssetLoader", doomed);
+      Start();
+    } else {
+      environment.SetService("AssetLoader", doomed);
+      Start();
+      ASSERT_NE(doomed->IdOf(0), 0u);
+      delete doomed->entries[0].object;
+      doomed->entries[0].object = new TakingTheLoader(environment, doomed, gone);
+      sound.ReleaseAssets();
+    }
+    EXPECT_EQ(gone, 2);  // and land's first object, replaced by the load or gone with the loader
+    EXPECT_EQ(environment.GetService("AssetLoader"), nullptr);
+    sound.Release();
+  }
+}
+
 TEST_F(SoundAssets, WithoutAnAssetLoaderThereIsNothingToDo) {
   Start();
   EXPECT_EQ(sound.SoundCount(), 0u);

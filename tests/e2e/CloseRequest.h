@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <cstring>
 
 #include "platform/Windows.h"
 
@@ -29,6 +30,24 @@ inline Display* OpenCountingErrors() {
   Display* display = XOpenDisplay(nullptr);
   if (display) XSetErrorHandler(CountXError);
   return display;
+}
+
+// The X window at or below `parent` whose name is `title`; 0 when there is
+// none.
+inline Window FindByName(Display* display, Window parent, const char* title) {
+  char* name = nullptr;
+  if (XFetchName(display, parent, &name) && name) {
+    const bool match = std::strcmp(name, title) == 0;
+    XFree(name);
+    if (match) return parent;
+  }
+  Window root = 0, up = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) found = FindByName(display, children[i], title);
+  if (children) XFree(children);
+  return found;
 }
 
 // WM_DELETE_WINDOW to the window, flushed to the server.

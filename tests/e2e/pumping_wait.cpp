@@ -16,7 +16,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -48,23 +47,6 @@ int Fail(const std::string& what) {
   return 1;
 }
 
-// The X window below `parent` whose name is the title; 0 when there is none.
-Window FindByName(Display* display, Window parent) {
-  char* name = nullptr;
-  if (XFetchName(display, parent, &name) && name) {
-    const bool match = std::strcmp(name, kTitle) == 0;
-    XFree(name);
-    if (match) return parent;
-  }
-  Window root = 0, up = 0, *children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
-  Window found = 0;
-  for (unsigned i = 0; i < count && !found; ++i) found = FindByName(display, children[i]);
-  if (children) XFree(children);
-  return found;
-}
-
 // The window manager's side, on a connection of its own: finds the window,
 // then, once told when the wait starts, sends the close request.
 struct Requester {
@@ -82,7 +64,7 @@ struct Requester {
     }
     Window window = 0;
     const auto until = Clock::now() + kFindTimeout;
-    while (!(window = FindByName(display, DefaultRootWindow(display))) && Clock::now() < until)
+    while (!(window = E2E::FindByName(display, DefaultRootWindow(display), kTitle)) && Clock::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (!window) {
       failed = true;
@@ -93,7 +75,7 @@ struct Requester {
     while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::this_thread::sleep_until(waitStart + kRequestAfter);
     // Looked up again, as a window manager would see the window now.
-    window = FindByName(display, DefaultRootWindow(display));
+    window = E2E::FindByName(display, DefaultRootWindow(display), kTitle);
     if (!window) {
       failed = true;
       XCloseDisplay(display);

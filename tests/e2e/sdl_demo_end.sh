@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs a demo that plays its own steps (e2e_pumping_wait, e2e_close_points) on
-# the SDL host under a private Xvfb screen, until it ends: it passes when the
-# demo ends with exit code 0 within SECONDS. WHAT names the run in a failure.
+# Runs a demo that plays its own steps (e2e_pumping_wait, e2e_close_points,
+# e2e_frame_wait) on the SDL host under a private Xvfb screen, until it ends:
+# it passes when the demo ends with exit code 0 within SECONDS. WHAT names the
+# run in a failure.
 #
 # usage: sdl_demo_end.sh DEMO SDL(ON|OFF) WORKDIR WHAT SECONDS
 # Exit code 77 skips the test.

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "game/Game.h"
 #include "gui/GUIComponentDisplayer.h"
 #include "platform/Windows.h"
+#include "platform/testing/Clock.h"
 #include "platform/testing/Display.h"
 #include "platform/testing/Script.h"
 #include "platform/testing/TempFolder.h"
@@ -265,10 +268,18 @@ TEST_F(ApplicationTest, AfterADisplayChangeEveryColourShowsOnThePage) {
 class CellState : public MarkState {
  public:
   void Display(Game::StatePage*) override {
+    ++displays;
     Game::Screen().FillArea(0, 0, Game::CTextScreen::Columns, Game::CTextScreen::Rows, 32, 7, 0);
     Game::Screen().PutChar(10, 5, glyph, 15, 0);
   }
+  // A logic step shows the glyph asked for.
+  void UpdateFixed() override {
+    MarkState::UpdateFixed();
+    glyph = next;
+  }
   unsigned char glyph = 32;  // blank, as the rest of the screen
+  unsigned char next = 32;
+  int displays = 0;
 };
 
 class FramesTest : public ApplicationTest {
@@ -314,9 +325,10 @@ TEST_F(FramesTest, APassThatDrawsNothingNewPresentsNothing) {
 
 TEST_F(FramesTest, APassThatChangesOneCellPresentsOnce) {
   const auto before = Presents();
-  cell->glyph = 219;  // a full block
-  // The pass draws the cell; the next one's paint presents it, and the host
-  // gets the cell's rows alone.
+  cell->next = 219;  // a full block
+  // The pass's logic step changes the cell and the pass draws it; the next
+  // one's paint presents it, and the host gets the cell's rows alone.
+  Platform::VirtualClock::AdvanceMilliseconds(60);
   for (int i = 0; i < 5; ++i) app.RunPass();
   EXPECT_EQ(Presents(), before + 1);
   EXPECT_EQ(LastRows(), "60-72");
@@ -351,6 +363,98 @@ TEST_F(FramesTest, AWindowShownAgainPresentsItsPictureWhole) {
     EXPECT_EQ(LastRows(), "0-300");
     EXPECT_EQ(Platform::Test::HostShows(hwnd), Picture());
   }
+}
+
+// The game's pictures change only with its logic steps: a pass that ran
+// none leaves the window page as the last frame left it, as long as nothing
+// drew over that frame nor may draw over this one (the console, the cursor
+// image, user-interface components, the application's own cells) and the
+// page is the same one. The cases run in this order, each on what the one
+// before left.
+TEST_F(FramesTest, APassWithoutAStepDrawsTheScreenOnlyWhenItMayHaveChanged) {
+  Vek::Graphic::Image cursor(4, 4, 16);
+  GUIComponentDisplayer* displayer = GUIComponentDisplayer::Instance();
+  std::unique_ptr<ICloneAble> made(displayer->CreateInstance("Component"));
+  auto* component = dynamic_cast<GUI::Component*>(made.get());
+  ASSERT_NE(component, nullptr);
+  const struct Case {
+    const char* what;
+    std::function<void()> change;  // before the pass
+    bool drawn;
+  } cases[] = {
+      {"nothing", nullptr, false},
+      {"a logic step", [] { Platform::VirtualClock::AdvanceMilliseconds(60); }, true},
+      {"nothing after the step", nullptr, false},
+      {"the console opened", [&] { app.ToggleConsole(); }, true},
+      {"the console open", nullptr, true},
+      {"the console closed", [&] { app.ToggleConsole(); }, true},
+      {"nothing after the console", nullptr, false},
+      {"the cursor image shown", [&] { app.SetCursorImage(&cursor, 0, 0); }, true},
+      {"the cursor image hidden", [&] { app.SetCursorImage(nullptr, 0, 0); }, true},
+      {"a component shown", [&] { displayer->AddComponent(component); }, true},
+      {"the component gone", [&] { displayer->RemoveComponent(component); }, true},
+      {"nothing after the component", nullptr, false},
+      {"a cell the application put", [&] { app.PutChar(0, 0, 219, 15, 0); }, true},
+      {"full screen", [&] { app.ToggleFullscreen(); }, true},
+      {"nothing in full screen", nullptr, true},
+      {"windowed again", [&] { app.ToggleFullscreen(); }, true},
+      {"nothing, windowed", nullptr, false},
+      {"a state pushed", [&] { app.PushState(new MarkState()); }, true},
+      {"nothing with it on top", nullptr, false},
+      {"the state popped", [&] { app.PopState(); }, true},
+      {"nothing after the pop", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.change) c.change();
+    const int displays = cell->displays;
+    app.RunPass();
+    EXPECT_EQ(cell->displays, displays + (c.drawn ? 1 : 0));
+  }
+  EXPECT_EQ(app.GetPage(), app.WindowPage());
+}
+
+// A state whose picture follows from its glyph.
+class KeyedCellState : public CellState, public Game::KeyedPicture {
+ public:
+  std::uint64_t PictureKey() const override { return glyph; }
+};
+
+// A logic step draws the screen again only when it may have changed what a
+// stacked state draws: when every state's picture follows from a key, steps
+// that keep the keys leave the window page as the last frame left it.
+TEST_F(FramesTest, AStepDrawsTheScreenAgainOnlyWhenAPictureKeyChanged) {
+  app.Exit();
+  auto* keyed = new KeyedCellState();
+  app.PushState(keyed);
+  app.RunPass();
+  app.RunPass();
+  const struct Case {
+    const char* what;
+    std::function<void()> change;  // before the step
+    int drawn;
+  } cases[] = {
+      {"a step that keeps the key", nullptr, 0},
+      {"a step that changes the key", [&] { keyed->next = 219; }, 1},
+      {"a step after it", nullptr, 0},
+      {"a state over it without a key", [&] { app.PushState(new CellState()); }, 1},
+      {"a step with that state stacked", nullptr, 1},
+      {"the state without a key gone", [&] { app.PopState(); }, 1},
+      {"a step without it", nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.change) c.change();
+    const int displays = keyed->displays;
+    Platform::VirtualClock::AdvanceMilliseconds(60);
+    app.RunPass();
+    EXPECT_EQ(keyed->displays, displays + c.drawn);
+  }
+  // What the changed key drew reached the window, and nothing after it did.
+  app.RunPass();
+  const std::vector<std::uint32_t> shown = Picture();
+  EXPECT_EQ(shown[static_cast<size_t>(5 * 12 + 3) * 640 + 10 * 8 + 3], 0xFFFFFFu);
+  EXPECT_EQ(shown[static_cast<size_t>(3) * 640 + 3], 0u);
 }
 
 TEST_F(ApplicationTest, OutputEventsGoToTheTopState) {

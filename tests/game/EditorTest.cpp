@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -299,6 +301,42 @@ TEST_F(EditorTest, MenuKeys) {
   keys.held.clear();
   EXPECT_FALSE(done.Step());
   EXPECT_EQ(done.counter, 2);
+}
+
+// The frame loop draws the menu and the end screen again only when their
+// picture keys change: pictures of equal keys are the same bytes, and
+// pictures of different keys differ.
+TEST_F(EditorTest, MenuAndEndScreenPicturesFollowFromTheirKeys) {
+  GameTest::ScreenPage screen(16);
+  std::map<std::uint32_t, std::vector<std::uint8_t>> pictures;
+  std::set<std::vector<std::uint8_t>> distinct;
+  // Draws on a page that holds other bytes each time, so that whatever the
+  // screen leaves undrawn shows.
+  auto check = [&](std::uint32_t key, auto&& draw, const std::string& what) {
+    SCOPED_TRACE(what);
+    std::vector<std::uint8_t>& bytes = screen.page.Bytes();
+    std::fill(bytes.begin(), bytes.end(), static_cast<std::uint8_t>(distinct.size() * 37 + pictures.size() + 1));
+    draw();
+    auto [at, added] = pictures.emplace(key, bytes);
+    if (added)
+      distinct.insert(bytes);
+    else
+      EXPECT_TRUE(at->second == bytes) << "key " << key;
+  };
+  for (int counter : {0, 1, 3, 4, 7, 8, 11, 12, 15, 16, 33, 47, 60, 767}) {
+    for (bool saved : {false, true}) {
+      Game::CMenuScreen menu;
+      menu.saveExists = saved;
+      menu.counter = counter;
+      check(menu.PictureKey(), [&] { menu.Draw(); }, "menu " + std::to_string(saved) + " " + std::to_string(counter));
+    }
+    Game::CDoneScreen done;
+    done.counter = counter;
+    check(done.PictureKey(), [&] { done.Draw(); }, "end screen " + std::to_string(counter));
+  }
+  // Three pulse colours (12 in two phases) on each of the three screens.
+  EXPECT_EQ(pictures.size(), 9u);
+  EXPECT_EQ(distinct.size(), pictures.size());
 }
 
 TEST_F(EditorTest, MenuBannerAndLoadLine) {

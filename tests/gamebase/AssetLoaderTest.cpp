@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,79 @@ TEST_F(AssetLoaderTest, ReleaseDropsDescriptionsAndDestroysLeftObjectsSectionsFi
   loader_.ReleaseAssets();
   EXPECT_TRUE(LoadFixture());
   EXPECT_EQ(loader_.AssetCount(AssetImage), 4);
+}
+
+// An asset whose destructor reaches the loader: it releases the assets, or
+// destroys the loader, while the loader destroys the objects left. Each
+// object is destroyed once, and the walk ends with what went.
+TEST(AssetLoaderDestroyingObjects, AnObjectsDestructorMayReleaseOrDestroyTheLoader) {
+  class Reaching : public OsAsset {
+   public:
+    Reaching(std::vector<std::string>& gone, std::string name, std::function<void()> reach)
+        : gone_(gone), name_(std::move(name)), reach_(std::move(reach)) {}
+    ~Reaching() override {
+      gone_.push_back(name_);
+      if (reach_) reach_();
+    }
+    bool Release() override { return false; }
+    void* Get(const char*) override { return nullptr; }
+
+   private:
+    std::vector<std::string>& gone_;
+    std::string name_;
+    std::function<void()> reach_;
+  };
+  for (const bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroys the loader" : "releases the assets");
+    TestViewer::ViewerLog log;
+    auto* loader = new OsAssetLoader();
+    ASSERT_TRUE(loader->LoadAssets(GamebaseTest::DataFile("project.xml").c_str()));
+    std::vector<std::string> gone;
+    auto reach = [&] {
+      if (!destroy) {
+        loader->ReleaseAssets();
+        return;
+      }
+      OsAssetLoader* going = loader;
+      loader = nullptr;
+      delete going;
+    };
+    loader->SetAsset(AssetImageSection, 0, new Reaching(gone, "section", reach));
+    loader->SetAsset(AssetImage, 3, new Reaching(gone, "image", nullptr));
+    loader->SetAsset(AssetScript, 0, new Reaching(gone, "script", nullptr));
+    loader->ReleaseAssets();
+    EXPECT_EQ(gone, (std::vector<std::string>{"section", "image", "script"}));
+    EXPECT_EQ(loader == nullptr, destroy);
+    if (loader) EXPECT_EQ(loader->AssetCount(AssetImage), 0);
+    delete loader;
+  }
+}
+
+// An object whose destructor stores a new object for an asset the release
+// has passed (an image, of a type destroyed earlier): that one goes with the
+// release too, rather than stay behind in a description that goes.
+TEST_F(AssetLoaderTest, AnObjectStoredWhileTheReleaseDestroysTheObjectsGoesToo) {
+  class Storing : public OsAsset {
+   public:
+    Storing(OsAssetLoader& loader, std::vector<std::string>& gone) : loader_(loader), gone_(gone) {}
+    ~Storing() override {
+      gone_.push_back("script");
+      loader_.SetAsset(AssetImage, 0, new NotedAsset(gone_, "late image"));
+    }
+    bool Release() override { return false; }
+    void* Get(const char*) override { return nullptr; }
+
+   private:
+    OsAssetLoader& loader_;
+    std::vector<std::string>& gone_;
+  };
+  ASSERT_TRUE(LoadFixture());
+  std::vector<std::string> gone;
+  loader_.SetAsset(AssetImage, 0, new NotedAsset(gone, "image"));
+  loader_.SetAsset(AssetScript, 0, new Storing(loader_, gone));
+  loader_.ReleaseAssets();
+  EXPECT_EQ(gone, (std::vector<std::string>{"image", "script", "late image"}));
+  EXPECT_EQ(loader_.AssetCount(AssetImage), 0);
 }
 
 TEST_F(AssetLoaderTest, TheLoaderIsAServiceWithDefaultOperations) {

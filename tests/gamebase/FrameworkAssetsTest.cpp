@@ -2,6 +2,9 @@
 #include "tests/gamebase/FrameworkTestSupport.h"
 
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "Common/Grafik/GfxImage.h"
 #include "gamebase/AssetLoader.h"
@@ -75,7 +78,7 @@ class FrameworkAssets : public FrameworkFixture {
     ASSERT_TRUE(OsAssetLoader::Instance().LoadAssets(temp_.Windows("app/project.xml").c_str()));
   }
   void TearDown() override {
-    if (!app->ReleaseAssets()) OsAssetLoader::Instance().ReleaseAssets();
+    if (!app || !app->ReleaseAssets()) OsAssetLoader::Instance().ReleaseAssets();
     Vek::Service::Environment::Instance()->RemoveService("ImageLoader");
     FrameworkFixture::TearDown();
   }
@@ -179,6 +182,122 @@ TEST_F(FrameworkAssets, BuildingAgainReplacesTheFirstBuild) {
   EXPECT_EQ(walk->animationId, 3u);  // the list goes on
   EXPECT_EQ(app->Animations().size(), 4u);
   EXPECT_EQ(app->ImageSection("Button").Data(), app->Image("Sheet").PixelAddress(32, 0));
+}
+
+// An object of an earlier build whose destructor releases the loader's
+// assets, as the framework's release or its next build destroys it: every
+// object goes once, and nothing built is left without an asset to hold it.
+TEST_F(FrameworkAssets, AnObjectReleasingTheAssetsFromItsDestructor) {
+  class Releasing : public Ostra::Asset::OsAsset {
+   public:
+    explicit Releasing(int& gone) : gone_(gone) {}
+    ~Releasing() override {
+      ++gone_;
+      OsAssetLoader::Instance().ReleaseAssets();
+    }
+    bool Release() override { return false; }
+    void* Get(const char*) override { return nullptr; }
+
+   private:
+    int& gone_;
+  };
+  for (const bool release : {true, false}) {
+    SCOPED_TRACE(release ? "the framework's release" : "the next build");
+    ASSERT_TRUE(OsAssetLoader::Instance().LoadAssets(temp_.Windows("app/project.xml").c_str()));
+    ASSERT_TRUE(app->LoadAssets());
+    auto& loader = OsAssetLoader::Instance();
+    int gone = 0;
+    // The first type the framework builds, and the first it releases.
+    delete loader.Asset(Ostra::Asset::AssetSpline, 0);
+    loader.SetAsset(Ostra::Asset::AssetSpline, 0, new Releasing(gone));
+    if (release)
+      app->ReleaseAssets();
+    else
+      app->LoadAssets();
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(loader.AssetCount(Ostra::Asset::AssetSpline), 0);
+    app->ReleaseAssets();
+  }
+}
+
+// An object of an earlier build whose destructor destroys the framework (as
+// the next build replaces it) or the environment's asset loader (as the
+// framework's release destroys it; the loader's owner takes it out of the
+// environment first): the walk ends there and touches nothing of either.
+TEST_F(FrameworkAssets, AnObjectDestroyingTheFrameworkOrTheLoaderFromItsDestructor) {
+  class Destroying : public Ostra::Asset::OsAsset {
+   public:
+    explicit Destroying(std::function<void()> act) : act_(std::move(act)) {}
+    ~Destroying() override { act_(); }
+    bool Release() override { return false; }
+    void* Get(const char*) override { return nullptr; }
+
+   private:
+    std::function<void()> act_;
+  };
+  using Ostra::Asset::eOsAssetType;
+  // The first type built, one built between the types the framework keeps
+  // lists of, a section whose image is empty (Orphan), and the last one built.
+  const struct {
+    eOsAssetType type;
+    int index;
+  } cases[] = {{Ostra::Asset::AssetSpline, 0},
+               {Ostra::Asset::AssetLayeredMap, 0},
+               {Ostra::Asset::AssetImageSection, 2},
+               {Ostra::Asset::AssetValueTable, 0}};
+  for (const auto& [type, index] : cases) {
+    SCOPED_TRACE(static_cast<int>(type));
+    if (!app) app = std::make_unique<FrameworkTest::TestApp>();
+    app->Storage().SetAppFolder(Win("app"));
+    ASSERT_TRUE(OsAssetLoader::Instance().LoadAssets(temp_.Windows("app/project.xml").c_str()));
+    ASSERT_TRUE(app->LoadAssets());
+    auto& loader = OsAssetLoader::Instance();
+    Ostra::Asset::DestroyAsset(loader, type, index);
+    loader.SetAsset(type, index, new Destroying([this] { app.reset(); }));
+    EXPECT_FALSE(app->LoadAssets());
+    EXPECT_EQ(app, nullptr);
+    loader.ReleaseAssets();
+  }
+
+  app = std::make_unique<FrameworkTest::TestApp>();
+  app->AddListener(&events);
+  app->Storage().SetAppFolder(Win("app"));
+  auto* environment = Vek::Service::Environment::Instance();
+  auto* doomed = new OsAssetLoader;
+  ASSERT_TRUE(doomed->LoadAssets(temp_.Windows("app/project.xml").c_str()));
+  int gone = 0;
+  doomed->SetAsset(Ostra::Asset::AssetSpline, 0, new Destroying([&] {
+    ++gone;
+    environment->RemoveService("AssetLoader");
+    delete doomed;
+  }));
+  environment->RemoveService("AssetLoader");  // the builds' loader
+  environment->SetService("AssetLoader", doomed);
+  EXPECT_EQ(app->ReleaseAssets(), nullptr);  // no loader is left to give back
+  EXPECT_EQ(gone, 1);
+  EXPECT_EQ(environment->GetService("AssetLoader"), nullptr);
+}
+
+// The image loader releases the assets while it reads an image that is
+// there: the image it was read for is gone, and nothing is stored into it.
+TEST_F(FrameworkAssets, AnImageLoaderThatReleasesTheAssetsWhileItReads) {
+  class Releasing : public Vek::Gamebase::ImageFileLoader {
+   public:
+    Vek::Graphic::ImageData* Load(const Vek::string& file, int flags) override {
+      ++reads;
+      if (std::string(file.CStr()).ends_with("sheet.igf")) OsAssetLoader::Instance().ReleaseAssets();
+      return ImageFileLoader::Load(file, flags);
+    }
+    int reads = 0;
+  } releasing;
+  auto* environment = Vek::Service::Environment::Instance();
+  environment->RemoveService("ImageLoader");
+  environment->SetService("ImageLoader", &releasing);
+  EXPECT_TRUE(app->LoadAssets());
+  EXPECT_EQ(releasing.reads, 2);  // the missing image, then the sheet
+  EXPECT_EQ(OsAssetLoader::Instance().AssetCount(Ostra::Asset::AssetImage), 0);
+  environment->RemoveService("ImageLoader");
+  environment->SetService("ImageLoader", &images);
 }
 
 TEST_F(FrameworkAssets, AMissingDatabaseEmptiesTheTexts) {

@@ -2,6 +2,8 @@
 // cursor, folders.
 #include "tests/gamebase/FrameworkTestSupport.h"
 
+#include <functional>
+
 #include "core/FileLocator.h"
 #include "core/Win32Window.h"
 #include "devices/DXSound.h"
@@ -17,6 +19,7 @@ namespace {
 
 using FrameworkTest::FrameworkFixture;
 using FrameworkTest::PluginProbe;
+using FrameworkTest::TestApp;
 using Vek::Gamebase::tOsFrameEvent;
 
 std::vector<std::string> Split(FrameworkTest::TestApp& app, const std::string& line) {
@@ -154,6 +157,54 @@ TEST_F(FrameworkFixture, MusicPlugins) {
   EXPECT_EQ(app->Music(), &OsNullMusic::Instance());
   EXPECT_EQ(Service("Music"), nullptr);
   EXPECT_TRUE(events.types.empty());
+}
+
+// A frame-event listener may destroy the framework when told of a plug-in:
+// the load, and the start-up that made it, return at once.
+TEST_F(FrameworkFixture, AFrameEventListenerMayDestroyTheFramework) {
+  class Destroyer : public EventListener<tOsFrameEvent> {
+   public:
+    Destroyer(std::unique_ptr<TestApp>& app, std::int32_t type) : app_(app), type_(type) {}
+    bool HandleEvent(const tOsFrameEvent& event) override {
+      if (event.Type == type_) app_.reset();
+      return false;
+    }
+
+   private:
+    std::unique_ptr<TestApp>& app_;
+    std::int32_t type_;
+  };
+  struct Case {
+    const char* what;
+    std::int32_t type;
+    std::function<void(TestApp&)> act;
+  };
+  const Case cases[] = {
+      {"the silent sound of the start-up", tOsFrameEvent::SoundChanged,
+       [](TestApp& app) {
+         app.SoundLibraryName() = "Absent.dll";
+         app.Startup();
+       }},
+      {"the sound plug-in of the start-up", tOsFrameEvent::SoundChanged, [](TestApp& app) { app.Startup(); }},
+      {"the input plug-in of the start-up", tOsFrameEvent::InputChanged, [](TestApp& app) { app.Startup(); }},
+      {"an input plug-in", tOsFrameEvent::InputChanged,
+       [](TestApp& app) { EXPECT_NE(app.LoadInputPlugin("InputPlug.dll"), nullptr); }},
+      {"a music plug-in", tOsFrameEvent::MusicChanged,
+       [](TestApp& app) { EXPECT_NE(app.LoadMusicPlugin("TestPlugMUSICOK.dll"), nullptr); }},
+      {"a missing music plug-in", tOsFrameEvent::MusicChanged,
+       [](TestApp& app) { EXPECT_EQ(app.LoadMusicPlugin("Absent.dll"), nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!app) app = std::make_unique<TestApp>();
+    Destroyer destroyer(app, c.type);
+    app->AddListener(&destroyer);
+    c.act(*app);
+    EXPECT_EQ(app, nullptr);
+    EXPECT_EQ(Service("Sound"), nullptr);
+    EXPECT_EQ(Service("Input"), nullptr);
+    EXPECT_EQ(Service("Music"), nullptr);
+  }
 }
 
 TEST_F(FrameworkFixture, AFailingInputPluginLeavesNoInput) {

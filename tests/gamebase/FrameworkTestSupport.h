@@ -67,8 +67,10 @@ class FrameworkFixture : public WinHelpersTest::HelpersTest {
     app->AddListener(&events);
   }
   void TearDown() override {
-    app->RemoveListener(&events);
-    app->ShutdownPlugins();
+    if (app) {  // a test may have destroyed it
+      app->RemoveListener(&events);
+      app->ShutdownPlugins();
+    }
     app.reset();
     Platform::Test::ResetFacts();
     HelpersTest::TearDown();

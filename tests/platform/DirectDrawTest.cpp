@@ -1,6 +1,7 @@
 #include "platform/internal/Display.h"
 #include "platform/Windows.h"
 #include "platform/internal/PixelRows.h"
+#include "platform/testing/Clock.h"
 #include "platform/testing/DirectDraw.h"
 #include "platform/testing/Display.h"
 
@@ -250,6 +251,49 @@ TEST_F(DirectDraw, FlippedFramesGiveTheHostTheRowsThatChanged) {
   ASSERT_EQ(dd->SetDisplayMode(640, 480, 15), DD_OK);
   MakeFlipChain();
   EXPECT_EQ(flip(), (Rows{{0, 480}}));
+  back->Release();
+  EXPECT_EQ(dd->RestoreDisplayMode(), DD_OK);
+}
+
+// A flipped frame waits after it as a window's frame does: on a display
+// that refreshes every 16 ms, one that shows nothing new waits for the
+// refresh, or for the program's work when it told when that is due, and one
+// that is presented waits for the work alone.
+TEST_F(DirectDraw, AFlippedFrameWaitsForTheRefreshOrTheWorkDue) {
+  Enter(640, 480, 16);
+  constexpr int kNone = -1;
+  constexpr std::uint64_t kRefresh = 16000000;
+  const struct Case {
+    const char* what;
+    int dueMs;     // WakeForWorkAt this many ms from the start (kNone: not told)
+    bool changes;  // the frame changes a pixel
+    int waitedMs;  // where the clock is after the flip, from the start
+  } cases[] = {
+      {"the same frame, nothing due", kNone, false, 16},
+      {"the same frame, work due", 30, false, 30},
+      {"a new frame, work due", 30, true, 30},
+      {"a new frame, nothing due", kNone, true, 0},
+  };
+  Platform::VirtualClock::SetRefreshPeriod(kRefresh);
+  // The mode's first frame, the blank one the cases start from.
+  ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+  std::uint16_t value = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.changes) ++value;
+    DDSURFACEDESC d = Desc();
+    ASSERT_EQ(back->Lock(nullptr, &d, 0, nullptr), DD_OK);
+    std::memset(d.lpSurface, 0, static_cast<size_t>(d.lPitch) * 480);
+    std::memcpy(d.lpSurface, &value, sizeof value);
+    back->Unlock(nullptr);
+    // Each case starts at a refresh.
+    const std::uint64_t start = (Platform::VirtualClock::UptimeNanoseconds() / kRefresh + 1) * kRefresh;
+    Platform::VirtualClock::SetUptimeNanoseconds(start);
+    if (c.dueMs != kNone) Platform::Windows::WakeForWorkAt(GetTickCount() + static_cast<DWORD>(c.dueMs));
+    ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
+    EXPECT_EQ(Platform::VirtualClock::UptimeNanoseconds() - start, static_cast<std::uint64_t>(c.waitedMs) * 1000000);
+  }
+  Platform::VirtualClock::SetRefreshPeriod(0);
   back->Release();
   EXPECT_EQ(dd->RestoreDisplayMode(), DD_OK);
 }

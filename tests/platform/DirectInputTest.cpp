@@ -100,6 +100,35 @@ TEST_F(DirectInputTest, EnumeratesTheAttachedDevices) {
   EXPECT_EQ(Devices(DI8DEVCLASS_GAMECTRL).size(), 1u);
 }
 
+// A callback of an enumeration may release what it enumerates, the last
+// reference to it included: the enumeration stops at DIENUM_STOP or goes on
+// with the objects it found, and touches nothing freed.
+TEST_F(DirectInputTest, ACallbackMayReleaseWhatItEnumerates) {
+  Platform::Test::AddStandardJoystick("Pad", 2, 2, 1);
+  Platform::Test::AddStandardMouse();
+  struct Seen {
+    IUnknown* doomed;
+    int calls = 0;
+  };
+  IDirectInputDevice8A* d = Create(Devices().back().guidInstance);  // the pad: X, Y, the hat, two buttons
+  Seen objects{d};
+  EXPECT_EQ(d->EnumObjects([](LPCDIDEVICEOBJECTINSTANCEA, LPVOID c) {
+    auto& seen = *static_cast<Seen*>(c);
+    if (seen.calls++ == 0) seen.doomed->Release();
+    return DIENUM_CONTINUE;
+  }, &objects, DIDFT_ALL), DI_OK);
+  EXPECT_EQ(objects.calls, 5);
+
+  Seen devices{di};
+  di->AddRef();  // the fixture's reference stays
+  EXPECT_EQ(di->EnumDevices(DI8DEVCLASS_ALL, [](LPCDIDEVICEINSTANCEA, LPVOID c) {
+    auto& seen = *static_cast<Seen*>(c);
+    if (seen.calls++ == 0) seen.doomed->Release();
+    return DIENUM_CONTINUE;
+  }, &devices, DIEDFL_ATTACHEDONLY), DI_OK);
+  EXPECT_EQ(devices.calls, 2);
+}
+
 TEST_F(DirectInputTest, ObjectsFormatsAndStates) {
   const unsigned id = Platform::Test::AddStandardJoystick("Pad", 2, 2, 1);
   IDirectInputDevice8A* d = Create(Devices()[0].guidInstance);

@@ -678,10 +678,11 @@ TEST_F(Gdi, AResizedWindowGivesTheHostItsNextPictureWhole) {
 }
 
 // A frame that shows nothing new is not presented: the layer waits instead
-// for the display's next refresh (here every 16 ms), or until the program's
-// work is due, whichever comes first, and only for the frame after it was
-// told so. A frame that is presented, or a display without a refresh, does
-// not wait.
+// for the display's next refresh (here every 16 ms) or, when it was told
+// when the program's work is due, until then, past the refreshes before it
+// (but no longer than a tenth of a second), and only for the frame after it
+// was told so. A frame that is presented waits for the work due alone; on a
+// display without a refresh no frame waits.
 TEST_F(Gdi, AFrameThatShowsNothingNewWaitsForTheRefreshOrTheWorkDue) {
   const ShownWindow shown("GdiTestWaits", 8, 6);
   HWND window = shown.hwnd;
@@ -702,9 +703,11 @@ TEST_F(Gdi, AFrameThatShowsNothingNewWaitsForTheRefreshOrTheWorkDue) {
   } cases[] = {
       {"nothing due", 16000000, kNone, false, 16},
       {"work due before the refresh", 16000000, 9, false, 9},
-      {"work due after the refresh", 16000000, 30, false, 16},
+      {"work due after the refresh", 16000000, 30, false, 30},
+      {"work due after the longest wait", 16000000, 250, false, 100},
       {"work due already", 16000000, -2, false, 0},
-      {"work due, a frame that is presented", 16000000, 9, true, 0},
+      {"work due, a frame that is presented", 16000000, 9, true, 9},
+      {"nothing due, a frame that is presented", 16000000, kNone, true, 0},
       {"no refresh", 0, 9, false, 0},
   };
   for (const Case& c : cases) {

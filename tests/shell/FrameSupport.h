@@ -37,7 +37,10 @@ class TestFrame : public Rondel2d {
     Settings().SetVarF("frametime", 50000.0f);
     return initResult;
   }
-  void Exit() override { ++exits; }
+  void Exit() override {
+    ++exits;
+    if (onExit) onExit(*this);
+  }
   void UpdateFixed() override {
     ++fixedSteps;
     if (onStep) onStep(*this);
@@ -52,6 +55,9 @@ class TestFrame : public Rondel2d {
     DisplayStates(page);
     if (onDisplay) onDisplay(*this);
   }
+  // Sizeable from now on (a frame made sizeable sizes itself again at every
+  // WM_SIZE its own pages cause).
+  void MakeSizeable() { flags_ |= FlagSizeable; }
   using RDGameStateManager<Vek::Graphic::GFXPage>::HandleEvent;
   bool HandleEvent(const RondelEvent& event) override {
     events.push_back(event);
@@ -76,6 +82,7 @@ class TestFrame : public Rondel2d {
   std::vector<RondelEvent> events;
   std::function<void(TestFrame&)> onStep;
   std::function<void(TestFrame&)> onDisplay;
+  std::function<void(TestFrame&)> onExit;
 };
 
 // A file of the layer's file system (a drive path such as the frame's

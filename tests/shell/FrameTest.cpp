@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -199,11 +200,11 @@ TEST_F(FrameTest, TheStepClockSurvivesTheWrapOfTheTickCounter) {
 }
 
 // Passes whose frames show nothing new present nothing and wait instead, on
-// a display that refreshes every 15 ms, for its next refresh or the next
-// logic step (of 50 ms), whichever comes first: no pass ends where it began,
-// each ends on a refresh or on a step's time, and every step runs when it is
-// due, not at the refresh after it; across the wrap of the tick count too.
-TEST_F(FrameTest, PassesThatShowNothingNewWaitForTheNextRefreshOrStep) {
+// a display that refreshes every 15 ms, until the next logic step (of 50 ms)
+// is due, past the refreshes before it: no pass ends where it began, each
+// ends on a step's time, and every step runs when it is due; across the wrap
+// of the tick count too.
+TEST_F(FrameTest, PassesThatShowNothingNewWaitForTheNextStep) {
   constexpr std::uint64_t kMs = 1000000, kRefresh = 15 * kMs;
   for (const std::uint64_t startMs : {std::uint64_t{1000}, std::uint64_t{0xFFFFFFFF} - 400}) {
     SCOPED_TRACE(startMs);
@@ -224,13 +225,13 @@ TEST_F(FrameTest, PassesThatShowNothingNewWaitForTheNextRefreshOrStep) {
       const std::uint64_t now = Platform::VirtualClock::UptimeNanoseconds();
       ASSERT_GT(now, last) << "pass " << passes;
       const bool onStep = !steps.empty() && steps.back() == now;
-      EXPECT_TRUE(now % kRefresh == 0 || onStep) << "pass " << passes << " ends at " << now << " ns";
+      EXPECT_TRUE(onStep) << "pass " << passes << " ends at " << now << " ns";
       last = now;
     }
     ASSERT_GE(steps.size(), 19u);
     for (size_t i = 1; i < steps.size(); ++i) EXPECT_EQ(steps[i] - steps[i - 1], 50 * kMs) << "step " << i;
-    // A refresh or a step each pass: about 67 refreshes and 20 steps a second.
-    EXPECT_LE(passes, 90);
+    // A step each pass: 20 a second, where the refreshes alone are 67.
+    EXPECT_LE(passes, 21);
   }
 }
 
@@ -777,6 +778,97 @@ TEST_F(FrameTest, CommandLinesSplitAtBlanksAndKeepQuotedParts) {
   EXPECT_FALSE(frame.HasSwitch("f"));
   frame.ParseCommandLine("game -f");
   EXPECT_FALSE(frame.HasSwitch("F"));
+}
+
+// Destroys the frame it was given, once, when it hears of it: as a frame
+// event queued or sent to it, or as a change of the frame's store.
+class FrameDestroyer : public EventListener<RondelEvent> {
+ public:
+  FrameDestroyer(TestFrame*& frame, bool onQueue) : frame_(frame), onQueue_(onQueue) {}
+  void QueueEvent(const RondelEvent& event) override {
+    if (onQueue_) Destroy();
+    EventListener<RondelEvent>::QueueEvent(event);
+  }
+  bool HandleEvent(const RondelEvent&) override {
+    if (!onQueue_) Destroy();
+    return false;
+  }
+  void OnChange(LocalRegistry::LocalRegistryEvent, const Vek::string&) { Destroy(); }
+  void Destroy() {
+    TestFrame* frame = frame_;
+    frame_ = nullptr;
+    delete frame;
+  }
+
+ private:
+  TestFrame*& frame_;
+  bool onQueue_;
+};
+
+// Whatever the frame calls out to may destroy it: the frame event of a
+// window message, a console toggle, a console command that changes the
+// store, the settings of a resize, the application's Exit at
+// WM_DESTROY. The frame's code and its chains of window handlers touch
+// nothing of it afterwards.
+TEST_F(FrameTest, WhatTheFrameCallsMayDestroyIt) {
+  struct Case {
+    const char* what;
+    bool onQueue;
+    std::function<void(TestFrame&, FrameDestroyer&)> act;
+  };
+  auto resize = [](TestFrame& frame) { SendMessageA(frame.GetHWND(), WM_SIZE, 0, MAKELPARAM(320, 200)); };
+  auto type = [](TestFrame& frame, const char* line) {
+    frame.ToggleConsole();
+    for (const char* c = line; *c; ++c) SendMessageA(frame.GetHWND(), WM_CHAR, static_cast<WPARAM>(*c), 0);
+    SendMessageA(frame.GetHWND(), WM_CHAR, 13, 0);
+  };
+  const Case cases[] = {
+      {"a window message's frame event", true,
+       [](TestFrame& frame, FrameDestroyer& doom) {
+         frame.EventProducer<RondelEvent>::AddListener(&doom);
+         SendMessageA(frame.GetHWND(), WM_USER, 0, 0);
+       }},
+      {"the console toggle", false,
+       [](TestFrame& frame, FrameDestroyer& doom) {
+         frame.EventProducer<RondelEvent>::AddListener(&doom);
+         frame.ToggleConsole();
+       }},
+      {"a console line that sets a variable", false,
+       [&](TestFrame& frame, FrameDestroyer& doom) {
+         frame.LocalRegistry::AddListener(LocalRegistry::Listener(&doom, &FrameDestroyer::OnChange));
+         type(frame, "set a 5");
+       }},
+      {"a console line that erases one", false,
+       [&](TestFrame& frame, FrameDestroyer& doom) {
+         frame.SetVar("a", "1");
+         frame.LocalRegistry::AddListener(LocalRegistry::Listener(&doom, &FrameDestroyer::OnChange));
+         type(frame, "erase a");
+       }},
+      {"the application's Exit at WM_DESTROY", false,
+       [](TestFrame& frame, FrameDestroyer& doom) {
+         frame.onExit = [&doom](TestFrame&) { doom.Destroy(); };
+         DestroyWindow(frame.GetHWND());
+       }},
+      {"a setting of a resize", false,
+       [&](TestFrame& frame, FrameDestroyer& doom) {
+         frame.MakeSizeable();
+         frame.Settings().AddListener(LocalRegistry::Listener(&doom, &FrameDestroyer::OnChange));
+         resize(frame);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* frame = new TestFrame();
+    ASSERT_TRUE(frame->Init());
+    FrameDestroyer doom(frame, c.onQueue);
+    c.act(*frame, doom);
+    EXPECT_EQ(frame, nullptr);
+    delete frame;
+    ShellTest::DrainMessages();
+    // A frame destroyed inside its window's WM_DESTROY could not take its
+    // window class away: the window still existed.
+    UnregisterClassA("RondelClass", nullptr);
+  }
 }
 
 TEST_F(FrameTest, ToggleConsoleSendsItsEventAndPausesTheLogic) {

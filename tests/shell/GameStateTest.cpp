@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -260,6 +261,186 @@ TEST_F(GameStates, TheDestructorRemovesFromTheTopAndUnregistersTheLifecycleEvent
   EXPECT_EQ(log, (std::vector<std::string>{"exit high", "reactivate low", "exit low", "delete high", "delete low"}));
   EXPECT_EQ(EventQueue::Instance()->GetEventID("App.StateInitialized"), -1);
   EventQueue::Instance()->ProcessEvents();
+}
+
+// Inside a state, Manager names its field.
+using StateOwner = Manager;
+
+// A state that destroys its manager from one of its operations, or from its
+// destructor, as a state that ends the program might.
+class DoomState : public TestState {
+ public:
+  DoomState(StateOwner*& owner, std::string when) : TestState("doom"), owner_(owner), when_(std::move(when)) {}
+  ~DoomState() override { Doom("delete"); }
+  void Init() override {
+    TestState::Init();
+    Doom("init");
+  }
+  void Exit() override {
+    TestState::Exit();
+    Doom("exit");
+  }
+  void Reactivate() override {
+    TestState::Reactivate();
+    Doom("reactivate");
+  }
+  void Display(Page* page) override {
+    TestState::Display(page);
+    Doom("display");
+  }
+  void UpdateFrame(float elapsed) override {
+    TestState::UpdateFrame(elapsed);
+    Doom("frame");
+  }
+  bool HandleGUIEvent(const GUI::OutputEvent& event) override {
+    TestState::HandleGUIEvent(event);
+    Doom("gui");
+    return false;
+  }
+
+ private:
+  // The manager's destructor deletes this state too: nothing of it is
+  // touched afterwards.
+  void Doom(const char* now) {
+    if (when_ != now || owner_ == nullptr) return;
+    StateOwner* manager = owner_;
+    owner_ = nullptr;
+    delete manager;
+  }
+  StateOwner*& owner_;
+  std::string when_;
+};
+
+// Notes the state events it is told; the first one may destroy the manager,
+// or take another handler out and destroy it.
+class StateNoter {
+ public:
+  StateNoter(std::string name, StateOwner*& owner) : name_(std::move(name)), owner_(owner) {}
+  void On(const Event& event) {
+    Note(name_ + " " + std::to_string(event.Type) + " " + event.State->ClassName.CStr());
+    if (destroyManager && owner_ != nullptr) {
+      destroyManager = false;
+      StateOwner* manager = owner_;
+      owner_ = nullptr;
+      delete manager;
+    } else if (victim != nullptr) {
+      owner_->RemoveStateHandler(Handler(victim));
+      delete victim;
+      victim = nullptr;
+    }
+  }
+  static IGameStateManager<Page>::StateHandler Handler(StateNoter* noter) {
+    return IGameStateManager<Page>::StateHandler(noter, &StateNoter::On);
+  }
+  bool destroyManager = false;
+  StateNoter* victim = nullptr;
+
+ private:
+  std::string name_;
+  StateOwner*& owner_;
+};
+
+// A state, a state handler or a state's destructor may destroy the manager
+// from inside any of its walks: the walk ends there, every state is deleted
+// once (the destroyer too, by the manager's destructor) and nothing of the
+// manager is touched afterwards. A handler taken out and destroyed by another
+// is not called again.
+TEST_F(GameStates, AManagerDestroyedFromInsideItsWalksEndsThem) {
+  struct Case {
+    const char* what;
+    const char* doomWhen;  // the doomed state's operation, or "" for none
+    bool doomBelow;        // the doomed state is the bottom, under "top"
+    std::function<void(Manager&, EventProducer<RondelEvent>&)> act;
+    std::vector<std::string> expected;
+  };
+  const std::vector<std::string> destroyed = {"exit doom", "reactivate bottom", "exit bottom", "delete doom",
+                                              "delete bottom"};
+  auto with = [&](std::string first) {
+    std::vector<std::string> all{std::move(first)};
+    all.insert(all.end(), destroyed.begin(), destroyed.end());
+    return all;
+  };
+  const Case cases[] = {
+      {"update", "frame", false, [](Manager& m, auto&) { m.UpdateStates(1.0f); }, with("frame doom 1.000000")},
+      {"display", "display", false, [](Manager& m, auto&) { m.DisplayStates(nullptr); },
+       {"display bottom", "display doom", "exit doom", "reactivate bottom", "exit bottom", "delete doom",
+        "delete bottom"}},
+      {"user interface", "gui", false,
+       [](Manager& m, auto&) {
+         GUI::OutputEvent event;
+         event.id = 7;
+         m.HandleEvent(event);
+       },
+       with("gui doom 7")},
+      {"exit of a pop", "exit", false, [](Manager& m, auto&) { m.PopState(); },
+       {"exit doom", "exit bottom", "delete doom", "delete bottom"}},
+      {"reactivate after a pop", "reactivate", true, [](Manager& m, auto&) { m.PopState(); },
+       {"exit top", "reactivate doom", "exit doom", "delete top", "delete doom"}},
+      {"removal's exit", "exit", false, [](Manager& m, auto&) { m.RemoveState({}); },
+       {"exit doom", "exit bottom", "delete doom", "delete bottom"}},
+      {"a state's destructor", "delete", false, [](Manager& m, auto&) { m.PopState(); },
+       {"exit doom", "reactivate bottom", "exit bottom", "delete bottom", "delete doom"}},
+      // The state handed over goes with the manager its pop destroyed.
+      {"a state's destructor during a change", "delete", false,
+       [](Manager& m, auto&) { m.ChangeState(new TestState("next")); },
+       {"exit doom", "reactivate bottom", "exit bottom", "delete bottom", "delete doom", "delete next"}},
+      {"a frame event's pop", "exit", false,
+       [](Manager& m, EventProducer<RondelEvent>& bus) {
+         m.SetEventProducer(&bus);
+         m.PopState();
+         bus.ProcessListenerQueues();
+       },
+       {"exit doom", "exit bottom", "delete doom", "delete bottom"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EventProducer<RondelEvent> bus;
+    Manager* manager = new Manager();
+    if (c.doomBelow) {
+      manager->PushState(new DoomState(manager, c.doomWhen));
+      manager->PushState(new TestState("top"));
+    } else {
+      manager->PushState(new TestState("bottom"));
+      manager->PushState(new DoomState(manager, c.doomWhen));
+    }
+    log.clear();
+    c.act(*manager, bus);
+    std::erase_if(log, [](const std::string& line) { return line.rfind("event ", 0) == 0; });
+    EXPECT_EQ(manager, nullptr);
+    EXPECT_EQ(log, c.expected);
+    delete manager;
+    EventQueue::Instance()->ProcessEvents();
+  }
+
+  // The state handlers' walk.
+  for (const bool destroy : {true, false}) {
+    SCOPED_TRACE(destroy ? "a handler destroys the manager" : "a handler destroys another");
+    Manager* manager = new Manager();
+    StateNoter first("first", manager);
+    auto* second = new StateNoter("second", manager);
+    manager->AddStateHandler(StateNoter::Handler(&first));
+    manager->AddStateHandler(StateNoter::Handler(second));
+    manager->PushState(new TestState("bottom"));
+    manager->PushState(new TestState("top"));
+    first.destroyManager = destroy;
+    first.victim = destroy ? nullptr : second;
+    log.clear();
+    manager->RemoveState({});
+    if (destroy) {
+      // The destructor removes "top" anew, with the second handler told too.
+      EXPECT_EQ(manager, nullptr);
+      EXPECT_EQ(log, (std::vector<std::string>{"first 3 top", "first 3 top", "second 3 top", "exit top", "first 4 top",
+                                               "second 4 top", "reactivate bottom", "first 3 bottom", "second 3 bottom",
+                                               "exit bottom", "first 4 bottom", "second 4 bottom", "delete top",
+                                               "delete bottom"}));
+      delete second;
+    } else {
+      EXPECT_EQ(log, (std::vector<std::string>{"first 3 top", "exit top", "first 4 top", "reactivate bottom",
+                                               "delete top"}));
+      delete manager;
+    }
+    EventQueue::Instance()->ProcessEvents();
+  }
 }
 
 TEST_F(GameStates, CopiesKeepTheStateFields) {

@@ -10,6 +10,7 @@
 
 #include "platform/WindowManager.h"
 #include "platform/host/RealMachine.h"
+#include "platform/host/sdl/SdlDisplayWait.h"
 #include "platform/host/sdl/SdlError.h"
 #include "platform/host/sdl/SdlInput.h"
 #include "platform/internal/HostEvents.h"
@@ -264,10 +265,20 @@ class SdlHost final : public RealMachine {
     Show(*shown, picture, Shown::Holds::Fullscreen);
   }
 
+  // SDL's pump reads what the display's connection and the devices have to
+  // say; the message pump asks several times in one pass of a program's
+  // loop, so within kPumpGapNs of the last read what SDL holds is taken
+  // without reading again (SDL's wait for events reads as it ends; after a
+  // present or a wait on the display's connection the next pump reads).
   void PumpEvents() override {
     input_.BeginPump();
+    const std::uint64_t now = UptimeNanoseconds();
+    if (now - pumpedAt_ >= kPumpGapNs) {
+      SDL_PumpEvents();
+      pumpedAt_ = now;
+    }
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
       input_.Handle(event);
       Handle(event);
     }
@@ -276,7 +287,49 @@ class SdlHost final : public RealMachine {
 
   bool WaitForEvents() override {
     SDL_WaitEventTimeout(nullptr, 10);
+    pumpedAt_ = UptimeNanoseconds();
     return true;
+  }
+
+  // Waits on the display's connection (SdlDisplayWait.h), so input or a
+  // window uncovered ends the wait at once: first SDL reads what the server
+  // sent since its last read (a present may have read events it keeps), and
+  // what SDL holds then ends the wait before it begins. Where the connection
+  // is not one to wait on, SDL's wait for events does it, to the millisecond
+  // after the uptime (it counts whole ones), or, while a joystick is open and
+  // SDL would look every millisecond instead, a sleep does (joysticks are
+  // read at the program's steps, and what the keyboard did is taken in as
+  // the wait ends). A last part below a millisecond is slept.
+  void WaitUntil(std::uint64_t uptimeNs) override {
+    constexpr std::uint64_t kNsPerMs = 1000000;
+    for (;;) {
+      const std::uint64_t now = UptimeNanoseconds();
+      if (now >= uptimeNs) return;
+      if (uptimeNs - now < kNsPerMs) {
+        SleepUntil(uptimeNs);
+        return;
+      }
+      if (display_.Known()) {
+        if (now - pumpedAt_ >= kPumpGapNs) {
+          SDL_PumpEvents();
+          pumpedAt_ = now;
+        }
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        const DisplayWait waited = WaitOnDisplay(display_, uptimeNs - now);
+        pumpedAt_ = 0;  // what came is read by the next pump
+        if (waited == DisplayWait::TimeUp) continue;
+        if (waited == DisplayWait::Failed) SleepUntil(uptimeNs);
+        return;
+      }
+      if (SDL_NumJoysticks() > 0) {
+        SleepUntil(uptimeNs);
+        return;
+      }
+      const int ms = static_cast<int>((uptimeNs - now + kNsPerMs - 1) / kNsPerMs);
+      const bool woken = SDL_WaitEventTimeout(nullptr, ms) != 0;
+      pumpedAt_ = UptimeNanoseconds();
+      if (woken) return;
+    }
   }
 
   // The display's refreshes follow the last present that waited for one;
@@ -412,6 +465,7 @@ class SdlHost final : public RealMachine {
   static constexpr std::uint64_t kLeastLeadNs = 50000000;
   static constexpr std::uint64_t kMostLeadNs = 250000000;
   static constexpr std::uint64_t kUnaskedWindowNs = 2000000000;
+  static constexpr std::uint64_t kPumpGapNs = 1000000;
 
   // Nanoseconds between two refreshes of the display the windows are on (60
   // a second when it does not say).
@@ -439,6 +493,11 @@ class SdlHost final : public RealMachine {
   // The uptime at which a present last came back from waiting for the
   // display's refresh (0: none yet).
   std::uint64_t refreshSeen_ = 0;
+  // The uptime at which SDL last read the machine's events (0: it is to
+  // read them at the next pump).
+  std::uint64_t pumpedAt_ = 0;
+  // The connection SDL's windows show through, found with the first one.
+  DisplayConnection display_;
   Shown* Find(HWND hwnd) {
     auto it = shown_.find(hwnd);
     return it == shown_.end() ? nullptr : &it->second;
@@ -484,6 +543,7 @@ class SdlHost final : public RealMachine {
       return false;
     }
     SDL_SetWindowTitle(shown.window, Platform::Cp1252ToUtf8(shown.title).c_str());
+    if (!display_.Known()) display_ = DisplayConnectionOf(shown.window);
     if (!shown.icon.empty()) ShowIcon(shown);
     byId_[SDL_GetWindowID(shown.window)] = hwnd;
     if (shown.minimised) SDL_MinimizeWindow(shown.window);
@@ -544,6 +604,9 @@ class SdlHost final : public RealMachine {
     if (!shown.vsync && refreshSeen_ != 0) SleepUntil(refreshSeen_ + RefreshPeriod());
     SDL_RenderPresent(shown.renderer);
     refreshSeen_ = UptimeNanoseconds();
+    // Presenting talks to the display server, whose events it may read and
+    // keep: the next pump reads again.
+    pumpedAt_ = 0;
   }
 
   static void Drop(Shown& shown) {

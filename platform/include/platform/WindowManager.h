@@ -194,10 +194,12 @@ LRESULT HitTest(HWND hwnd, POINT screen);
 bool CursorVisible();
 // What PeekMessageA finds once the posted queue holds nothing for it.
 bool PeekSynthesized(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg);
-// A loop that draws a frame every pass tells when its next timed work (a
-// logic step) falls due, as a GetTickCount value. A frame that shows nothing
-// new is not presented; the layer waits instead for the display's next
-// refresh, or until then, whichever comes first. The time holds for the next
-// such wait only.
+// A loop that draws a frame every pass, and whose frames change only with
+// its timed work (a logic step) and the messages it gets, tells when that
+// work next falls due, as a GetTickCount value. After its next frame the
+// layer waits until then, or until a message comes: a frame that shows
+// nothing new is not presented and waits so rather than for the display's
+// next refresh, and a frame that is presented waits so after its present.
+// The time holds for the next such wait only.
 void WakeForWorkAt(DWORD tickCount);
 }  // namespace Platform::Windows

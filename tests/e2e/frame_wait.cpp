@@ -1,0 +1,179 @@
+// The end-to-end test of the wait of frames that show nothing new on the SDL
+// host: a window draws the same picture again and again, each time told that
+// its work is due a second later, so each frame waits as long as the layer
+// lets one wait (a tenth of a second) rather than for the display's next
+// refresh, and a second holds few frames. Close requests that a second X
+// connection of this program sends meanwhile, at moments that fall inside
+// such waits, must each reach the window procedure within 40 ms: the wait
+// ends for what the machine reports.
+//
+// Built only with the SDL host. Exit code 0 on success, 1 with a message on
+// any failure.
+#include "platform/Windows.h"
+#include "tests/e2e/CloseRequest.h"
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kTitle[] = "Pelvora frame wait";
+constexpr DWORD kWorkDueMs = 1000;
+// When the requests go, after the frames began.
+constexpr int kRequestsAtMs[] = {150, 390, 610, 870};
+constexpr auto kHandledWithin = std::chrono::milliseconds(40);
+constexpr auto kFramesFor = std::chrono::milliseconds(1200);
+// Frames of a tenth of a second each, and one more for each request that
+// ends a wait early; frames that waited for the refresh would be 70.
+constexpr int kMostFrames = 12 + 2 * static_cast<int>(std::size(kRequestsAtMs));
+constexpr auto kFindTimeout = std::chrono::seconds(20);
+
+std::vector<Clock::time_point> g_closedAt;
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      g_closedAt.push_back(Clock::now());
+      return 0;  // the window stays for the next request
+    case WM_PAINT:
+      E2E::PaintWhite(hwnd);
+      return 0;
+    default: break;
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+int Fail(const std::string& what) {
+  std::fprintf(stderr, "e2e_frame_wait: %s\n", what.c_str());
+  return 1;
+}
+
+// The window manager's side, on a connection of its own: finds the window,
+// then, once told when the frames begin, sends the close requests.
+struct Requester {
+  std::atomic<bool> found{false};
+  std::atomic<bool> failed{false};
+  std::atomic<bool> started{false};
+  Clock::time_point framesStart;
+  std::vector<Clock::time_point> sentAt;
+
+  void Run() {
+    Display* display = E2E::OpenCountingErrors();
+    if (!display) {
+      failed = true;
+      return;
+    }
+    Window window = 0;
+    const auto until = Clock::now() + kFindTimeout;
+    while (!(window = E2E::FindByName(display, DefaultRootWindow(display), kTitle)) && Clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    found = window != 0;
+    failed = window == 0;
+    while (found && !started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int at : kRequestsAtMs) {
+      if (!found) break;
+      std::this_thread::sleep_until(framesStart + std::chrono::milliseconds(at));
+      const int errors = E2E::XErrors();
+      sentAt.push_back(Clock::now());
+      E2E::RequestClose(display, window);
+      if (E2E::XErrors() != errors) failed = true;
+    }
+    XCloseDisplay(display);
+  }
+};
+
+long Milliseconds(Clock::duration d) {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+
+void PumpAll() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+int Run() {
+  if (!Platform::Start()) return 1;
+  if (!Platform::Start("sdl")) return Fail("the SDL host did not start");
+  HWND window = E2E::ShowWindowOfClass(WindowProc, "PelvoraE2EFrameWait", kTitle);
+  if (!window) return Fail("the window could not be made");
+
+  Requester requester;
+  std::thread other([&requester] { requester.Run(); });
+  // The window is pumped while the other connection looks for it.
+  while (!requester.found && !requester.failed) {
+    PumpAll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (requester.failed) {
+    other.join();
+    return Fail("the window was not found on the X display");
+  }
+  g_closedAt.clear();
+  requester.framesStart = Clock::now();
+  requester.started = true;
+  // Frames that copy the same white picture into the window, as a program
+  // copies its page: each is handed on at the pump, shows nothing new and
+  // waits.
+  RECT client;
+  GetClientRect(window, &client);
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = client.right;
+  header.biHeight = -client.bottom;
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  header.biCompression = BI_RGB;
+  HDC page = CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  HBITMAP bitmap =
+      CreateDIBSection(page, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bitmap || !bits) return Fail("the page could not be made");
+  std::memset(bits, 0xFF, static_cast<size_t>(client.right) * static_cast<size_t>(client.bottom) * 4);
+  HGDIOBJ previous = SelectObject(page, bitmap);
+  int frames = 0;
+  while (Clock::now() - requester.framesStart < kFramesFor) {
+    HDC dc = GetDC(window);
+    BitBlt(dc, 0, 0, client.right, client.bottom, page, 0, 0, SRCCOPY);
+    ReleaseDC(window, dc);
+    Platform::Windows::WakeForWorkAt(GetTickCount() + kWorkDueMs);
+    PumpAll();
+    ++frames;
+  }
+  SelectObject(page, previous);
+  DeleteObject(bitmap);
+  DeleteDC(page);
+  other.join();
+  if (requester.failed) return Fail("the close requests could not be sent to the window");
+
+  std::printf("%d frames in %ld ms\n", frames, Milliseconds(kFramesFor));
+  if (g_closedAt.size() != requester.sentAt.size())
+    return Fail("of " + std::to_string(requester.sentAt.size()) + " close requests " +
+                std::to_string(g_closedAt.size()) + " were handled");
+  bool late = false;
+  for (size_t i = 0; i < g_closedAt.size(); ++i) {
+    const Clock::duration after = g_closedAt[i] - requester.sentAt[i];
+    std::printf("close request sent at %ld ms, handled %ld ms later\n",
+                Milliseconds(requester.sentAt[i] - requester.framesStart), Milliseconds(after));
+    late = late || after > kHandledWithin;
+  }
+  if (late) return Fail("a close request was handled too late: the wait did not end for it");
+  if (frames > kMostFrames) return Fail("the frames did not wait until their work was due");
+  return 0;
+}
+
+}  // namespace
+
+int main() { return Run(); }
