@@ -666,6 +666,7 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
   const size_t recordBytes = sourceBytes * static_cast<size_t>(lastColumn - firstColumn + 1);
   // Rows widened plainly keep their bytes as they are read.
   const bool keepsAsItWidens = plainColumns && st.bitCount != 32;
+  const bool comparesAsItWidens = keepsAsItWidens && layout == Pixels::Layout::X1R5G5B5;
   if (record) {
     thread_local std::vector<std::uint8_t> how;
     how.clear();
@@ -696,10 +697,28 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
       // The first source pixel of the row to widen (plain columns only).
       int start = 0;
       std::uint8_t* keep = nullptr;
+      auto* out = reinterpret_cast<std::uint32_t*>(drow);
+      bool widenedHere = false;
       if (record) {
         if (syRow != checkedSource) {
           checkedSource = syRow;
-          same = record->Same(syRow, from, !keepsAsItWidens);
+          if (comparesAsItWidens) {
+            // An unchanged 16-bit row costs one memcmp; one that changed is
+            // compared with the bytes kept of it as it is widened, and only
+            // its pixels that changed are written.
+            widenedHere = true;
+            if (std::uint8_t* kept = record->Served(syRow)) {
+              same = std::memcmp(kept, from, recordBytes) == 0 ||
+                             !Pixels::ExpandChangedRow(layout, from, out + x0, x1 - x0, kept)
+                         ? recordBytes
+                         : 0;
+            } else {
+              Pixels::ExpandRow(layout, from, out + x0, x1 - x0, lut, record->Kept(syRow));
+              same = 0;
+            }
+          } else {
+            same = record->Same(syRow, from, !keepsAsItWidens);
+          }
         }
         if (same == recordBytes) {
           if (changedFrom >= 0) changed.Add(changedFrom, dy);
@@ -710,12 +729,12 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
         if (plainColumns) start = static_cast<int>(same / sourceBytes);
         if (keepsAsItWidens) keep = record->Kept(syRow) + sourceBytes * static_cast<size_t>(start);
       }
-      auto* out = reinterpret_cast<std::uint32_t*>(drow);
       if (rowsRepeat && syRow == previousSource) {
         std::memcpy(out + x0, dt.Row(dy - 1) + 4 * static_cast<size_t>(x0), 4 * static_cast<size_t>(x1 - x0));
         continue;
       }
       previousSource = syRow;
+      if (widenedHere) continue;
       if (plainColumns && st.bitCount == 32) {
         std::memmove(out + x0 + start, from + 4 * static_cast<size_t>(start), 4 * static_cast<size_t>(x1 - x0 - start));
       } else if (plainColumns) {

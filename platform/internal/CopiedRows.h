@@ -38,6 +38,17 @@ class CopiedRows {
       return rowBytes_;
     return Changed(row, bytes, keep);
   }
+  // For a copy that compares a row with what the last copy read itself, as
+  // ExpandChangedRow does: where the record keeps source row `row` when it
+  // serves the row, or null when it does not (the row counts as new: all of
+  // it is widened). Either way the caller writes the bytes of the row it
+  // read to Kept(row) for the next copy.
+  std::uint8_t* Served(int row) {
+    if (row < 0 || static_cast<std::size_t>(row) >= read_.size()) return nullptr;
+    const bool served = serving_ && read_[static_cast<std::size_t>(row)];
+    read_[static_cast<std::size_t>(row)] = true;
+    return served ? Kept(row) : nullptr;
+  }
   // Where the record keeps source row `row` (null for a row outside it).
   std::uint8_t* Kept(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= read_.size()) return nullptr;

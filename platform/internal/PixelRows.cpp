@@ -74,6 +74,77 @@ int Expand16Sse2(const std::uint8_t* row, std::uint32_t* out, int count, std::ui
   return x;
 }
 
+// The pixels of an SSE2 step, widened.
+template <bool WideGreen>
+inline void Widen16Sse2(__m128i p, __m128i& low, __m128i& high) {
+  const __m128i r = _mm_mulhi_epu16(_mm_and_si128(p, _mm_set1_epi16(RedMask<WideGreen>)),
+                                    _mm_set1_epi16(RedFactor<WideGreen>));
+  const __m128i g = _mm_mulhi_epu16(_mm_and_si128(p, _mm_set1_epi16(GreenMask<WideGreen>)),
+                                    _mm_set1_epi16(GreenFactor<WideGreen>));
+  const __m128i b = _mm_mulhi_epu16(_mm_slli_epi16(p, 11), _mm_set1_epi16(BlueFactor));
+  const __m128i greenBlue = _mm_or_si128(_mm_slli_epi16(g, 8), b);
+  low = _mm_unpacklo_epi16(greenBlue, r);
+  high = _mm_unpackhi_epi16(greenBlue, r);
+}
+
+// Steps whose pixels are as kept are left; the others are widened and kept.
+// Each answers the pixels it did and, in `any`, whether a step differed.
+template <bool WideGreen>
+int Expand16ChangedSse2(const std::uint8_t* row, std::uint32_t* out, int count, std::uint8_t* kept, bool& any) {
+  int x = 0;
+  for (; x + 8 <= count; x += 8) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * x));
+    const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kept + 2 * x));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(p, k)) == 0xFFFF) continue;
+    any = true;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(kept + 2 * x), p);
+    __m128i low, high;
+    Widen16Sse2<WideGreen>(p, low, high);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), high);
+  }
+  return x;
+}
+
+// The pixels of an AVX2 step, widened, in order.
+template <bool WideGreen>
+__attribute__((target("avx2"))) inline void Widen16Avx2(__m256i p, std::uint32_t* out) {
+  const __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(p, _mm256_set1_epi16(RedMask<WideGreen>)),
+                                       _mm256_set1_epi16(RedFactor<WideGreen>));
+  const __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(p, _mm256_set1_epi16(GreenMask<WideGreen>)),
+                                       _mm256_set1_epi16(GreenFactor<WideGreen>));
+  const __m256i b = _mm256_mulhi_epu16(_mm256_slli_epi16(p, 11), _mm256_set1_epi16(BlueFactor));
+  const __m256i greenBlue = _mm256_or_si256(_mm256_slli_epi16(g, 8), b);
+  const __m256i low = _mm256_unpacklo_epi16(greenBlue, r);
+  const __m256i high = _mm256_unpackhi_epi16(greenBlue, r);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(low, high, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), _mm256_permute2x128_si256(low, high, 0x31));
+}
+
+// 32 pixels a step, so that a run of unchanged pixels costs about what a
+// memcmp of them does.
+template <bool WideGreen>
+__attribute__((target("avx2"))) int Expand16ChangedAvx2(const std::uint8_t* row, std::uint32_t* out, int count,
+                                                        std::uint8_t* kept, bool& any) {
+  int x = 0;
+  bool differed = false;
+  for (; x + 32 <= count; x += 32) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * x));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * x + 32));
+    const __m256i d = _mm256_or_si256(
+        _mm256_xor_si256(first, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept + 2 * x))),
+        _mm256_xor_si256(second, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept + 2 * x + 32))));
+    if (_mm256_testz_si256(d, d)) continue;
+    differed = true;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(kept + 2 * x), first);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(kept + 2 * x + 32), second);
+    Widen16Avx2<WideGreen>(first, out + x);
+    Widen16Avx2<WideGreen>(second, out + x + 16);
+  }
+  any = any || differed;
+  return x;
+}
+
 template <bool WideGreen, bool Doubled, bool Keep>
 __attribute__((target("avx2"))) int Expand16Avx2(const std::uint8_t* row, std::uint32_t* out, int count,
                                                  std::uint8_t* keep) {
@@ -119,9 +190,19 @@ int Expand16Wide(const std::uint8_t* row, std::uint32_t* out, int count, std::ui
   return done + Expand16Sse2<WideGreen, Doubled, Keep>(row + 2 * done, out + (Doubled ? 2 : 1) * done, count - done,
                                                        Keep ? keep + 2 * done : nullptr);
 }
+
+template <bool WideGreen>
+int Expand16ChangedWide(const std::uint8_t* row, std::uint32_t* out, int count, std::uint8_t* kept, bool& any) {
+  const int done = HasAvx2() ? Expand16ChangedAvx2<WideGreen>(row, out, count, kept, any) : 0;
+  return done + Expand16ChangedSse2<WideGreen>(row + 2 * done, out + done, count - done, kept + 2 * done, any);
+}
 #else
 template <bool WideGreen, bool Doubled, bool Keep>
 int Expand16Wide(const std::uint8_t*, std::uint32_t*, int, std::uint8_t*) {
+  return 0;
+}
+template <bool WideGreen>
+int Expand16ChangedWide(const std::uint8_t*, std::uint32_t*, int, std::uint8_t*, bool&) {
   return 0;
 }
 #endif
@@ -136,6 +217,21 @@ void Expand16(const std::uint8_t* row, std::uint32_t* out, int count, std::uint8
     if constexpr (Keep) std::memcpy(keep + 2 * x, &p, 2);
     Put<Doubled>(out, x, WideGreen ? From565(p) : From555(p));
   }
+}
+
+template <bool WideGreen>
+bool Expand16Changed(const std::uint8_t* row, std::uint32_t* out, int count, std::uint8_t* kept) {
+  bool any = false;
+  for (int x = Expand16ChangedWide<WideGreen>(row, out, count, kept, any); x < count; ++x) {
+    std::uint16_t p, k;
+    std::memcpy(&p, row + 2 * x, 2);
+    std::memcpy(&k, kept + 2 * x, 2);
+    if (p == k) continue;
+    any = true;
+    std::memcpy(kept + 2 * x, &p, 2);
+    out[x] = WideGreen ? From565(p) : From555(p);
+  }
+  return any;
 }
 
 // Plain loops, which the optimiser turns into vector code.
@@ -205,6 +301,11 @@ void ExpandRow(Layout layout, const std::uint8_t* row, std::uint32_t* out, int c
                 static_cast<std::size_t>(n) * static_cast<std::size_t>(bytes));
     Expand<false>(layout, row + static_cast<std::ptrdiff_t>(x) * bytes, out + x, n, colours);
   }
+}
+
+bool ExpandChangedRow(Layout layout, const std::uint8_t* row, std::uint32_t* out, int count, std::uint8_t* kept) {
+  return layout == Layout::R5G6B5 ? Expand16Changed<true>(row, out, count, kept)
+                                  : Expand16Changed<false>(row, out, count, kept);
 }
 
 void ExpandRowDoubled(Layout layout, const std::uint8_t* row, std::uint32_t* out, int count,

@@ -35,6 +35,12 @@ constexpr std::uint32_t From565(std::uint32_t p) {
 // second pass over it. The rows must not overlap.
 void ExpandRow(Layout layout, const std::uint8_t* row, std::uint32_t* out, int count,
                const std::uint32_t* colours = nullptr, std::uint8_t* keep = nullptr);
+// For a row of 16-bit pixels (X1R5G5B5 or R5G6B5) whose bytes were kept at
+// `kept` when it was last widened into `out`: widens only the pixels whose
+// bytes differ from the kept ones, a block at a time, and keeps their bytes
+// there. Each byte of the row is read once. Answers whether any differed.
+// The rows must not overlap.
+bool ExpandChangedRow(Layout layout, const std::uint8_t* row, std::uint32_t* out, int count, std::uint8_t* kept);
 // The same for a row shown at twice its width: `out` gets 2 * `count`
 // pixels, each pixel of `row` twice.
 void ExpandRowDoubled(Layout layout, const std::uint8_t* row, std::uint32_t* out, int count,

@@ -150,3 +150,41 @@ TEST(PixelRowsIndexedPairs, ShowTheColoursOfTheirIndices) {
 }
 
 }  // namespace
+
+// A 16-bit row widened against the bytes kept of it when it was last
+// widened: the picture shows the row as a plain widening of it does, the
+// kept bytes become the row's, nothing beyond the row is written, and the
+// answer tells whether any pixel differed; with one pixel changed at every
+// place, with none and with all, at every start and length the wide loops
+// and their tails meet.
+TEST(PixelRowsChanged, WidenWhatDiffersFromTheKeptBytes) {
+  for (const Layout layout : {Layout::X1R5G5B5, Layout::R5G6B5})
+    for (int start = 0; start < 3; ++start)
+      for (int count : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 320}) {
+        std::vector<std::uint8_t> before(2 * 330), row(2 * 330);
+        for (size_t i = 0; i < before.size(); ++i) before[i] = static_cast<std::uint8_t>(i * 151 + 7);
+        // -2: none changed; -1: all changed; else the one pixel changed.
+        for (int changed = -2; changed < count; ++changed) {
+          row = before;
+          for (int x = 0; x < count; ++x)
+            if (changed == -1 || x == changed) row[static_cast<size_t>(2 * (start + x))] ^= 0x21;
+          const std::uint8_t* last = before.data() + 2 * start;
+          const std::uint8_t* first = row.data() + 2 * start;
+          std::vector<std::uint32_t> picture(static_cast<size_t>(count) + 2, 0xDEADBEEF), expected(picture);
+          Platform::Pixels::ExpandRow(layout, last, picture.data() + 1, count);
+          Platform::Pixels::ExpandRow(layout, first, expected.data() + 1, count);
+          std::vector<std::uint8_t> kept(2 * static_cast<size_t>(count) + 2, 0xEE);
+          std::memcpy(kept.data() + 1, last, 2 * static_cast<size_t>(count));
+          const bool any = Platform::Pixels::ExpandChangedRow(layout, first, picture.data() + 1, count, kept.data() + 1);
+          const auto what = ::testing::Message() << "layout " << static_cast<int>(layout) << " start " << start
+                                                 << " count " << count << " changed " << changed;
+          ASSERT_EQ(any, changed != -2 && count > 0) << what;
+          ASSERT_EQ(picture, expected) << what;
+          ASSERT_EQ(std::vector<std::uint8_t>(kept.begin() + 1, kept.end() - 1),
+                    std::vector<std::uint8_t>(first, first + 2 * count))
+              << what;
+          ASSERT_EQ(kept.front(), 0xEE) << what;
+          ASSERT_EQ(kept.back(), 0xEE) << what;
+        }
+      }
+}
