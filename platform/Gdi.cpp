@@ -585,8 +585,144 @@ bool Overlap(const Target& a, const Target& b) {
   return a0 < b1 && b0 < a1;
 }
 
-BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int sw, int sh,
-          DWORD rop) {
+// How a copy of `sw` by `sh` source pixels at (sx, sy) into `w` by `h`
+// destination pixels at (x, y) goes: which source column and row each
+// destination column and row shows, and how whole rows are widened.
+struct BlitPlan {
+  int x, y, w, h, sx, sy, sw, sh;
+  int x0, x1, y0, y1;  // the destination pixels drawn
+  // Into a window's picture (or any 32-bit target), rows of 8, 16, 24 and 32
+  // bits are widened whole; 1- and 4-bit rows go pixel by pixel.
+  bool wholeRows;
+  bool plainColumns;  // each source column once, side by side
+  bool everyColumn;   // every destination column shows a source column
+  bool apart;         // source and destination share no bytes
+  bool rowsRepeat;    // a row showing the source row above it is its copy
+  bool doubled;       // every source column shows in two destination columns
+  Pixels::Layout layout = Pixels::Layout::X8R8G8B8;
+  std::uint32_t lut[256];
+  // The source column of each destination column (-1: outside the source),
+  // where rows are not copied whole, plainly or doubled; the source columns
+  // shown, first to last.
+  std::vector<int>* columns = nullptr;
+  int firstColumn, lastColumn;
+  size_t sourceBytes;
+
+  int SourceColumn(int dx) const { return sx + static_cast<int>(static_cast<long long>(dx - x) * sw / w); }
+  int SourceRow(int dy) const {
+    return sh == h ? sy + (dy - y) : sy + static_cast<int>(static_cast<long long>(dy - y) * sh / h);
+  }
+};
+
+// The plan of a copy between two targets; false when it draws nothing.
+bool PlanBlit(const Target& dt, const Target& st, int x, int y, int w, int h, int sx, int sy, int sw, int sh,
+              BlitPlan& p) {
+  p.x = x, p.y = y, p.w = w, p.h = h, p.sx = sx, p.sy = sy, p.sw = sw, p.sh = sh;
+  p.x0 = std::max(x, 0), p.x1 = std::min(x + w, dt.width);
+  p.y0 = std::max(y, 0), p.y1 = std::min(y + h, dt.height);
+  if (p.x0 >= p.x1 || p.y0 >= p.y1) return false;
+  // The source column grows with the destination's, so the columns shown
+  // lie side by side: when the first and the last destination columns show
+  // one, every column does.
+  const int shownFirst = p.SourceColumn(p.x0), shownLast = p.SourceColumn(p.x1 - 1);
+  p.everyColumn = shownFirst >= 0 && shownLast < st.width;
+  p.plainColumns = sw == w && sx >= 0 && sx + (p.x1 - x) <= st.width;
+  p.wholeRows = dt.bitCount == 32 && st.bitCount >= 8;
+  if (p.wholeRows) {
+    switch (st.bitCount) {
+      case 8:
+        p.layout = Pixels::Layout::Indexed8;
+        for (int i = 0; i < 256; ++i) {
+          const RGBQUAD c = i < st.colourCount ? st.colours[i] : RGBQUAD{0, 0, 0, 0};
+          p.lut[i] = (std::uint32_t{c.rgbRed} << 16) | (std::uint32_t{c.rgbGreen} << 8) | c.rgbBlue;
+        }
+        break;
+      case 16: p.layout = Pixels::Layout::X1R5G5B5; break;
+      case 24: p.layout = Pixels::Layout::B8G8R8; break;
+      default: break;
+    }
+  }
+  // A destination row that shows the same source row as the one above it is
+  // a copy of that row, unless drawing changes the source.
+  p.apart = !Overlap(dt, st);
+  p.rowsRepeat = p.everyColumn && p.wholeRows && p.apart;
+  // At twice the source's width every source column shows in two
+  // destination columns (the first of them one only, when the destination
+  // starts halfway through a pair).
+  p.doubled = w == 2 * sw && p.everyColumn && p.wholeRows && p.apart;
+  p.firstColumn = shownFirst, p.lastColumn = shownLast;
+  if (!(p.wholeRows && p.everyColumn && (p.plainColumns || p.doubled))) {
+    thread_local std::vector<int> columns;
+    p.columns = &columns;
+    columns.resize(static_cast<size_t>(p.x1 - p.x0));
+    for (int dx = p.x0; dx < p.x1; ++dx) {
+      const int s = p.SourceColumn(dx);
+      columns[static_cast<size_t>(dx - p.x0)] = s >= 0 && s < st.width ? s : -1;
+    }
+    const auto shown = std::find_if(columns.begin(), columns.end(), [](int c) { return c >= 0; });
+    p.firstColumn = shown == columns.end() ? 0 : *shown;
+    p.lastColumn =
+        shown == columns.end() ? -1 : *std::find_if(columns.rbegin(), columns.rend(), [](int c) { return c >= 0; });
+  }
+  p.sourceBytes = static_cast<size_t>(st.bitCount / 8);
+  return true;
+}
+
+// Widens the source pixels of a whole row, `from` its first source column
+// shown, into the destination row `out`, from source pixel `start` on
+// (plain columns only), keeping the bytes read at `keep` where given.
+void WidenRow(const BlitPlan& p, int sourceBits, const std::uint8_t* from, std::uint32_t* out, int start,
+              std::uint8_t* keep) {
+  const int x0 = p.x0, x1 = p.x1;
+  if (p.plainColumns && sourceBits == 32) {
+    std::memmove(out + x0 + start, from + 4 * static_cast<size_t>(start), 4 * static_cast<size_t>(x1 - x0 - start));
+  } else if (p.plainColumns) {
+    Pixels::ExpandRow(p.layout, from + p.sourceBytes * static_cast<size_t>(start), out + x0 + start, x1 - x0 - start,
+                      p.lut, keep);
+  } else if (p.doubled) {
+    int dx = x0;
+    if ((x0 - p.x) % 2 != 0) {
+      Pixels::ExpandRow(p.layout, from, out + dx++, 1, p.lut);
+      from += p.sourceBytes;
+    }
+    const int pairs = (x1 - dx) / 2;
+    Pixels::ExpandRowDoubled(p.layout, from, out + dx, pairs, p.lut);
+    if (dx + 2 * pairs < x1)
+      Pixels::ExpandRow(p.layout, from + p.sourceBytes * static_cast<size_t>(pairs), out + x1 - 1, 1, p.lut);
+  } else {
+    thread_local std::vector<std::uint32_t> widened;
+    widened.resize(static_cast<size_t>(p.lastColumn - p.firstColumn + 1));
+    Pixels::ExpandRow(p.layout, from, widened.data(), p.lastColumn - p.firstColumn + 1, p.lut);
+    const std::vector<int>& columns = *p.columns;
+    for (int dx = x0; dx < x1; ++dx) {
+      const int s = columns[static_cast<size_t>(dx - x0)];
+      if (s >= 0) out[dx] = widened[static_cast<size_t>(s - p.firstColumn)];
+    }
+  }
+}
+
+// A row that is not widened whole: copied as it is between targets of one
+// format, else pixel by pixel.
+void CopyRowByPixels(const BlitPlan& p, const Target& dt, const Target& st, int dy, int syRow) {
+  const std::vector<int>& columns = *p.columns;
+  const bool sameFormat =
+      dt.bitCount == st.bitCount && dt.bitCount >= 8 && p.plainColumns &&
+      (dt.bitCount > 8 ||
+       (dt.colours && st.colours &&
+        std::memcmp(dt.colours, st.colours, sizeof(RGBQUAD) * static_cast<size_t>(dt.colourCount)) == 0));
+  if (sameFormat) {
+    const size_t bytes = static_cast<size_t>(dt.bitCount / 8);
+    std::memmove(dt.Row(dy) + bytes * static_cast<size_t>(p.x0), st.Row(syRow) + bytes * static_cast<size_t>(columns[0]),
+                 bytes * static_cast<size_t>(p.x1 - p.x0));
+    return;
+  }
+  for (int dx = p.x0; dx < p.x1; ++dx) {
+    const int s = columns[static_cast<size_t>(dx - p.x0)];
+    if (s >= 0) WritePixel(dt, dx, dy, ReadPixel(st, s, syRow));
+  }
+}
+
+BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int sw, int sh, DWORD rop) {
   Target dt;
   if (!TargetOf(dest, dt)) return FALSE;
   if (rop == BLACKNESS || rop == WHITENESS) {
@@ -600,79 +736,27 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
   if (!TargetOf(source, st)) return FALSE;
   if (w < 0 || h < 0 || sw < 0 || sh < 0) return FALSE;
   if (w == 0 || h == 0 || sw == 0 || sh == 0) return TRUE;
+  BlitPlan p;
+  if (!PlanBlit(dt, st, x, y, w, h, sx, sy, sw, sh, p)) return TRUE;
+  const int x0 = p.x0, x1 = p.x1, y0 = p.y0, y1 = p.y1;
 
-  // Which source column and row each destination column and row shows
-  // (-1: outside the source). The source column grows with the
-  // destination's, so the columns shown lie side by side: when the first
-  // and the last destination columns show one, every column does.
-  const int x0 = std::max(x, 0), x1 = std::min(x + w, dt.width);
-  const int y0 = std::max(y, 0), y1 = std::min(y + h, dt.height);
-  if (x0 >= x1 || y0 >= y1) return TRUE;
-  auto sourceColumn = [&](int dx) { return sx + static_cast<int>(static_cast<long long>(dx - x) * sw / w); };
-  const int shownFirst = sourceColumn(x0), shownLast = sourceColumn(x1 - 1);
-  const bool everyColumn = shownFirst >= 0 && shownLast < st.width;
-  const bool plainColumns = sw == w && sx >= 0 && sx + (x1 - x) <= st.width;
-  // Into a window's picture (or any 32-bit target), rows of 8, 16, 24 and
-  // 32 bits are widened whole; 1- and 4-bit rows go pixel by pixel.
-  Pixels::Layout layout = Pixels::Layout::X8R8G8B8;
-  const bool wholeRows = dt.bitCount == 32 && st.bitCount >= 8;
-  std::uint32_t lut[256];
-  if (wholeRows) {
-    switch (st.bitCount) {
-      case 8:
-        layout = Pixels::Layout::Indexed8;
-        for (int i = 0; i < 256; ++i) {
-          const RGBQUAD c = i < st.colourCount ? st.colours[i] : RGBQUAD{0, 0, 0, 0};
-          lut[i] = (std::uint32_t{c.rgbRed} << 16) | (std::uint32_t{c.rgbGreen} << 8) | c.rgbBlue;
-        }
-        break;
-      case 16: layout = Pixels::Layout::X1R5G5B5; break;
-      case 24: layout = Pixels::Layout::B8G8R8; break;
-      default: break;
-    }
-  }
-  // A destination row that shows the same source row as the one above it is
-  // a copy of that row, unless drawing changes the source.
-  const bool apart = !Overlap(dt, st);
-  const bool rowsRepeat = everyColumn && wholeRows && apart;
-  // At twice the source's width every source column shows in two
-  // destination columns (the first of them one only, when the destination
-  // starts halfway through a pair).
-  const bool doubled = w == 2 * sw && everyColumn && wholeRows && apart;
-  // The column of each destination column is looked up only where rows are
-  // not copied whole, plainly or doubled.
-  thread_local std::vector<int> columns;
-  int firstColumn = shownFirst, lastColumn = shownLast;
-  if (!(wholeRows && everyColumn && (plainColumns || doubled))) {
-    columns.resize(static_cast<size_t>(x1 - x0));
-    for (int dx = x0; dx < x1; ++dx) {
-      const int s = sourceColumn(dx);
-      columns[static_cast<size_t>(dx - x0)] = s >= 0 && s < st.width ? s : -1;
-    }
-    // The source columns shown, first to last.
-    const auto shown = std::find_if(columns.begin(), columns.end(), [](int c) { return c >= 0; });
-    firstColumn = shown == columns.end() ? 0 : *shown;
-    lastColumn = shown == columns.end() ? -1 : *std::find_if(columns.rbegin(), columns.rend(), [](int c) { return c >= 0; });
-  }
-  thread_local std::vector<std::uint32_t> widened;
-  int previousSource = -1;
   // Into a window's picture, a copy made the same way as the one before
   // writes only the rows whose source rows changed since, from their first
   // pixel that changed where the columns are plain, and the display learns
   // which rows those are.
   Display::Surface* surface = dt.window ? Display::FindWindowSurface(dt.window) : nullptr;
-  Display::CopiedRows* record = surface && wholeRows && apart && lastColumn >= firstColumn ? &surface->copied : nullptr;
-  const size_t sourceBytes = static_cast<size_t>(st.bitCount / 8);
-  const size_t recordBytes = sourceBytes * static_cast<size_t>(lastColumn - firstColumn + 1);
+  Display::CopiedRows* record =
+      surface && p.wholeRows && p.apart && p.lastColumn >= p.firstColumn ? &surface->copied : nullptr;
+  const size_t recordBytes = p.sourceBytes * static_cast<size_t>(p.lastColumn - p.firstColumn + 1);
   // Rows widened plainly keep their bytes as they are read.
-  const bool keepsAsItWidens = plainColumns && st.bitCount != 32;
-  const bool comparesAsItWidens = keepsAsItWidens && layout == Pixels::Layout::X1R5G5B5;
+  const bool keepsAsItWidens = p.plainColumns && st.bitCount != 32;
+  const bool comparesAsItWidens = keepsAsItWidens && p.layout == Pixels::Layout::X1R5G5B5;
   if (record) {
     thread_local std::vector<std::uint8_t> how;
     how.clear();
     const int facts[] = {x, y, w, h, sx, sy, sw, sh, dt.width, dt.height, st.width, st.height, st.bitCount};
     Display::CopiedRows::Describe(how, facts, sizeof facts);
-    if (layout == Pixels::Layout::Indexed8) Display::CopiedRows::Describe(how, lut, sizeof lut);
+    if (p.layout == Pixels::Layout::Indexed8) Display::CopiedRows::Describe(how, p.lut, sizeof p.lut);
     record->Begin(how, surface->version, st.height, recordBytes);
   } else if (surface) {
     surface->copied.Forget();
@@ -681,94 +765,62 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
   int changedFrom = -1;  // the first of the changed rows just above
   int checkedSource = -1;
   size_t same = 0;  // of the source row checked last
+  int previousSource = -1;
 
   for (int dy = y0; dy < y1; ++dy) {
-    const int syRow = sh == h ? sy + (dy - y) : sy + static_cast<int>(static_cast<long long>(dy - y) * sh / h);
+    const int syRow = p.SourceRow(dy);
     if (syRow < 0 || syRow >= st.height) {
       previousSource = -1;
       if (changedFrom >= 0) changed.Add(changedFrom, dy);
       changedFrom = -1;
       continue;
     }
-    const std::uint8_t* srow = st.Row(syRow);
-    std::uint8_t* drow = dt.Row(dy);
-    if (wholeRows) {
-      const std::uint8_t* from = srow + sourceBytes * static_cast<size_t>(firstColumn);
-      // The first source pixel of the row to widen (plain columns only).
-      int start = 0;
-      std::uint8_t* keep = nullptr;
-      auto* out = reinterpret_cast<std::uint32_t*>(drow);
-      bool widenedHere = false;
-      if (record) {
-        if (syRow != checkedSource) {
-          checkedSource = syRow;
-          if (comparesAsItWidens) {
-            // An unchanged 16-bit row costs one memcmp; one that changed is
-            // compared with the bytes kept of it as it is widened, and only
-            // its pixels that changed are written.
-            widenedHere = true;
-            if (std::uint8_t* kept = record->Served(syRow)) {
-              same = std::memcmp(kept, from, recordBytes) == 0 ||
-                             !Pixels::ExpandChangedRow(layout, from, out + x0, x1 - x0, kept)
-                         ? recordBytes
-                         : 0;
-            } else {
-              Pixels::ExpandRow(layout, from, out + x0, x1 - x0, lut, record->Kept(syRow));
-              same = 0;
-            }
+    if (!p.wholeRows) {
+      CopyRowByPixels(p, dt, st, dy, syRow);
+      continue;
+    }
+    const std::uint8_t* from = st.Row(syRow) + p.sourceBytes * static_cast<size_t>(p.firstColumn);
+    auto* out = reinterpret_cast<std::uint32_t*>(dt.Row(dy));
+    // The first source pixel of the row to widen (plain columns only).
+    int start = 0;
+    std::uint8_t* keep = nullptr;
+    bool widenedHere = false;
+    if (record) {
+      if (syRow != checkedSource) {
+        checkedSource = syRow;
+        if (comparesAsItWidens) {
+          // An unchanged 16-bit row costs one memcmp; one that changed is
+          // compared with the bytes kept of it as it is widened, and only
+          // its pixels that changed are written.
+          widenedHere = true;
+          if (std::uint8_t* kept = record->Served(syRow)) {
+            same = std::memcmp(kept, from, recordBytes) == 0 ||
+                           !Pixels::ExpandChangedRow(p.layout, from, out + x0, x1 - x0, kept)
+                       ? recordBytes
+                       : 0;
           } else {
-            same = record->Same(syRow, from, !keepsAsItWidens);
+            Pixels::ExpandRow(p.layout, from, out + x0, x1 - x0, p.lut, record->Kept(syRow));
+            same = 0;
           }
+        } else {
+          same = record->Same(syRow, from, !keepsAsItWidens);
         }
-        if (same == recordBytes) {
-          if (changedFrom >= 0) changed.Add(changedFrom, dy);
-          changedFrom = -1;
-          continue;
-        }
-        if (changedFrom < 0) changedFrom = dy;
-        if (plainColumns) start = static_cast<int>(same / sourceBytes);
-        if (keepsAsItWidens) keep = record->Kept(syRow) + sourceBytes * static_cast<size_t>(start);
       }
-      if (rowsRepeat && syRow == previousSource) {
-        std::memcpy(out + x0, dt.Row(dy - 1) + 4 * static_cast<size_t>(x0), 4 * static_cast<size_t>(x1 - x0));
+      if (same == recordBytes) {
+        if (changedFrom >= 0) changed.Add(changedFrom, dy);
+        changedFrom = -1;
         continue;
       }
-      previousSource = syRow;
-      if (widenedHere) continue;
-      if (plainColumns && st.bitCount == 32) {
-        std::memmove(out + x0 + start, from + 4 * static_cast<size_t>(start), 4 * static_cast<size_t>(x1 - x0 - start));
-      } else if (plainColumns) {
-        Pixels::ExpandRow(layout, from + sourceBytes * static_cast<size_t>(start), out + x0 + start, x1 - x0 - start, lut,
-                          keep);
-      } else if (doubled) {
-        int dx = x0;
-        if ((x0 - x) % 2 != 0) {
-          Pixels::ExpandRow(layout, from, out + dx++, 1, lut);
-          from += sourceBytes;
-        }
-        const int pairs = (x1 - dx) / 2;
-        Pixels::ExpandRowDoubled(layout, from, out + dx, pairs, lut);
-        if (dx + 2 * pairs < x1) Pixels::ExpandRow(layout, from + sourceBytes * static_cast<size_t>(pairs), out + x1 - 1, 1, lut);
-      } else {
-        widened.resize(static_cast<size_t>(lastColumn - firstColumn + 1));
-        Pixels::ExpandRow(layout, from, widened.data(), lastColumn - firstColumn + 1, lut);
-        for (int dx = x0; dx < x1; ++dx) {
-          const int s = columns[static_cast<size_t>(dx - x0)];
-          if (s >= 0) out[dx] = widened[static_cast<size_t>(s - firstColumn)];
-        }
-      }
-    } else if (dt.bitCount == st.bitCount && dt.bitCount >= 8 && plainColumns &&
-               (dt.bitCount > 8 || (dt.colours && st.colours &&
-                                    std::memcmp(dt.colours, st.colours, sizeof(RGBQUAD) * static_cast<size_t>(dt.colourCount)) == 0))) {
-      const size_t bytes = static_cast<size_t>(dt.bitCount / 8);
-      std::memmove(drow + bytes * static_cast<size_t>(x0), srow + bytes * static_cast<size_t>(columns[0]),
-                   bytes * static_cast<size_t>(x1 - x0));
-    } else {
-      for (int dx = x0; dx < x1; ++dx) {
-        const int s = columns[static_cast<size_t>(dx - x0)];
-        if (s >= 0) WritePixel(dt, dx, dy, ReadPixel(st, s, syRow));
-      }
+      if (changedFrom < 0) changedFrom = dy;
+      if (p.plainColumns) start = static_cast<int>(same / p.sourceBytes);
+      if (keepsAsItWidens) keep = record->Kept(syRow) + p.sourceBytes * static_cast<size_t>(start);
     }
+    if (p.rowsRepeat && syRow == previousSource) {
+      std::memcpy(out + x0, dt.Row(dy - 1) + 4 * static_cast<size_t>(x0), 4 * static_cast<size_t>(x1 - x0));
+      continue;
+    }
+    previousSource = syRow;
+    if (!widenedHere) WidenRow(p, st.bitCount, from, out, start, keep);
   }
   if (record && changedFrom >= 0) changed.Add(changedFrom, y1);
   if (!record) {
