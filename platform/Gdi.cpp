@@ -23,6 +23,8 @@
 namespace Platform::Gdi {
 namespace {
 
+// ---- Objects and their table --------------------------------------------
+
 struct Bitmap : Object {
   Bitmap() : Object(Kind::Bitmap) {}
   int width = 0;
@@ -138,6 +140,8 @@ ObjectTable& Objects() {
   return *table;
 }
 
+// ---- Lookups, new contexts and colour conversions -----------------------
+
 namespace {
 
 template <typename T>
@@ -201,6 +205,8 @@ std::uint16_t To555(std::uint32_t rgb) {
 }
 
 }  // namespace
+
+// ---- Pixels of a context's target ---------------------------------------
 
 DWORD CheckFault(Faults::FaultPoint call) {
   const DWORD error = Platform::Faults::Check(call);
@@ -363,6 +369,8 @@ using namespace Platform::Gdi;
 namespace Display = Platform::Display;
 namespace Pixels = Platform::Pixels;
 
+// ---- Device contexts ----------------------------------------------------
+
 HDC GetDC(HWND window) {
   if (!window || window == GetDesktopWindow()) return NewDC(DCKind::Screen, nullptr);
   int width = 0, height = 0;
@@ -393,6 +401,8 @@ BOOL DeleteDC(HDC dc) {
   Objects().objects.erase(reinterpret_cast<std::uintptr_t>(dc));
   return TRUE;
 }
+
+// ---- Objects ------------------------------------------------------------
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   DC* d = GetDCObject(dc);
@@ -443,6 +453,8 @@ HGDIOBJ GetStockObject(int which) {
   if (which < 0 || which >= static_cast<int>(t.stock.size())) return nullptr;
   return t.stock[static_cast<size_t>(which)];
 }
+
+// ---- DIB sections and palettes ------------------------------------------
 
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD) {
@@ -551,6 +563,8 @@ UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entri
   return n;
 }
 
+// ---- What a device can do -----------------------------------------------
+
 int GetDeviceCaps(HDC dc, int index) {
   DC* d = GetDCObject(dc);
   if (!d) return 0;
@@ -569,6 +583,8 @@ int GetDeviceCaps(HDC dc, int index) {
     default: return 0;
   }
 }
+
+// ---- Block copies -------------------------------------------------------
 
 namespace {
 
@@ -849,6 +865,8 @@ int SetStretchBltMode(HDC dc, int mode) {
   return SetDCState(dc, &DC::stretchMode, mode, 0);
 }
 
+// ---- Fills --------------------------------------------------------------
+
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   Target t;
   Brush* b = Get<Brush>(brush, Kind::Brush);
@@ -859,6 +877,8 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   }
   return 1;
 }
+
+// ---- Scroll bars --------------------------------------------------------
 
 int GetScrollPos(HWND window, int bar) {
   auto& positions = Objects().scrollPositions;
@@ -873,6 +893,8 @@ int SetScrollPos(HWND window, int bar, int pos, BOOL) {
   slot = pos;
   return previous;
 }
+
+// ---- Fonts and text state -----------------------------------------------
 
 HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD, DWORD,
                   DWORD, DWORD quality, DWORD, LPCSTR) {
