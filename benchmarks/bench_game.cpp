@@ -1,7 +1,7 @@
 // The game's text screen, logic step and map drawing, with SDL2's blits of
 // the same glyphs measured in the same binary for comparison.
-#include <benchmark/benchmark.h>
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +15,8 @@
 #include "platform/Resource.h"
 #include "platform/Start.h"
 #include "platform/Time.h"
-#include "platform/testing/Clock.h"
 #include "platform/Windows.h"
+#include "platform/testing/Clock.h"
 
 namespace {
 
@@ -74,8 +74,7 @@ BENCHMARK(BM_TextScreenRedrawPutChar);
 void BM_TextScreenRedrawSDLBlit(benchmark::State& state) {
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 640, 300, 16, SDL_PIXELFORMAT_RGB565);
   std::vector<SDL_Surface*> glyphs;
-  for (int i = 0; i < 2000; ++i)
-    glyphs.push_back(SDL_CreateRGBSurfaceWithFormat(0, 8, 12, 16, SDL_PIXELFORMAT_RGB565));
+  for (int i = 0; i < 2000; ++i) glyphs.push_back(SDL_CreateRGBSurfaceWithFormat(0, 8, 12, 16, SDL_PIXELFORMAT_RGB565));
   for (SDL_Surface* g : glyphs) std::memset(g->pixels, 0x5A, static_cast<size_t>(g->pitch) * 12);
   for (auto _ : state) {
     for (int y = 0; y < 25; ++y)
@@ -143,20 +142,24 @@ void BM_TextScreenSameFrameBesideRowCopies(benchmark::State& state) {
   redraw();
   std::vector<const uint8_t*> glyphs;
   for (const Cell& c : cells)
-    glyphs.push_back(Game::CTextScreen::GlyphCache::Instance().Find(Game::CTextScreen::GlyphCache::Key(c.glyph, c.fore, c.back))->GetData());
+    glyphs.push_back(Game::CTextScreen::GlyphCache::Instance()
+                         .Find(Game::CTextScreen::GlyphCache::Key(c.glyph, c.fore, c.back))
+                         ->GetData());
   uint8_t* const target = copies.Data();
   const int pitch = copies.Pitch();
-  Bench::SideBySide(state, "vs_row_copies", [] {}, redraw, [&] {
-    const uint8_t* const* glyph = glyphs.data();
-    for (int y = 0; y < 25; ++y)
-      for (int x = 0; x < 80; ++x, ++glyph) {
-        uint8_t* to = target + static_cast<ptrdiff_t>(y) * 12 * pitch + x * 16;
-        const uint8_t* from = *glyph;
-        for (int row = 0; row < 12; ++row, to += pitch, from += 16) std::memcpy(to, from, 16);
-      }
-    benchmark::DoNotOptimize(target);
-    benchmark::ClobberMemory();
-  });
+  Bench::SideBySide(
+      state, "vs_row_copies", [] {}, redraw,
+      [&] {
+        const uint8_t* const* glyph = glyphs.data();
+        for (int y = 0; y < 25; ++y)
+          for (int x = 0; x < 80; ++x, ++glyph) {
+            uint8_t* to = target + static_cast<ptrdiff_t>(y) * 12 * pitch + x * 16;
+            const uint8_t* from = *glyph;
+            for (int row = 0; row < 12; ++row, to += pitch, from += 16) std::memcpy(to, from, 16);
+          }
+        benchmark::DoNotOptimize(target);
+        benchmark::ClobberMemory();
+      });
   Game::Screen().SetPage(nullptr);
 }
 BENCHMARK(BM_TextScreenSameFrameBesideRowCopies)->UseManualTime();
@@ -197,7 +200,8 @@ void BM_TextScreenFivePercentChanged(benchmark::State& state) {
   if (state.range(0) == 0) {
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 640, 300, 16, SDL_PIXELFORMAT_RGB565);
     std::vector<SDL_Surface*> glyphs;
-    for (int i = 0; i < 2000; ++i) glyphs.push_back(SDL_CreateRGBSurfaceWithFormat(0, 8, 12, 16, SDL_PIXELFORMAT_RGB565));
+    for (int i = 0; i < 2000; ++i)
+      glyphs.push_back(SDL_CreateRGBSurfaceWithFormat(0, 8, 12, 16, SDL_PIXELFORMAT_RGB565));
     for (SDL_Surface* g : glyphs) std::memset(g->pixels, 0x5A, static_cast<size_t>(g->pitch) * 12);
     Bench::SideBySide(state, "vs_sdl_blits", change, redraw, [&] {
       for (int y = 0; y < 25; ++y)
@@ -213,7 +217,9 @@ void BM_TextScreenFivePercentChanged(benchmark::State& state) {
   } else {
     std::vector<const uint8_t*> glyphs;
     for (const Cell& c : cells)
-      glyphs.push_back(Game::CTextScreen::GlyphCache::Instance().Find(Game::CTextScreen::GlyphCache::Key(c.glyph, c.fore, c.back))->GetData());
+      glyphs.push_back(Game::CTextScreen::GlyphCache::Instance()
+                           .Find(Game::CTextScreen::GlyphCache::Key(c.glyph, c.fore, c.back))
+                           ->GetData());
     uint8_t* const target = copies.Data();
     const int pitch = copies.Pitch();
     Bench::SideBySide(state, "vs_changed_row_copies", change, redraw, [&] {

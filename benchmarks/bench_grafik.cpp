@@ -1,8 +1,7 @@
 // Pixel conversions of a 640 by 480 image and a full-page box fill, beside
 // the same conversions done by SDL2.
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
@@ -105,7 +104,6 @@ void ConvertSDL(benchmark::State& state, Uint32 from, int fromBytes, Uint32 to, 
   }
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
-
 
 }  // namespace
 

@@ -31,8 +31,8 @@ class Counter : public EventListener<OutputEvent> {
 // Fills `parent` with children of equal width side by side, fanOuts[level]
 // of them, and the same inside each of them for the levels after. Answers
 // how many were made.
-int Populate(ComponentContainer& parent, int width, int height, const std::vector<int>& fanOuts,
-             std::size_t level, int& id) {
+int Populate(ComponentContainer& parent, int width, int height, const std::vector<int>& fanOuts, std::size_t level,
+             int& id) {
   if (level >= fanOuts.size()) return 0;
   const int fanOut = fanOuts[level];
   const int childWidth = width / fanOut;
@@ -217,7 +217,8 @@ double SecondsOf(const std::function<void()>& work) {
 void BM_WideTreeFirstAndAfterSmallerOnes(benchmark::State& state) {
   GUIComponentDisplayer displayer;
   if (state.range(0) == 0)
-    displayer.RegisterClass("Component", [] { return static_cast<ICloneAble*>(new Component(0)); }, true);
+    displayer.RegisterClass(
+        "Component", [] { return static_cast<ICloneAble*>(new Component(0)); }, true);
   else
     displayer.RegisterClass("Component", &GUIComponent::Create, true);
   for (auto _ : state) {

@@ -6,8 +6,8 @@
 
 #include "core/Environment.h"
 #include "devices/DXInput.h"
-#include "platform/testing/InputDevices.h"
 #include "platform/Start.h"
+#include "platform/testing/InputDevices.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // start (its time and the memory of its largest search), and the replay of
 // the kept route through the play session (logic steps per second).
 #include <benchmark/benchmark.h>
+
 #include <sys/resource.h>
 
 #include <cstdio>

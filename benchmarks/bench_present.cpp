@@ -6,17 +6,17 @@
 // rows it skips) and with one whose every row changed since the last present;
 // the counter vs_memcpy is its median time over that of a memcpy of the
 // picture it writes, timed in turn with it.
-#include "Common/Grafik/Image.h"
-#include "SideBySide.h"
-#include "platform/Windows.h"
-#include "platform/testing/Display.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "Common/Grafik/Image.h"
+#include "SideBySide.h"
+#include "platform/Windows.h"
+#include "platform/testing/Display.h"
 
 namespace {
 
@@ -40,7 +40,9 @@ class FrameCopy {
 
 // The bytes of frame `frame` of a changing picture: every byte differs from
 // the one in the same place of the frame before.
-std::uint8_t PatternByte(size_t i, int frame) { return static_cast<std::uint8_t>(i * 7 + i / 1280 + static_cast<size_t>(frame)); }
+std::uint8_t PatternByte(size_t i, int frame) {
+  return static_cast<std::uint8_t>(i * 7 + i / 1280 + static_cast<size_t>(frame));
+}
 
 // Second argument: 0, the frame never changes; 1, every row changed.
 void PresentWindowedPage(benchmark::State& state) {
@@ -60,7 +62,8 @@ void PresentWindowedPage(benchmark::State& state) {
   // Two frames that differ in every pixel, shown in turn.
   std::vector<std::uint16_t> frames[2];
   for (int f = 0; f < 2; ++f)
-    for (size_t i = 0; i < 640 * 300; ++i) frames[f].push_back(static_cast<std::uint16_t>((i * 7 + i / 640 * 13 + f) & 0x7FFF));
+    for (size_t i = 0; i < 640 * 300; ++i)
+      frames[f].push_back(static_cast<std::uint16_t>((i * 7 + i / 640 * 13 + f) & 0x7FFF));
   HDC dc = GetDC(window);
   page.Display(true, false, nullptr, dc, true);
   FrameCopy reference(640 * scale, 300 * scale);
@@ -84,10 +87,7 @@ void PresentWindowedPage(benchmark::State& state) {
   DestroyWindow(window);
   UnregisterClassA("BenchPresent", nullptr);
 }
-BENCHMARK(PresentWindowedPage)
-    ->ArgsProduct({{1, 2}, {0, 1}})
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(PresentWindowedPage)->ArgsProduct({{1, 2}, {0, 1}})->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // What the presents are measured against: a memcpy of the 32-bit picture
 // they write, 640 by 300 (the window), 1280 by 600 (the window at twice the
@@ -180,9 +180,6 @@ void FlipFullscreen(benchmark::State& state) {
   primary->Release();
   dd->Release();
 }
-BENCHMARK(FlipFullscreen)
-    ->ArgsProduct({{8, 16, 32}, {0, 1}})
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(FlipFullscreen)->ArgsProduct({{8, 16, 32}, {0, 1}})->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

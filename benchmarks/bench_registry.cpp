@@ -6,16 +6,16 @@
 // compared.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <memory>
+#include <string>
+
 #include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/Registry.h"
 #include "platform/Start.h"
 #include "platform/testing/Registry.h"
 #include "platform/testing/TempFolder.h"
-
-#include <fstream>
-#include <memory>
-#include <string>
 
 namespace {
 
@@ -43,8 +43,8 @@ class LargeRoot {
     bench->name = u"Bench";
     for (size_t i = 0; i < kValues; ++i) {
       const std::string name = "value" + std::to_string(i);
-      bench->values[Capitals(name)] =
-          Platform::Registry::Value{Wide(name), REG_BINARY, std::vector<BYTE>(kValueBytes, 0x5A)};
+      bench->values[Capitals(name)] = Platform::Registry::Value{Wide(name), REG_BINARY,
+                                                                std::vector<BYTE>(kValueBytes, 0x5A)};
     }
     software->keys[u"BENCH"] = std::move(bench);
     root.keys[u"SOFTWARE"] = std::move(software);
@@ -84,8 +84,7 @@ void SmallChangeInALargeRoot(benchmark::State& state) {
   DWORD count = 0;
   for (auto _ : state) {
     ++count;
-    if (RegSetValueExW(root.Key(), u"count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4) !=
-        ERROR_SUCCESS) {
+    if (RegSetValueExW(root.Key(), u"count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4) != ERROR_SUCCESS) {
       state.SkipWithError("the change failed");
       return;
     }

@@ -89,8 +89,10 @@ void DrawIntoWindowDC(HWND hwnd, int frame) {
 
 LRESULT CALLBACK PageProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_PAINT) return DefWindowProcA(hwnd, message, wParam, lParam);
-  if (g_page != nullptr) g_page->Display(true, false, nullptr, nullptr, false);
-  else ValidateRect(hwnd, nullptr);
+  if (g_page != nullptr)
+    g_page->Display(true, false, nullptr, nullptr, false);
+  else
+    ValidateRect(hwnd, nullptr);
   if (g_drawAfterPaint) DrawIntoWindowDC(hwnd, 0);
   return 0;
 }

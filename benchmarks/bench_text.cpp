@@ -14,7 +14,8 @@ namespace {
 const Vek::string& MixedText() {
   static const Vek::string text = [] {
     const char* line =
-        "C:\\Spiele\\Pelvora\\levels\\level1.dat Gr\xC3\xBC\xC3\x9F" "e \xC3\xA4\xC3\xB6\xC3\xBC "
+        "C:\\Spiele\\Pelvora\\levels\\level1.dat Gr\xC3\xBC\xC3\x9F"
+        "e \xC3\xA4\xC3\xB6\xC3\xBC "
         "\xE2\x82\xAC 12,50 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 Couldn\xC2\xB4t open!\n";
     Vek::string s;
     const unsigned lineLength = Vek::string(line).Length();
@@ -51,10 +52,10 @@ void BM_CFormatFiveParameters(benchmark::State& state) {
   const Vek::string name("Player");
   std::int64_t n = 0;
   for (auto _ : state) {
-    const Vek::string text =
-        (Misc::CFormat("%1%: %02:4% hearts, %x3:8%, %4:0:2% (%5:-6%)") % name % static_cast<int>(n & 1023) %
-         static_cast<std::uint32_t>(n * 2654435761u) % 3.14159 % "level1.dat")
-            .str();
+    const Vek::string text = (Misc::CFormat("%1%: %02:4% hearts, %x3:8%, %4:0:2% (%5:-6%)") % name %
+                              static_cast<int>(n & 1023) % static_cast<std::uint32_t>(n * 2654435761u) % 3.14159 %
+                              "level1.dat")
+                                 .str();
     benchmark::DoNotOptimize(text.CStr());
     ++n;
   }

@@ -6,15 +6,16 @@
 // and with a fresh heap (each load the first of a process of its own); and
 // the memory a document of a million siblings takes.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <pugixml.hpp>
 #include <tinyxml2.h>
+
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -188,7 +189,9 @@ struct Shape {
   const Vek::string& (*text)();
   unsigned loadsPerTurn;  // so that a turn takes some milliseconds
 };
-const Shape kShapes[] = {{"Document", Document, 8}, {"Siblings", Siblings, 20}, {"Deep", Deep, 40},
+const Shape kShapes[] = {{"Document", Document, 8},
+                         {"Siblings", Siblings, 20},
+                         {"Deep", Deep, 40},
                          {"Million", Million, 1}};
 using Reader = bool (*)(const Vek::string&);
 

@@ -1,5 +1,4 @@
 #include "core/AppPath.h"
-#include "core/internal/AppPath.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -7,6 +6,7 @@
 
 #include "core/Conversion.h"
 #include "core/PathUtil.h"
+#include "core/internal/AppPath.h"
 #include "platform/AsciiCase.h"
 #include "platform/Windows.h"
 

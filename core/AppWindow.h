@@ -9,7 +9,7 @@ namespace Ostra {
 
 // What IAppWindow::Create reads to make a window of its own.
 struct tAppWindowCreate {
-  int Width = 0;   // client size
+  int Width = 0;  // client size
   int Height = 0;
   const char* Caption = "";
   std::uint32_t Reserved1 = 0;

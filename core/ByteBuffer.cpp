@@ -1,11 +1,11 @@
 #include "core/ByteBuffer.h"
 
-#include "core/Debug.h"
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <utility>
+
+#include "core/Debug.h"
 
 namespace {
 
@@ -266,8 +266,10 @@ T ByteBuffer::ValueAt(std::uint32_t offset, bool networkOrder, const char* opera
 template <typename T>
 void ByteBuffer::SetValueAt(std::uint32_t offset, T value, bool networkOrder, const char* operation) {
   if (!InRange(offset, sizeof(T), operation)) return;
-  if (networkOrder) WriteBig(data_ + offset, value, sizeof(T));
-  else WriteLittle(data_ + offset, value, sizeof(T));
+  if (networkOrder)
+    WriteBig(data_ + offset, value, sizeof(T));
+  else
+    WriteLittle(data_ + offset, value, sizeof(T));
 }
 
 std::uint16_t ByteBuffer::U16At(std::uint32_t offset) const {

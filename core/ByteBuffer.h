@@ -7,10 +7,10 @@
 // an operation that would is refused with a log line and changes nothing.
 #pragma once
 
-#include "core/String.h"
-
 #include <cstdint>
 #include <string>
+
+#include "core/String.h"
 
 class ByteBuffer {
  public:

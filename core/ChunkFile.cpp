@@ -36,10 +36,12 @@ bool FileChunk::Read(IIOStream& source) {
   std::uint32_t got = 0;
   while (got < announced) {
     std::uint32_t want = std::min(kStep, announced - got);
-    if (known) want = static_cast<std::uint32_t>(std::min<std::uint64_t>(want, (remaining > got ? remaining - got : 0) + 1));
+    if (known)
+      want = static_cast<std::uint32_t>(std::min<std::uint64_t>(want, (remaining > got ? remaining - got : 0) + 1));
     if (Capacity() < got + want) {
       const std::uint64_t doubled = 2ull * Capacity();
-      Reserve(static_cast<std::uint32_t>(std::min<std::uint64_t>(announced, std::max<std::uint64_t>(got + want, doubled))));
+      Reserve(
+          static_cast<std::uint32_t>(std::min<std::uint64_t>(announced, std::max<std::uint64_t>(got + want, doubled))));
     }
     Resize(got + want);
     const std::uint32_t arrived = source.ReadBlock(Data() + got, want);

@@ -4,11 +4,11 @@
 // stream, so values can be written into it and read back out of it.
 #pragma once
 
+#include <cstdint>
+
 #include "core/ByteBuffer.h"
 #include "core/IOStream.h"
 #include "core/MemoryStream.h"
-
-#include <cstdint>
 
 namespace Vek::IO {
 

@@ -16,8 +16,7 @@ struct Units {
   const char16_t* wide = nullptr;
   std::size_t size = 0;
 
-  explicit Units(const Vek::string& s)
-      : narrow(reinterpret_cast<const unsigned char*>(s.CStr())), size(s.Length()) {}
+  explicit Units(const Vek::string& s) : narrow(reinterpret_cast<const unsigned char*>(s.CStr())), size(s.Length()) {}
   explicit Units(const std::u16string& s) : wide(s.data()), size(s.size()) {}
 
   std::uint32_t operator[](std::size_t i) const { return narrow ? narrow[i] : wide[i]; }
@@ -146,11 +145,15 @@ std::uint64_t ToUnsigned(const std::u16string& text, int base) { return Unsigned
 std::int32_t ToInt32(const Vek::string& text, int base) { return static_cast<std::int32_t>(ToSigned(text, base)); }
 std::int32_t ToInt32(const std::u16string& text, int base) { return static_cast<std::int32_t>(ToSigned(text, base)); }
 std::uint32_t ToUInt32(const Vek::string& text, int base) { return static_cast<std::uint32_t>(ToUnsigned(text, base)); }
-std::uint32_t ToUInt32(const std::u16string& text, int base) { return static_cast<std::uint32_t>(ToUnsigned(text, base)); }
+std::uint32_t ToUInt32(const std::u16string& text, int base) {
+  return static_cast<std::uint32_t>(ToUnsigned(text, base));
+}
 std::int16_t ToInt16(const Vek::string& text, int base) { return static_cast<std::int16_t>(ToSigned(text, base)); }
 std::int16_t ToInt16(const std::u16string& text, int base) { return static_cast<std::int16_t>(ToSigned(text, base)); }
 std::uint16_t ToUInt16(const Vek::string& text, int base) { return static_cast<std::uint16_t>(ToUnsigned(text, base)); }
-std::uint16_t ToUInt16(const std::u16string& text, int base) { return static_cast<std::uint16_t>(ToUnsigned(text, base)); }
+std::uint16_t ToUInt16(const std::u16string& text, int base) {
+  return static_cast<std::uint16_t>(ToUnsigned(text, base));
+}
 std::int8_t ToInt8(const Vek::string& text, int base) { return static_cast<std::int8_t>(ToSigned(text, base)); }
 std::int8_t ToInt8(const std::u16string& text, int base) { return static_cast<std::int8_t>(ToSigned(text, base)); }
 std::uint8_t ToUInt8(const Vek::string& text, int base) { return static_cast<std::uint8_t>(ToUnsigned(text, base)); }
@@ -301,8 +304,10 @@ bool ExceedsRange(const char* begin, const char* stop, bool hex) {
   if (p < stop && *p == '.') {
     for (++p; p < stop && isDigit(*p); ++p) {
       if (seenNonZero) continue;
-      if (*p != '0') seenNonZero = true;
-      else --place;
+      if (*p != '0')
+        seenNonZero = true;
+      else
+        --place;
     }
   }
   std::int64_t exponent = 0;

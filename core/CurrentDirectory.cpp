@@ -1,8 +1,8 @@
+#include <vector>
+
 #include "core/Conversion.h"
 #include "core/WinUtil.h"
 #include "platform/File.h"
-
-#include <vector>
 
 namespace Win::Util {
 

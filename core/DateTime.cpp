@@ -72,7 +72,7 @@ const DateTime::TmField DateTime::kTmFields[9] = {
 };
 
 struct tm DateTime::ToTm() const {
-  struct tm fields{};
+  struct tm fields {};
   for (const TmField& field : kTmFields) fields.*field.theirs = this->*field.mine;
   return fields;
 }
@@ -83,7 +83,9 @@ void DateTime::FromTm(const struct tm& fields) {
 
 void DateTime::SetTm(const struct tm& fields) { FromTm(fields); }
 
-struct tm DateTime::GetTm() const { return ToTm(); }
+struct tm DateTime::GetTm() const {
+  return ToTm();
+}
 
 // The fields as local time. When the conversion finds another daylight-saving
 // flag than the one held, the fields are converted again with that flag.
@@ -102,14 +104,14 @@ bool DateTime::UTCSeconds(std::int64_t& seconds) const {
 }
 
 bool DateTime::BreakDownUTC(std::int64_t seconds) {
-  struct tm fields{};
+  struct tm fields {};
   if (_gmtime64_s(&fields, &seconds) != 0) return false;
   FromTm(fields);
   return true;
 }
 
 bool DateTime::BreakDownLocal(std::int64_t seconds) {
-  struct tm fields{};
+  struct tm fields {};
   if (_localtime64_s(&fields, &seconds) != 0) return false;
   struct tm settled = fields;  // converted once more to settle the daylight-saving flag
   std::int64_t again = 0;
@@ -237,15 +239,14 @@ int DateTime::Compare(const DateTime& a, const DateTime& b) {
 }
 
 Vek::string DateTime::MonthName() const {
-  static const char* const kNames[] = {"Januar", "Februar", "M\xE4rz",    "April",   "Mai",      "Juni",
+  static const char* const kNames[] = {"Januar", "Februar", "M\xE4rz",   "April",   "Mai",      "Juni",
                                        "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
   if (month_ < 0 || month_ > 11) return "unbekannt";
   return kNames[month_];
 }
 
 Vek::string DateTime::DayName() const {
-  static const char* const kNames[] = {"Montag",  "Dienstag", "Mittwoch", "Donnerstag",
-                                       "Freitag", "Samstag",  "Sonntag"};
+  static const char* const kNames[] = {"Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag", "Sonntag"};
   const int day = DayOfWeek();
   if (day < 0 || day > 6) return "unbekannt";
   return kNames[day];
@@ -258,8 +259,8 @@ Vek::string DateTime::Format(const Vek::string& pattern) const {
     unsigned value;
   };
   const Tag tags[] = {
-      {"<DD>", "%01:2%", Day()},         {"<MM>", "%01:2%", Month()},  {"<YYYY>", "%01:4%", Year()},
-      {"<YY>", "%01:2%", Year() % 100u}, {"<HH>", "%01:2%", Hour()},   {"<mm>", "%01:2%", Minute()},
+      {"<DD>", "%01:2%", Day()},         {"<MM>", "%01:2%", Month()},        {"<YYYY>", "%01:4%", Year()},
+      {"<YY>", "%01:2%", Year() % 100u}, {"<HH>", "%01:2%", Hour()},         {"<mm>", "%01:2%", Minute()},
       {"<ss>", "%01:2%", Second()},      {"<ms>", "%01:6%", Microseconds()},
   };
   Vek::string text = pattern;
@@ -324,7 +325,7 @@ bool DateTime::Parse(const Vek::string& text, bool utc) {
 
 DateTime DateTime::FirstWeekStart(std::uint16_t year) {
   DateTime result(false);
-  struct tm fields{};
+  struct tm fields {};
   fields.tm_mday = 4;
   fields.tm_year = year - 1900;
   fields.tm_isdst = -1;
@@ -344,7 +345,7 @@ std::int64_t DateTime::SearchTime64() const {
   std::int64_t t = 0;
   int n = 35;
   for (;;) {
-    struct tm b{};
+    struct tm b {};
     if (_gmtime64_s(&b, &t) != 0) return -1;
     const int found[] = {b.tm_year, b.tm_mon, b.tm_mday, b.tm_hour, b.tm_min};
     const int wanted[] = {year_, month_, day_, hour_, minute_};
@@ -356,9 +357,12 @@ std::int64_t DateTime::SearchTime64() const {
     }
     if (n < 0) return -1;
     --n;
-    if (n < 0) t -= 1;
-    else if (d > 0) t -= std::int64_t{1} << n;
-    else t += std::int64_t{1} << n;
+    if (n < 0)
+      t -= 1;
+    else if (d > 0)
+      t -= std::int64_t{1} << n;
+    else
+      t += std::int64_t{1} << n;
   }
 }
 

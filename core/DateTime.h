@@ -131,8 +131,8 @@ class DateTime {
   int minute_ = 0;
   int hour_ = 0;
   int day_ = 0;
-  int month_ = 0;  // 0 = January
-  int year_ = 0;   // years since 1900
+  int month_ = 0;    // 0 = January
+  int year_ = 0;     // years since 1900
   int weekday_ = 0;  // 0 = Sunday
   int yearDay_ = 0;
   int dst_ = 0;  // > 0 in effect, 0 not, < 0 undetermined

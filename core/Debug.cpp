@@ -2,12 +2,12 @@
 // viewer window when one is open.
 #include "core/Debug.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include "platform/Errors.h"
 #include "platform/Log.h"
 #include "platform/Window.h"
-
-#include <cstdarg>
-#include <cstdio>
 
 namespace {
 

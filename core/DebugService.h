@@ -42,8 +42,7 @@ class DebugService : public IDebugService {
   void Log(const Vek::string& category, const Vek::string& text) override;
   // Formats (at most 4999 characters) and logs, but only while the category's
   // viewer switch is on: with the viewer off nothing reaches the file either.
-  void LogFormat(const Vek::string& category, const char* format, ...) override
-      __attribute__((format(printf, 3, 4)));
+  void LogFormat(const Vek::string& category, const char* format, ...) override __attribute__((format(printf, 3, 4)));
 
  private:
   std::map<Vek::string, tDebugSettings> categories_;

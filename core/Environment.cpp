@@ -101,8 +101,7 @@ void Environment::AddHandler(const Handler& handler) { handlers_.Add(handler); }
 
 void Environment::RemoveHandler(const Handler& handler) { handlers_.Remove(handler); }
 
-void Environment::FireEvent(EnvironmentEvent event, const char* name, const char* detail,
-                            IService* service) {
+void Environment::FireEvent(EnvironmentEvent event, const char* name, const char* detail, IService* service) {
   handlers_.Call(event, name, detail, service);
 }
 

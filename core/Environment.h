@@ -30,8 +30,7 @@ class Environment : public IEnvironment {
   bool NotifyService(const char* target, const char* message, IService* sender) override;
   void AddHandler(const Handler& handler) override;
   void RemoveHandler(const Handler& handler) override;
-  void FireEvent(EnvironmentEvent event, const char* name, const char* detail,
-                 IService* service) override;
+  void FireEvent(EnvironmentEvent event, const char* name, const char* detail, IService* service) override;
 
  private:
   using Entry = std::pair<Vek::string, IService*>;

@@ -38,8 +38,7 @@ class EventProducerImpl : public Base {
 
   bool SendEvent(const T& event) override {
     bool consumed = false;
-    listeners_.Deliver([&](IEventListener<T>* l) { consumed = l->HandleEvent(event) || consumed; },
-                       true);
+    listeners_.Deliver([&](IEventListener<T>* l) { consumed = l->HandleEvent(event) || consumed; }, true);
     return consumed;
   }
 

@@ -108,14 +108,13 @@ tGlobalEvent WithType(const tGlobalEvent& event, int type) {
 
 }  // namespace
 
-void EventQueue::QueueEvent(const char* name, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
-                            std::intptr_t p4) {
+void EventQueue::QueueEvent(const char* name, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3, std::intptr_t p4) {
   const int id = GetEventID(name);
   if (id != -1) QueueEvent(MakeEvent(id, nullptr, p1, p2, p3, p4));
 }
 
-void EventQueue::QueueEvent(const char* name, const char* text, std::intptr_t p1, std::intptr_t p2,
-                            std::intptr_t p3, std::intptr_t p4) {
+void EventQueue::QueueEvent(const char* name, const char* text, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
+                            std::intptr_t p4) {
   const int id = GetEventID(name);
   if (id == -1) {
     LogToViewer("Event %s not found (%d Events registered)", name, static_cast<int>(names_.size()));
@@ -131,8 +130,7 @@ void EventQueue::QueueEvent(const char* name, const tGlobalEvent& event) {
 
 void EventQueue::QueueEvent(const tGlobalEvent& event) {
   // A listener whose addition waits in a batch is watched from now on.
-  if (event.Type == addListenerId_ && event.Param1 != 0)
-    Know(reinterpret_cast<IGlobalEventListener*>(event.Param1));
+  if (event.Type == addListenerId_ && event.Param1 != 0) Know(reinterpret_cast<IGlobalEventListener*>(event.Param1));
   (depth_ > 0 ? next_ : current_).push_back(event);
 }
 
@@ -141,8 +139,8 @@ void EventQueue::SendEvent(const char* name, const tGlobalEvent& event) {
   if (id != -1) SendEvent(WithType(event, id));
 }
 
-void EventQueue::SendEvent(const char* name, const char* text, std::intptr_t p1, std::intptr_t p2,
-                           std::intptr_t p3, std::intptr_t p4) {
+void EventQueue::SendEvent(const char* name, const char* text, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
+                           std::intptr_t p4) {
   const int id = GetEventID(name);
   if (id != -1) SendEvent(MakeEvent(id, text, p1, p2, p3, p4));
 }

@@ -44,15 +44,14 @@ class IEventQueue : public Vek::Service::Service {
   virtual int GetEventID(const char* name) = 0;
   virtual void AddListener(IGlobalEventListener* listener) = 0;
   virtual void RemoveListener(IGlobalEventListener* listener) = 0;
-  virtual void QueueEvent(const char* name, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
+  virtual void QueueEvent(const char* name, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3, std::intptr_t p4) = 0;
+  virtual void QueueEvent(const char* name, const char* text, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
                           std::intptr_t p4) = 0;
-  virtual void QueueEvent(const char* name, const char* text, std::intptr_t p1, std::intptr_t p2,
-                          std::intptr_t p3, std::intptr_t p4) = 0;
   virtual void QueueEvent(const char* name, const tGlobalEvent& event) = 0;
   virtual void QueueEvent(const tGlobalEvent& event) = 0;
   virtual void SendEvent(const char* name, const tGlobalEvent& event) = 0;
-  virtual void SendEvent(const char* name, const char* text, std::intptr_t p1, std::intptr_t p2,
-                         std::intptr_t p3, std::intptr_t p4) = 0;
+  virtual void SendEvent(const char* name, const char* text, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
+                         std::intptr_t p4) = 0;
   virtual void SendEvent(const tGlobalEvent& event) = 0;
   virtual void ProcessEvents() = 0;
 };
@@ -83,15 +82,14 @@ class EventQueue : public IGlobalEventListener, public IEventQueue {
   int GetEventID(const char* name) override;
   void AddListener(IGlobalEventListener* listener) override;
   void RemoveListener(IGlobalEventListener* listener) override;
-  void QueueEvent(const char* name, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
+  void QueueEvent(const char* name, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3, std::intptr_t p4) override;
+  void QueueEvent(const char* name, const char* text, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
                   std::intptr_t p4) override;
-  void QueueEvent(const char* name, const char* text, std::intptr_t p1, std::intptr_t p2,
-                  std::intptr_t p3, std::intptr_t p4) override;
   void QueueEvent(const char* name, const tGlobalEvent& event) override;
   void QueueEvent(const tGlobalEvent& event) override;
   void SendEvent(const char* name, const tGlobalEvent& event) override;
-  void SendEvent(const char* name, const char* text, std::intptr_t p1, std::intptr_t p2,
-                 std::intptr_t p3, std::intptr_t p4) override;
+  void SendEvent(const char* name, const char* text, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
+                 std::intptr_t p4) override;
   void SendEvent(const tGlobalEvent& event) override;
   void ProcessEvents() override;
 

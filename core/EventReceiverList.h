@@ -74,8 +74,8 @@ class Receiver<Item, List, true> : public Watch {
 template <class Item, class Less = std::less<Item>>
 class EventReceiverList : public Vek::Watched {
   // Listener pointers can be watched; delegates cannot.
-  static constexpr bool kWatched =
-      std::is_pointer_v<Item> && std::is_base_of_v<Vek::Watched, std::remove_pointer_t<Item>>;
+  static constexpr bool kWatched = std::is_pointer_v<Item> &&
+                                   std::is_base_of_v<Vek::Watched, std::remove_pointer_t<Item>>;
   using Receiver = Vek::detail::Receiver<Item, EventReceiverList, kWatched>;
   friend Receiver;
 

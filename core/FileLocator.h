@@ -2,11 +2,11 @@
 // source folders; the first folder that holds the name wins.
 #pragma once
 
+#include <list>
+
 #include "core/FileStream.h"
 #include "core/Service.h"
 #include "core/String.h"
-
-#include <list>
 
 class IFileLocator {
  public:

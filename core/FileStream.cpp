@@ -1,5 +1,8 @@
 #include "core/FileStream.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/Conversion.h"
 #include "core/PathUtil.h"
 #include "core/WinUtil.h"
@@ -7,9 +10,6 @@
 #include "platform/File.h"
 #include "platform/FileSystem.h"
 #include "platform/WholeFile.h"
-
-#include <algorithm>
-#include <cstring>
 
 namespace Vek::IO {
 
@@ -131,9 +131,7 @@ std::uint64_t FileStream::GetSize() const {
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-std::int64_t FileStream::GetPosition() const {
-  return HasHandle() ? static_cast<std::int64_t>(impl_->position) : -1;
-}
+std::int64_t FileStream::GetPosition() const { return HasHandle() ? static_cast<std::int64_t>(impl_->position) : -1; }
 
 int FileStream::SetPosition(std::int64_t offset, int origin) {
   if (!HasHandle()) return -1;

@@ -8,15 +8,15 @@
 // and one position.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string>
+
 #include "core/ByteBuffer.h"
 #include "core/IOStream.h"
 #include "core/RefCount.h"
 #include "core/String.h"
 #include "platform/Types.h"
-
-#include <cstdint>
-#include <functional>
-#include <string>
 
 namespace Vek::IO {
 

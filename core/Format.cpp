@@ -112,7 +112,8 @@ void CFormat::AppendPlaceholder(Vek::string& out, const char* specText, unsigned
   if (param.kind != 1) {
     if (spec.hex) {
       const std::int64_t digits = width < 0 ? -width : width;
-      const Vek::string hex = Vek::Conversion::ToHex(Vek::Conversion::ToUnsigned(param.text, 10), static_cast<int>(digits));
+      const Vek::string hex = Vek::Conversion::ToHex(Vek::Conversion::ToUnsigned(param.text, 10),
+                                                     static_cast<int>(digits));
       FitToWidth(out, hex, width, spec.pad);
     } else {
       FitToWidth(out, param.text, width, spec.pad);

@@ -22,8 +22,8 @@ namespace Misc {
 class CFormat {
  public:
   struct tParam {
-    Vek::string text;    // the value's text, for every kind but real numbers
-    double value = 0.0;  // the real number, for kind 1
+    Vek::string text;       // the value's text, for every kind but real numbers
+    double value = 0.0;     // the real number, for kind 1
     std::int32_t kind = 0;  // 1 for a real number, 0 otherwise
   };
 
@@ -55,14 +55,14 @@ class CFormat {
   // A formatter with the same pattern and parameters plus the value as the
   // next parameter. On a temporary (a chain) the parameters are moved along.
   template <class T>
-    requires requires(const T& v) { Param(v); }
+  requires requires(const T& v) { Param(v); }
   CFormat operator%(const T& value) const& {
     CFormat next(*this);
     next.params_.push_back(Param(value));
     return next;
   }
   template <class T>
-    requires requires(const T& v) { Param(v); }
+  requires requires(const T& v) { Param(v); }
   CFormat operator%(const T& value) && {
     params_.push_back(Param(value));
     return std::move(*this);

@@ -125,7 +125,8 @@ int ReadCounted(IIOStream& stream, Read read, Append append) {
 
 int IIOStream::ReadString(Vek::string& out) {
   out.Clear();
-  return ReadCounted(*this, [this] { return ReadU8(); }, [&out](std::uint8_t c) { out += static_cast<char>(c); });
+  return ReadCounted(
+      *this, [this] { return ReadU8(); }, [&out](std::uint8_t c) { out += static_cast<char>(c); });
 }
 
 Vek::string IIOStream::ReadString() {
@@ -136,7 +137,8 @@ Vek::string IIOStream::ReadString() {
 
 int IIOStream::ReadWString(std::u16string& out) {
   out.clear();
-  return ReadCounted(*this, [this] { return ReadU16(); }, [&out](char16_t c) { out.push_back(c); });
+  return ReadCounted(
+      *this, [this] { return ReadU16(); }, [&out](char16_t c) { out.push_back(c); });
 }
 
 std::u16string IIOStream::ReadWString() {
@@ -145,9 +147,7 @@ std::u16string IIOStream::ReadWString() {
   return text;
 }
 
-int IIOStream::WriteLine(const Vek::string& text) {
-  return WriteBlock(text.CStr(), text.Length()) + WriteU16(0x0A0D);
-}
+int IIOStream::WriteLine(const Vek::string& text) { return WriteBlock(text.CStr(), text.Length()) + WriteU16(0x0A0D); }
 
 int IIOStream::WriteLine(const char* text) {
   const std::uint32_t length = text ? static_cast<std::uint32_t>(std::strlen(text)) : 0;

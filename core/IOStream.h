@@ -6,10 +6,10 @@
 // the data, text lines end in CR LF.
 #pragma once
 
-#include "core/String.h"
-
 #include <cstdint>
 #include <string>
+
+#include "core/String.h"
 
 // Open modes (shared by every stream class): 1 read, 2 write (create or
 // truncate; a memory stream appends to a byte buffer), 3 read and write an

@@ -109,8 +109,8 @@ void LocalRegistry::AddToVarI(const Vek::string& name, std::int32_t delta) {
 }
 
 void LocalRegistry::AddToVarI64(const Vek::string& name, std::int64_t delta) {
-  SetVarI64(name, static_cast<std::int64_t>(static_cast<std::uint64_t>(GetVarI64(name)) +
-                                            static_cast<std::uint64_t>(delta)));
+  SetVarI64(name,
+            static_cast<std::int64_t>(static_cast<std::uint64_t>(GetVarI64(name)) + static_cast<std::uint64_t>(delta)));
 }
 
 void LocalRegistry::AddToVarF(const Vek::string& name, float delta) { SetVarF(name, GetVarF(name) + delta); }
@@ -143,8 +143,10 @@ void LocalRegistry::Assign(const LocalRegistry& other, bool overwrite) {
   if (&other == this) return;
   for (const auto& entry : other.variables_) {
     auto it = variables_.find(entry.first);
-    if (it == variables_.end()) variables_.emplace(entry.first, entry.second);
-    else if (overwrite) it->second = entry.second;
+    if (it == variables_.end())
+      variables_.emplace(entry.first, entry.second);
+    else if (overwrite)
+      it->second = entry.second;
   }
 }
 
@@ -245,14 +247,12 @@ LocalRegistry::Variable& LocalRegistry::Variable::operator+=(const Vek::string& 
 }
 
 LocalRegistry::Variable& LocalRegistry::Variable::operator++() {
-  if (registry_ != nullptr)
-    registry_->SetVarI(name_, Wrap32(static_cast<std::uint32_t>(LeadingInt(Text())) + 1u));
+  if (registry_ != nullptr) registry_->SetVarI(name_, Wrap32(static_cast<std::uint32_t>(LeadingInt(Text())) + 1u));
   return *this;
 }
 
 LocalRegistry::Variable& LocalRegistry::Variable::operator--() {
-  if (registry_ != nullptr)
-    registry_->SetVarI(name_, Wrap32(static_cast<std::uint32_t>(LeadingInt(Text())) - 1u));
+  if (registry_ != nullptr) registry_->SetVarI(name_, Wrap32(static_cast<std::uint32_t>(LeadingInt(Text())) - 1u));
   return *this;
 }
 

@@ -7,10 +7,10 @@
 // reads or is closed takes no write, and answers that none was written.
 #pragma once
 
+#include <cstdint>
+
 #include "core/ByteBuffer.h"
 #include "core/IOStream.h"
-
-#include <cstdint>
 
 class MemoryStream : public IIOStream {
  public:

@@ -1,8 +1,8 @@
 #include "core/PathUtil.h"
 
-#include "platform/AsciiCase.h"
-
 #include <cstring>
+
+#include "platform/AsciiCase.h"
 
 namespace Vek::PathUtil {
 

@@ -1,14 +1,13 @@
 // The named-variable store in files: a binary form, a text form of
 // name=value lines and an XML form whose nesting spells the dotted names.
-#include "core/LocalRegistry.h"
-
-#include "core/FileStream.h"
-#include "core/IOStream.h"
-#include "core/XML.h"
-
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "core/FileStream.h"
+#include "core/IOStream.h"
+#include "core/LocalRegistry.h"
+#include "core/XML.h"
 
 using Vek::string;
 using Vek::Strings::XMLElement;
@@ -28,10 +27,8 @@ bool ReadableElementName(const string& name) {
       case '\'':
       case '<':
       case '>':
-      case '/':
-        return false;
-      default:
-        break;
+      case '/': return false;
+      default: break;
     }
   }
   return true;

@@ -1,9 +1,9 @@
 #include "core/ResourceStream.h"
 
+#include <string>
+
 #include "core/Conversion.h"
 #include "platform/Resource.h"
-
-#include <string>
 
 namespace Win::Helpers {
 

@@ -30,8 +30,7 @@ class IEnvironment {
   virtual bool NotifyService(const char* target, const char* message, IService* sender) = 0;
   virtual void AddHandler(const Handler& handler) = 0;
   virtual void RemoveHandler(const Handler& handler) = 0;
-  virtual void FireEvent(EnvironmentEvent event, const char* name, const char* detail,
-                         IService* service) = 0;
+  virtual void FireEvent(EnvironmentEvent event, const char* name, const char* detail, IService* service) = 0;
 };
 
 class IService {

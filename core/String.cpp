@@ -1,11 +1,11 @@
 #include "core/String.h"
 
-#include "core/internal/ShortCopy.h"
-#include "platform/AsciiCase.h"
-
 #include <cstring>
 #include <new>
 #include <utility>
+
+#include "core/internal/ShortCopy.h"
+#include "platform/AsciiCase.h"
 
 namespace Vek {
 

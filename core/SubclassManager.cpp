@@ -23,8 +23,10 @@ bool SubclassManager::RemoveHandler(const char* name) {
   const Vek::string key(name != nullptr ? name : "");
   for (auto it = handlers_.begin(); it != handlers_.end(); ++it) {
     if (it->Name != key) continue;
-    if (depth_ > 0) removals_.push_back(key);
-    else handlers_.erase(it);
+    if (depth_ > 0)
+      removals_.push_back(key);
+    else
+      handlers_.erase(it);
     return true;
   }
   return true;

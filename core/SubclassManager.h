@@ -56,8 +56,7 @@ class SubclassManager : public ISubclassManager {
  private:
   // Calls the first handler from `from` on whose removal does not wait, or
   // DefWindowProcA after the last; the running list's top names it meanwhile.
-  LRESULT CallFrom(std::list<tSubclassInfo>::iterator from, HWND hwnd, UINT message, WPARAM wParam,
-                   LPARAM lParam);
+  LRESULT CallFrom(std::list<tSubclassInfo>::iterator from, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   bool Leaving(const Vek::string& name) const;
   bool WorkOffRemovals();
 

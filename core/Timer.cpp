@@ -1,8 +1,8 @@
 #include "core/Timer.h"
-#include "core/internal/Timer.h"
 
 #include <cstdint>
 
+#include "core/internal/Timer.h"
 #include "platform/Windows.h"
 
 PerformanceTimerState& ThePerformanceTimer() {
@@ -53,9 +53,7 @@ double CounterCommand(TimerState& s, int command) {
   const double perSecond = static_cast<double>(s.ticksPerSecond);
   auto seconds = [perSecond](std::int64_t ticks) { return static_cast<double>(ticks) / perSecond; };
   switch (command) {
-    case C::Reset:
-      s.base = s.last = CounterNow(s, command);
-      return 0.0;
+    case C::Reset: s.base = s.last = CounterNow(s, command); return 0.0;
     case C::Start: {
       const std::int64_t now = CounterNow(s, command);
       if (s.stop != 0) s.base += now - s.stop;
@@ -63,36 +61,27 @@ double CounterCommand(TimerState& s, int command) {
       s.last = now;
       return 0.0;
     }
-    case C::Stop:
-      s.stop = s.last = CounterNow(s, command);
-      return 0.0;
+    case C::Stop: s.stop = s.last = CounterNow(s, command); return 0.0;
     case C::Advance:
       if (s.stop != 0) s.stop += s.ticksPerSecond / 10;
       return 0.0;
-    case C::AbsoluteTime:
-      return seconds(CounterNow(s, command) - s.zero);
-    case C::ApplicationTime:
-      return seconds(CounterNow(s, command) - s.base);
+    case C::AbsoluteTime: return seconds(CounterNow(s, command) - s.zero);
+    case C::ApplicationTime: return seconds(CounterNow(s, command) - s.base);
     case C::ElapsedTime: {
       const std::int64_t now = CounterNow(s, command);
       const double elapsed = seconds(now - s.last);
       s.last = now;
       return elapsed;
     }
-    case C::SetZeroPoint:
-      s.zero = CounterNow(s, command);
-      return 0.0;
-    default:
-      return -1.0;
+    case C::SetZeroPoint: s.zero = CounterNow(s, command); return 0.0;
+    default: return -1.0;
   }
 }
 
 double FallbackCommand(TimerState& s, int command) {
   namespace C = PerformanceTimerCommand;
   switch (command) {
-    case C::Reset:
-      s.baseTime = s.lastTime = FallbackNow(s, command);
-      return 0.0;
+    case C::Reset: s.baseTime = s.lastTime = FallbackNow(s, command); return 0.0;
     case C::Start: {
       const double now = FallbackNow(s, command);
       if (s.stopTime != 0.0) s.baseTime += now - s.stopTime;
@@ -100,16 +89,12 @@ double FallbackCommand(TimerState& s, int command) {
       s.lastTime = now;
       return 0.0;
     }
-    case C::Stop:
-      s.stopTime = FallbackNow(s, command);
-      return 0.0;
+    case C::Stop: s.stopTime = FallbackNow(s, command); return 0.0;
     case C::Advance:
       if (s.stopTime != 0.0) s.stopTime += static_cast<double>(0.1f);
       return 0.0;
-    case C::AbsoluteTime:
-      return ClockSeconds();
-    case C::ApplicationTime:
-      return FallbackNow(s, command) - s.baseTime;
+    case C::AbsoluteTime: return ClockSeconds();
+    case C::ApplicationTime: return FallbackNow(s, command) - s.baseTime;
     case C::ElapsedTime: {
       const double now = FallbackNow(s, command);
       const double elapsed = now - s.lastTime;

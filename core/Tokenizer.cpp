@@ -1,6 +1,5 @@
 #include "core/Tokenizer.h"
 
-
 #include "core/ConversionDetail.h"
 #include "core/Debug.h"
 
@@ -171,8 +170,10 @@ TokenList Tokenizer::Tokenize(const Vek::string& text) const {
         ++q;
       }
       Token number(real ? RealNumber : IntegerNumber, text.SubString(p, q - p), position);
-      if (real) number.Value.Float = RealValue(bytes + p, bytes + q);
-      else number.Value.Int = IntegerValue(bytes + p, bytes + q);
+      if (real)
+        number.Value.Float = RealValue(bytes + p, bytes + q);
+      else
+        number.Value.Int = IntegerValue(bytes + p, bytes + q);
       tokens.push_back(number);
       p = q;
     } else if (IsIdentifierChar(static_cast<char>(c))) {

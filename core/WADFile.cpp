@@ -1,10 +1,10 @@
 #include "core/WADFile.h"
 
-#include "core/Debug.h"
-#include "platform/AsciiCase.h"
-
 #include <algorithm>
 #include <new>
+
+#include "core/Debug.h"
+#include "platform/AsciiCase.h"
 
 namespace Vek {
 
@@ -108,13 +108,17 @@ bool WADFile::OpenFromMemory(const ByteBuffer& archive) {
   return true;
 }
 
-string WADFile::EntryName(std::uint32_t index) const { return index < entries_.size() ? entries_[index].name : string(); }
+string WADFile::EntryName(std::uint32_t index) const {
+  return index < entries_.size() ? entries_[index].name : string();
+}
 
 std::uint32_t WADFile::EntryOffset(std::uint32_t index) const {
   return index < entries_.size() ? entries_[index].offset : 0;
 }
 
-std::uint32_t WADFile::EntrySize(std::uint32_t index) const { return index < entries_.size() ? entries_[index].size : 0; }
+std::uint32_t WADFile::EntrySize(std::uint32_t index) const {
+  return index < entries_.size() ? entries_[index].size : 0;
+}
 
 int WADFile::FindFile(const char* name) const {
   if (!name) return -1;

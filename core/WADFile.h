@@ -7,14 +7,14 @@
 // archive, its size and one further 32-bit value that is not used.
 #pragma once
 
+#include <cstdint>
+#include <list>
+#include <vector>
+
 #include "core/ByteBuffer.h"
 #include "core/FileStream.h"
 #include "core/MemoryStream.h"
 #include "core/String.h"
-
-#include <cstdint>
-#include <list>
-#include <vector>
 
 namespace Vek {
 

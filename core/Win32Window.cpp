@@ -14,8 +14,7 @@ Win32Window*& CurrentWindow() {
 }
 }  // namespace
 
-Win32Window::Win32Window()
-    : module_(GetModuleHandleA(nullptr)), cursor_(LoadCursorA(nullptr, IDC_ARROW)) {
+Win32Window::Win32Window() : module_(GetModuleHandleA(nullptr)), cursor_(LoadCursorA(nullptr, IDC_ARROW)) {
   Vek::IEnvironment* env = Vek::Service::Environment::Instance();
   env->SetService("SubclassManager", &handlers_);
   env->SetService("Window", this);
@@ -85,9 +84,7 @@ LRESULT Win32Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
                    (GetSystemMetrics(SM_CYSCREEN) - (rect.bottom - rect.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
       break;
     }
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
     case WM_SIZE:
     case WM_EXITSIZEMOVE:
       if (owner_ != nullptr) owner_->OnSize();
@@ -102,16 +99,14 @@ LRESULT Win32Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_CLOSE:
       if (owner_ != nullptr) owner_->RequestExit(0);
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
       if (LOWORD(static_cast<DWORD_PTR>(lParam)) == HTCLIENT) {
         SetCursor(owner_ == nullptr || owner_->IsCursorVisible() ? cursor_ : nullptr);
         return 1;
       }
       break;
-    case WM_GETICON:
-      return 0;
+    case WM_GETICON: return 0;
     case WM_KEYDOWN:
       if (owner_ != nullptr) owner_->OnKeyDown(wParam);
       break;
@@ -121,8 +116,7 @@ LRESULT Win32Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     case WM_SYSCHAR:
       if (wParam == 13) EventQueue::Instance()->QueueEvent("App.ToggleWindowMode", 0, 0, 0, 0);
       break;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }

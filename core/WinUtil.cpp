@@ -18,10 +18,8 @@ bool FileExists(const Vek::string& path) {
     case ERROR_BAD_NETPATH:
     case ERROR_INVALID_PARAMETER:
     case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-      return false;
-    default:
-      return true;
+    case ERROR_BAD_PATHNAME: return false;
+    default: return true;
   }
 }
 

@@ -2,9 +2,6 @@
 // entity helpers and the debug dump.
 #include "core/XML.h"
 
-#include "core/Debug.h"
-#include "platform/AsciiCase.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -12,6 +9,9 @@
 #include <cstring>
 #include <new>
 #include <utility>
+
+#include "core/Debug.h"
+#include "platform/AsciiCase.h"
 
 using Vek::string;
 using Vek::Strings::XMLElement;
@@ -522,9 +522,7 @@ void XML::Clear() {
   docType_.Clear();
 }
 
-XMLElement* XML::CreateElement(const string& name, const string& content) {
-  return root_.CreateChild(name, content);
-}
+XMLElement* XML::CreateElement(const string& name, const string& content) { return root_.CreateChild(name, content); }
 
 void XML::AddElement(XMLElement* element) { root_.AddChild(element); }
 

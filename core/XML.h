@@ -7,8 +7,6 @@
 // byte. Attribute values are held entity-encoded; contents as given.
 #pragma once
 
-#include "core/String.h"
-
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +14,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+#include "core/String.h"
 
 class IIOStream;
 class XML;
@@ -155,8 +155,10 @@ class XMLPendingText {
   }
   // Drops the first count bytes.
   void erase_front(std::size_t count) {
-    if (joined_) text_.erase(0, count);
-    else run_ += count;
+    if (joined_)
+      text_.erase(0, count);
+    else
+      run_ += count;
     size_ -= count;
   }
 
@@ -221,7 +223,7 @@ struct XMLReadMemory {
   void* block = nullptr;
   std::size_t handedOut = 0;  // elements cut from block
   std::size_t nextSize = 4096;
-  unsigned depth = 0;  // reads in progress, one inside the other
+  unsigned depth = 0;                // reads in progress, one inside the other
   const char* recent[kRecent] = {};  // names lately put into the current block
 };
 
@@ -557,10 +559,10 @@ class XML {
   XMLElement declaration_;
   int ParseDepth = 0;
   bool schema_ = false;
-  Vek::Strings::XMLPendingText PendingText;  // text read since the last tag
-  std::vector<Vek::Strings::XMLSpan> tagParts_;  // the attributes of the tag being read, name and value in turn
+  Vek::Strings::XMLPendingText PendingText;            // text read since the last tag
+  std::vector<Vek::Strings::XMLSpan> tagParts_;        // the attributes of the tag being read, name and value in turn
   Vek::Strings::XMLReadMemory* readMemory_ = nullptr;  // during a parse
-  const char* scanFrom_ = nullptr;  // the text being scanned, [scanFrom_, scanTo_)
+  const char* scanFrom_ = nullptr;                     // the text being scanned, [scanFrom_, scanTo_)
   const char* scanTo_ = nullptr;
   std::vector<Vek::string> list_;
   unsigned openLevel_ = 0;  // nesting of OpenElement during a parse; 0 when none

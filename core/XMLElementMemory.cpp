@@ -21,14 +21,14 @@
 // Freed blocks of the full size, up to 8 MiB of them, are kept for the next
 // read, so that reading one document after another does not take fresh
 // memory from the system (and touch its pages for the first time) each time.
-#include "core/XML.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
+
+#include "core/XML.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PELVORA_XML_POISON 1
@@ -120,7 +120,6 @@ void Release(Block* block, std::size_t count) {
   }
 }
 
-
 }  // namespace
 
 // The new block is held by the one before it, which the read lets go of.
@@ -155,7 +154,8 @@ void XMLReadMemory::NewBlock(std::size_t bytes) {
 namespace {
 // The block a read element was cut from.
 inline Block* BlockOf(const XMLElement* element, std::uint16_t steps) {
-  return reinterpret_cast<Block*>(const_cast<char*>(reinterpret_cast<const char*>(element)) - std::size_t{steps} * 8) - 1;
+  return reinterpret_cast<Block*>(const_cast<char*>(reinterpret_cast<const char*>(element)) - std::size_t{steps} * 8) -
+         1;
 }
 }  // namespace
 
@@ -234,6 +234,5 @@ void XMLElement::EndRead() {
   if (reading.block != nullptr) Release(static_cast<Block*>(reading.block), kReadHold - reading.handedOut);
   reading = XMLReadMemory();
 }
-
 
 }  // namespace Vek::Strings

@@ -1,18 +1,17 @@
 // XML documents in streams and files: loading (with UTF-16 text), saving
 // and the file names of included schema files.
-#include "core/XML.h"
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "core/Conversion.h"
 #include "core/FileStream.h"
 #include "core/IOStream.h"
 #include "core/MemoryStream.h"
 #include "core/PathUtil.h"
-
-#include <cstdint>
-#include <memory>
-#include <new>
-#include <string>
-#include <vector>
+#include "core/XML.h"
 
 using Vek::string;
 
@@ -107,6 +106,5 @@ bool XML::Save(IIOStream& stream, unsigned indentWidth, bool lineBreak) const {
 // save leaves the old file.
 bool XML::Save(const char* fileName, unsigned indentWidth, bool lineBreak) const {
   if (!fileName || root_.ChildCount() == 0) return false;
-  return Vek::IO::ReplaceFileWhole(string(fileName),
-                                 [&](IIOStream& out) { return Save(out, indentWidth, lineBreak); });
+  return Vek::IO::ReplaceFileWhole(string(fileName), [&](IIOStream& out) { return Save(out, indentWidth, lineBreak); });
 }

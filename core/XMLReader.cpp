@@ -1,10 +1,5 @@
 // The XML reader: a forgiving one-pass tag scanner and the tag parser that
 // turns each tag into an element, a declaration or a CDATA content.
-#include "core/XML.h"
-
-#include "core/Debug.h"
-#include "core/internal/ShortCopy.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -15,6 +10,10 @@
 #include <set>
 #include <string_view>
 #include <unordered_map>
+
+#include "core/Debug.h"
+#include "core/XML.h"
+#include "core/internal/ShortCopy.h"
 
 using Vek::string;
 using Vek::Strings::XMLElement;
@@ -131,9 +130,9 @@ constexpr unsigned kNone = ~0u;
 
 // What a token holds, as far as the splitting of a tag needs it.
 struct TokenEnd {
-  unsigned end;            // the blank outside quotes that ends it, or the end of the tag
-  unsigned equals;         // its first '=', or kNone
-  bool zeroBeforeEquals;   // a 0 byte stands before that '='
+  unsigned end;           // the blank outside quotes that ends it, or the end of the tag
+  unsigned equals;        // its first '=', or kNone
+  bool zeroBeforeEquals;  // a 0 byte stands before that '='
 };
 
 // The kinds of byte that end a plain run in a token.
@@ -172,8 +171,10 @@ TokenEnd ScanToken(const char* p, unsigned i, unsigned e, char& quote) {
       return token;
     } else if (kind == kEquals || kind == kZero) {
       if (token.equals == kNone) {
-        if (kind == kEquals) token.equals = i;
-        else token.zeroBeforeEquals = true;
+        if (kind == kEquals)
+          token.equals = i;
+        else
+          token.zeroBeforeEquals = true;
       }
       ++i;
     } else {
@@ -432,13 +433,15 @@ bool XML::ParseTag(const string& tagText) {
 namespace {
 // Copies count bytes; a short run without a call.
 inline void CopyBytes(char* to, const char* from, unsigned count) {
-  if (count > 16) std::memcpy(to, from, count);
-  else Vek::Internal::CopyShort(to, from, count);
+  if (count > 16)
+    std::memcpy(to, from, count);
+  else
+    Vek::Internal::CopyShort(to, from, count);
 }
 }  // namespace
 
 inline XMLElement* XMLElement::NewRead(XMLReadMemory& memory, const char* name, unsigned length, const XMLSpan* parts,
-                                unsigned count) {
+                                       unsigned count) {
   std::uint16_t steps;
   XMLElement* element = ::new (memory.CutElement(sizeof(XMLElement), steps)) XMLElement(Empty());
   element->madeByRead_ = true;
@@ -653,8 +656,8 @@ bool XML::ParseTagText(const char* p, unsigned length) {
   }
   if (closesOpen) return CloseElement(name, nameLength);
 
-  XMLElement* placed =
-      XMLElement::NewRead(*readMemory_, name, nameLength, tagParts_.data(), static_cast<unsigned>(tagParts_.size() / 2));
+  XMLElement* placed = XMLElement::NewRead(*readMemory_, name, nameLength, tagParts_.data(),
+                                           static_cast<unsigned>(tagParts_.size() / 2));
   if (declaration) {
     declaration_ = *placed;
     declaration_.declaration_ = true;

@@ -1,13 +1,12 @@
 // Schema mode of the XML document: the process-wide table of known types
 // and the element skeletons built from them.
-#include "core/XML.h"
+#include <map>
+#include <unordered_set>
 
 #include "core/Debug.h"
 #include "core/Format.h"
+#include "core/XML.h"
 #include "platform/Time.h"
-
-#include <map>
-#include <unordered_set>
 
 using Vek::string;
 using Vek::Strings::XMLElement;
@@ -27,13 +26,32 @@ SchemaTables& Tables() {
   return *tables;
 }
 
-constexpr const char* kBuiltInNames[] = {
-    "xml",           "xs:schema",        "xs:include",        "xs:element",      "xs:attribute",
-    "xs:attributeGroup", "xs:anyAttribute", "xs:annotation",  "xs:documentation", "xs:restriction",
-    "xs:extension",  "xs:pattern",       "xs:complexContent", "xs:simpleContent", "xs:complexType",
-    "xs:simpleType", "xs:any",           "xs:sequence",       "xs:length",       "xs:enumeration",
-    "xs:totalDigits", "xs:fractionDigits", "xs:minInclusive", "xs:maxInclusive", "xs:minLength",
-    "xs:maxLength"};
+constexpr const char* kBuiltInNames[] = {"xml",
+                                         "xs:schema",
+                                         "xs:include",
+                                         "xs:element",
+                                         "xs:attribute",
+                                         "xs:attributeGroup",
+                                         "xs:anyAttribute",
+                                         "xs:annotation",
+                                         "xs:documentation",
+                                         "xs:restriction",
+                                         "xs:extension",
+                                         "xs:pattern",
+                                         "xs:complexContent",
+                                         "xs:simpleContent",
+                                         "xs:complexType",
+                                         "xs:simpleType",
+                                         "xs:any",
+                                         "xs:sequence",
+                                         "xs:length",
+                                         "xs:enumeration",
+                                         "xs:totalDigits",
+                                         "xs:fractionDigits",
+                                         "xs:minInclusive",
+                                         "xs:maxInclusive",
+                                         "xs:minLength",
+                                         "xs:maxLength"};
 
 bool IsBuiltInName(const string& name) {
   for (const char* builtIn : kBuiltInNames)
@@ -125,7 +143,6 @@ void XML::FillFromType(XMLElement* target, const XMLElement* type) {
     }
   }
 }
-
 
 Vek::string XML::CurrentDateTime() {
   SYSTEMTIME now{};

@@ -1,7 +1,7 @@
 // The XML writer: elements and documents as indented text.
-#include "core/XML.h"
-
 #include <vector>
+
+#include "core/XML.h"
 
 using Vek::string;
 using Vek::Strings::XMLElement;
@@ -26,15 +26,19 @@ class XMLTextOut {
  public:
   explicit XMLTextOut(string* out) : out_(out) {}
   void Add(const char* bytes, unsigned count) {
-    if (out_) out_->AppendBytes(bytes, count);
-    else size_ += count;
+    if (out_)
+      out_->AppendBytes(bytes, count);
+    else
+      size_ += count;
   }
   void Add(const string& text) { Add(text.CStr(), text.Length()); }
   void Add(const XMLText& text) { Add(text.Bytes(), text.Length()); }
   void Add(char c) { Add(&c, 1); }
   void Fill(unsigned count, char c) {
-    if (out_) out_->Append(count, c);
-    else size_ += count;
+    if (out_)
+      out_->Append(count, c);
+    else
+      size_ += count;
   }
   void AddEncoded(const XMLText& text) {
     if (out_) {
@@ -46,9 +50,11 @@ class XMLTextOut {
     const char* p = text.Bytes();
     for (unsigned i = 0; i < text.Length(); ++i) {
       switch (p[i]) {
-        case '&': size_ += 4; break;              // &amp;
-        case '<': case '>': size_ += 3; break;    // &lt; &gt;
-        case '\'': case '"': size_ += 5; break;  // &apos; &quot;
+        case '&': size_ += 4; break;  // &amp;
+        case '<':
+        case '>': size_ += 3; break;  // &lt; &gt;
+        case '\'':
+        case '"': size_ += 5; break;  // &apos; &quot;
         default: break;
       }
     }

@@ -108,8 +108,10 @@ void CDXInput::DeviceStep(LPCDIDEVICEINSTANCEA instance) {
   // service hears them from the first step.
   if (active_) {
     const HRESULT hr = device->Acquire();
-    if (FAILED(hr)) LogGeneral("Acquire failed %x", static_cast<unsigned>(hr));
-    else if (record->effect) record->effect->Start(1, 0);
+    if (FAILED(hr))
+      LogGeneral("Acquire failed %x", static_cast<unsigned>(hr));
+    else if (record->effect)
+      record->effect->Start(1, 0);
   }
 }
 
@@ -401,7 +403,8 @@ bool CDXInput::PollDevice(tInputDevice& device) {
       if (!SetVKeyState(k, moved && d < 0) || !SetVKeyState(k + 1, moved && d >= 0)) return false;
       control.rangeLow = v;
     } else if (control.objectType & DIDFT_POV) {
-      tInputCtrl* analog = control.analogIndex >= 0 ? &device.analogs[static_cast<std::size_t>(control.analogIndex)] : nullptr;
+      tInputCtrl* analog = control.analogIndex >= 0 ? &device.analogs[static_cast<std::size_t>(control.analogIndex)]
+                                                    : nullptr;
       std::int32_t value = -1;
       bool left = false, right = false, up = false, down = false;
       if ((word & 0xFFFF) != 0xFFFF) {

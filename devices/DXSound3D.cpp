@@ -1,10 +1,9 @@
 // The 3D listener and 3D positions, position notifications of streaming
 // sounds, and the sound events of the global queue.
-#include "devices/DXSound.h"
-
 #include <algorithm>
 
 #include "core/Debug.h"
+#include "devices/DXSound.h"
 #include "devices/SoundAsset.h"
 
 template <class Call>
@@ -57,15 +56,18 @@ bool DXSound::SetListener(float x, float y, float z, float frontX, float frontY,
 }
 
 bool DXSound::SetDistanceFactor(float factor) {
-  return WithListener([&](IDirectSound3DListener* l) { return SUCCEEDED(l->SetDistanceFactor(factor, DS3D_IMMEDIATE)); });
+  return WithListener(
+      [&](IDirectSound3DListener* l) { return SUCCEEDED(l->SetDistanceFactor(factor, DS3D_IMMEDIATE)); });
 }
 
 bool DXSound::SetDopplerFactor(float factor) {
-  return WithListener([&](IDirectSound3DListener* l) { return SUCCEEDED(l->SetDopplerFactor(factor, DS3D_IMMEDIATE)); });
+  return WithListener(
+      [&](IDirectSound3DListener* l) { return SUCCEEDED(l->SetDopplerFactor(factor, DS3D_IMMEDIATE)); });
 }
 
 bool DXSound::SetRolloffFactor(float factor) {
-  return WithListener([&](IDirectSound3DListener* l) { return SUCCEEDED(l->SetRolloffFactor(factor, DS3D_IMMEDIATE)); });
+  return WithListener(
+      [&](IDirectSound3DListener* l) { return SUCCEEDED(l->SetRolloffFactor(factor, DS3D_IMMEDIATE)); });
 }
 
 bool DXSound::Play3D(std::uint32_t id, float x, float y, float z, bool loop) {
@@ -88,8 +90,7 @@ bool DXSound::SetSoundPosition3D(std::uint32_t id, float x, float y, float z) {
   tSoundInfo* sound = FindSound(id);
   if (!sound) return false;
   IDirectSound3DBuffer* buffer3D = nullptr;
-  if (FAILED(sound->Buffer->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&buffer3D))) ||
-      !buffer3D)
+  if (FAILED(sound->Buffer->QueryInterface(IID_IDirectSound3DBuffer, reinterpret_cast<void**>(&buffer3D))) || !buffer3D)
     return false;
   if (FAILED(buffer3D->SetPosition(x, y, z, DS3D_IMMEDIATE))) LogToViewer("%s", "Failed to set sound 3d position\n");
   buffer3D->Release();
@@ -101,7 +102,7 @@ bool DXSound::SendNotifications(tSoundInfo& sound) {
   if (FAILED(sound.Buffer->QueryInterface(IID_IDirectSoundNotify, reinterpret_cast<void**>(&notify))) || !notify)
     return false;
   const HRESULT hr = notify->SetNotificationPositions(static_cast<DWORD>(sound.Notifications.size()),
-                                                     sound.Notifications.data());
+                                                      sound.Notifications.data());
   notify->Release();
   return SUCCEEDED(hr);
 }
@@ -122,7 +123,9 @@ bool DXSound::RemoveNotification(std::uint32_t id, std::uint32_t offset, HANDLE 
   if (!sound || !sound->Streaming) return false;
   auto& list = sound->Notifications;
   list.erase(std::remove_if(list.begin(), list.end(),
-                            [&](const _DSBPOSITIONNOTIFY& n) { return n.dwOffset == offset && n.hEventNotify == event; }),
+                            [&](const _DSBPOSITIONNOTIFY& n) {
+                              return n.dwOffset == offset && n.hEventNotify == event;
+                            }),
              list.end());
   return SendNotifications(*sound);
 }

@@ -1,12 +1,11 @@
 // Sound loading: WAVE data from streams, files and resources, sounds from PCM
 // data in memory, and streaming sounds that the caller fills.
-#include "devices/DXSound.h"
-#include "devices/WaveHeader.h"
-
 #include <cstring>
 
 #include "core/Debug.h"
 #include "core/FileStream.h"
+#include "devices/DXSound.h"
+#include "devices/WaveHeader.h"
 #include "platform/Resource.h"
 
 namespace {
@@ -205,8 +204,8 @@ std::uint32_t DXSound::CreateStreamingSound(std::uint32_t channels, std::uint32_
   return StoreSound(format, locked.buffer, bytes, type, true);
 }
 
-bool DXSound::LockSound(std::uint32_t id, std::uint32_t offset, std::uint32_t bytes, void** part1,
-                        std::uint32_t* size1, void** part2, std::uint32_t* size2) {
+bool DXSound::LockSound(std::uint32_t id, std::uint32_t offset, std::uint32_t bytes, void** part1, std::uint32_t* size1,
+                        void** part2, std::uint32_t* size2) {
   auto it = sounds_.find(id);
   if (it == sounds_.end()) {
     LogToViewer("%s", "No lock1");

@@ -1,9 +1,8 @@
 // Volume, pan, frequency and play position of sounds and channels; pausing
 // and resuming a sound's own buffer. A device call that fails makes the
 // setter answer false; the record is updated all the same.
-#include "devices/DXSound.h"
-
 #include "core/Debug.h"
+#include "devices/DXSound.h"
 
 bool DXSound::PauseSound(std::uint32_t id) {
   if (!Ready()) return false;
@@ -113,8 +112,7 @@ bool DXSound::SetChannelPos(std::int32_t channel, std::uint32_t position) {
     return false;
   }
   if (!InRange(channel)) {
-    LogToViewer("DXSound::SetChannelPos Channel out of bounds %d >= %d", channel,
-                static_cast<int>(channels_.size()));
+    LogToViewer("DXSound::SetChannelPos Channel out of bounds %d >= %d", channel, static_cast<int>(channels_.size()));
     return false;
   }
   tSoundInfo& slot = channels_[static_cast<std::size_t>(channel)];

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "core/Core.h"
-#include "devices/Sound.h"
+#include "devices/DXInput.h"
 #include "devices/DXSound.h"
 #include "devices/InputEvent.h"
-#include "devices/OsInput.h"
-#include "devices/OsBasicInput.h"
-#include "devices/DXInput.h"
-#include "devices/WinInput.h"
 #include "devices/InputPresses.h"
+#include "devices/OsBasicInput.h"
+#include "devices/OsInput.h"
+#include "devices/Sound.h"
+#include "devices/WinInput.h"

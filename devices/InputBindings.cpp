@@ -1,7 +1,6 @@
 // The input service's window hook and its key bindings.
-#include "devices/OsBasicInput.h"
-
 #include "core/SubclassManager.h"
+#include "devices/OsBasicInput.h"
 #include "platform/Keyboard.h"
 #include "platform/Messages.h"
 #include "platform/WindowManager.h"
@@ -66,8 +65,9 @@ void OsBasicInput::HandleMessage(UINT message, WPARAM wParam) {
       if (active_) Send(IET_KEY_UP, static_cast<std::int32_t>(wParam), Modifiers());
       break;
     case WM_CHAR:
-      if (active_) Send(IET_CHAR, static_cast<std::int32_t>(KeyForWindowsVK(static_cast<std::uint32_t>(wParam))),
-                        static_cast<std::int32_t>(wParam));
+      if (active_)
+        Send(IET_CHAR, static_cast<std::int32_t>(KeyForWindowsVK(static_cast<std::uint32_t>(wParam))),
+             static_cast<std::int32_t>(wParam));
       break;
     case WM_MOUSEWHEEL:
       if (active_) {
@@ -107,7 +107,8 @@ bool OsBasicInput::SaveBindings(IIOStream& stream) {
     if (k.control < 0 || static_cast<std::size_t>(k.control) >= controls_.size()) continue;
     const std::int32_t device = controls_[static_cast<std::size_t>(k.control)].device;
     if (device < 0 || static_cast<std::size_t>(device) >= devices_.size()) continue;
-    entries.push_back({id, &devices_[static_cast<std::size_t>(device)].name, static_cast<std::uint32_t>(k.deviceControl)});
+    entries.push_back(
+        {id, &devices_[static_cast<std::size_t>(device)].name, static_cast<std::uint32_t>(k.deviceControl)});
   }
   stream.WriteU32(static_cast<std::uint32_t>(entries.size()));
   for (const Entry& e : entries) {

@@ -11,17 +11,17 @@
 namespace Ostra {
 
 enum eInputEventType : std::int32_t {
-  IET_MOUSE = 1,         // param1 position, param2 buttons
-  IET_CHAR = 2,          // param1 button of the character code, param2 the code
-  IET_WHEEL_UP = 3,      // one per notch: position, buttons
+  IET_MOUSE = 1,     // param1 position, param2 buttons
+  IET_CHAR = 2,      // param1 button of the character code, param2 the code
+  IET_WHEEL_UP = 3,  // one per notch: position, buttons
   IET_WHEEL_DOWN = 4,
-  IET_KEY_DOWN = 5,      // param1 Windows virtual-key code, param2 modifiers
+  IET_KEY_DOWN = 5,  // param1 Windows virtual-key code, param2 modifiers
   IET_KEY_UP = 6,
-  IET_BUTTON_DOWN = 7,   // param1 button number, param2 modifiers (again at each repeat)
+  IET_BUTTON_DOWN = 7,  // param1 button number, param2 modifiers (again at each repeat)
   IET_BUTTON_UP = 8,
-  IET_VKEY_DOWN = 9,     // param1 virtual key, param2 modifiers (again at each repeat)
+  IET_VKEY_DOWN = 9,  // param1 virtual key, param2 modifiers (again at each repeat)
   IET_VKEY_UP = 10,
-  IET_COMMAND = 11,      // text: the command's name
+  IET_COMMAND = 11,  // text: the command's name
 };
 
 // Modifier bits of key events.

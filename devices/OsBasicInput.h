@@ -31,7 +31,12 @@ class OsBasicInput : public EventProducerImpl<tInputEvent, Vek::Service::Service
   enum eControlKind : std::int32_t { CK_NONE = 0, CK_BUTTON = 1, CK_ABSAXIS = 2, CK_RELAXIS = 3, CK_POV = 4 };
   // Device kinds (with the axis marks).
   enum eDeviceKind : std::int32_t {
-    DK_KEYBOARD = 1, DK_MOUSE = 2, DK_JOYSTICK1 = 4, DK_JOYSTICK2 = 8, DK_XAXIS = 0x10000, DK_YAXIS = 0x20000
+    DK_KEYBOARD = 1,
+    DK_MOUSE = 2,
+    DK_JOYSTICK1 = 4,
+    DK_JOYSTICK2 = 8,
+    DK_XAXIS = 0x10000,
+    DK_YAXIS = 0x20000
   };
 
   struct tVirtualKey {
@@ -71,8 +76,8 @@ class OsBasicInput : public EventProducerImpl<tInputEvent, Vek::Service::Service
 
   struct tInputDevice {
     Vek::string name;
-    void* backend = nullptr;              // owned by the back-end
-    std::vector<std::uint32_t> state;     // one word per control, filled by each poll
+    void* backend = nullptr;           // owned by the back-end
+    std::vector<std::uint32_t> state;  // one word per control, filled by each poll
     std::vector<tInputCtrl> controls;
     std::vector<tInputCtrl> analogs;
   };

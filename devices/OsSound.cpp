@@ -1,5 +1,3 @@
-#include "devices/Sound.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,6 +6,7 @@
 #include "core/AppPath.h"
 #include "core/Debug.h"
 #include "core/IValueStorage.h"
+#include "devices/Sound.h"
 #include "devices/SoundAsset.h"
 
 namespace {

@@ -44,8 +44,8 @@ class OsSound : public IGlobalEventListener, public Vek::Service::Service {
                                     std::uint32_t bitsPerSample, const void* data, std::uint32_t bytes, bool is3D,
                                     std::uint32_t type) = 0;
   virtual std::uint32_t CreateStreamingSound(std::uint32_t channels, std::uint32_t samplesPerSecond,
-                                             std::uint32_t blockSize, std::uint32_t bitsPerSample,
-                                             std::uint32_t bytes, bool is3D, std::uint32_t type) = 0;
+                                             std::uint32_t blockSize, std::uint32_t bitsPerSample, std::uint32_t bytes,
+                                             bool is3D, std::uint32_t type) = 0;
   virtual bool LockSound(std::uint32_t id, std::uint32_t offset, std::uint32_t bytes, void** part1,
                          std::uint32_t* size1, void** part2, std::uint32_t* size2) = 0;
   virtual bool UnlockSound(std::uint32_t id) = 0;
@@ -56,8 +56,7 @@ class OsSound : public IGlobalEventListener, public Vek::Service::Service {
                            std::int32_t pan, std::uint32_t frequency, bool loop) = 0;
   virtual bool Loop(std::uint32_t id) = 0;
   virtual bool LoopChannel(std::uint32_t id, std::int32_t channel) = 0;
-  virtual bool PlayEx(std::uint32_t id, std::uint32_t volume, std::int32_t pan, std::uint32_t frequency,
-                      bool loop) = 0;
+  virtual bool PlayEx(std::uint32_t id, std::uint32_t volume, std::int32_t pan, std::uint32_t frequency, bool loop) = 0;
   virtual bool Stop(std::uint32_t id) = 0;
   virtual bool StopChannel(std::int32_t channel) = 0;
   virtual bool StopAll() = 0;
@@ -85,10 +84,9 @@ class OsSound : public IGlobalEventListener, public Vek::Service::Service {
   virtual std::uint32_t ChannelVolume(std::int32_t channel) = 0;
   virtual bool Create3DListener() = 0;
   virtual bool SetListenerPosition(float x, float y, float z) = 0;
-  virtual bool SetListenerOrientation(float frontX, float frontY, float frontZ, float topX, float topY,
-                                      float topZ) = 0;
-  virtual bool SetListener(float x, float y, float z, float frontX, float frontY, float frontZ, float topX,
-                           float topY, float topZ, float velocityX, float velocityY, float velocityZ) = 0;
+  virtual bool SetListenerOrientation(float frontX, float frontY, float frontZ, float topX, float topY, float topZ) = 0;
+  virtual bool SetListener(float x, float y, float z, float frontX, float frontY, float frontZ, float topX, float topY,
+                           float topZ, float velocityX, float velocityY, float velocityZ) = 0;
   virtual bool SetDistanceFactor(float factor) = 0;
   virtual bool SetDopplerFactor(float factor) = 0;
   virtual bool SetRolloffFactor(float factor) = 0;

@@ -5,12 +5,12 @@
 // seconds (by default it is shown once), or until it is closed.
 //
 //   hello_window [SECONDS]
+#include <cstdio>
+#include <cstdlib>
+
 #include "Common/Grafik/GDIPage.h"
 #include "platform/Start.h"
 #include "platform/Windows.h"
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -26,9 +26,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       if (!g_page) break;
       g_page->Display(true, false, nullptr, nullptr, false);  // copies the page in, validates the window
       return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
     default: break;
   }
   return DefWindowProcA(window, message, wParam, lParam);
@@ -49,8 +47,7 @@ int main(int argc, char** argv) {
   RECT frame{0, 0, kWidth, kHeight};
   AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
   HWND window = CreateWindowExA(0, windowClass.lpszClassName, "Hello", WS_OVERLAPPEDWINDOW, 0, 0,
-                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr,
-                                nullptr);
+                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
   if (!window) return 1;
   ShowWindow(window, SW_SHOWNORMAL);
 

@@ -2,11 +2,11 @@
 // what it holds.
 //
 //   xml_notes FILE
-#include "core/XML.h"
-#include "platform/Paths.h"
-
 #include <cstdio>
 #include <string>
+
+#include "core/XML.h"
+#include "platform/Paths.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -7,8 +7,8 @@
 #include "core/Environment.h"
 #include "core/MemoryStream.h"
 #include "devices/DXInput.h"
-#include "platform/testing/InputDevices.h"
 #include "platform/Start.h"
+#include "platform/testing/InputDevices.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The packed device-independent bitmap reader on arbitrary blocks.
-#include "platform/Memory.h"
-#include "winhelpers/Bitmaps.h"
-
 #include <cstdint>
 #include <cstring>
+
+#include "platform/Memory.h"
+#include "winhelpers/Bitmaps.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);

@@ -74,9 +74,9 @@ struct Frame {
   Walk walk;
   int owner;
   int event = 0;
-  std::vector<int> ears;             // listeners held (kSelf for the queue's own place)
-  std::vector<Handler> delegates;    // delegates held
-  std::vector<QueuedEvent> batch;    // a pass's events
+  std::vector<int> ears;           // listeners held (kSelf for the queue's own place)
+  std::vector<Handler> delegates;  // delegates held
+  std::vector<QueuedEvent> batch;  // a pass's events
   std::size_t at = 0, ev = 0;
   bool stopped = false, consumed = false, current = false;
 };
@@ -211,7 +211,9 @@ struct Run {
   int depth = 0;
 
   bool EarLives(int x) const { return x >= 0 && static_cast<std::size_t>(x) < ears.size() && earAlive[x]; }
-  bool ProducerLives(int p) const { return p >= 0 && static_cast<std::size_t>(p) < producers.size() && producerAlive[p]; }
+  bool ProducerLives(int p) const {
+    return p >= 0 && static_cast<std::size_t>(p) < producers.size() && producerAlive[p];
+  }
   bool HandLives(int h) const { return h >= 0 && static_cast<std::size_t>(h) < hands.size() && handAlive[h]; }
   bool TargetLives(int t) const { return t >= 0 && static_cast<std::size_t>(t) < targets.size() && targetAlive[t]; }
   bool QueueLives(int q) const { return q >= 0 && static_cast<std::size_t>(q) < queues.size() && queueAlive[q]; }
@@ -365,7 +367,8 @@ struct Run {
     Expect(!frames.empty(), "a listener was called outside any walk");
     Frame& f = frames.back();
     if (f.walk == Walk::Direct) {
-      Expect(f.owner == x && !f.stopped && f.ev == static_cast<std::size_t>(walk), "a direct call reached another listener");
+      Expect(f.owner == x && !f.stopped && f.ev == static_cast<std::size_t>(walk),
+             "a direct call reached another listener");
       f.stopped = true;
       return;
     }
@@ -633,7 +636,8 @@ struct Run {
     QueuedEvent e{};
     if (!QueueLives(q) || !MakeQueued(q, kind, x, &e)) return;
     if (kind & 4) {
-      tGlobalEvent g{.Type = e.type, .Param1 = Param1(e), .Param2 = e.serial, .Param3 = 0, .Param4 = 0, .Text = "", .Params = {}};
+      tGlobalEvent g{
+          .Type = e.type, .Param1 = Param1(e), .Param2 = e.serial, .Param3 = 0, .Param4 = 0, .Text = "", .Params = {}};
       queues[q]->QueueEvent(g);
     } else {
       queues[q]->QueueEvent(Name(kind), Param1(e), e.serial, 0, 0);
@@ -662,8 +666,8 @@ struct Run {
     if (kind & 4)
       queues[q]->SendEvent(Name(kind), "", Param1(e), e.serial, 0, 0);
     else
-      queues[q]->SendEvent(tGlobalEvent{.Type = e.type, .Param1 = Param1(e), .Param2 = e.serial, .Param3 = 0,
-                                        .Param4 = 0, .Text = "", .Params = {}});
+      queues[q]->SendEvent(tGlobalEvent{
+          .Type = e.type, .Param1 = Param1(e), .Param2 = e.serial, .Param3 = 0, .Param4 = 0, .Text = "", .Params = {}});
     Expect(frames.size() == mine + 1, "a walk ended inside another");
     const Frame done = std::move(frames.back());
     frames.pop_back();
@@ -755,7 +759,7 @@ struct Run {
       const Rule copy = rules[r];
       Act(copy.action, copy.a, copy.b, ear, target);
       --depth;
-      if (ear >= 0 && !EarLives(ear)) return;      // its rules went with it
+      if (ear >= 0 && !EarLives(ear)) return;  // its rules went with it
       if (target >= 0 && !TargetLives(target)) return;
     }
   }
@@ -777,8 +781,12 @@ struct Run {
       case 7: EarDestroy(x); break;
       case 8: EarDirect(x, false); break;
       case 9: EarDirect(x, true); break;
-      case 10: if (d) HandAdd(h, d); break;
-      case 11: if (d) HandRemove(h, d); break;
+      case 10:
+        if (d) HandAdd(h, d);
+        break;
+      case 11:
+        if (d) HandRemove(h, d);
+        break;
       case 12: HandRemoveAll(h); break;
       case 13: HandWalk(h, Walk::HandlerSend); break;
       case 14: HandQueue(h); break;
@@ -803,17 +811,24 @@ struct Run {
         break;
       }
       default:
-        if (b % 3 == 0) NewProducer();
-        else if (b % 3 == 1) NewHand();
-        else NewQueue();
+        if (b % 3 == 0)
+          NewProducer();
+        else if (b % 3 == 1)
+          NewHand();
+        else
+          NewQueue();
         break;
     }
   }
 
   // Everything that lives goes, in an order the input picks.
   void End(std::uint8_t order) {
-    auto ears_ = [&] { for (std::size_t x = 0; x < ears.size(); ++x) EarDestroy(static_cast<int>(x)); };
-    auto targets_ = [&] { for (std::size_t t = 0; t < targets.size(); ++t) TargetDestroy(static_cast<int>(t)); };
+    auto ears_ = [&] {
+      for (std::size_t x = 0; x < ears.size(); ++x) EarDestroy(static_cast<int>(x));
+    };
+    auto targets_ = [&] {
+      for (std::size_t t = 0; t < targets.size(); ++t) TargetDestroy(static_cast<int>(t));
+    };
     auto rest = [&] {
       for (std::size_t p = 0; p < producers.size(); ++p) ProducerDestroy(static_cast<int>(p));
       for (std::size_t h = 0; h < hands.size(); ++h) HandDestroy(static_cast<int>(h));

@@ -26,9 +26,9 @@
 #include "core/Conversion.h"
 #include "core/XML.h"
 #include "devices/InputEvent.h"
+#include "fuzz/FuzzSupport.h"
 #include "gui/GUI.h"
 #include "platform/Start.h"
-#include "fuzz/FuzzSupport.h"
 
 namespace {
 
@@ -81,13 +81,14 @@ enum Trigger : std::uint8_t {
 };
 
 constexpr std::uint32_t kEventTypes[] = {
-    CE_DisplayerResized, CE_KeyDown, CE_KeyUp, CE_Char,    CE_MouseEnter,  CE_MouseLeave, CE_MouseMove,
-    CE_LeftDown,         CE_LeftUp,  CE_RightDown, CE_FocusGained, CE_FocusLost, CE_Added, CE_Removed,
-    CE_SetPosition,      kPoke,      CE_Close, CE_DragQuery, CE_NonClientMouseMove};
-constexpr std::uint32_t kOutputTypes[] = {
-    OE_LeftDown, OE_LeftUp,  OE_MouseMove, OE_MouseEnter, OE_MouseLeave,  OE_KeyDown,         OE_Char,
-    OE_FocusLost, OE_FocusGained, OE_Moved, OE_Deleted, OE_Closed,        OE_Added,           OE_Removed,
-    OE_ChildAdded, OE_CaptureLost, OE_DragItemRequest, OE_Dropped, OE_DroppedNowhere, OE_DragStarted};
+    CE_DisplayerResized, CE_KeyDown, CE_KeyUp,     CE_Char,        CE_MouseEnter,        CE_MouseLeave, CE_MouseMove,
+    CE_LeftDown,         CE_LeftUp,  CE_RightDown, CE_FocusGained, CE_FocusLost,         CE_Added,      CE_Removed,
+    CE_SetPosition,      kPoke,      CE_Close,     CE_DragQuery,   CE_NonClientMouseMove};
+constexpr std::uint32_t kOutputTypes[] = {OE_LeftDown,        OE_LeftUp,  OE_MouseMove,      OE_MouseEnter,
+                                          OE_MouseLeave,      OE_KeyDown, OE_Char,           OE_FocusLost,
+                                          OE_FocusGained,     OE_Moved,   OE_Deleted,        OE_Closed,
+                                          OE_Added,           OE_Removed, OE_ChildAdded,     OE_CaptureLost,
+                                          OE_DragItemRequest, OE_Dropped, OE_DroppedNowhere, OE_DragStarted};
 
 struct Rule {
   Trigger trigger;
@@ -244,8 +245,7 @@ Node* Run::NewNode(Bytes* bytes, ComponentContainer* parent) {
   alive.push_back(1);
   rules.emplace_back();
   if (bytes) {
-    static constexpr std::uint32_t kFlags[] = {CF_TabStop, CF_Movable, CF_DragSource, CF_DropTarget,
-                                               CF_NoFocusOnClick};
+    static constexpr std::uint32_t kFlags[] = {CF_TabStop, CF_Movable, CF_DragSource, CF_DropTarget, CF_NoFocusOnClick};
     const std::uint8_t flags = bytes->Next();
     std::uint32_t set = 0;
     for (int b = 0; b < 5; ++b)
@@ -384,11 +384,21 @@ void Run::Act(std::size_t i, const Rule& rule, DragInfo* drag) {
   ComponentContainer* here = t ? static_cast<ComponentContainer*>(t) : d;
   switch (rule.action % 36) {
     case 0: delete t; break;
-    case 1: if (t) t->RemoveAllComponents(); break;
-    case 2: if (level) level->DeleteComponent(t); break;
-    case 3: if (d) d->CloseComponent(t); break;
-    case 4: if (t) t->PostClose(a); break;
-    case 5: if (level) level->RemoveComponent(t); break;  // an orphan now, deleted at the end
+    case 1:
+      if (t) t->RemoveAllComponents();
+      break;
+    case 2:
+      if (level) level->DeleteComponent(t);
+      break;
+    case 3:
+      if (d) d->CloseComponent(t);
+      break;
+    case 4:
+      if (t) t->PostClose(a);
+      break;
+    case 5:
+      if (level) level->RemoveComponent(t);
+      break;  // an orphan now, deleted at the end
     case 6: {
       // Under another node or the displayer; one without a parent (being
       // built from XML, or left alone) is given one.
@@ -401,27 +411,68 @@ void Run::Act(std::size_t i, const Rule& rule, DragInfo* drag) {
       if (to) to->AddComponent(t);
       break;
     }
-    case 7: if (d) while (!d->Children().empty()) delete d->Children().back(); break;
-    case 8: if (t) t->QueueComponentEvent(ComponentEvent(kPoke, nullptr)); break;
-    case 9: if (t) t->QueueEvent(ComponentEvent(kPoke, nullptr)); break;
-    case 10: if (t) t->RequestFocus(); break;
-    case 11: if (t) t->SetVisible(a & 1); break;
-    case 12: if (t) t->Enable(a & 1); break;
-    case 13: if (t && (a & 1)) t->SetCapture(); else if (d) d->ReleaseCapture(); break;
-    case 14: if (t && (a & 1)) t->MakeModal(); else if (d) d->SetModalComponent(nullptr); break;
-    case 15: if (d) d->SetSize(a, a / 2); break;
+    case 7:
+      if (d)
+        while (!d->Children().empty()) delete d->Children().back();
+      break;
+    case 8:
+      if (t) t->QueueComponentEvent(ComponentEvent(kPoke, nullptr));
+      break;
+    case 9:
+      if (t) t->QueueEvent(ComponentEvent(kPoke, nullptr));
+      break;
+    case 10:
+      if (t) t->RequestFocus();
+      break;
+    case 11:
+      if (t) t->SetVisible(a & 1);
+      break;
+    case 12:
+      if (t) t->Enable(a & 1);
+      break;
+    case 13:
+      if (t && (a & 1))
+        t->SetCapture();
+      else if (d)
+        d->ReleaseCapture();
+      break;
+    case 14:
+      if (t && (a & 1))
+        t->MakeModal();
+      else if (d)
+        d->SetModalComponent(nullptr);
+      break;
+    case 15:
+      if (d) d->SetSize(a, a / 2);
+      break;
     case 16: NewNode(nullptr, here); break;
-    case 17: if (t) t->SetPosition(a % kExtent, a / 4); break;
-    case 18: if (d) d->HandleEvent(Ostra::tInputEvent(Ostra::IET_MOUSE, ((a % kExtent) << 16) | (a / 4), a & 3)); break;
-    case 19: if (d) d->HandleEvent(Ostra::tInputEvent(Ostra::IET_BUTTON_DOWN, (a & 1) ? Ostra::IDB_RIGHT : 15, 0)); break;
-    case 20: if (t) t->GenerateEvent(kOutputTypes[a % std::size(kOutputTypes)]); break;
-    case 21: if (!ears.empty()) ears.erase(ears.begin() + a % ears.size()); break;
-    case 22: if (t) t->DeleteAllComponents(a & 1); break;
-    case 23: if (t) t->ToggleChildrenVisible(); break;
+    case 17:
+      if (t) t->SetPosition(a % kExtent, a / 4);
+      break;
+    case 18:
+      if (d) d->HandleEvent(Ostra::tInputEvent(Ostra::IET_MOUSE, ((a % kExtent) << 16) | (a / 4), a & 3));
+      break;
+    case 19:
+      if (d) d->HandleEvent(Ostra::tInputEvent(Ostra::IET_BUTTON_DOWN, (a & 1) ? Ostra::IDB_RIGHT : 15, 0));
+      break;
+    case 20:
+      if (t) t->GenerateEvent(kOutputTypes[a % std::size(kOutputTypes)]);
+      break;
+    case 21:
+      if (!ears.empty()) ears.erase(ears.begin() + a % ears.size());
+      break;
+    case 22:
+      if (t) t->DeleteAllComponents(a & 1);
+      break;
+    case 23:
+      if (t) t->ToggleChildrenVisible();
+      break;
     case 24:
       if (drag && !drag->item) drag->item = NewNode(nullptr, nullptr);  // an orphan until it is dropped
       break;
-    case 25: if (d) (a & 1) ? d->Update(0.01f) : d->Display(); break;
+    case 25:
+      if (d) (a & 1) ? d->Update(0.01f) : d->Display();
+      break;
     case 26: delete d; break;
     case 27: {
       // More siblings than the level's sequence has room for.
@@ -430,11 +481,19 @@ void Run::Act(std::size_t i, const Rule& rule, DragInfo* drag) {
       for (int k = 0; k < 6 && intoLives.Lives(); ++k) NewNode(nullptr, into);
       break;
     }
-    case 28: if (t) t->SetTextureSectionAt(a % 4, OsTextureSection(), a); break;
-    case 29: if (here) here->ReplaceFont(FontOf(a), FontOf(a / 3)); break;
+    case 28:
+      if (t) t->SetTextureSectionAt(a % 4, OsTextureSection(), a);
+      break;
+    case 29:
+      if (here) here->ReplaceFont(FontOf(a), FontOf(a / 3));
+      break;
     case 30: Load(bytes, here); break;
-    case 31: if (d) delete d->ComponentToXML(t); break;
-    case 32: if (here) here->ComponentContainer::RemoveAllComponents(); break;  // the children are orphans now
+    case 31:
+      if (d) delete d->ComponentToXML(t);
+      break;
+    case 32:
+      if (here) here->ComponentContainer::RemoveAllComponents();
+      break;  // the children are orphans now
     case 33:
       if (!t) break;
       switch (a % 4) {
@@ -444,8 +503,12 @@ void Run::Act(std::size_t i, const Rule& rule, DragInfo* drag) {
         default: t->ModifyStyle(a, 0); break;
       }
       break;
-    case 34: if (here) here->DumpTree(0); break;
-    default: if (here) here->FindComponent(static_cast<std::int32_t>(1 + a % kMaxNodes)); break;
+    case 34:
+      if (here) here->DumpTree(0);
+      break;
+    default:
+      if (here) here->FindComponent(static_cast<std::int32_t>(1 + a % kMaxNodes));
+      break;
   }
 }
 
@@ -478,21 +541,29 @@ void Drive(Run& run, Bytes& bytes) {
     GUIComponentDisplayer* d = run.D();
     ComponentContainer* here = n ? static_cast<ComponentContainer*>(n) : d;
     switch (op % 21) {
-      case 0: if (d) d->SetSize(1 + p, 1 + q); break;
-      case 1: if (d) d->Update(0.02f); break;
-      case 2: if (d) d->Display(); break;
+      case 0:
+        if (d) d->SetSize(1 + p, 1 + q);
+        break;
+      case 1:
+        if (d) d->Update(0.02f);
+        break;
+      case 2:
+        if (d) d->Display();
+        break;
       case 3:
         if (d) d->HandleEvent(Ostra::tInputEvent(Ostra::IET_MOUSE, ((p % kExtent) << 16) | (q % 64), q >> 6));
         break;
       case 4: {
-        static constexpr std::int32_t kKeys[] = {15, Ostra::IDB_UP, Ostra::IDB_LEFT,
-                                                 Ostra::IDB_RIGHT, Ostra::IDB_DOWN, 30};
+        static constexpr std::int32_t kKeys[] = {15, Ostra::IDB_UP, Ostra::IDB_LEFT, Ostra::IDB_RIGHT, Ostra::IDB_DOWN,
+                                                 30};
         if (d)
           d->HandleEvent(Ostra::tInputEvent((q & 1) ? Ostra::IET_BUTTON_UP : Ostra::IET_BUTTON_DOWN,
                                             kKeys[p % std::size(kKeys)], q >> 4));
         break;
       }
-      case 5: if (d) d->HandleEvent(Ostra::tInputEvent(Ostra::IET_CHAR, 0, 'a' + p % 26)); break;
+      case 5:
+        if (d) d->HandleEvent(Ostra::tInputEvent(Ostra::IET_CHAR, 0, 'a' + p % 26));
+        break;
       case 6:
         if (d)
           d->HandleEvent(Ostra::tInputEvent((q & 1) ? Ostra::IET_WHEEL_UP : Ostra::IET_WHEEL_DOWN,
@@ -504,15 +575,23 @@ void Drive(Run& run, Bytes& bytes) {
           n->QueueEvent(ComponentEvent(kPoke, nullptr));
         }
         break;
-      case 8: if (n && n->GetParentContainer()) n->GetParentContainer()->DeleteComponent(n); break;
-      case 9: if (d) (q & 1) ? d->DisplayTree(0.02f, d) : (n ? d->DisplayOneComponent(n) : void()); break;
-      case 10: if (d && n) d->UpdateComponent(n, 0.02f); break;
+      case 8:
+        if (n && n->GetParentContainer()) n->GetParentContainer()->DeleteComponent(n);
+        break;
+      case 9:
+        if (d) (q & 1) ? d->DisplayTree(0.02f, d) : (n ? d->DisplayOneComponent(n) : void());
+        break;
+      case 10:
+        if (d && n) d->UpdateComponent(n, 0.02f);
+        break;
       case 11: {
         ComponentEvent resized(CE_DisplayerResized, nullptr);
         if (d && n) d->SendEventToSubtree(n, resized);
         break;
       }
-      case 12: if (d) d->CloseComponentByID(p % (run.nodes.size() + 1)); break;
+      case 12:
+        if (d) d->CloseComponentByID(p % (run.nodes.size() + 1));
+        break;
       case 13:
         if (n) {
           ++run.depth;
@@ -521,9 +600,15 @@ void Drive(Run& run, Bytes& bytes) {
         }
         break;
       case 14: run.Load(&bytes, (q & 1) ? here : d); break;
-      case 15: if (n) n->SetTextureSectionAt(q % 4, OsTextureSection(), q); break;
-      case 16: if (here) here->ReplaceFont(FontOf(q), FontOf(q / 3)); break;
-      case 17: if (d && n) delete d->ComponentToXML(n); break;
+      case 15:
+        if (n) n->SetTextureSectionAt(q % 4, OsTextureSection(), q);
+        break;
+      case 16:
+        if (here) here->ReplaceFont(FontOf(q), FontOf(q / 3));
+        break;
+      case 17:
+        if (d && n) delete d->ComponentToXML(n);
+        break;
       case 18: {
         // A deferred delete, then the children taken out by the container's
         // own RemoveAllComponents, and maybe the deferred deletes.
@@ -537,8 +622,10 @@ void Drive(Run& run, Bytes& bytes) {
       }
       case 19:
         if (n) {
-          if (q & 1) n->SetSize(q % 48, p % 32);
-          else n->SetClientSize(q % 48, p % 32);
+          if (q & 1)
+            n->SetSize(q % 48, p % 32);
+          else
+            n->SetClientSize(q % 48, p % 32);
         }
         break;
       default:

@@ -36,15 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 1 << 20) return 0;
   const std::vector<std::string> pieces = Fuzz::Split(data, size, "ICONPART", 4);
   std::vector<unsigned> registered;
-  registered.push_back(Platform::RegisterResource(kGroupType, kGroupId, pieces[0].data(),
-                                                  static_cast<DWORD>(pieces[0].size())));
+  registered.push_back(
+      Platform::RegisterResource(kGroupType, kGroupId, pieces[0].data(), static_cast<DWORD>(pieces[0].size())));
   for (std::size_t i = 1; i < pieces.size(); ++i) {
     const auto* bytes = reinterpret_cast<const BYTE*>(pieces[i].data());
-    registered.push_back(Platform::RegisterResource(kImageType, static_cast<WORD>(i), bytes,
-                                                    static_cast<DWORD>(pieces[i].size())));
+    registered.push_back(
+        Platform::RegisterResource(kImageType, static_cast<WORD>(i), bytes, static_cast<DWORD>(pieces[i].size())));
     int width = 0, height = 0;
     std::vector<std::uint32_t> argb;
-    if (Platform::Test::DecodeIconImage(bytes, pieces[i].size(), width, height, argb)) CheckPicture(width, height, argb);
+    if (Platform::Test::DecodeIconImage(bytes, pieces[i].size(), width, height, argb))
+      CheckPicture(width, height, argb);
   }
 
   HICON icon = LoadIconA(Platform::ExecutableModule(), MAKEINTRESOURCEA(kGroupId));

@@ -1,10 +1,10 @@
 // The registry's file reader on arbitrary bytes: a file it accepts must write
 // back to the same bytes.
-#include "platform/Registry.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/Registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Platform::Registry::Key root;

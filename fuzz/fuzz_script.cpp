@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   wc.lpfnWndProc = &Procedure;
   wc.lpszClassName = "FuzzScript";
   RegisterClassA(&wc);
-  HWND window = CreateWindowExA(0, "FuzzScript", "script", WS_OVERLAPPEDWINDOW, 0, 0, 64, 48, nullptr, nullptr,
-                                nullptr, nullptr);
+  HWND window = CreateWindowExA(0, "FuzzScript", "script", WS_OVERLAPPEDWINDOW, 0, 0, 64, 48, nullptr, nullptr, nullptr,
+                                nullptr);
   if (window == nullptr) __builtin_trap();
   ShowWindow(window, SW_SHOW);
   for (int step = 0; step < 6 && IsWindow(window); ++step) {

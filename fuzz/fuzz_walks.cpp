@@ -39,12 +39,12 @@
 #include "core/SubclassManager.h"
 #include "devices/DXInput.h"
 #include "devices/WinInput.h"
+#include "fuzz/FuzzSupport.h"
 #include "gamebase/AssetLoader.h"
 #include "platform/Start.h"
 #include "platform/Windows.h"
 #include "platform/testing/InputDevices.h"
 #include "shell/GameState.h"
-#include "fuzz/FuzzSupport.h"
 
 namespace {
 
@@ -305,8 +305,9 @@ void Ear::On(Event event, const Vek::string& text) {
   f.walk.Reach([me](int e) { return e == me; }, w.Callable(f.store));
   Expect(w.stores[f.store]->HasVar(text) == (w.vars[f.store].count(name) != 0), "the store and its model differ");
   const int trigger = event == LocalRegistry::VariableAdded ? 0 : event == LocalRegistry::VariableChanged ? 1 : 2;
-  Fire(w.pace, [&w, me] { return w.ears[me] ? &w.ears[me]->rules : nullptr; }, trigger,
-       [&w](const Rule& r) { w.Act(r.action, r.a, r.b); });
+  Fire(
+      w.pace, [&w, me] { return w.ears[me] ? &w.ears[me]->rules : nullptr; }, trigger,
+      [&w](const Rule& r) { w.Act(r.action, r.a, r.b); });
 }
 
 void Run(Bytes& bytes) {
@@ -450,7 +451,9 @@ struct World {
     frames.push_back(std::move(f));
     return frames.size() - 1;
   }
-  Svc* PickService(std::uint8_t b) const { return b % (kServices + 1) == kServices ? nullptr : services[b % (kServices + 1)]; }
+  Svc* PickService(std::uint8_t b) const {
+    return b % (kServices + 1) == kServices ? nullptr : services[b % (kServices + 1)];
+  }
 
   void Set(int n, std::uint8_t b) {
     if (env == nullptr) return;
@@ -580,8 +583,9 @@ struct World {
     }
   }
   void FireService(int id, int trigger) {
-    Fire(pace, [this, id] { return services[id] ? &services[id]->rules : nullptr; }, trigger,
-         [this](const Rule& r) { Act(r.action, r.a, r.b); });
+    Fire(
+        pace, [this, id] { return services[id] ? &services[id]->rules : nullptr; }, trigger,
+        [this](const Rule& r) { Act(r.action, r.a, r.b); });
   }
 };
 
@@ -701,8 +705,9 @@ void Hand::On(IEnvironment::EnvironmentEvent event, const char* name, const char
   Expect(event == expected && f.name == name && f.detail == detail && service == static_cast<IService*>(f.service),
          "a handler was told another change");
   f.handlers.Reach([me](int h) { return h == me; }, w.HandlerCallable());
-  Fire(w.pace, [&w, me] { return w.hands[me] ? &w.hands[me]->rules : nullptr; }, 0,
-       [&w](const Rule& r) { w.Act(r.action, r.a, r.b); });
+  Fire(
+      w.pace, [&w, me] { return w.hands[me] ? &w.hands[me]->rules : nullptr; }, 0,
+      [&w](const Rule& r) { w.Act(r.action, r.a, r.b); });
 }
 
 void Run(Bytes& bytes) {
@@ -800,7 +805,8 @@ struct World {
     const int born = generation;
     calls.push_back(call);
     const std::size_t me = calls.size() - 1;
-    const LRESULT result = dispatch ? chain->Dispatch(nullptr, kMessage, 0, 0) : chain->CallNext(nullptr, kMessage, 0, 0);
+    const LRESULT result = dispatch ? chain->Dispatch(nullptr, kMessage, 0, 0)
+                                    : chain->CallNext(nullptr, kMessage, 0, 0);
     const Call done = calls[me];
     calls.pop_back();
     if (done.expected != nullptr) {
@@ -926,9 +932,11 @@ LRESULT H::Proc(void* self, HWND, UINT message, WPARAM, LPARAM) {
   ++w.depth;
   bool answered = false;
   LRESULT answer = 0;
-  Fire(w.pace, [&w, id, me] { return w.handlers[id] == me ? &me->rules : nullptr; }, 0, [&](const Rule& r) {
-    if (w.Act(r.action, r.a, r.b, answer)) answered = true;
-  });
+  Fire(
+      w.pace, [&w, id, me] { return w.handlers[id] == me ? &me->rules : nullptr; }, 0,
+      [&](const Rule& r) {
+        if (w.Act(r.action, r.a, r.b, answer)) answered = true;
+      });
   if (!answered) answer = w.chain != nullptr && w.generation == born ? w.CallNext() : 7;
   if (w.generation == born) --w.depth;
   call.answer = answer;
@@ -1126,8 +1134,9 @@ struct World {
     }
   }
   void FireState(int id, int trigger) {
-    Fire(pace, [this, id] { return states[id] ? &states[id]->rules : nullptr; }, trigger,
-         [this](const Rule& r) { Act(r.action, r.a, r.b); });
+    Fire(
+        pace, [this, id] { return states[id] ? &states[id]->rules : nullptr; }, trigger,
+        [this](const Rule& r) { Act(r.action, r.a, r.b); });
   }
 };
 
@@ -1180,8 +1189,9 @@ void SH::On(const StateEvent& event) {
   // Told of a removal while the state is still on the stack (unless a
   // handler before took it off), of its end once it has left.
   Expect(event.Type == StateEvent::Removing || !w.Stacked(state), "a state handler was told out of turn");
-  Fire(w.pace, [&w, me] { return w.hands[me] ? &w.hands[me]->rules : nullptr; }, 0,
-       [&w](const Rule& r) { w.Act(r.action, r.a, r.b); });
+  Fire(
+      w.pace, [&w, me] { return w.hands[me] ? &w.hands[me]->rules : nullptr; }, 0,
+      [&w](const Rule& r) { w.Act(r.action, r.a, r.b); });
 }
 
 void Run(Bytes& bytes) {
@@ -1296,7 +1306,9 @@ struct World {
     switch (action % 14) {
       case 0: Message((b & 1) ? WM_KEYDOWN : WM_KEYUP, kKeys[k], bits); break;
       case 1: Message(WM_CHAR, 'a' + a % 26, 0); break;
-      case 2: Message(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>((static_cast<int>(a % 5) - 2) * WHEEL_DELTA)), 0); break;
+      case 2:
+        Message(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>((static_cast<int>(a % 5) - 2) * WHEEL_DELTA)), 0);
+        break;
       case 3: Message(WM_MOUSEMOVE + b % 4, a & 3, MAKELPARAM(a, b)); break;
       case 4: Message((b & 1) ? WM_ACTIVATE : WM_ACTIVATEAPP, a & 1, 0); break;
       case 5: Poll(a, b); break;
@@ -1321,8 +1333,9 @@ struct World {
     }
   }
   void FireEar(int id, int trigger) {
-    Fire(pace, [this, id] { return ears[id] ? &ears[id]->rules : nullptr; }, trigger,
-         [this](const Rule& r) { Act(r.action, r.a, r.b); });
+    Fire(
+        pace, [this, id] { return ears[id] ? &ears[id]->rules : nullptr; }, trigger,
+        [this](const Rule& r) { Act(r.action, r.a, r.b); });
   }
 };
 
@@ -1411,7 +1424,7 @@ class Object;
 struct World {
   Pace pace;
   Ostra::Asset::OsAssetLoader* loaders[kLoaders] = {};
-  bool dying[kLoaders] = {};  // inside its destructor
+  bool dying[kLoaders] = {};      // inside its destructor
   std::map<Object*, Place> live;  // every object made and not yet destroyed
   Bytes* bytes = nullptr;
 

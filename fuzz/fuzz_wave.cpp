@@ -8,9 +8,9 @@
 #include "core/MemoryStream.h"
 #include "devices/DXSound.h"
 #include "fuzz/HeadlessStart.h"
-#include "platform/testing/Audio.h"
 #include "platform/Resource.h"
 #include "platform/Time.h"
+#include "platform/testing/Audio.h"
 #include "platform/testing/Clock.h"
 
 namespace {

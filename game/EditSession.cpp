@@ -29,9 +29,9 @@ void CEditSession::Load() {
 
 bool CEditSession::Save() {
   // A first save makes the "levels" folder; a failed one says so on screen.
-  const bool saved = MakeParentFolder(path) && Vek::IO::ReplaceFileWhole(Vek::string(path.c_str()), [this](IIOStream& file) {
-                       return level_.Write(file);
-                     });
+  const bool saved = MakeParentFolder(path) &&
+                     Vek::IO::ReplaceFileWhole(Vek::string(path.c_str()),
+                                               [this](IIOStream& file) { return level_.Write(file); });
   if (!saved) level_.SetMessage("Level not saved!");
   return saved;
 }

@@ -9,7 +9,7 @@ class CLevel;
 class CGameObject {
  public:
   // The kinds of object the play session's contact rule tells apart.
-  static constexpr int InertType = 0;      // the base's: the rule passes it by
+  static constexpr int InertType = 0;  // the base's: the rule passes it by
   static constexpr int PlayerType = 1;
   static constexpr int CatchableType = 2;  // dies when the player touches it
 

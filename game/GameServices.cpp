@@ -54,9 +54,7 @@ void PlaySound(int id) {
 
 namespace Game {
 
-void QueueChangeState(const char* target) {
-  EventQueue::Instance()->QueueEvent("App.ChangeState", target, 0, 0, 0, 0);
-}
+void QueueChangeState(const char* target) { EventQueue::Instance()->QueueEvent("App.ChangeState", target, 0, 0, 0, 0); }
 
 void QueueShutDown() { EventQueue::Instance()->QueueEvent("App.ShutDown", 0, 0, 0, 0); }
 

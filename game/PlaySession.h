@@ -18,10 +18,10 @@ struct SaveRecord {
   int32_t antiGravity = 0;
   int32_t pipesEnabled = 0;
   int32_t redKey = 0, greenKey = 0, blueKey = 0;
-  int32_t greyKeys = 0;  // up to the grey keys gone from the saved map
-  int32_t hearts = 0;    // up to the map's hearts
-  int32_t width = 0;     // 3
-  int32_t height = 0;    // 4, or 2 when small
+  int32_t greyKeys = 0;    // up to the grey keys gone from the saved map
+  int32_t hearts = 0;      // up to the map's hearts
+  int32_t width = 0;       // 3
+  int32_t height = 0;      // 4, or 2 when small
   int32_t goldHearts = 0;  // up to the map's gold hearts
   int32_t radar = 0;
 

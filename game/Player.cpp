@@ -11,7 +11,7 @@ namespace {
 bool IsLadder(int code) { return code == Tile::Ladder || code == Tile::WallLadder; }
 
 // Fixed places of the digit keys 1 to 9.
-constexpr int kPlaces[9][2] = {{220, 10},  {400, 116}, {828, 356}, {996, 382}, {528, 290},
+constexpr int kPlaces[9][2] = {{220, 10},  {400, 116}, {828, 356},  {996, 382}, {528, 290},
                                {128, 352}, {604, 390}, {1276, 268}, {404, 686}};
 
 }  // namespace

@@ -88,8 +88,8 @@ void CQuillon::ConvertFontToPage() {
 
 bool CQuillon::Init() {
   Game::CTextScreen& screen = Game::Screen();
-  MemoryStream font =
-      Win::Helpers::ResourceToStream(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kFontResource), "WAVE");
+  MemoryStream font = Win::Helpers::ResourceToStream(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kFontResource),
+                                                     "WAVE");
   screen.LoadFont(font);
   applicationName_ = "Pelvora DX";
   iconId_ = kIconGroup;

@@ -1,9 +1,9 @@
 #include "game/TextScreen.h"
 
-#include "core/IOStream.h"
-
 #include <algorithm>
 #include <iterator>
+
+#include "core/IOStream.h"
 
 namespace Game {
 
@@ -88,8 +88,7 @@ void CTextScreen::DrawCell(int x, int y, uint8_t glyph, uint8_t foreground, uint
   image->PutImage(page_, x * CellWidth, y * CellHeight, 4096);
 }
 
-void CTextScreen::FillArea(int x, int y, int width, int height, uint8_t glyph, uint8_t foreground,
-                           uint8_t background) {
+void CTextScreen::FillArea(int x, int y, int width, int height, uint8_t glyph, uint8_t foreground, uint8_t background) {
   for (int row = 0; row < height; ++row)
     for (int column = 0; column < width; ++column) PutChar(x + column, y + row, glyph, foreground, background);
 }

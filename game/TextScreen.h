@@ -200,7 +200,8 @@ class CTextScreen {
     uint64_t origin = 0;  // Origin()
   };
   static uint64_t Origin(const Vek::Graphic::GFXPage& page) {
-    return static_cast<uint64_t>(static_cast<uint32_t>(page.OffsetX)) | static_cast<uint64_t>(static_cast<uint32_t>(page.OffsetY)) << 32;
+    return static_cast<uint64_t>(static_cast<uint32_t>(page.OffsetX)) |
+           static_cast<uint64_t>(static_cast<uint32_t>(page.OffsetY)) << 32;
   }
   static constexpr uint64_t EpochStep = uint64_t{1} << 16, Epochs = uint64_t{0xFFFF} << 16;
   void NextEpoch() {

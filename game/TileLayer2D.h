@@ -113,7 +113,9 @@ class TileLayer2D {
 
  protected:
   bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
-  size_t Index(int x, int y) const { return static_cast<size_t>(x) + static_cast<size_t>(width_) * static_cast<size_t>(y); }
+  size_t Index(int x, int y) const {
+    return static_cast<size_t>(x) + static_cast<size_t>(width_) * static_cast<size_t>(y);
+  }
 
   T default_{};
   mutable T scratch_{};

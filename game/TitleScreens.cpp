@@ -1,6 +1,5 @@
 #include "game/TitleScreens.h"
 
-
 #include "core/FileStream.h"
 #include "game/GameServices.h"
 #include "game/PlaySession.h"

@@ -17,13 +17,20 @@ struct TypeName {
 };
 
 constexpr TypeName kTypeNames[] = {
-    {"Image", AssetImage},       {"ImageSection", AssetImageSection},
-    {"Animation", AssetAnimation}, {"Sound", AssetSound},
-    {"Font", AssetFont},         {"Textbase", AssetTextbase},
-    {"Mesh", AssetMesh},         {"Spline", AssetSpline},
-    {"GUIComponent", AssetGUIComponent}, {"Tileset", AssetTileset},
-    {"Layered Map", AssetLayeredMap}, {"ParameterTable", AssetParameterTable},
-    {"ValueTable", AssetValueTable}, {"Script", AssetScript},
+    {"Image", AssetImage},
+    {"ImageSection", AssetImageSection},
+    {"Animation", AssetAnimation},
+    {"Sound", AssetSound},
+    {"Font", AssetFont},
+    {"Textbase", AssetTextbase},
+    {"Mesh", AssetMesh},
+    {"Spline", AssetSpline},
+    {"GUIComponent", AssetGUIComponent},
+    {"Tileset", AssetTileset},
+    {"Layered Map", AssetLayeredMap},
+    {"ParameterTable", AssetParameterTable},
+    {"ValueTable", AssetValueTable},
+    {"Script", AssetScript},
 };
 
 }  // namespace
@@ -76,8 +83,7 @@ void OsAssetLoader::ReadGroup(const XMLElement& group) {
   if (!data.typeElement) data.typeElement.reset(group.Clone(true));
   for (const XMLElement* child = first; child; child = group.NextSibling(child)) {
     if (child->IsCommentOrDocType()) continue;
-    if (!child->HasAttribute("Name"))
-      LogToViewer("OsAssetLoader::LoadAssets %s asset without Name", typeName.CStr());
+    if (!child->HasAttribute("Name")) LogToViewer("OsAssetLoader::LoadAssets %s asset without Name", typeName.CStr());
     const Vek::string name = child->Attribute("Name");
     AssetEntry& entry = data.assets[name];
     if (entry.element)

@@ -27,8 +27,9 @@ bool OsAssetImageSection::ViewImage(const Vek::Graphic::ImageData& image, int x,
   const int w = static_cast<int>(right - left);
   const int h = static_cast<int>(bottom - top);
   if (left != x || top != y || w != width || h != height)
-    LogToViewer("OsAssetImageSection: section (%d, %d, %d, %d) reaches outside its %dx%d image, cut to (%d, %d, %d, %d)",
-                x, y, width, height, image.Width(), image.Height(), static_cast<int>(left), static_cast<int>(top), w, h);
+    LogToViewer(
+        "OsAssetImageSection: section (%d, %d, %d, %d) reaches outside its %dx%d image, cut to (%d, %d, %d, %d)", x, y,
+        width, height, image.Width(), image.Height(), static_cast<int>(left), static_cast<int>(top), w, h);
   section.SetData(w, h, image.Pitch(), image.ImageFormat(),
                   image.PixelAddress(static_cast<int>(left), static_cast<int>(top)));
   return true;

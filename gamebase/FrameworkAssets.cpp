@@ -107,43 +107,47 @@ bool Framework::LoadAssets() {
   }
 
   if (!BuildEach(lives, assets, AssetSpline, [](Vek::Strings::XMLElement* element) {
-    auto* spline = new OsAssetSpline();
-    spline->spline.built = 1;
-    spline->spline.FromXML(element);
-    return spline;
-  })) return false;
+        auto* spline = new OsAssetSpline();
+        spline->spline.built = 1;
+        spline->spline.FromXML(element);
+        return spline;
+      }))
+    return false;
   if (!BuildEach(lives, assets, AssetScript, [](Vek::Strings::XMLElement* element) {
-    auto* script = new OsAssetScript();
-    if (element) script->fileName = element->Attribute("File");
-    return script;
-  })) return false;
+        auto* script = new OsAssetScript();
+        if (element) script->fileName = element->Attribute("File");
+        return script;
+      }))
+    return false;
   if (!BuildEach(lives, assets, AssetLayeredMap, [](Vek::Strings::XMLElement* element) {
-    auto* map = new OsAssetLayeredMap();
-    if (element) {
-      map->name = element->Attribute("Name");
-      map->dataFile = element->Attribute("DataFile");
-    }
-    return map;
-  })) return false;
+        auto* map = new OsAssetLayeredMap();
+        if (element) {
+          map->name = element->Attribute("Name");
+          map->dataFile = element->Attribute("DataFile");
+        }
+        return map;
+      }))
+    return false;
   if (!BuildEach(lives, assets, AssetAnimation, [this](Vek::Strings::XMLElement* element) {
-    auto* animation = new OsAssetAnimation();
-    ForEachChild(element, [&](const Vek::Strings::XMLElement& child) {
-      if (child.Type() != Vek::string("Frame")) return;
-      const auto number = static_cast<unsigned>(animation->animation.frames.size());
-      if (!child.HasAttribute("Section"))
-        LogToViewer("Framework::LoadAssets Animation %s: Frame %u has no Section", NameOf(element).CStr(), number);
-      if (!child.HasAttribute("Length"))
-        LogToViewer("Framework::LoadAssets Animation %s: Frame %u has no Length, 0 taken", NameOf(element).CStr(),
-                    number);
-      tAnimationFrame frame;
-      frame.section = child.Attribute("Section");
-      frame.length = Vek::Conversion::ToFloat(child.Attribute("Length"));
-      animation->animation.frames.push_back(frame);
-    });
-    animations_.push_back(animation->animation);
-    animation->animationId = static_cast<std::uint32_t>(animations_.size() - 1);
-    return animation;
-  })) return false;
+        auto* animation = new OsAssetAnimation();
+        ForEachChild(element, [&](const Vek::Strings::XMLElement& child) {
+          if (child.Type() != Vek::string("Frame")) return;
+          const auto number = static_cast<unsigned>(animation->animation.frames.size());
+          if (!child.HasAttribute("Section"))
+            LogToViewer("Framework::LoadAssets Animation %s: Frame %u has no Section", NameOf(element).CStr(), number);
+          if (!child.HasAttribute("Length"))
+            LogToViewer("Framework::LoadAssets Animation %s: Frame %u has no Length, 0 taken", NameOf(element).CStr(),
+                        number);
+          tAnimationFrame frame;
+          frame.section = child.Attribute("Section");
+          frame.length = Vek::Conversion::ToFloat(child.Attribute("Length"));
+          animation->animation.frames.push_back(frame);
+        });
+        animations_.push_back(animation->animation);
+        animation->animationId = static_cast<std::uint32_t>(animations_.size() - 1);
+        return animation;
+      }))
+    return false;
 
   // What the image loader does while it reads (releasing the assets,
   // destroying the framework, removing itself) is seen before anything it
@@ -187,37 +191,41 @@ bool Framework::LoadAssets() {
   }
 
   if (!BuildEach(lives, assets, AssetTileset, [](Vek::Strings::XMLElement* element) {
-    auto* tileset = new OsAssetTileset();
-    ForEachChild(element, [&](const Vek::Strings::XMLElement& child) {
-      if (child.Type() != Vek::string("Tile")) return;
-      const auto number = static_cast<unsigned>(tileset->tiles.size());
-      if (!child.HasAttribute("Animation") && !child.HasAttribute("Section"))
-        LogToViewer("Framework::LoadAssets Tileset %s: Tile %u has neither Animation nor Section",
-                    NameOf(element).CStr(), number);
-      if (!child.HasAttribute("Type"))
-        LogToViewer("Framework::LoadAssets Tileset %s: Tile %u has no Type, 0 taken", NameOf(element).CStr(), number);
-      tTile tile;
-      if (child.HasAttribute("Animation"))
-        tile.animation = child.Attribute("Animation");
-      else
-        tile.section = child.Attribute("Section");
-      tile.type = static_cast<std::uint32_t>(Vek::Conversion::ToUnsigned(child.Attribute("Type"), 10));
-      tileset->tiles.push_back(tile);
-    });
-    return tileset;
-  })) return false;
+        auto* tileset = new OsAssetTileset();
+        ForEachChild(element, [&](const Vek::Strings::XMLElement& child) {
+          if (child.Type() != Vek::string("Tile")) return;
+          const auto number = static_cast<unsigned>(tileset->tiles.size());
+          if (!child.HasAttribute("Animation") && !child.HasAttribute("Section"))
+            LogToViewer("Framework::LoadAssets Tileset %s: Tile %u has neither Animation nor Section",
+                        NameOf(element).CStr(), number);
+          if (!child.HasAttribute("Type"))
+            LogToViewer("Framework::LoadAssets Tileset %s: Tile %u has no Type, 0 taken", NameOf(element).CStr(),
+                        number);
+          tTile tile;
+          if (child.HasAttribute("Animation"))
+            tile.animation = child.Attribute("Animation");
+          else
+            tile.section = child.Attribute("Section");
+          tile.type = static_cast<std::uint32_t>(Vek::Conversion::ToUnsigned(child.Attribute("Type"), 10));
+          tileset->tiles.push_back(tile);
+        });
+        return tileset;
+      }))
+    return false;
   if (!BuildEach(lives, assets, AssetParameterTable, [](Vek::Strings::XMLElement* element) {
-    auto* list = new OsAssetValueList();
-    ForEachChild(element, [&](const Vek::Strings::XMLElement& child) {
-      list->values[child.Attribute("Name")] = child.Attribute("Value");
-    });
-    return list;
-  })) return false;
+        auto* list = new OsAssetValueList();
+        ForEachChild(element, [&](const Vek::Strings::XMLElement& child) {
+          list->values[child.Attribute("Name")] = child.Attribute("Value");
+        });
+        return list;
+      }))
+    return false;
   if (!BuildEach(lives, assets, AssetValueTable, [](Vek::Strings::XMLElement* element) {
-    auto* table = new OsAssetValueTable();
-    ForEachChild(element, [&](const Vek::Strings::XMLElement& child) { table->values.push_back(child.Content()); });
-    return table;
-  })) return false;
+        auto* table = new OsAssetValueTable();
+        ForEachChild(element, [&](const Vek::Strings::XMLElement& child) { table->values.push_back(child.Content()); });
+        return table;
+      }))
+    return false;
   return true;
 }
 

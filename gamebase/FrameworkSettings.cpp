@@ -1,13 +1,12 @@
 // The framework's settings chunk, its reaction to setting changes, and the
 // key bindings.
-#include "gamebase/Framework.h"
+#include <algorithm>
+#include <cstdint>
 
 #include "core/ChunkFile.h"
 #include "core/MemoryStream.h"
+#include "gamebase/Framework.h"
 #include "gamebase/TableStream.h"
-
-#include <algorithm>
-#include <cstdint>
 
 namespace Vek::Gamebase {
 

@@ -12,9 +12,7 @@ bool HasExtension(const Vek::string& fileName, const char* extension) {
 bool IsTga(const Vek::string& fileName) { return HasExtension(fileName, ".tga"); }
 }  // namespace
 
-bool ImageFileLoader::Reads(const Vek::string& fileName) {
-  return IsTga(fileName) || HasExtension(fileName, ".igf");
-}
+bool ImageFileLoader::Reads(const Vek::string& fileName) { return IsTga(fileName) || HasExtension(fileName, ".igf"); }
 
 Vek::Graphic::ImageData* ImageFileLoader::Load(const Vek::string& fileName, int) {
   Vek::Graphic::Image image(1, 1, 8);

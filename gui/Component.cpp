@@ -193,8 +193,7 @@ Component* Component::FindComponent(std::int32_t id) {
 
 // ---- output events ----------------------------------------------------------------
 
-void Component::RaiseEvent(std::uint32_t type, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
-                           std::intptr_t p4) {
+void Component::RaiseEvent(std::uint32_t type, std::intptr_t p1, std::intptr_t p2, std::intptr_t p3, std::intptr_t p4) {
   DispatchOutputEvent(this, id_, type, p1, p2, p3, p4);
 }
 
@@ -354,7 +353,9 @@ void Component::Tick(float) {}
 
 bool Component::Display(ComponentDisplayerBase*) { return LogToViewer("Component::Display - not overridden!"); }
 
-bool Component::DisplayNonClient(ComponentDisplayerBase*) { return LogToViewer("Component::DisplayNonClient - not overridden!"); }
+bool Component::DisplayNonClient(ComponentDisplayerBase*) {
+  return LogToViewer("Component::DisplayNonClient - not overridden!");
+}
 
 // ---- geometry ---------------------------------------------------------------------
 
@@ -429,9 +430,7 @@ math::vector2<int> Component::TopLevelToWindow(const math::vector2<int>& p) { re
 
 // ---- colours ------------------------------------------------------------------------
 
-std::uint32_t Component::GetColor(int index) const {
-  return index >= 0 && index < kColorCount ? colors_[index] : 0;
-}
+std::uint32_t Component::GetColor(int index) const { return index >= 0 && index < kColorCount ? colors_[index] : 0; }
 
 void Component::SetColor(int index, std::uint32_t color, bool isDefault) {
   if (index < 0 || index >= kColorCount) return;
@@ -439,9 +438,7 @@ void Component::SetColor(int index, std::uint32_t color, bool isDefault) {
   overridden_[index] = !isDefault;
 }
 
-bool Component::IsColorOverridden(int index) const {
-  return index >= 0 && index < kColorCount && overridden_[index];
-}
+bool Component::IsColorOverridden(int index) const { return index >= 0 && index < kColorCount && overridden_[index]; }
 
 std::uint32_t Component::GetDefaultColor(int index) const {
   const ComponentDisplayerBase* displayer = ComponentDisplayerBase::CurrentDisplayer();
@@ -581,12 +578,8 @@ bool Component::HandleEvent(const ComponentEvent& event) {
 
 void Component::ApplyNotice(const ComponentEvent& event) {
   switch (event.type) {
-    case CE_Added:
-      RaiseEvent(OE_Added);
-      break;
-    case CE_Removed:
-      RaiseEvent(OE_Removed);
-      break;
+    case CE_Added: RaiseEvent(OE_Added); break;
+    case CE_Removed: RaiseEvent(OE_Removed); break;
     case CE_ChildAdded:
     case CE_ChildRemoved:
       if (Component* child = event.component) {
@@ -597,11 +590,8 @@ void Component::ApplyNotice(const ComponentEvent& event) {
         DispatchOutputHandlers(notice);
       }
       break;
-    case CE_Close:
-      Close(static_cast<std::uint32_t>(event.param));
-      break;
-    default:
-      break;
+    case CE_Close: Close(static_cast<std::uint32_t>(event.param)); break;
+    default: break;
   }
 }
 
@@ -613,17 +603,10 @@ bool Component::DefaultHandleEvent(const ComponentEvent& e) {
   if (e.type >= CE_MouseMove && e.type <= CE_RightUp && (flags_ & CF_MouseTracking)) return false;
   const math::vector2<int> point(e.x, e.y);
   switch (e.type) {
-    case CE_MouseEnter:
-      GenerateEvent(OE_MouseEnter);
-      return false;
-    case CE_MouseLeave:
-      GenerateEvent(OE_MouseLeave);
-      return false;
-    case CE_MouseMove:
-      return MouseMove(e);
-    case CE_MouseWheel:
-      GenerateMouse(OE_MouseWheel, e);
-      return false;
+    case CE_MouseEnter: GenerateEvent(OE_MouseEnter); return false;
+    case CE_MouseLeave: GenerateEvent(OE_MouseLeave); return false;
+    case CE_MouseMove: return MouseMove(e);
+    case CE_MouseWheel: GenerateMouse(OE_MouseWheel, e); return false;
     case CE_LeftDown: {
       const ContainerWatch lives(this);
       GenerateMouse(OE_LeftDown, e);
@@ -636,11 +619,8 @@ bool Component::DefaultHandleEvent(const ComponentEvent& e) {
       pressPoint_ = point;
       return true;
     }
-    case CE_LeftUp:
-      GenerateMouse(OE_LeftUp, e);
-      return false;
-    case CE_NonClientMouseMove:
-      return NonClientMouseMove(e);
+    case CE_LeftUp: GenerateMouse(OE_LeftUp, e); return false;
+    case CE_NonClientMouseMove: return NonClientMouseMove(e);
     case CE_RightDown: {
       const ContainerWatch lives(this);
       GenerateMouse(OE_RightDown, e);
@@ -649,21 +629,11 @@ bool Component::DefaultHandleEvent(const ComponentEvent& e) {
       if (lives.Lives() && !onChild && !(flags_ & CF_NoFocusOnClick)) RequestFocus();
       return false;
     }
-    case CE_RightUp:
-      GenerateMouse(OE_RightUp, e);
-      return false;
-    case CE_KeyDown:
-      GenerateEvent(OE_KeyDown, e.key);
-      return false;
-    case CE_KeyUp:
-      GenerateEvent(OE_KeyUp, e.key);
-      return false;
-    case CE_Char:
-      GenerateEvent(OE_Char, e.key);
-      return false;
-    case CE_FocusLost:
-      RaiseEvent(OE_FocusLost);
-      return false;
+    case CE_RightUp: GenerateMouse(OE_RightUp, e); return false;
+    case CE_KeyDown: GenerateEvent(OE_KeyDown, e.key); return false;
+    case CE_KeyUp: GenerateEvent(OE_KeyUp, e.key); return false;
+    case CE_Char: GenerateEvent(OE_Char, e.key); return false;
+    case CE_FocusLost: RaiseEvent(OE_FocusLost); return false;
     case CE_SetSize:
       width_ = ClampCoordinate(e.x);
       height_ = ClampCoordinate(e.y);
@@ -700,8 +670,7 @@ bool Component::DefaultHandleEvent(const ComponentEvent& e) {
     case CE_SetCaption:
       if (const Vek::string* text = e.CaptionParam()) caption_ = *text;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -729,7 +698,8 @@ bool Component::MouseMove(const ComponentEvent& e) {
   if (!lives.Lives()) return false;
 
   ComponentContainer* top = GetTopLevel();
-  const bool farEnough = std::abs(std::int64_t{e.x} - pressPoint_.x) >= 5 || std::abs(std::int64_t{e.y} - pressPoint_.y) >= 5;
+  const bool farEnough = std::abs(std::int64_t{e.x} - pressPoint_.x) >= 5 ||
+                         std::abs(std::int64_t{e.y} - pressPoint_.y) >= 5;
   if (!(e.buttons & 1) || !(flags_ & CF_Focus) || !(flags_ & CF_DragSource) || top->GetDragItem() || !farEnough)
     return false;
 

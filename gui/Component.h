@@ -106,8 +106,8 @@ class Component : public ComponentContainer, public ICloneAble, public EventList
   virtual Component* FindComponent(std::int32_t id);
   virtual void RaiseEvent(std::uint32_t type, std::intptr_t p1 = 0, std::intptr_t p2 = 0, std::intptr_t p3 = 0,
                           std::intptr_t p4 = 0);
-  virtual void GenerateEvent(std::uint32_t type, std::intptr_t p1 = 0, std::intptr_t p2 = 0,
-                             std::intptr_t p3 = 0, std::intptr_t p4 = 0);
+  virtual void GenerateEvent(std::uint32_t type, std::intptr_t p1 = 0, std::intptr_t p2 = 0, std::intptr_t p3 = 0,
+                             std::intptr_t p4 = 0);
   virtual Vek::string GetCaption() const;
   virtual std::uint32_t ModifyStyle(std::uint32_t set, std::uint32_t clear);
   virtual std::uint32_t ModifyFlags(std::uint32_t set, std::uint32_t clear);

@@ -17,10 +17,8 @@ bool IsRoutedMouseType(std::uint32_t type) {
     case CE_LeftDown:
     case CE_LeftUp:
     case CE_RightDown:
-    case CE_RightUp:
-      return true;
-    default:
-      return false;
+    case CE_RightUp: return true;
+    default: return false;
   }
 }
 
@@ -28,18 +26,12 @@ bool IsRoutedMouseType(std::uint32_t type) {
 // wheel, which is dropped there.
 std::uint32_t NonClientType(std::uint32_t type) {
   switch (type) {
-    case CE_MouseMove:
-      return CE_NonClientMouseMove;
-    case CE_LeftDown:
-      return CE_NonClientLeftDown;
-    case CE_LeftUp:
-      return CE_NonClientLeftUp;
-    case CE_RightDown:
-      return CE_NonClientRightDown;
-    case CE_RightUp:
-      return CE_NonClientRightUp;
-    default:
-      return 0;
+    case CE_MouseMove: return CE_NonClientMouseMove;
+    case CE_LeftDown: return CE_NonClientLeftDown;
+    case CE_LeftUp: return CE_NonClientLeftUp;
+    case CE_RightDown: return CE_NonClientRightDown;
+    case CE_RightUp: return CE_NonClientRightUp;
+    default: return 0;
   }
 }
 
@@ -48,8 +40,8 @@ std::intptr_t Address(const void* p) { return OutputEvent::FromPointer(p); }
 // a - b - c without overflow, narrowed to an int.
 int SaturatingSubtract(int a, std::int64_t b, std::int64_t c = 0) { return SaturateToInt(a - b - c); }
 
-OutputEvent MakeOutputEvent(Component* source, std::int32_t id, std::uint32_t type, std::intptr_t p1,
-                            std::intptr_t p2, std::intptr_t p3, std::intptr_t p4) {
+OutputEvent MakeOutputEvent(Component* source, std::int32_t id, std::uint32_t type, std::intptr_t p1, std::intptr_t p2,
+                            std::intptr_t p3, std::intptr_t p4) {
   return {.type = type, .id = id, .param1 = p1, .param2 = p2, .param3 = p3, .param4 = p4, .source = source};
 }
 
@@ -178,7 +170,6 @@ void ComponentContainer::DeleteAllComponents(bool onlyHidden) {
     if (!onlyHidden || !child->IsVisible()) DeleteComponent(child);
   });
 }
-
 
 // The tree is walked with a stack of its own, children before their parent,
 // so that its depth costs no call depth. The notices of clearing what is
@@ -414,8 +405,7 @@ Component* ComponentContainer::FindComponentAt(const math::vector2<int>& point, 
           if (skipDragItems && (child->GetFlags() & CF_DragItem)) return false;
           const math::vector2<int> pos = child->GetPosition();
           const ContainerWatch childLives(child);
-          if (!child->IsInside({SaturatingSubtract(p.x, pos.x), SaturatingSubtract(p.y, pos.y)}) ||
-              !childLives.Lives())
+          if (!child->IsInside({SaturatingSubtract(p.x, pos.x), SaturatingSubtract(p.y, pos.y)}) || !childLives.Lives())
             return false;
           hit = child;
           return true;
@@ -494,8 +484,8 @@ void ComponentContainer::SetFocus(Component* component) {
       previous->HandleEvent(ComponentEvent(CE_FocusLost, nullptr));
       if (!lives.Lives()) return;
       if (previousLives.Lives())
-        GenerateOutputEvent(previous, previous->GetID(), OE_FocusLost,
-                            componentLives.Lives() ? Address(component) : 0, 0, 0, 0);
+        GenerateOutputEvent(previous, previous->GetID(), OE_FocusLost, componentLives.Lives() ? Address(component) : 0,
+                            0, 0, 0);
       if (!lives.Lives()) return;
     }
     focus_ = nullptr;
@@ -507,8 +497,8 @@ void ComponentContainer::SetFocus(Component* component) {
   if (!destroying_ && !component->destroying_) {
     component->HandleEvent(ComponentEvent(CE_FocusGained, nullptr));
     if (!lives.Lives() || !componentLives.Lives()) return;
-    GenerateOutputEvent(component, component->GetID(), OE_FocusGained,
-                        previousLives.Lives() ? Address(previous) : 0, 0, 0, 0);
+    GenerateOutputEvent(component, component->GetID(), OE_FocusGained, previousLives.Lives() ? Address(previous) : 0, 0,
+                        0, 0);
   }
 }
 
@@ -575,9 +565,8 @@ Component* ComponentContainer::NextFocusable(Component* current, bool backward, 
 
 // ---- output events ------------------------------------------------------------
 
-void ComponentContainer::DispatchOutputEvent(Component* source, std::int32_t id, std::uint32_t type,
-                                             std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
-                                             std::intptr_t p4) {
+void ComponentContainer::DispatchOutputEvent(Component* source, std::int32_t id, std::uint32_t type, std::intptr_t p1,
+                                             std::intptr_t p2, std::intptr_t p3, std::intptr_t p4) {
   if (!source) return;
   const OutputEvent event = MakeOutputEvent(source, id, type, p1, p2, p3, p4);
   const ContainerWatch lives(source);
@@ -585,9 +574,8 @@ void ComponentContainer::DispatchOutputEvent(Component* source, std::int32_t id,
   if (lives.Lives()) source->SendEvent(event);
 }
 
-void ComponentContainer::GenerateOutputEvent(Component* source, std::int32_t id, std::uint32_t type,
-                                             std::intptr_t p1, std::intptr_t p2, std::intptr_t p3,
-                                             std::intptr_t p4) {
+void ComponentContainer::GenerateOutputEvent(Component* source, std::int32_t id, std::uint32_t type, std::intptr_t p1,
+                                             std::intptr_t p2, std::intptr_t p3, std::intptr_t p4) {
   if (!source || source->IsRemoved()) return;
   const ContainerWatch lives(this), sourceLives(source);
   GetTopLevel()->SendEvent(MakeOutputEvent(source, id, type, p1, p2, p3, p4));
@@ -631,8 +619,7 @@ bool ComponentContainer::HandleEvent(const ComponentEvent& event) {
   return taken || answer;
 }
 
-bool ComponentContainer::RouteDown(const ComponentEvent& event, Component*& hit, ComponentEvent& routed,
-                                   bool& taken) {
+bool ComponentContainer::RouteDown(const ComponentEvent& event, Component*& hit, ComponentEvent& routed, bool& taken) {
   taken = true;
   if (inputDisabled_) return false;
   if (!parent_) {

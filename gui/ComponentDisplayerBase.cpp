@@ -24,9 +24,7 @@ std::vector<ComponentDisplayerBase*>& LiveDisplayers() {
 constexpr int kSystemColorOfEntry[30] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
                                          15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30};
 
-std::uint32_t SwapRedBlue(std::uint32_t c) {
-  return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
-}
+std::uint32_t SwapRedBlue(std::uint32_t c) { return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu); }
 
 // a * b / c in 64 bits, truncating toward zero; c is not 0.
 int Scale(std::int64_t a, std::int64_t b, std::int64_t c) { return static_cast<int>(a * b / c); }
@@ -35,8 +33,7 @@ int Scale(std::int64_t a, std::int64_t b, std::int64_t c) { return static_cast<i
 
 std::int64_t GetTickMilliseconds() {
   LARGE_INTEGER frequency{}, count{};
-  if (!QueryPerformanceFrequency(&frequency) || !QueryPerformanceCounter(&count) || frequency.QuadPart <= 0)
-    return 0;
+  if (!QueryPerformanceFrequency(&frequency) || !QueryPerformanceCounter(&count) || frequency.QuadPart <= 0) return 0;
   // Through nanoseconds, in two parts so that no product overflows.
   const std::int64_t f = frequency.QuadPart, c = count.QuadPart;
   const std::int64_t ns = c / f * 1000000000 + c % f * 1000000000 / f;
@@ -127,7 +124,8 @@ void ComponentDisplayerBase::PopClipAndOffset() {
   if (!clipStack_.empty()) {
     const math::tRect<int> r = clipStack_.back();
     clipStack_.pop_back();
-    SetClipRect(r.left, r.top, SaturateToInt(std::int64_t{r.right} - r.left), SaturateToInt(std::int64_t{r.bottom} - r.top));
+    SetClipRect(r.left, r.top, SaturateToInt(std::int64_t{r.right} - r.left),
+                SaturateToInt(std::int64_t{r.bottom} - r.top));
   }
   if (!offsetStack_.empty()) {
     const math::vector2<int> o = offsetStack_.back();
@@ -136,8 +134,7 @@ void ComponentDisplayerBase::PopClipAndOffset() {
   }
 }
 
-void ComponentDisplayerBase::GetClipAndOffset(int* x, int* y, int* width, int* height, int* offsetX,
-                                              int* offsetY) {
+void ComponentDisplayerBase::GetClipAndOffset(int* x, int* y, int* width, int* height, int* offsetX, int* offsetY) {
   if (!clipStack_.empty()) {
     const math::tRect<int>& r = clipStack_.back();
     if (x) *x = r.left;
@@ -196,7 +193,8 @@ void ComponentDisplayerBase::DisplayTopLevel(Component* c, int ox, int oy, bool 
   const math::vector2<int> client = c->GetClientOffset();
   if (!self.Lives() || !lives.Lives()) return;
   const int x = SaturateToInt(std::int64_t{px} + client.x), y = SaturateToInt(std::int64_t{py} + client.y);
-  const int w = SaturateToInt(std::int64_t{area.right} - area.left), h = SaturateToInt(std::int64_t{area.bottom} - area.top);
+  const int w = SaturateToInt(std::int64_t{area.right} - area.left),
+            h = SaturateToInt(std::int64_t{area.bottom} - area.top);
   if (checked && !(w > 0 && h > 0 && std::int64_t{x} + w > 0 && std::int64_t{y} + h > 0)) return;
   SetClipRect(x, y, w, h);
   SetOffset(x, y);
@@ -297,9 +295,7 @@ void ComponentDisplayerBase::DisplayChildren(Component* c) {
   // The count of levels is the displayer's: a level whose drawing destroyed
   // the displayer leaves it alone.
   struct Level {
-    explicit Level(ComponentDisplayerBase* displayer) : self(displayer), levels_(displayer->childLevels_) {
-      ++levels_;
-    }
+    explicit Level(ComponentDisplayerBase* displayer) : self(displayer), levels_(displayer->childLevels_) { ++levels_; }
     ~Level() {
       if (self.Lives()) --levels_;
     }

@@ -93,8 +93,7 @@ class ComponentDisplayerBase : public ComponentContainer,
   using ComponentContainer::DeletePendingComponents;
 
   virtual void FillBox(int x1, int y1, int x2, int y2, std::uint32_t color, int extra1, int extra2, int extra3) = 0;
-  virtual void DrawRect(const math::vector2<int>& corner1, const math::vector2<int>& corner2,
-                        std::uint32_t color) = 0;
+  virtual void DrawRect(const math::vector2<int>& corner1, const math::vector2<int>& corner2, std::uint32_t color) = 0;
   virtual void DrawRect(int x1, int y1, int x2, int y2, std::uint32_t color) = 0;
   // Drawing operations without a meaning of their own in this system.
   virtual void ReservedDraw1(int, int, int, int, int, int, int) = 0;

@@ -11,17 +11,39 @@ namespace {
 using Vek::Strings::XMLElement;
 
 constexpr const char* kColorNames[] = {
-    "Color.Scrollbar",     "Color.Background",          "Color.ActiveCaption",
-    "Color.InactiveCaption", "Color.Menu",              "Color.Window",
-    "Color.WindowFrame",   "Color.MenuText",            "Color.WindowText",
-    "Color.CaptionText",   "Color.ActiveBorder",        "Color.InactiveBorder",
-    "Color.AppWorkspace",  "Color.Highlight",           "Color.HighlightText",
-    "Color.ButtonFace",    "Color.ButtonShadow",        "Color.GrayText",
-    "Color.ButtonText",    "Color.InactiveCaptionText", "Color.ButtonHighlight",
-    "Color.3dDarkShadow",  "Color.3dLight",             "Color.InfoText",
-    "Color.InfoBack",      "Color.Hotlight",            "Color.GradientActiveCaption",
-    "Color.GradientInactiveCaption", "Color.MenuHighlight", "Color.MenuBar",
-    "Color.NCArea",        "Color.ThinBorder",          "Color.Cursor",
+    "Color.Scrollbar",
+    "Color.Background",
+    "Color.ActiveCaption",
+    "Color.InactiveCaption",
+    "Color.Menu",
+    "Color.Window",
+    "Color.WindowFrame",
+    "Color.MenuText",
+    "Color.WindowText",
+    "Color.CaptionText",
+    "Color.ActiveBorder",
+    "Color.InactiveBorder",
+    "Color.AppWorkspace",
+    "Color.Highlight",
+    "Color.HighlightText",
+    "Color.ButtonFace",
+    "Color.ButtonShadow",
+    "Color.GrayText",
+    "Color.ButtonText",
+    "Color.InactiveCaptionText",
+    "Color.ButtonHighlight",
+    "Color.3dDarkShadow",
+    "Color.3dLight",
+    "Color.InfoText",
+    "Color.InfoBack",
+    "Color.Hotlight",
+    "Color.GradientActiveCaption",
+    "Color.GradientInactiveCaption",
+    "Color.MenuHighlight",
+    "Color.MenuBar",
+    "Color.NCArea",
+    "Color.ThinBorder",
+    "Color.Cursor",
     "Color.HotlightText",
 };
 constexpr int kNamedColors = sizeof(kColorNames) / sizeof(kColorNames[0]);
@@ -82,9 +104,7 @@ bool IsNoWord(const Vek::string& value) {
   return CompareNoCase(value, "FALSE") == 0 || CompareNoCase(value, "NO") == 0 || CompareNoCase(value, "N") == 0;
 }
 
-Vek::string Decimal(std::uint32_t value) {
-  return Vek::Conversion::ToDecimal(static_cast<std::int32_t>(value));
-}
+Vek::string Decimal(std::uint32_t value) { return Vek::Conversion::ToDecimal(static_cast<std::int32_t>(value)); }
 
 }  // namespace
 

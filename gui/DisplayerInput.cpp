@@ -41,8 +41,10 @@ void ComponentDisplayerBase::MapPosition(std::int32_t packed, int& x, int& y) co
   x = p.x;
   y = p.y;
   if (viewRect_.right == viewRect_.left) return;
-  if (realWidth_ != 0) x = static_cast<int>(std::int64_t{viewRect_.right - viewRect_.left} * x / realWidth_ - viewRect_.left);
-  if (realHeight_ != 0) y = static_cast<int>(std::int64_t{viewRect_.bottom - viewRect_.top} * y / realHeight_ - viewRect_.top);
+  if (realWidth_ != 0)
+    x = static_cast<int>(std::int64_t{viewRect_.right - viewRect_.left} * x / realWidth_ - viewRect_.left);
+  if (realHeight_ != 0)
+    y = static_cast<int>(std::int64_t{viewRect_.bottom - viewRect_.top} * y / realHeight_ - viewRect_.top);
 }
 
 bool ComponentDisplayerBase::HandleEvent(const Ostra::tInputEvent& input) {
@@ -70,8 +72,7 @@ bool ComponentDisplayerBase::HandleEvent(const Ostra::tInputEvent& input) {
       e.key = static_cast<std::uint16_t>(input.param1 & 0xFFFF);
       e.SetIntParam(input.param2);
       break;
-    default:
-      return true;
+    default: return true;
   }
   HandleEvent(e);
   return true;

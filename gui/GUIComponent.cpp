@@ -88,8 +88,8 @@ extern const bool kComponentClassRegistered;
 // The registry of the process-wide displayer learns the class during static
 // initialisation; the displayer and the environment are made on first use,
 // so the order in which the program's statics are built does not matter.
-const bool kComponentClassRegistered =
-    GUIComponentDisplayer::Instance()->RegisterClass("Component", &GUIComponent::Create, true);
+const bool kComponentClassRegistered = GUIComponentDisplayer::Instance()->RegisterClass("Component",
+                                                                                        &GUIComponent::Create, true);
 }  // namespace GUI
 
 // ---- construction -----------------------------------------------------------------
@@ -164,9 +164,7 @@ const ContextDescriptor& GUIComponent::GetSkinPiece(int index) const {
 
 std::uint32_t GUIComponent::SystemColor(int index) { return GUIComponentDisplayer::Instance()->GetColor(index); }
 
-bool GUIComponent::PieceHasPixels(int index) const {
-  return GetSkinPiece(index).BitsPerPixel() != 0;
-}
+bool GUIComponent::PieceHasPixels(int index) const { return GetSkinPiece(index).BitsPerPixel() != 0; }
 
 // ---- frame sizes ------------------------------------------------------------------
 
@@ -297,15 +295,23 @@ void GUIComponent::DrawEdge(GFXPage* page, int edge, const math::tRect<int>& rec
   if ((edge & GUI::CEDGE_2) && (edge & GUI::CEDGE_4)) {
     strokes = {{light, l, t, r - 1, t}, {light, l, t, l, b - 1}, {shadow, r, t + 1, r, b}, {shadow, l + 1, b, r, b}};
   } else if (edge & GUI::CEDGE_4) {
-    strokes = {{light, l + 1, t + 1, r - 2, t + 1},     {light, l + 1, t + 1, l + 1, b - 2},
-               {highlight, l, t, r - 1, t},             {highlight, l, t, l, b - 1},
-               {dark, r, t + 1, r, b},                  {dark, l + 1, b, r, b},
-               {shadow, r - 1, t + 2, r - 1, b - 1},    {shadow, l + 2, b - 1, r - 1, b - 1}};
+    strokes = {{light, l + 1, t + 1, r - 2, t + 1},
+               {light, l + 1, t + 1, l + 1, b - 2},
+               {highlight, l, t, r - 1, t},
+               {highlight, l, t, l, b - 1},
+               {dark, r, t + 1, r, b},
+               {dark, l + 1, b, r, b},
+               {shadow, r - 1, t + 2, r - 1, b - 1},
+               {shadow, l + 2, b - 1, r - 1, b - 1}};
   } else if (edge & GUI::CEDGE_1) {
-    strokes = {{shadow, l, t, r - 1, t},                {shadow, l, t, l, b - 1},
-               {dark, l + 1, t + 1, r - 2, t + 1},      {dark, l + 1, t + 1, l + 1, b - 2},
-               {light, r, t + 1, r, b},                 {light, l + 1, b, r, b},
-               {highlight, r - 1, t + 2, r - 1, b - 1}, {highlight, l + 2, b - 1, r - 1, b - 1}};
+    strokes = {{shadow, l, t, r - 1, t},
+               {shadow, l, t, l, b - 1},
+               {dark, l + 1, t + 1, r - 2, t + 1},
+               {dark, l + 1, t + 1, l + 1, b - 2},
+               {light, r, t + 1, r, b},
+               {light, l + 1, b, r, b},
+               {highlight, r - 1, t + 2, r - 1, b - 1},
+               {highlight, l + 2, b - 1, r - 1, b - 1}};
   }
   // Every stroke runs along a row or a column: only its part inside the
   // clip is drawn.
@@ -350,7 +356,8 @@ void GUIComponent::DrawText(GFXPage* page, const char* text, math::tRect<int>* r
   GUI::WrapText(font, Vek::string(text), &wrapped, &lines, 0);
   int y = rect->top + Down(flags, roomY, kLinePitch * static_cast<int>(lines.size()));
   for (const Vek::string& line : lines) {
-    font->PrintText(page, rect->left + Across(flags, roomX, GUI::TextLengthOf(font, line.CStr())), y, line, kPrintFlags);
+    font->PrintText(page, rect->left + Across(flags, roomX, GUI::TextLengthOf(font, line.CStr())), y, line,
+                    kPrintFlags);
     y += kLinePitch;
   }
 }

@@ -12,9 +12,7 @@ namespace GUI {
 extern const bool kComponentClassRegistered;
 }  // namespace GUI
 
-GUIComponentDisplayer::GUIComponentDisplayer() {
-  Vek::Service::Environment::Instance()->SetService("GUI", this);
-}
+GUIComponentDisplayer::GUIComponentDisplayer() { Vek::Service::Environment::Instance()->SetService("GUI", this); }
 
 GUIComponentDisplayer::~GUIComponentDisplayer() {
   Vek::IEnvironment* env = Vek::Service::Environment::Instance();

@@ -13,7 +13,7 @@ int LengthOf(const Interface::IFont& font, const Vek::string& text) { return fon
 int LineHeightOf(const Interface::IFont& font) { return font.TextHeight(Vek::string()); }
 
 struct BreakRules {
-  bool atWidth = false;     // break lines at `width`
+  bool atWidth = false;       // break lines at `width`
   bool dropControls = false;  // remove characters below 32 other than newline
   int width = 0;
 };
@@ -74,8 +74,7 @@ int WidestOf(const Interface::IFont& font, const std::vector<Vek::string>& lines
   return widest;
 }
 
-void MeasureFromOrigin(const Interface::IFont& font, const std::vector<Vek::string>& lines,
-                       math::tRect<int>* rect) {
+void MeasureFromOrigin(const Interface::IFont& font, const std::vector<Vek::string>& lines, math::tRect<int>* rect) {
   if (!rect) return;
   *rect = math::tRect<int>(0, 0, WidestOf(font, lines), static_cast<int>(lines.size()) * LineHeightOf(font));
 }
@@ -96,8 +95,8 @@ void WrapText(Vek::Font* font, const Vek::string& text, math::tRect<int>* rect, 
   rect->bottom = rect->top + static_cast<int>(lines->size()) * height;
 }
 
-void SplitTextLines(Vek::Font* font, const Vek::string& text, math::tRect<int>* rect,
-                    std::vector<Vek::string>* lines, bool measure) {
+void SplitTextLines(Vek::Font* font, const Vek::string& text, math::tRect<int>* rect, std::vector<Vek::string>* lines,
+                    bool measure) {
   if (!lines) return;
   lines->clear();
   if (!font) return;
@@ -107,8 +106,8 @@ void SplitTextLines(Vek::Font* font, const Vek::string& text, math::tRect<int>* 
   if (measure) MeasureFromOrigin(*font, *lines, rect);
 }
 
-void WrapTextLines(Vek::Font* font, const Vek::string& text, math::tRect<int>* rect,
-                   std::vector<Vek::string>* lines, bool measure) {
+void WrapTextLines(Vek::Font* font, const Vek::string& text, math::tRect<int>* rect, std::vector<Vek::string>* lines,
+                   bool measure) {
   if (!lines) return;
   lines->clear();
   if (!font || !rect) return;

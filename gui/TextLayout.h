@@ -36,12 +36,12 @@ void WrapText(Vek::Font* font, const Vek::string& text, math::tRect<int>* rect, 
               int lineHeight);
 // Breaks at the marks only and drops the other control characters; with
 // measure, rect becomes (0, 0, widest line, lines x line height).
-void SplitTextLines(Vek::Font* font, const Vek::string& text, math::tRect<int>* rect,
-                    std::vector<Vek::string>* lines, bool measure);
+void SplitTextLines(Vek::Font* font, const Vek::string& text, math::tRect<int>* rect, std::vector<Vek::string>* lines,
+                    bool measure);
 // WrapText's rules with the control characters dropped; rect is written as by
 // SplitTextLines, and only with measure.
-void WrapTextLines(Vek::Font* font, const Vek::string& text, math::tRect<int>* rect,
-                   std::vector<Vek::string>* lines, bool measure);
+void WrapTextLines(Vek::Font* font, const Vek::string& text, math::tRect<int>* rect, std::vector<Vek::string>* lines,
+                   bool measure);
 // Where a single line is printed in rect for the alignment flags.
 math::vector2<int> GetAlignedTextPosition(Vek::Font* font, const char* text, unsigned flags,
                                           const math::tRect<int>& rect);

@@ -1,13 +1,13 @@
 #include "platform/CodePages.h"
 
-#include "platform/Errors.h"
-#include "platform/internal/WideText.h"
-#include "platform/internal/Faults.h"
-#include "platform/internal/Handles.h"
-#include "platform/internal/Fail.h"
-
 #include <cstring>
 #include <string>
+
+#include "platform/Errors.h"
+#include "platform/internal/Fail.h"
+#include "platform/internal/Faults.h"
+#include "platform/internal/Handles.h"
+#include "platform/internal/WideText.h"
 
 using Platform::Internal::Fail;
 

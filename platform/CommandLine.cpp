@@ -1,10 +1,10 @@
 #include "platform/CommandLine.h"
 
-#include "platform/File.h"
-#include "platform/internal/WideText.h"
-
 #include <fstream>
 #include <iterator>
+
+#include "platform/File.h"
+#include "platform/internal/WideText.h"
 
 namespace Platform::Windows {
 namespace {

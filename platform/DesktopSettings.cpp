@@ -1,7 +1,8 @@
 #include "platform/DesktopSettings.h"
-#include "platform/internal/DesktopSettings.h"
 
 #include <array>
+
+#include "platform/internal/DesktopSettings.h"
 
 namespace Platform::Windows {
 namespace {

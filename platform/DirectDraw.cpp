@@ -1,16 +1,16 @@
 #include "platform/DirectDraw.h"
-#include "platform/internal/ComObject.h"
-#include "platform/internal/DirectDrawObjects.h"
-
-#include "platform/internal/Display.h"
-#include "platform/internal/GdiInternal.h"
-#include "platform/internal/PixelRows.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
 #include <vector>
+
+#include "platform/internal/ComObject.h"
+#include "platform/internal/DirectDrawObjects.h"
+#include "platform/internal/Display.h"
+#include "platform/internal/GdiInternal.h"
+#include "platform/internal/PixelRows.h"
 
 namespace {
 
@@ -50,8 +50,10 @@ struct Format {
 Format FormatOf(int depth) {
   Format f;
   f.depth = depth;
-  if (depth == 15) f.green = 0x03E0;
-  else if (depth == 16) f.green = Display::Current().greenMask16;
+  if (depth == 15)
+    f.green = 0x03E0;
+  else if (depth == 16)
+    f.green = Display::Current().greenMask16;
   return f;
 }
 
@@ -196,8 +198,7 @@ class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
  public:
   DirectDraw() { ++Platform::Internal::TheDirectDraw().liveObjects; }
 
-  HRESULT CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** palette,
-                        IUnknown* outer) override {
+  HRESULT CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** palette, IUnknown* outer) override {
     if (!palette) return DDERR_INVALIDPARAMS;
     *palette = nullptr;
     if (outer || !entries || !(flags & DDPCAPS_8BIT)) return DDERR_INVALIDPARAMS;
@@ -217,16 +218,15 @@ class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
     // Only the flipping primary surface with one back buffer is offered.
     if (!(caps & DDSCAPS_PRIMARYSURFACE)) return DDERR_UNSUPPORTED;
     const bool flipping = (caps & DDSCAPS_FLIP) != 0;
-    if (flipping && (!(caps & DDSCAPS_COMPLEX) || !(desc->dwFlags & DDSD_BACKBUFFERCOUNT) ||
-                     desc->dwBackBufferCount != 1))
+    if (flipping &&
+        (!(caps & DDSCAPS_COMPLEX) || !(desc->dwFlags & DDSD_BACKBUFFERCOUNT) || desc->dwBackBufferCount != 1))
       return DDERR_INVALIDPARAMS;
     if (flipping && ExclusiveOwner() != this) return DDERR_NOEXCLUSIVEMODE;
     if (primary_) return DDERR_PRIMARYSURFACEALREADYEXISTS;
     if (HRESULT hr = Fault("IDirectDraw::CreateSurface")) return hr;
     const Display::Mode mode = CurrentMode();
     const Format format = FormatOf(mode.depth);
-    auto* front = new Surface(this, mode.width, mode.height, format,
-                              caps | (flipping ? DDSCAPS_FRONTBUFFER : 0));
+    auto* front = new Surface(this, mode.width, mode.height, format, caps | (flipping ? DDSCAPS_FRONTBUFFER : 0));
     surfaces_.push_back(front);
     if (flipping) {
       auto* back = new Surface(this, mode.width, mode.height, format,
@@ -249,8 +249,8 @@ class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
       *c = DDCAPS{};
       c->dwSize = sizeof(DDCAPS);
       c->dwPalCaps = DDPCAPS_8BIT | DDPCAPS_ALLOW256;
-      c->ddsCaps.dwCaps = DDSCAPS_BACKBUFFER | DDSCAPS_COMPLEX | DDSCAPS_FLIP | DDSCAPS_FRONTBUFFER |
-                          DDSCAPS_PALETTE | DDSCAPS_PRIMARYSURFACE | DDSCAPS_SYSTEMMEMORY;
+      c->ddsCaps.dwCaps = DDSCAPS_BACKBUFFER | DDSCAPS_COMPLEX | DDSCAPS_FLIP | DDSCAPS_FRONTBUFFER | DDSCAPS_PALETTE |
+                          DDSCAPS_PRIMARYSURFACE | DDSCAPS_SYSTEMMEMORY;
       c->dwVidMemTotal = c->dwVidMemFree = 64u << 20;
     }
     return DD_OK;
@@ -279,8 +279,7 @@ class DirectDraw final : public ComObject<IDirectDraw, IID_IDirectDraw> {
   HRESULT SetCooperativeLevel(HWND window, DWORD flags) override {
     const bool exclusive = (flags & DDSCL_EXCLUSIVE) != 0;
     const bool fullscreen = (flags & DDSCL_FULLSCREEN) != 0;
-    if (exclusive != fullscreen || (exclusive && (flags & DDSCL_NORMAL)) ||
-        (!exclusive && !(flags & DDSCL_NORMAL)))
+    if (exclusive != fullscreen || (exclusive && (flags & DDSCL_NORMAL)) || (!exclusive && !(flags & DDSCL_NORMAL)))
       return DDERR_INVALIDPARAMS;
     if (exclusive && !window) return DDERR_INVALIDPARAMS;
     if (exclusive && ExclusiveOwner() && ExclusiveOwner() != this) return DDERR_EXCLUSIVEMODEALREADYSET;
@@ -422,15 +421,16 @@ void Surface::Show() const {
     if (palette != 0) {
       const auto& entries = palette_->Entries();
       for (size_t i = 0; i < entries.size(); ++i)
-        shown.colours[i] =
-            (std::uint32_t{entries[i].peRed} << 16) | (std::uint32_t{entries[i].peGreen} << 8) | entries[i].peBlue;
+        shown.colours[i] = (std::uint32_t{entries[i].peRed} << 16) | (std::uint32_t{entries[i].peGreen} << 8) |
+                           entries[i].peBlue;
     }
     // Indices go through a table of pixel pairs, kept while the colours
     // stay the same.
     if (layout == Pixels::Layout::Indexed8) shown.pairs.Use(shown.colours);
     shown.how.clear();
     Display::CopiedRows::Describe(shown.how, facts, sizeof facts);
-    if (layout == Pixels::Layout::Indexed8) Display::CopiedRows::Describe(shown.how, shown.colours, sizeof shown.colours);
+    if (layout == Pixels::Layout::Indexed8)
+      Display::CopiedRows::Describe(shown.how, shown.colours, sizeof shown.colours);
   }
   // Only the rows whose pixels changed since the last frame are widened
   // again, from their first pixel that changed on, and the display learns

@@ -1,9 +1,5 @@
 #include "platform/DirectInput.h"
 
-#include "platform/internal/InputDevices.h"
-#include "platform/WindowManager.h"
-#include "platform/internal/ComObject.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -11,13 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/WindowManager.h"
+#include "platform/internal/ComObject.h"
+#include "platform/internal/InputDevices.h"
+
 namespace {
 
 using namespace Platform::Input;
 using Platform::Internal::ComObject;
 using Platform::Internal::Fault;
 
-GUID MakeGuid(DWORD data1, BYTE last) { return GUID{data1, 0x7C3B, 0x4A21, {0x9B, 0x10, 0x50, 0x45, 0x4C, 0x56, 0x49, last}}; }
+GUID MakeGuid(DWORD data1, BYTE last) {
+  return GUID{data1, 0x7C3B, 0x4A21, {0x9B, 0x10, 0x50, 0x45, 0x4C, 0x56, 0x49, last}};
+}
 
 // The instance GUID of a host device: the first keyboard and mouse are the
 // system keyboard and mouse.
@@ -101,7 +103,8 @@ std::vector<NativeObject> NativeLayout(const DeviceInfo& d) {
         break;
       case ControlKind::Button:
         o.type = d.type == DeviceType::Keyboard ? GUID_Key : GUID_Button;
-        o.typeBits = DIDFT_PSHBUTTON | DIDFT_MAKEINSTANCE(d.type == DeviceType::Keyboard ? static_cast<DWORD>(c.key) : buttons);
+        o.typeBits = DIDFT_PSHBUTTON |
+                     DIDFT_MAKEINSTANCE(d.type == DeviceType::Keyboard ? static_cast<DWORD>(c.key) : buttons);
         ++buttons;
         break;
       case ControlKind::Pov:
@@ -188,7 +191,6 @@ class Device final : public ComObject<IDirectInputDevice8A, IID_IDirectInputDevi
     ReleaseExclusive();
     for (Effect* e : effects_) e->Detach();
   }
-
 
   HRESULT EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback, LPVOID context, DWORD flags) override {
     if (!callback) return DIERR_INVALIDPARAM;
@@ -369,7 +371,8 @@ class Device final : public ComObject<IDirectInputDevice8A, IID_IDirectInputDevi
     if (!(guid == GUID_ConstantForce)) return DIERR_DEVICENOTREG;
     auto* effect = new Effect(this, guid);
     if (parameters) {
-      const HRESULT hr = effect->Apply(parameters, DIEP_AXES | DIEP_DIRECTION | DIEP_TYPESPECIFICPARAMS | DIEP_GAIN, true);
+      const HRESULT hr = effect->Apply(parameters, DIEP_AXES | DIEP_DIRECTION | DIEP_TYPESPECIFICPARAMS | DIEP_GAIN,
+                                       true);
       if (FAILED(hr)) {
         delete effect;
         return hr;
@@ -530,7 +533,8 @@ HRESULT Effect::Apply(LPCDIEFFECT effect, DWORD flags, bool creating) {
   if (flags & DIEP_DIRECTION) directions_.assign(effect->rglDirection, effect->rglDirection + effect->cAxes);
   if (flags & DIEP_TYPESPECIFICPARAMS)
     magnitude_ = static_cast<const DICONSTANTFORCE*>(effect->lpvTypeSpecificParams)->lMagnitude;
-  if ((flags & DIEP_GAIN) && (creating || effect->dwGain <= DI_FFNOMINALMAX)) gain_ = std::min(effect->dwGain, DI_FFNOMINALMAX);
+  if ((flags & DIEP_GAIN) && (creating || effect->dwGain <= DI_FFNOMINALMAX))
+    gain_ = std::min(effect->dwGain, DI_FFNOMINALMAX);
   if (playing_) device_->Play();
   return DI_OK;
 }
@@ -563,7 +567,6 @@ HRESULT Effect::Stop() {
 
 class DirectInput final : public ComObject<IDirectInput8A, IID_IDirectInput8A> {
  public:
-
   HRESULT CreateDevice(REFGUID instance, LPDIRECTINPUTDEVICE8A* out, IUnknown* outer) override {
     if (!out) return DIERR_INVALIDPARAM;
     *out = nullptr;
@@ -600,7 +603,8 @@ class DirectInput final : public ComObject<IDirectInput8A, IID_IDirectInput8A> {
  private:
   static bool InClass(const DeviceInfo& info, DWORD devType) {
     switch (devType) {
-      case DI8DEVCLASS_ALL: case DI8DEVCLASS_DEVICE: return true;
+      case DI8DEVCLASS_ALL:
+      case DI8DEVCLASS_DEVICE: return true;
       case DI8DEVCLASS_POINTER: return info.type == DeviceType::Mouse;
       case DI8DEVCLASS_KEYBOARD: return info.type == DeviceType::Keyboard;
       case DI8DEVCLASS_GAMECTRL: return info.type == DeviceType::Joystick;

@@ -1,13 +1,5 @@
 #include "platform/DirectSound.h"
 
-#include "platform/internal/AudioOutput.h"
-#include "platform/Errors.h"
-#include "platform/internal/Event.h"
-#include "platform/internal/DirectSoundObjects.h"
-#include "platform/internal/SoundMixer.h"
-#include "platform/internal/ComObject.h"
-#include "platform/internal/Modules.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,6 +7,14 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/Errors.h"
+#include "platform/internal/AudioOutput.h"
+#include "platform/internal/ComObject.h"
+#include "platform/internal/DirectSoundObjects.h"
+#include "platform/internal/Event.h"
+#include "platform/internal/Modules.h"
+#include "platform/internal/SoundMixer.h"
 
 namespace {
 
@@ -306,9 +306,7 @@ HRESULT Buffer::GetCaps(DSBCAPS* caps) {
   return DS_OK;
 }
 
-DWORD Buffer::PlayCursor() const {
-  return static_cast<DWORD>(voice.position >> 32) * voice.BlockAlign();
-}
+DWORD Buffer::PlayCursor() const { return static_cast<DWORD>(voice.position >> 32) * voice.BlockAlign(); }
 
 HRESULT Buffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor) {
   if (HRESULT hr = Fault("IDirectSoundBuffer::GetCurrentPosition")) return hr;
@@ -377,8 +375,7 @@ HRESULT Buffer::GetStatus(DWORD* status) {
   return DS_OK;
 }
 
-HRESULT Buffer::Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2, DWORD* bytes2,
-                     DWORD flags) {
+HRESULT Buffer::Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2, DWORD* bytes2, DWORD flags) {
   if (!part1 || !bytes1) return DSERR_INVALIDPARAM;
   *part1 = nullptr;
   *bytes1 = 0;
@@ -682,9 +679,7 @@ HRESULT DirectSoundCreate(const GUID* device, IDirectSound** directSound, IUnkno
 
 namespace Platform::Internal {
 
-void RegisterDirectSoundModule() {
-  RegisterModule("dsound.dll", {{"DirectSoundCreate", Export(&DirectSoundCreate)}});
-}
+void RegisterDirectSoundModule() { RegisterModule("dsound.dll", {{"DirectSoundCreate", Export(&DirectSoundCreate)}}); }
 
 DirectSoundCounts& TheDirectSoundCounts() {
   static DirectSoundCounts counts;

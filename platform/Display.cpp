@@ -1,14 +1,14 @@
 #include "platform/internal/Display.h"
 
-#include "platform/WindowManager.h"
-#include "platform/internal/AudioOutput.h"
-#include "platform/internal/Icon.h"
-#include "platform/internal/Observers.h"
-#include "platform/host/RealMachine.h"
-
 #include <algorithm>
 #include <map>
 #include <set>
+
+#include "platform/WindowManager.h"
+#include "platform/host/RealMachine.h"
+#include "platform/internal/AudioOutput.h"
+#include "platform/internal/Icon.h"
+#include "platform/internal/Observers.h"
 
 namespace Platform::Display {
 
@@ -106,9 +106,8 @@ Settings& Current() { return TheState().settings; }
 
 bool HasMode(int width, int height, int depth) {
   const auto& modes = TheState().settings.modes;
-  return std::any_of(modes.begin(), modes.end(), [&](const Mode& m) {
-    return m.width == width && m.height == height && m.depth == depth;
-  });
+  return std::any_of(modes.begin(), modes.end(),
+                     [&](const Mode& m) { return m.width == width && m.height == height && m.depth == depth; });
 }
 
 void SetWindowSurfaceSize(HWND window, int width, int height) {
@@ -186,8 +185,7 @@ bool EnterFullscreen(HWND window, const Mode& mode) {
   s.fullscreen.mode = mode;
   s.fullscreen.picture.width = mode.width;
   s.fullscreen.picture.height = mode.height;
-  s.fullscreen.picture.pixels.assign(
-      static_cast<size_t>(mode.width) * static_cast<size_t>(mode.height), 0);
+  s.fullscreen.picture.pixels.assign(static_cast<size_t>(mode.width) * static_cast<size_t>(mode.height), 0);
   ++s.fullscreen.picture.version;
   // The mode's first frame goes whole, whatever it shares with the last one.
   s.fullscreen.picture.copied.Forget();

@@ -1,20 +1,4 @@
 #include "platform/File.h"
-#include "platform/internal/Event.h"
-
-#include "platform/Errors.h"
-#include "platform/FileSystem.h"
-#include "platform/Process.h"
-#include "platform/Paths.h"
-#include "platform/Resource.h"
-#include "platform/WholeFile.h"
-#include "platform/internal/WideText.h"
-#include "platform/internal/Fail.h"
-#include "platform/internal/Handles.h"
-#include "platform/internal/Faults.h"
-#include "platform/internal/Log.h"
-#include "platform/internal/FileTable.h"
-#include "platform/internal/Observers.h"
-#include "platform/internal/WholeFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -31,6 +15,22 @@
 #include <cstring>
 #include <map>
 #include <string>
+
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/Resource.h"
+#include "platform/WholeFile.h"
+#include "platform/internal/Event.h"
+#include "platform/internal/Fail.h"
+#include "platform/internal/Faults.h"
+#include "platform/internal/FileTable.h"
+#include "platform/internal/Handles.h"
+#include "platform/internal/Log.h"
+#include "platform/internal/Observers.h"
+#include "platform/internal/WholeFile.h"
+#include "platform/internal/WideText.h"
 
 Platform::Internal::FileTable& Platform::Internal::Files() {
   static auto* table = new FileTable();
@@ -106,8 +106,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
 
   struct stat st;
   const bool exists = stat(host.path.c_str(), &st) == 0;
-  if (!exists && errno != ENOENT)
-    return Fail(Platform::FileErrorFromErrno(errno, host.path), INVALID_HANDLE_VALUE);
+  if (!exists && errno != ENOENT) return Fail(Platform::FileErrorFromErrno(errno, host.path), INVALID_HANDLE_VALUE);
   if (exists && S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
   if (exists && disposition == CREATE_NEW) return Fail(ERROR_FILE_EXISTS, INVALID_HANDLE_VALUE);
   if (!exists && (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING))
@@ -481,7 +480,8 @@ DWORD KeepInPlace(const OpenFile& f, bool replace) {
   if (!error) error = Platform::Faults::Check("WholeFileInPlace");
   const int out = error ? -1 : open(f.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (!error && out < 0) error = Platform::FileErrorFromErrno(errno, f.target);
-  struct stat gathered {}, target {};
+  struct stat gathered {
+  }, target{};
   if (!error && fstat(out, &target) != 0) error = PlatformErrorFromErrno(errno);
   if (!error && fstat(f.fd, &gathered) != 0) error = PlatformErrorFromErrno(errno);
   const off_t size = gathered.st_size;
@@ -497,8 +497,7 @@ DWORD KeepInPlace(const OpenFile& f, bool replace) {
     while (flock(out, LOCK_EX) != 0 && errno == EINTR) {
     }
   }
-  if (!error && size > 0 && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
-      errno != ENOSYS)
+  if (!error && size > 0 && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
     error = PlatformErrorFromErrno(errno);
   if (!error) error = PlatformErrorFromErrno(CopyBytes(f.fd, out, size));
   if (!error && ftruncate(out, size) != 0) error = PlatformErrorFromErrno(errno);
@@ -549,8 +548,8 @@ HANDLE CreateWholeFile(const std::string& hostPath, mode_t mode, WholeMode how) 
     if (fd < 0 && err == EEXIST) continue;
     if (fd < 0) {
       // A folder that takes no new file, over a file that may be written.
-      const bool folderRefuses =
-          refused ? refused == ERROR_ACCESS_DENIED : err == EACCES || err == EPERM || err == EROFS;
+      const bool folderRefuses = refused ? refused == ERROR_ACCESS_DENIED
+                                         : err == EACCES || err == EPERM || err == EROFS;
       if (folderRefuses && there && S_ISREG(old.st_mode)) return CreateInPlace(hostTarget);
       return Fail(refused ? refused : Platform::FileErrorFromErrno(err, temporary), INVALID_HANDLE_VALUE);
     }
@@ -569,16 +568,18 @@ HANDLE CreateWholeFile(const std::string& hostPath, mode_t mode, WholeMode how) 
       continue;
     }
     DWORD error = 0;
-    if (ofTarget) error = TakeOwnerAndMode(fd, st, old.st_uid, old.st_gid, old.st_mode & 0777);
-    else if (!there && how == WholeMode::kOfTargetExact) error = TakeOwnerAndMode(fd, st, st.st_uid, st.st_gid, mode);
+    if (ofTarget)
+      error = TakeOwnerAndMode(fd, st, old.st_uid, old.st_gid, old.st_mode & 0777);
+    else if (!there && how == WholeMode::kOfTargetExact)
+      error = TakeOwnerAndMode(fd, st, st.st_uid, st.st_gid, mode);
     if (error) {
       unlink(temporary.c_str());
       close(fd);
       return Fail(error, INVALID_HANDLE_VALUE);
     }
     const std::uintptr_t value = NewHandleValue();
-    OpenFiles().files[value] =
-        OpenFile{fd, false, true, FILE_SHARE_READ, st.st_dev, st.st_ino, temporary, hostTarget, 0, false};
+    OpenFiles().files[value] = OpenFile{fd,         false, true, FILE_SHARE_READ, st.st_dev, st.st_ino, temporary,
+                                        hostTarget, 0,     false};
     SetLastError(ERROR_SUCCESS);
     return reinterpret_cast<HANDLE>(value);
   }

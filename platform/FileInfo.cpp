@@ -1,15 +1,15 @@
 #include "platform/FileInfo.h"
 
-#include "platform/Errors.h"
-#include "platform/Paths.h"
-#include "platform/internal/Faults.h"
-#include "platform/internal/Fail.h"
-#include "platform/internal/FileAttributes.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/internal/Fail.h"
+#include "platform/internal/Faults.h"
+#include "platform/internal/FileAttributes.h"
 
 using Platform::Internal::Fail;
 

@@ -1,15 +1,15 @@
 #include "platform/FileMove.h"
 
-#include "platform/Errors.h"
-#include "platform/Paths.h"
-#include "platform/internal/Faults.h"
-#include "platform/internal/Fail.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "platform/internal/Fail.h"
+#include "platform/internal/Faults.h"
 
 using Platform::Internal::Fail;
 

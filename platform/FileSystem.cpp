@@ -1,18 +1,5 @@
 #include "platform/FileSystem.h"
 
-#include "platform/AsciiCase.h"
-#include "platform/Errors.h"
-#include "platform/FileInfo.h"
-#include "platform/Paths.h"
-#include "platform/WholeFile.h"
-#include "platform/internal/WideText.h"
-#include "platform/internal/Fail.h"
-#include "platform/internal/FileAttributes.h"
-#include "platform/internal/Faults.h"
-#include "platform/internal/Handles.h"
-#include "platform/internal/FileTable.h"
-#include "platform/internal/WholeFile.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +11,19 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/AsciiCase.h"
+#include "platform/Errors.h"
+#include "platform/FileInfo.h"
+#include "platform/Paths.h"
+#include "platform/WholeFile.h"
+#include "platform/internal/Fail.h"
+#include "platform/internal/Faults.h"
+#include "platform/internal/FileAttributes.h"
+#include "platform/internal/FileTable.h"
+#include "platform/internal/Handles.h"
+#include "platform/internal/WholeFile.h"
+#include "platform/internal/WideText.h"
 
 namespace {
 
@@ -78,8 +78,8 @@ bool MatchWildcard(const char* pattern, const char* name, bool ignoreCase) {
 
 }  // namespace Platform
 
-HANDLE FindFirstFileExW(LPCWSTR pattern, FINDEX_INFO_LEVELS level, LPVOID findData, FINDEX_SEARCH_OPS search,
-                        LPVOID, DWORD) {
+HANDLE FindFirstFileExW(LPCWSTR pattern, FINDEX_INFO_LEVELS level, LPVOID findData, FINDEX_SEARCH_OPS search, LPVOID,
+                        DWORD) {
   if (auto err = Platform::Faults::Check("FindFirstFileExW")) return Fail(err, INVALID_HANDLE_VALUE);
   if (!pattern || !findData || level >= FindExInfoMaxInfoLevel || search != FindExSearchNameMatch)
     return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
@@ -192,8 +192,8 @@ BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
   if (in < 0) return Fail(Platform::FileErrorFromErrno(errno, from.path), FALSE);
   // The copy is a whole file beside the target: it takes the target's name
   // only once it is complete, with the mode of the file it copies.
-  const HANDLE out =
-      Platform::Internal::CreateWholeFile(to.path, st.st_mode & 0777, Platform::Internal::WholeMode::kGiven);
+  const HANDLE out = Platform::Internal::CreateWholeFile(to.path, st.st_mode & 0777,
+                                                         Platform::Internal::WholeMode::kGiven);
   if (out == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
     close(in);

@@ -1,16 +1,6 @@
 // Device contexts, objects, DIB sections, palettes, block copies and fills.
 #include "platform/Gdi.h"
 
-#include "platform/internal/Display.h"
-#include "platform/Errors.h"
-#include "platform/internal/GdiInternal.h"
-#include "platform/GdiIcons.h"
-#include "platform/internal/Handles.h"
-#include "platform/internal/GdiObjects.h"
-#include "platform/WindowManager.h"
-#include "platform/internal/Faults.h"
-#include "platform/internal/PixelRows.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -19,6 +9,16 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "platform/Errors.h"
+#include "platform/GdiIcons.h"
+#include "platform/WindowManager.h"
+#include "platform/internal/Display.h"
+#include "platform/internal/Faults.h"
+#include "platform/internal/GdiInternal.h"
+#include "platform/internal/GdiObjects.h"
+#include "platform/internal/Handles.h"
+#include "platform/internal/PixelRows.h"
 
 namespace Platform::Gdi {
 namespace {
@@ -287,8 +287,10 @@ void WritePixel(const Target& t, int x, int y, std::uint32_t rgb) {
   switch (t.bitCount) {
     case 1: {
       const std::uint8_t bit = static_cast<std::uint8_t>(0x80 >> (x % 8));
-      if (NearestIndex(t, rgb)) row[x / 8] |= bit;
-      else row[x / 8] &= static_cast<std::uint8_t>(~bit);
+      if (NearestIndex(t, rgb))
+        row[x / 8] |= bit;
+      else
+        row[x / 8] &= static_cast<std::uint8_t>(~bit);
       break;
     }
     case 4: {
@@ -364,7 +366,6 @@ bool FontSpecOf(HFONT handle, FontSpec& spec) {
 
 }  // namespace Platform::Gdi
 
-
 using namespace Platform::Gdi;
 namespace Display = Platform::Display;
 namespace Pixels = Platform::Pixels;
@@ -420,9 +421,18 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
       d->bitmap = object;
       break;
     }
-    case Kind::Brush: previous = d->brush; d->brush = object; break;
-    case Kind::Pen: previous = d->pen; d->pen = object; break;
-    case Kind::Font: previous = d->font; d->font = object; break;
+    case Kind::Brush:
+      previous = d->brush;
+      d->brush = object;
+      break;
+    case Kind::Pen:
+      previous = d->pen;
+      d->pen = object;
+      break;
+    case Kind::Font:
+      previous = d->font;
+      d->font = object;
+      break;
     default: return nullptr;  // palettes go through SelectPalette
   }
   return previous;
@@ -456,16 +466,14 @@ HGDIOBJ GetStockObject(int which) {
 
 // ---- DIB sections and palettes ------------------------------------------
 
-HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
-                         DWORD) {
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD) {
   if (bits) *bits = nullptr;
   if (!info || section || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)) return nullptr;
   const BITMAPINFOHEADER& h = info->bmiHeader;
   const int bitCount = h.biBitCount;
-  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB || h.biPlanes != 1 ||
-      h.biWidth <= 0 || h.biHeight == 0 ||
-      (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
-       bitCount != 32))
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biCompression != BI_RGB || h.biPlanes != 1 || h.biWidth <= 0 ||
+      h.biHeight == 0 ||
+      (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32))
     return nullptr;
   DC* d = GetDCObject(dc);
   if (usage == DIB_PAL_COLORS && !d) return nullptr;
@@ -520,8 +528,7 @@ UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colours) {
 }
 
 HPALETTE CreatePalette(const LOGPALETTE* palette) {
-  if (!palette || palette->palVersion != 0x300 || palette->palNumEntries == 0 ||
-      palette->palNumEntries > 256)
+  if (!palette || palette->palVersion != 0x300 || palette->palNumEntries == 0 || palette->palNumEntries > 256)
     return nullptr;
   auto p = std::make_unique<Palette>();
   p->entries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
@@ -677,8 +684,9 @@ bool PlanBlit(const Target& dt, const Target& st, int x, int y, int w, int h, in
     }
     const auto shown = std::find_if(columns.begin(), columns.end(), [](int c) { return c >= 0; });
     p.firstColumn = shown == columns.end() ? 0 : *shown;
-    p.lastColumn =
-        shown == columns.end() ? -1 : *std::find_if(columns.rbegin(), columns.rend(), [](int c) { return c >= 0; });
+    p.lastColumn = shown == columns.end()
+                       ? -1
+                       : *std::find_if(columns.rbegin(), columns.rend(), [](int c) { return c >= 0; });
   }
   p.sourceBytes = static_cast<size_t>(st.bitCount / 8);
   return true;
@@ -728,8 +736,8 @@ void CopyRowByPixels(const BlitPlan& p, const Target& dt, const Target& st, int 
         std::memcmp(dt.colours, st.colours, sizeof(RGBQUAD) * static_cast<size_t>(dt.colourCount)) == 0));
   if (sameFormat) {
     const size_t bytes = static_cast<size_t>(dt.bitCount / 8);
-    std::memmove(dt.Row(dy) + bytes * static_cast<size_t>(p.x0), st.Row(syRow) + bytes * static_cast<size_t>(columns[0]),
-                 bytes * static_cast<size_t>(p.x1 - p.x0));
+    std::memmove(dt.Row(dy) + bytes * static_cast<size_t>(p.x0),
+                 st.Row(syRow) + bytes * static_cast<size_t>(columns[0]), bytes * static_cast<size_t>(p.x1 - p.x0));
     return;
   }
   for (int dx = p.x0; dx < p.x1; ++dx) {
@@ -761,8 +769,8 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
   // pixel that changed where the columns are plain, and the display learns
   // which rows those are.
   Display::Surface* surface = dt.window ? Display::FindWindowSurface(dt.window) : nullptr;
-  Display::CopiedRows* record =
-      surface && p.wholeRows && p.apart && p.lastColumn >= p.firstColumn ? &surface->copied : nullptr;
+  Display::CopiedRows* record = surface && p.wholeRows && p.apart && p.lastColumn >= p.firstColumn ? &surface->copied
+                                                                                                   : nullptr;
   const size_t recordBytes = p.sourceBytes * static_cast<size_t>(p.lastColumn - p.firstColumn + 1);
   // Rows widened plainly keep their bytes as they are read.
   const bool keepsAsItWidens = p.plainColumns && st.bitCount != 32;
@@ -855,8 +863,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
   return Blit(dest, x, y, width, height, source, sx, sy, width, height, rop);
 }
 
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
-                int swidth, int sheight, DWORD rop) {
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int swidth, int sheight,
+                DWORD rop) {
   return Blit(dest, x, y, width, height, source, sx, sy, swidth, sheight, rop);
 }
 
@@ -896,8 +904,8 @@ int SetScrollPos(HWND window, int bar, int pos, BOOL) {
 
 // ---- Fonts and text state -----------------------------------------------
 
-HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD, DWORD,
-                  DWORD, DWORD quality, DWORD, LPCSTR) {
+HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD quality,
+                  DWORD, LPCSTR) {
   if (CheckFault("CreateFontA")) return nullptr;
   auto f = std::make_unique<Font>();
   f->spec.height = height;
@@ -911,9 +919,7 @@ COLORREF SetTextColor(HDC dc, COLORREF colour) {
   return SetDCState(dc, &DC::textColour, colour & 0xFFFFFF, CLR_INVALID);
 }
 
-COLORREF SetBkColor(HDC dc, COLORREF colour) {
-  return SetDCState(dc, &DC::bkColour, colour & 0xFFFFFF, CLR_INVALID);
-}
+COLORREF SetBkColor(HDC dc, COLORREF colour) { return SetDCState(dc, &DC::bkColour, colour & 0xFFFFFF, CLR_INVALID); }
 
 int SetBkMode(HDC dc, int mode) {
   if (mode != TRANSPARENT && mode != OPAQUE) return 0;

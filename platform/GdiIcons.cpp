@@ -1,17 +1,17 @@
 #include "platform/GdiIcons.h"
 
-#include "platform/Errors.h"
-#include "platform/internal/GdiInternal.h"
-#include "platform/internal/Faults.h"
-#include "platform/internal/Handles.h"
-#include "platform/internal/Fail.h"
-#include "platform/internal/GdiObjects.h"
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <map>
 #include <vector>
+
+#include "platform/Errors.h"
+#include "platform/internal/Fail.h"
+#include "platform/internal/Faults.h"
+#include "platform/internal/GdiInternal.h"
+#include "platform/internal/GdiObjects.h"
+#include "platform/internal/Handles.h"
 
 using Platform::Internal::Fail;
 

@@ -1,11 +1,11 @@
 // GDI text: glyphs of DejaVu Sans rendered by FreeType, narrow text read as
 // Windows-1252. Every face name (Arial, the GUI font, ...) maps to that font;
 // the weight and the italic flag pick the bold and oblique files.
+#include <ft2build.h>
+
 #include "platform/Gdi.h"
 #include "platform/internal/GdiInternal.h"
 #include "platform/internal/WideText.h"
-
-#include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
@@ -20,8 +20,8 @@ namespace Platform::Gdi {
 namespace {
 
 constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
-constexpr const char* kFontFiles[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf",
-                                       "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"};
+constexpr const char* kFontFiles[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+                                       "DejaVuSans-BoldOblique.ttf"};
 
 struct Glyph {
   int left = 0;  // from the pen position to the first column
@@ -89,8 +89,10 @@ class Fonts {
         const unsigned char* row = bm.buffer + static_cast<std::ptrdiff_t>(y) * bm.pitch;
         for (int x = 0; x < g.width; ++x) {
           unsigned v;
-          if (bm.pixel_mode == FT_PIXEL_MODE_MONO) v = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
-          else v = row[x];
+          if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
+            v = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+          else
+            v = row[x];
           g.coverage[static_cast<size_t>(y) * static_cast<size_t>(g.width) + static_cast<size_t>(x)] =
               static_cast<std::uint8_t>(v);
         }
@@ -152,10 +154,9 @@ int Advance(const FontSpec& spec, const std::string& text) {
 }
 
 // Draws one line with its top-left cell corner at (x, y), inside clip.
-void DrawLine(const Target& t, const Prepared& p, int x, int y, const std::string& text,
-              const RECT& clip) {
-  const RECT bounds{std::max<LONG>(clip.left, 0), std::max<LONG>(clip.top, 0),
-                    std::min<LONG>(clip.right, t.width), std::min<LONG>(clip.bottom, t.height)};
+void DrawLine(const Target& t, const Prepared& p, int x, int y, const std::string& text, const RECT& clip) {
+  const RECT bounds{std::max<LONG>(clip.left, 0), std::max<LONG>(clip.top, 0), std::min<LONG>(clip.right, t.width),
+                    std::min<LONG>(clip.bottom, t.height)};
   if (p.state.bkMode == OPAQUE) {
     RECT cell{x, y, x + Advance(p.spec, text), y + p.metrics.Height()};
     cell.left = std::max(cell.left, bounds.left);
@@ -223,8 +224,10 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
     // An ampersand marks the next letter as the mnemonic; "&&" is one ampersand.
     std::string plain;
     for (size_t i = 0; i < all.size(); ++i) {
-      if (all[i] == '&' && i + 1 < all.size()) ++i;
-      else if (all[i] == '&') continue;
+      if (all[i] == '&' && i + 1 < all.size())
+        ++i;
+      else if (all[i] == '&')
+        continue;
       plain += all[i];
     }
     all = plain;
@@ -259,15 +262,19 @@ int DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format) {
   }
   int top = rect->top;
   if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER) top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
-    else if (format & DT_BOTTOM) top = rect->bottom - lineHeight;
+    if (format & DT_VCENTER)
+      top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+    else if (format & DT_BOTTOM)
+      top = rect->bottom - lineHeight;
   }
   const RECT clip = (format & DT_NOCLIP) ? kNoClip : *rect;
   for (size_t i = 0; i < lines.size(); ++i) {
     const int width = Advance(p.spec, lines[i]);
     int left = rect->left;
-    if (format & DT_CENTER) left = rect->left + (rect->right - rect->left - width) / 2;
-    else if (format & DT_RIGHT) left = rect->right - width;
+    if (format & DT_CENTER)
+      left = rect->left + (rect->right - rect->left - width) / 2;
+    else if (format & DT_RIGHT)
+      left = rect->right - width;
     DrawLine(t, p, left, top + lineHeight * static_cast<int>(i), lines[i], clip);
   }
   Changed(t);

@@ -76,8 +76,7 @@ void MakeMessages(const HostEvent& event) {
       if (!event.key.virtualKey) return;
       Platform::Windows::NoteKey(event.key.virtualKey, event.key.scan, event.key.extended, event.down, event.repeat);
       const bool system = event.alt || event.key.virtualKey == VK_F10;
-      const UINT message =
-          event.down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+      const UINT message = event.down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
       PostMessageA(FocusOr(hwnd), message, event.key.virtualKey,
                    KeyLParam(event.key, event.down, event.repeat, event.alt));
       return;

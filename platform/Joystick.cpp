@@ -1,9 +1,9 @@
 #include "platform/Joystick.h"
 
+#include <cstring>
+
 #include "platform/internal/InputDevices.h"
 #include "platform/internal/Modules.h"
-
-#include <cstring>
 
 namespace Platform::Winmm {
 namespace {

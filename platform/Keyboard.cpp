@@ -1,10 +1,10 @@
 #include "platform/Keyboard.h"
 
-#include "platform/WindowManager.h"
-#include "platform/internal/WindowTable.h"
-#include "platform/internal/KeyState.h"
-
 #include <array>
+
+#include "platform/WindowManager.h"
+#include "platform/internal/KeyState.h"
+#include "platform/internal/WindowTable.h"
 
 namespace Platform::Windows {
 
@@ -28,9 +28,9 @@ struct Shifted {
 
 // The punctuation keys of the US layout.
 constexpr Shifted kPunctuation[] = {
-    {VK_OEM_1, ';', ':'},      {VK_OEM_PLUS, '=', '+'},   {VK_OEM_COMMA, ',', '<'}, {VK_OEM_MINUS, '-', '_'},
-    {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},      {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},
-    {VK_OEM_5, '\\', '|'},     {VK_OEM_6, ']', '}'},      {VK_OEM_7, '\'', '"'},    {VK_OEM_102, '\\', '|'},
+    {VK_OEM_1, ';', ':'},      {VK_OEM_PLUS, '=', '+'}, {VK_OEM_COMMA, ',', '<'}, {VK_OEM_MINUS, '-', '_'},
+    {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_2, '/', '?'},    {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},
+    {VK_OEM_5, '\\', '|'},     {VK_OEM_6, ']', '}'},    {VK_OEM_7, '\'', '"'},    {VK_OEM_102, '\\', '|'},
 };
 
 // The keypad's operators; its digits follow VK_NUMPAD0.
@@ -44,7 +44,8 @@ int ControlCharacter(BYTE vk) {
   if (vk >= 'A' && vk <= 'Z') return vk - 'A' + 1;
   switch (vk) {
     case VK_OEM_4: return 0x1B;
-    case VK_OEM_5: case VK_OEM_102: return 0x1C;
+    case VK_OEM_5:
+    case VK_OEM_102: return 0x1C;
     case VK_OEM_6: return 0x1D;
     case VK_RETURN: return 0x0A;
     case VK_BACK: return 0x7F;

@@ -1,12 +1,12 @@
 #include "platform/Memory.h"
 
-#include "platform/Errors.h"
-#include "platform/internal/Faults.h"
-#include "platform/internal/Fail.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <map>
+
+#include "platform/Errors.h"
+#include "platform/internal/Fail.h"
+#include "platform/internal/Faults.h"
 
 using Platform::Internal::Fail;
 

@@ -1,18 +1,18 @@
 #include "platform/Module.h"
 
-#include "platform/AsciiCase.h"
-#include "platform/Errors.h"
-#include "platform/Resource.h"
-#include "platform/internal/Handles.h"
-#include "platform/internal/Modules.h"
-#include "platform/internal/Faults.h"
-#include "platform/internal/SharedLibrary.h"
-#include "platform/internal/Fail.h"
-
 #include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
+
+#include "platform/AsciiCase.h"
+#include "platform/Errors.h"
+#include "platform/Resource.h"
+#include "platform/internal/Fail.h"
+#include "platform/internal/Faults.h"
+#include "platform/internal/Handles.h"
+#include "platform/internal/Modules.h"
+#include "platform/internal/SharedLibrary.h"
 
 using Platform::Internal::Fail;
 
@@ -56,7 +56,6 @@ void RegisterModule(std::string_view name, std::vector<ModuleExport> exports) {
   module->exports = std::move(exports);
   Table().registered[key] = std::move(module);
 }
-
 
 }  // namespace Platform::Internal
 

@@ -1,12 +1,12 @@
 #include "platform/Paths.h"
 
-#include "platform/Errors.h"
-#include "platform/internal/WideText.h"
-
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+
+#include "platform/Errors.h"
+#include "platform/internal/WideText.h"
 
 namespace Platform {
 namespace {
@@ -70,9 +70,7 @@ HostPath ToHostPath(const char* windowsPath) {
   return ToHostPath(windowsPath ? std::string_view(windowsPath) : std::string_view());
 }
 
-std::u16string ToWindowsPath(std::string_view hostPath) {
-  return Utf8ToUtf16(ToWindowsPathA(hostPath));
-}
+std::u16string ToWindowsPath(std::string_view hostPath) { return Utf8ToUtf16(ToWindowsPathA(hostPath)); }
 
 DWORD FileErrorFromErrno(int err, const std::string& hostPath) {
   if (err != ENOENT) return PlatformErrorFromErrno(err);
@@ -80,7 +78,7 @@ DWORD FileErrorFromErrno(int err, const std::string& hostPath) {
   while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
   const auto slash = name.rfind('/');
   const std::string folder(slash == std::string_view::npos ? std::string_view(".")
-                                                            : name.substr(0, slash == 0 ? 1 : slash));
+                                                           : name.substr(0, slash == 0 ? 1 : slash));
   struct stat st;
   if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return ERROR_FILE_NOT_FOUND;
   return ERROR_PATH_NOT_FOUND;

@@ -1,21 +1,5 @@
 #include "platform/Process.h"
 
-#include "platform/internal/AudioOutput.h"
-#include "platform/internal/Event.h"
-
-#include "platform/Errors.h"
-#include "platform/FileSystem.h"
-#include "platform/Paths.h"
-#include "platform/Time.h"
-#include "platform/internal/WideText.h"
-#include "platform/host/Host.h"
-#include "platform/internal/Fail.h"
-#include "platform/internal/WindowTable.h"
-#include "platform/internal/Faults.h"
-#include "platform/internal/Handles.h"
-#include "platform/internal/HostEvents.h"
-#include "platform/internal/ProcessTable.h"
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -30,6 +14,21 @@
 #include <thread>
 #include <vector>
 
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "platform/Time.h"
+#include "platform/host/Host.h"
+#include "platform/internal/AudioOutput.h"
+#include "platform/internal/Event.h"
+#include "platform/internal/Fail.h"
+#include "platform/internal/Faults.h"
+#include "platform/internal/Handles.h"
+#include "platform/internal/HostEvents.h"
+#include "platform/internal/ProcessTable.h"
+#include "platform/internal/WideText.h"
+#include "platform/internal/WindowTable.h"
+
 extern char** environ;
 
 namespace {
@@ -37,8 +36,8 @@ namespace {
 using Platform::Internal::Fail;
 
 using Platform::Internal::ChildProcess;
-using Platform::Internal::ProcessHandle;
 using Platform::Internal::Processes;
+using Platform::Internal::ProcessHandle;
 using Platform::Internal::ProcessTable;
 
 ChildProcess* FindChild(HANDLE handle) {
@@ -57,9 +56,12 @@ bool Poll(ChildProcess& c, bool block) {
   } while (r < 0 && errno == EINTR);
   if (r == 0) return false;
   c.ended = true;
-  if (r < 0) c.exitCode = 0;  // reaped elsewhere: nothing to tell
-  else if (WIFEXITED(status)) c.exitCode = static_cast<DWORD>(WEXITSTATUS(status));
-  else if (WIFSIGNALED(status)) c.exitCode = 128u + static_cast<DWORD>(WTERMSIG(status));
+  if (r < 0)
+    c.exitCode = 0;  // reaped elsewhere: nothing to tell
+  else if (WIFEXITED(status))
+    c.exitCode = static_cast<DWORD>(WEXITSTATUS(status));
+  else if (WIFSIGNALED(status))
+    c.exitCode = 128u + static_cast<DWORD>(WTERMSIG(status));
   return true;
 }
 
@@ -184,16 +186,16 @@ std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
 
 }  // namespace Platform
 
-BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                    BOOL, DWORD creationFlags, LPVOID, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
+BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES, BOOL,
+                    DWORD creationFlags, LPVOID, LPCWSTR currentDirectory, LPSTARTUPINFOW startupInfo,
                     LPPROCESS_INFORMATION info) {
   ReapEnded();
   if (auto err = Platform::Faults::Check("CreateProcessW")) return Fail(err, FALSE);
   if (!info || !startupInfo || (!applicationName && !commandLine)) return Fail(ERROR_INVALID_PARAMETER, FALSE);
   std::vector<std::u16string> args = Platform::SplitCommandLine(commandLine ? commandLine : u"");
   const std::u16string program = applicationName && *applicationName ? std::u16string(applicationName)
-                                 : args.empty()                       ? std::u16string()
-                                                                      : args[0];
+                                 : args.empty()                      ? std::u16string()
+                                                                     : args[0];
   const Platform::HostPath host = Platform::ToHostPath(program);
   if (!host) return Fail(host.error == ERROR_PATH_NOT_FOUND ? ERROR_FILE_NOT_FOUND : host.error, FALSE);
   struct stat st;
@@ -281,8 +283,7 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
   return TRUE;
 }
 
-DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
-                                DWORD wakeMask) {
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask) {
   std::vector<ChildProcess*> children;
   for (DWORD i = 0; i < count; ++i) {
     ChildProcess* c = handles ? FindChild(handles[i]) : nullptr;

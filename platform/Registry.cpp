@@ -1,17 +1,5 @@
 #include "platform/Registry.h"
 
-#include "platform/Errors.h"
-#include "platform/FileSystem.h"
-#include "platform/internal/LittleEndian.h"
-#include "platform/Paths.h"
-#include "platform/WholeFile.h"
-#include "platform/internal/Faults.h"
-#include "platform/internal/Handles.h"
-#include "platform/internal/RegistryState.h"
-#include "platform/internal/UpperCase.h"
-#include "platform/internal/WholeFile.h"
-#include "platform/internal/Fail.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -25,6 +13,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "platform/WholeFile.h"
+#include "platform/internal/Fail.h"
+#include "platform/internal/Faults.h"
+#include "platform/internal/Handles.h"
+#include "platform/internal/LittleEndian.h"
+#include "platform/internal/RegistryState.h"
+#include "platform/internal/UpperCase.h"
+#include "platform/internal/WholeFile.h"
 
 using Platform::Internal::Fail;
 
@@ -40,7 +40,6 @@ State& TheRegistry() {
 }
 
 namespace {
-
 
 constexpr BYTE kMagic[8] = {'P', 'V', 'R', 'E', 'G', 0x1A, 1, 0};
 constexpr std::array<const char*, 3> kRootNames = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE"};
@@ -677,7 +676,7 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM a
 LSTATUS RegCloseKey(HKEY key) {
   if (RootIndex(key) >= 0) return ERROR_SUCCESS;
   return TheRegistry().open.erase(reinterpret_cast<std::uintptr_t>(key)) ? ERROR_SUCCESS
-                                                                : static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
+                                                                         : static_cast<LSTATUS>(ERROR_INVALID_HANDLE);
 }
 
 LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {

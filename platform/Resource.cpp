@@ -1,13 +1,13 @@
 #include "platform/Resource.h"
-#include "platform/internal/Handles.h"
+
+#include <limits>
 
 #include "platform/AsciiCase.h"
 #include "platform/Errors.h"
-#include "platform/internal/Faults.h"
 #include "platform/internal/Fail.h"
+#include "platform/internal/Faults.h"
+#include "platform/internal/Handles.h"
 #include "platform/internal/ResourceTable.h"
-
-#include <limits>
 
 using Platform::Internal::Fail;
 
@@ -24,7 +24,8 @@ using Platform::Internal::ResourceTable;
 ResourceTable& Entries() { return Platform::Internal::Resources(); }
 
 bool Matches(const Platform::ResourceKey& key, LPCWSTR wanted) {
-  if (IS_INTRESOURCE(wanted)) return key.text.empty() && key.id == static_cast<WORD>(reinterpret_cast<ULONG_PTR>(wanted));
+  if (IS_INTRESOURCE(wanted))
+    return key.text.empty() && key.id == static_cast<WORD>(reinterpret_cast<ULONG_PTR>(wanted));
   if (key.text.empty()) return false;
   std::size_t i = 0;
   for (; wanted[i] != 0; ++i)
@@ -72,7 +73,6 @@ unsigned RegisterResource(const ResourceKey& type, const ResourceKey& name, WORD
 
 void UnregisterResource(unsigned registration) { Entries().entries.erase(registration); }
 
-
 }  // namespace Platform
 
 HMODULE GetModuleHandleA(LPCSTR moduleName) {
@@ -81,7 +81,9 @@ HMODULE GetModuleHandleA(LPCSTR moduleName) {
   return Platform::ExecutableModule();
 }
 
-HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) { return Platform::FindResourceIn(module, name, type, -1); }
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
+  return Platform::FindResourceIn(module, name, type, -1);
+}
 
 HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language) {
   return Platform::FindResourceIn(module, name, type, language);

@@ -1,15 +1,5 @@
 #include "platform/internal/ScriptedRun.h"
 
-#include "platform/internal/Display.h"
-#include "platform/AsciiCase.h"
-#include "platform/Time.h"
-#include "platform/Windows.h"
-#include "platform/host/Headless.h"
-#include "platform/internal/HostEvents.h"
-#include "platform/internal/Observers.h"
-#include "platform/internal/HeadlessScript.h"
-#include "platform/internal/WholeFile.h"
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +8,16 @@
 #include <map>
 #include <sstream>
 #include <vector>
+
+#include "platform/AsciiCase.h"
+#include "platform/Time.h"
+#include "platform/Windows.h"
+#include "platform/host/Headless.h"
+#include "platform/internal/Display.h"
+#include "platform/internal/HeadlessScript.h"
+#include "platform/internal/HostEvents.h"
+#include "platform/internal/Observers.h"
+#include "platform/internal/WholeFile.h"
 
 namespace Platform::ScriptedRun {
 namespace {
@@ -54,10 +54,11 @@ Run& TheRun() {
 
 int UsageOf(std::string key) {
   for (char& c : key) c = Platform::AsciiUpper(c);
-  static const std::map<std::string, int> named = {
-      {"ESC", 41},    {"ENTER", 40},  {"TAB", 43},     {"BACKSPACE", 42}, {"SPACE", 44},  {"RIGHT", 79},
-      {"LEFT", 80},   {"DOWN", 81},   {"UP", 82},      {"KP_MINUS", 86},  {"KP_PLUS", 87}, {"LCTRL", 224},
-      {"LSHIFT", 225}, {"LALT", 226}};
+  static const std::map<std::string, int> named = {{"ESC", 41},       {"ENTER", 40},   {"TAB", 43},
+                                                   {"BACKSPACE", 42}, {"SPACE", 44},   {"RIGHT", 79},
+                                                   {"LEFT", 80},      {"DOWN", 81},    {"UP", 82},
+                                                   {"KP_MINUS", 86},  {"KP_PLUS", 87}, {"LCTRL", 224},
+                                                   {"LSHIFT", 225},   {"LALT", 226}};
   if (auto it = named.find(key); it != named.end()) return it->second;
   if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z') return 4 + (key[0] - 'A');
   if (key.size() == 1 && key[0] >= '1' && key[0] <= '9') return 30 + (key[0] - '1');
@@ -149,7 +150,8 @@ bool ReadScript(const std::string& path, Run& run) {
 void WriteRunFile(const Run& run, const std::string& name, const std::string& bytes) {
   const std::string path = (run.frames / name).string();
   if (const DWORD error = Internal::WriteWholeFile(path, bytes.data(), bytes.size(), 0666))
-    std::fprintf(stderr, "Scripted run: cannot write %s (error %lu)\n", path.c_str(), static_cast<unsigned long>(error));
+    std::fprintf(stderr, "Scripted run: cannot write %s (error %lu)\n", path.c_str(),
+                 static_cast<unsigned long>(error));
 }
 
 void WriteText(const Run& run, const std::string& text) { WriteRunFile(run, "run.txt", text + "\n"); }
@@ -203,9 +205,7 @@ void OnPresent(Run& run) {
       case Command::Kind::Up:
         Internal::ScriptEvent(Host::KeyEvent(run.window, c.usage, c.kind == Command::Kind::Down));
         break;
-      case Command::Kind::Frame:
-        run.captures.push_back({run.presents + 1, c.name});
-        break;
+      case Command::Kind::Frame: run.captures.push_back({run.presents + 1, c.name}); break;
       case Command::Kind::Close:
         Internal::ScriptEvent(Host::WindowEvent(Host::HostEvent::Kind::Close, run.window));
         break;

@@ -1,21 +1,5 @@
 #include "platform/Shell.h"
 
-#include "platform/Errors.h"
-#include "platform/FileSystem.h"
-#include "platform/internal/LittleEndian.h"
-#include "platform/Paths.h"
-#include "platform/Process.h"
-#include "platform/Registry.h"
-#include "platform/WholeFile.h"
-#include "platform/internal/WideText.h"
-#include "platform/host/Host.h"
-#include "platform/internal/ComObject.h"
-#include "platform/internal/Faults.h"
-#include "platform/internal/Handles.h"
-#include "platform/internal/Observers.h"
-#include "platform/internal/WholeFile.h"
-#include "platform/internal/Fail.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -25,6 +9,22 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/Registry.h"
+#include "platform/WholeFile.h"
+#include "platform/host/Host.h"
+#include "platform/internal/ComObject.h"
+#include "platform/internal/Fail.h"
+#include "platform/internal/Faults.h"
+#include "platform/internal/Handles.h"
+#include "platform/internal/LittleEndian.h"
+#include "platform/internal/Observers.h"
+#include "platform/internal/WholeFile.h"
+#include "platform/internal/WideText.h"
 
 using Platform::Internal::Fail;
 
@@ -94,8 +94,8 @@ class FolderLock {
 // A "Shell Folders" value as a host path; empty when it cannot be read.
 std::string ShellFolderHost(HKEY root, const char16_t* name) {
   HKEY key;
-  if (RegOpenKeyExW(root, u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0,
-                    KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+  if (RegOpenKeyExW(root, u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", 0, KEY_QUERY_VALUE,
+                    &key) != ERROR_SUCCESS)
     return {};
   DWORD type = 0, size = 0;
   std::u16string text;
@@ -119,12 +119,12 @@ const struct {
   HKEY root;
   const char16_t* name;
 } kNamedShellFolders[] = {
-    {HKEY_CURRENT_USER, u"Desktop"},          {HKEY_CURRENT_USER, u"Personal"},
-    {HKEY_CURRENT_USER, u"AppData"},          {HKEY_CURRENT_USER, u"Local AppData"},
-    {HKEY_CURRENT_USER, u"Programs"},         {HKEY_CURRENT_USER, u"Start Menu"},
-    {HKEY_CURRENT_USER, u"Startup"},          {HKEY_LOCAL_MACHINE, u"Common Desktop"},
+    {HKEY_CURRENT_USER, u"Desktop"},           {HKEY_CURRENT_USER, u"Personal"},
+    {HKEY_CURRENT_USER, u"AppData"},           {HKEY_CURRENT_USER, u"Local AppData"},
+    {HKEY_CURRENT_USER, u"Programs"},          {HKEY_CURRENT_USER, u"Start Menu"},
+    {HKEY_CURRENT_USER, u"Startup"},           {HKEY_LOCAL_MACHINE, u"Common Desktop"},
     {HKEY_LOCAL_MACHINE, u"Common Documents"}, {HKEY_LOCAL_MACHINE, u"Common AppData"},
-    {HKEY_LOCAL_MACHINE, u"Common Programs"}, {HKEY_LOCAL_MACHINE, u"Common Start Menu"},
+    {HKEY_LOCAL_MACHINE, u"Common Programs"},  {HKEY_LOCAL_MACHINE, u"Common Start Menu"},
 };
 
 bool IsNamedShellFolder(const std::string& folder) {
@@ -136,7 +136,7 @@ bool IsNamedShellFolder(const std::string& folder) {
 // Makes a missing folder with every missing level (private to the user, as
 // the desktop's own folders are made).
 void MakeShellFolder(const std::string& folder) {
-  for (size_t at = folder.find('/', 1); ; at = folder.find('/', at + 1)) {
+  for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
     const std::string level = folder.substr(0, at);
     if (const int err = Platform::Internal::MakeFolder(level, 0700); err != 0 && err != EEXIST) return;
     if (at == std::string::npos) return;
@@ -174,11 +174,16 @@ std::string ExecArgument(const std::string& arg) {
 std::string EntryValue(const std::string& s) {
   std::string out;
   for (char c : s) {
-    if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\\') out += "\\\\";
-    else out += c;
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\\')
+      out += "\\\\";
+    else
+      out += c;
   }
   return out;
 }
@@ -337,7 +342,6 @@ class ShellLink final : public Platform::Internal::ComObject<IShellLinkW, IID_IS
   Persist persist_{*this};
 };
 
-
 }  // namespace
 
 HRESULT CoInitialize(LPVOID) {
@@ -375,7 +379,10 @@ HRESULT SHGetFolderPathW(HWND, int folder, HANDLE, DWORD, LPWSTR path) {
     case CSIDL_APPDATA: name = u"AppData"; break;
     case CSIDL_DESKTOPDIRECTORY: name = u"Desktop"; break;
     case CSIDL_PROGRAMS: name = u"Programs"; break;
-    case CSIDL_COMMON_APPDATA: root = HKEY_LOCAL_MACHINE; name = u"Common AppData"; break;
+    case CSIDL_COMMON_APPDATA:
+      root = HKEY_LOCAL_MACHINE;
+      name = u"Common AppData";
+      break;
     default: return E_INVALIDARG;
   }
   const std::string host = ShellFolderHost(root, name);

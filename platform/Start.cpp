@@ -1,15 +1,15 @@
-#include "platform/host/Host.h"
-
 #include "platform/Start.h"
-#include "platform/host/Headless.h"
-#include "platform/host/RealMachine.h"
-#include "platform/internal/Display.h"
-#include "platform/internal/Log.h"
-#include "platform/internal/ScriptedRun.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "platform/host/Headless.h"
+#include "platform/host/Host.h"
+#include "platform/host/RealMachine.h"
+#include "platform/internal/Display.h"
+#include "platform/internal/Log.h"
+#include "platform/internal/ScriptedRun.h"
 
 namespace Platform {
 namespace {
@@ -84,8 +84,9 @@ bool Start(std::string_view host) {
     made = new Host::Headless();
   } else if (wanted == "sdl") {
     if (!s.realHost)
-      return Refuse("The display could not be started: this program was built without the SDL host "
-                    "(it does not link the library Pelvora::sdlhost).");
+      return Refuse(
+          "The display could not be started: this program was built without the SDL host "
+          "(it does not link the library Pelvora::sdlhost).");
     std::string why;
     made = s.realHost(why);
     if (!made) return Refuse("The display could not be started: " + why);

@@ -1,5 +1,12 @@
 #include "platform/System.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/File.h"
@@ -12,13 +19,6 @@
 #include "platform/internal/Handles.h"
 #include "platform/internal/SystemFacts.h"
 #include "platform/internal/WideText.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 extern char** environ;
 
@@ -100,7 +100,8 @@ bool FindNode(const BYTE* base, size_t end, size_t offset, const std::vector<std
     const size_t childLength = word(child);
     if (childLength < 6 || child + childLength > nodeEnd) return false;
     std::u16string key;
-    for (size_t k = child + 6; k + 1 < child + childLength && word(k) != 0; k += 2) key += static_cast<char16_t>(word(k));
+    for (size_t k = child + 6; k + 1 < child + childLength && word(k) != 0; k += 2)
+      key += static_cast<char16_t>(word(k));
     if (EqualAsciiNoCase(key, path[depth])) return FindNode(base, nodeEnd, child, path, depth + 1, found);
     child = (child + childLength + 3) & ~size_t{3};
   }
@@ -243,7 +244,6 @@ std::vector<BYTE> BuildVersionInfo(const VersionBlock& block) {
       Node(u"VarFileInfo", 1, {}, 0, {Node(u"Translation", 0, pairs, static_cast<WORD>(pairs.size()), {})}));
   return Node(u"VS_VERSION_INFO", 0, fixed, static_cast<WORD>(fixed.size()), children);
 }
-
 
 }  // namespace Platform::System
 

@@ -49,7 +49,7 @@ void GetLocalTime(LPSYSTEMTIME time) {
   const time_t seconds = static_cast<time_t>(FloorDiv(ns, kNsPerSecond));
   const std::int64_t rest = ns - static_cast<std::int64_t>(seconds) * kNsPerSecond;
   tzset();
-  struct tm fields{};
+  struct tm fields {};
   localtime_r(&seconds, &fields);
   time->wYear = static_cast<WORD>(fields.tm_year + 1900);
   time->wMonth = static_cast<WORD>(fields.tm_mon + 1);
@@ -71,13 +71,13 @@ DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION info) {
   CopyAscii(info->DaylightName, tzname[1]);
 
   const time_t now = static_cast<time_t>(FloorDiv(WallNs(), kNsPerSecond));
-  struct tm current{};
+  struct tm current {};
   localtime_r(&now, &current);
   // The daylight offset: from the current time when it is in daylight time,
   // otherwise from the first month of this year that is.
   struct tm probe = current;
   for (int month = 0; month < 12 && probe.tm_isdst <= 0; ++month) {
-    struct tm mid{};
+    struct tm mid {};
     mid.tm_year = current.tm_year;
     mid.tm_mon = month;
     mid.tm_mday = 15;
@@ -168,7 +168,7 @@ errno_t BreakDown(struct tm* fields, const std::int64_t* seconds, struct tm* (*b
     return EINVAL;
   }
   const time_t t = static_cast<time_t>(*seconds);
-  struct tm work{};
+  struct tm work {};
   if (breakDown(&t, &work) == nullptr) {
     SetAllFields(fields, -1);
     return EINVAL;
@@ -186,4 +186,3 @@ errno_t _localtime64_s(struct tm* fields, const std::int64_t* seconds) {
 }
 
 errno_t _gmtime64_s(struct tm* fields, const std::int64_t* seconds) { return BreakDown(fields, seconds, gmtime_r); }
-

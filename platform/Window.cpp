@@ -1,19 +1,19 @@
 #include "platform/Window.h"
-#include "platform/internal/AudioOutput.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include "platform/AsciiCase.h"
 #include "platform/Errors.h"
 #include "platform/Keyboard.h"
-#include "platform/internal/WindowTable.h"
+#include "platform/WindowManager.h"
+#include "platform/internal/AudioOutput.h"
+#include "platform/internal/Display.h"
+#include "platform/internal/Fail.h"
+#include "platform/internal/Faults.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Observers.h"
-#include "platform/WindowManager.h"
-#include "platform/internal/Display.h"
-#include "platform/internal/Faults.h"
-#include "platform/internal/Fail.h"
-
-#include <algorithm>
-#include <cstring>
+#include "platform/internal/WindowTable.h"
 
 using Platform::Internal::Fail;
 
@@ -163,8 +163,8 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
   return TRUE;
 }
 
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   if (auto err = Platform::Faults::Check("CreateWindowExA")) return Fail(err, nullptr);
   Table& table = Table::Instance();
   auto* wc = table.FindClass(className);
@@ -187,7 +187,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     Platform::Display::TopLevelCreated(hwnd, info, wc->icon);
   }
 
-  CREATESTRUCTA cs{param,  instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+  CREATESTRUCTA cs{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                    windowName, className, exStyle};
   if (!Platform::Windows::CallWindowProcedure(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
     Platform::Windows::Destroy(hwnd, false);
@@ -198,7 +198,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     RECT client = created->rect;
     Platform::Windows::CallWindowProcedure(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&client));
   }
-  if (!table.Find(hwnd) || Platform::Windows::CallWindowProcedure(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+  if (!table.Find(hwnd) ||
+      Platform::Windows::CallWindowProcedure(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(hwnd);
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -248,11 +249,8 @@ LRESULT CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LP
 
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCCREATE:
-      return TRUE;
-    case WM_CLOSE:
-      DestroyWindow(hwnd);
-      return 0;
+    case WM_NCCREATE: return TRUE;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       if (BeginPaint(hwnd, &ps)) EndPaint(hwnd, &ps);
@@ -264,11 +262,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!w || !w->windowClass->background || !GetClientRect(hwnd, &client)) return 0;
       return FillRect(reinterpret_cast<HDC>(wParam), &client, w->windowClass->background);
     }
-    case WM_NCACTIVATE:
-      return TRUE;
+    case WM_NCACTIVATE: return TRUE;
     case WM_NCHITTEST:
-      return Platform::Windows::HitTest(
-          hwnd, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+      return Platform::Windows::HitTest(hwnd,
+                                        POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
     case WM_SETCURSOR: {
       // Over the client area the class's cursor is shown; the rest of the
       // window has no cursors of its own.

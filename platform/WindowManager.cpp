@@ -1,22 +1,22 @@
 #include "platform/WindowManager.h"
 
-#include "platform/AsciiCase.h"
-#include "platform/DesktopSettings.h"
-#include "platform/internal/Display.h"
-#include "platform/internal/HostEvents.h"
-#include "platform/Errors.h"
-#include "platform/internal/Icon.h"
-#include "platform/internal/WindowTable.h"
-#include "platform/host/Host.h"
-#include "platform/internal/Handles.h"
-#include "platform/internal/Faults.h"
-#include "platform/internal/Observers.h"
-#include "platform/internal/Fail.h"
-
 #include <algorithm>
 #include <iterator>
-#include <string>
 #include <map>
+#include <string>
+
+#include "platform/AsciiCase.h"
+#include "platform/DesktopSettings.h"
+#include "platform/Errors.h"
+#include "platform/host/Host.h"
+#include "platform/internal/Display.h"
+#include "platform/internal/Fail.h"
+#include "platform/internal/Faults.h"
+#include "platform/internal/Handles.h"
+#include "platform/internal/HostEvents.h"
+#include "platform/internal/Icon.h"
+#include "platform/internal/Observers.h"
+#include "platform/internal/WindowTable.h"
 
 using Platform::Internal::Fail;
 
@@ -51,9 +51,12 @@ Extra* ExtraOf(HWND hwnd) {
 // The frame around the client area that a style adds, per side.
 RECT Frame(DWORD style, DWORD exStyle, bool menu) {
   int border = 0;
-  if (style & WS_THICKFRAME) border = GetSystemMetrics(SM_CXFRAME);
-  else if (style & WS_DLGFRAME) border = GetSystemMetrics(SM_CXDLGFRAME);
-  else if (style & WS_BORDER) border = GetSystemMetrics(SM_CXBORDER);
+  if (style & WS_THICKFRAME)
+    border = GetSystemMetrics(SM_CXFRAME);
+  else if (style & WS_DLGFRAME)
+    border = GetSystemMetrics(SM_CXDLGFRAME);
+  else if (style & WS_BORDER)
+    border = GetSystemMetrics(SM_CXBORDER);
   if (exStyle & WS_EX_CLIENTEDGE) border += GetSystemMetrics(SM_CXEDGE);
   int top = border;
   if ((style & WS_CAPTION) == WS_CAPTION) top += GetSystemMetrics(SM_CYCAPTION);
@@ -207,17 +210,28 @@ namespace W = Platform::Windows;
 int GetSystemMetrics(int index) {
   const auto& d = Platform::Display::Current();
   switch (index) {
-    case SM_CXSCREEN: case SM_CXFULLSCREEN: return d.desktopWidth;
+    case SM_CXSCREEN:
+    case SM_CXFULLSCREEN: return d.desktopWidth;
     case SM_CYSCREEN: return d.desktopHeight;
     case SM_CYFULLSCREEN: return d.desktopHeight - 19;
-    case SM_CXVSCROLL: case SM_CYHSCROLL: return 17;
-    case SM_CYCAPTION: case SM_CYMENU: return 19;
-    case SM_CXBORDER: case SM_CYBORDER: return 1;
-    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
-    case SM_CXFRAME: case SM_CYFRAME: return 4;
-    case SM_CXEDGE: case SM_CYEDGE: return 2;
-    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
-    case SM_CXSMICON: case SM_CYSMICON: return 16;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL: return 17;
+    case SM_CYCAPTION:
+    case SM_CYMENU: return 19;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return 3;
+    case SM_CXFRAME:
+    case SM_CYFRAME: return 4;
+    case SM_CXEDGE:
+    case SM_CYEDGE: return 2;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR: return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON: return 16;
     case SM_SWAPBUTTON: return Platform::Windows::MouseButtonsSwapped() ? 1 : 0;
     default: return 0;
   }
@@ -271,8 +285,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
   Window* w = W::FindOrFail(hwnd);
   if (!w) return FALSE;
   const BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
-  const bool minimise = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED ||
-                        command == SW_SHOWMINNOACTIVE;
+  const bool minimise = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE;
   if (command == SW_HIDE) {
     if (!wasVisible) return FALSE;
     Platform::Windows::CallWindowProcedure(hwnd, WM_SHOWWINDOW, FALSE, 0);
@@ -364,7 +377,9 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int width, int height, UINT fla
     Platform::Windows::CallWindowProcedure(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&client));
   }
   if (!Table::Instance().Find(hwnd)) return TRUE;
-  if (moved) Platform::Windows::CallWindowProcedure(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(r.left), static_cast<WORD>(r.top)));
+  if (moved)
+    Platform::Windows::CallWindowProcedure(hwnd, WM_MOVE, 0,
+                                           MAKELPARAM(static_cast<WORD>(r.left), static_cast<WORD>(r.top)));
   if (sized || (flags & SWP_FRAMECHANGED)) W::SendSize(hwnd, SIZE_RESTORED);
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
@@ -380,9 +395,8 @@ LONG GetWindowLongA(HWND hwnd, int index) { return static_cast<LONG>(GetWindowLo
 
 LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
   // Styles are unsigned bit sets: no sign extension into the pointer-wide value.
-  const LONG_PTR wide = (index == GWL_STYLE || index == GWL_EXSTYLE)
-                            ? static_cast<LONG_PTR>(static_cast<DWORD>(value))
-                            : static_cast<LONG_PTR>(value);
+  const LONG_PTR wide = (index == GWL_STYLE || index == GWL_EXSTYLE) ? static_cast<LONG_PTR>(static_cast<DWORD>(value))
+                                                                     : static_cast<LONG_PTR>(value);
   return static_cast<LONG>(SetWindowLongPtrA(hwnd, index, wide));
 }
 
@@ -443,7 +457,8 @@ HWND SetFocus(HWND hwnd) {
   }
   s.focus = hwnd;
   if (old) Platform::Windows::CallWindowProcedure(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
-  if (hwnd && s.focus == hwnd) Platform::Windows::CallWindowProcedure(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  if (hwnd && s.focus == hwnd)
+    Platform::Windows::CallWindowProcedure(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   return old;
 }
 
@@ -521,7 +536,10 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
   const bool erase = e && e->erase;
   ValidateRect(hwnd, nullptr);
   paint->hdc = GetDC(hwnd);
-  if (erase && paint->hdc) paint->fErase = Platform::Windows::CallWindowProcedure(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) ? FALSE : TRUE;
+  if (erase && paint->hdc)
+    paint->fErase = Platform::Windows::CallWindowProcedure(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0)
+                        ? FALSE
+                        : TRUE;
   return paint->hdc;
 }
 
@@ -638,6 +656,7 @@ HRSRC IconGroupOf(HICON icon) {
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const char* shownCaption = caption ? caption : "Error";
-  if (auto observer = Platform::Internal::TheObservers().messageBox) observer(owner, text ? text : "", shownCaption, type);
+  if (auto observer = Platform::Internal::TheObservers().messageBox)
+    observer(owner, text ? text : "", shownCaption, type);
   return Platform::Host::Current().ShowMessageBox(W::TopLevel(owner), text ? text : "", shownCaption, type);
 }

@@ -1,11 +1,11 @@
 // The application's data folder below the user's AppData folder.
+#include <string>
+
 #include "core/Conversion.h"
 #include "core/PathUtil.h"
 #include "shell/Rondel.h"
 #include "winhelpers/FileUtil.h"
 #include "winhelpers/Shell.h"
-
-#include <string>
 
 namespace {
 

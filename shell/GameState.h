@@ -78,8 +78,7 @@ template <class TPage>
 class RDGameState : public IGameState<TPage>, public EventListener<RondelEvent> {
  public:
   RDGameState() = default;
-  RDGameState(const RDGameState& other)
-      : IGameState<TPage>(other), EventListener<RondelEvent>(other) {}
+  RDGameState(const RDGameState& other) : IGameState<TPage>(other), EventListener<RondelEvent>(other) {}
   RDGameState& operator=(const RDGameState&) = delete;
 
   bool HandleGUIEvent(const GUI::OutputEvent& /*event*/) override { return false; }

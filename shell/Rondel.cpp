@@ -306,23 +306,19 @@ LRESULT Rondel::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       // A minimised window counts as inactive, so it stands still.
       active_ = LOWORD(static_cast<DWORD_PTR>(wParam)) != WA_INACTIVE && HIWORD(static_cast<DWORD_PTR>(wParam)) == 0;
       break;
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_SETCURSOR:
       if (LOWORD(static_cast<DWORD_PTR>(lParam)) == HTCLIENT) {
         SetCursor((flags_ & FlagCursorHidden) != 0 && active_ ? nullptr : cursor_);
         return 1;
       }
       break;
-    case WM_NCDESTROY:
-      quitting_ = true;
-      break;
+    case WM_NCDESTROY: quitting_ = true; break;
     case WM_KEYDOWN:
     case WM_CHAR:
       if ((flags_ & FlagConsole) != 0) EditConsoleLine(message, wParam);
       break;
-    default:
-      break;
+    default: break;
   }
   if (!lives.Lives()) return 0;
   return handlers_.CallNext(hwnd, message, wParam, lParam);

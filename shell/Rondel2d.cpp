@@ -212,7 +212,7 @@ bool Rondel2d::CreatePages() {
     windowPage_ = new GDIPage();
     result = windowPage_->Create(hwnd, settings_.GetVarI("resx"), settings_.GetVarI("resy"), pageDepth_);
     const DWORD extra = (flags_ & FlagCaption) != 0 ? (WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX)
-                                                     : (WS_POPUP | WS_MINIMIZEBOX);
+                                                    : (WS_POPUP | WS_MINIMIZEBOX);
     SetWindowLongA(hwnd, GWL_STYLE, GetWindowLongA(hwnd, GWL_STYLE) | static_cast<LONG>(extra));
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
   }
@@ -287,11 +287,8 @@ LRESULT Rondel2d::WindowProc2d(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         return 0;
       }
       break;
-    case WM_CLOSE:
-      DestroyPages();
-      break;
-    default:
-      break;
+    case WM_CLOSE: DestroyPages(); break;
+    default: break;
   }
   return handlers_.CallNext(hwnd, message, wParam, lParam);
 }
@@ -318,8 +315,7 @@ void Rondel2d::ChangeStateByName(const Vek::string& text) {
         while (last > first && piece[last - 1] == ' ') --last;
         piece = piece.SubString(first, last - first);
         const unsigned equals = piece.Find('=');
-        if (equals != Vek::string::npos)
-          parameters[piece.SubString(0, equals)] = piece.SubStringFrom(equals + 1);
+        if (equals != Vek::string::npos) parameters[piece.SubString(0, equals)] = piece.SubStringFrom(equals + 1);
         if (comma == Vek::string::npos) break;
         start = comma + 1;
       }
@@ -506,8 +502,7 @@ void Rondel2d::DrawAndPresent() {
     Dispatch bracket(*this);
     UpdateFrame(static_cast<float>(dt));
     DisplayFrame(page);
-    if (cursorShown_)
-      cursorImage_.PutImage(page, InputMouseX() - hotspotX_, InputMouseY() - hotspotY_, 0x1000);
+    if (cursorShown_) cursorImage_.PutImage(page, InputMouseX() - hotspotX_, InputMouseY() - hotspotY_, 0x1000);
     if (screenshotPending_) {
       screenshotPending_ = false;
       TakeScreenshot(screenshotName_.CStr());

@@ -129,9 +129,9 @@ class Rondel2d : public Rondel, public IGlobalEventListener, public RDGameStateM
   WPARAM lastMessageParam_ = 0;
   std::uint64_t stepCount_ = 0;
   std::uint64_t pagesMade_ = 0;
-  DWORD lastTick_ = 0;       // the tick count StepClockTicks read last
-  std::uint64_t ticks_ = 0;  // and that count past the wraps since
-  bool altWasDown_ = false;  // at the last active pass
+  DWORD lastTick_ = 0;            // the tick count StepClockTicks read last
+  std::uint64_t ticks_ = 0;       // and that count past the wraps since
+  bool altWasDown_ = false;       // at the last active pass
   bool fullscreenStart_ = false;  // Create2d was asked to start full-screen
   int startModeX_ = 0;            // the full-screen mode Create2d tried
   int startModeY_ = 0;

@@ -84,8 +84,7 @@ void Rondel::HandleCommand(TokenList& tokens, const Vek::string& line) {
   const int first = words[0]->Type;
   if (first == CmdSet) {
     if (words.size() == 1) {
-      for (const auto& [name, value] : *static_cast<LocalRegistry*>(this))
-        Print("%s = %s", name.CStr(), value.CStr());
+      for (const auto& [name, value] : *static_cast<LocalRegistry*>(this)) Print("%s = %s", name.CStr(), value.CStr());
     } else if (IsName(words, 1)) {
       if (words.size() == 2) {
         Print("%s=%s", words[1]->Text.CStr(), GetVar(words[1]->Text).CStr());
@@ -188,8 +187,8 @@ void Rondel2d::CreateConsoleFont() {
     TextOutA(dc, 0, 0, text, 1);
     SIZE size{};
     GetTextExtentPointA(dc, text, 1, &size);
-    auto* letter = new Vek::Graphic::Image(static_cast<unsigned>(size.cx), static_cast<unsigned>(size.cy),
-                                           page.Depth(), 0, 0);
+    auto* letter = new Vek::Graphic::Image(static_cast<unsigned>(size.cx), static_cast<unsigned>(size.cy), page.Depth(),
+                                           0, 0);
     letter->GetImage(&page, 0, 0);
     consoleFont_->SetLetter(code, letter);
   }

@@ -11,6 +11,11 @@
 //                                           fails (also accepts a level file)
 //   pelvora-assets screen FONT FRAME TEXT   glyph art and a PPM picture of the text screen ->
 //                                           its 25 rows as text
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "tools/lib/FontArt.h"
 #include "tools/lib/IconArt.h"
 #include "tools/lib/MapReport.h"
@@ -18,11 +23,6 @@
 #include "tools/lib/ScreenText.h"
 #include "tools/lib/TextLines.h"
 #include "tools/lib/WaveSynth.h"
-
-#include <cstdio>
-#include <string>
-#include <string_view>
-#include <vector>
 
 namespace {
 
@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
   if (command == "report") {
     Tools::MapData map;
     const bool level = text.size() == Tools::kLevelFileSize && text.compare(0, 4, std::string("\x0A\0\0\0", 4)) == 0;
-    if (!(level ? Tools::DecodeLevel(text, map, error) : Tools::ParseMapSource(text, map, error))) return Fail(in, error);
+    if (!(level ? Tools::DecodeLevel(text, map, error) : Tools::ParseMapSource(text, map, error)))
+      return Fail(in, error);
     const Tools::MapReport report = Tools::ReportMap(map);
     if (!Write(out, report.Text())) return 1;
     std::fputs(report.FiguresText().c_str(), stdout);

@@ -18,11 +18,11 @@
 
 #include "Common/Grafik/GfxImage.h"
 #include "Common/Grafik/ImageData.h"
+#include "platform/Paths.h"
 #include "tools/lib/FontArt.h"
 #include "tools/lib/MapPicture.h"
 #include "tools/lib/MapSource.h"
 #include "tools/lib/TextLines.h"
-#include "platform/Paths.h"
 #include "tools/png/PngFile.h"
 
 namespace {
@@ -106,7 +106,8 @@ int DrawMap(const char* sourcePath, const char* fontPath, const char* outPath) {
   if (!Tools::ParseMapSource(source, map, error)) return Fail(std::string(sourcePath) + ": " + error);
   Tools::GlyphFont font;
   if (!Tools::ParseFontArt(art, font, error)) return Fail(std::string(fontPath) + ": " + error);
-  if (!Tools::WritePng(outPath, Tools::RenderMapPicture(map, font))) return Fail(std::string("cannot write ") + outPath);
+  if (!Tools::WritePng(outPath, Tools::RenderMapPicture(map, font)))
+    return Fail(std::string("cannot write ") + outPath);
   return 0;
 }
 

@@ -1,11 +1,11 @@
 #include "winhelpers/Bitmaps.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/Debug.h"
 #include "platform/Gdi.h"
 #include "platform/Memory.h"
-
-#include <algorithm>
-#include <cstring>
 
 namespace Win::Helpers {
 namespace {
@@ -62,7 +62,8 @@ std::uint16_t DIBPaletteSize(const void* header) {
 HGLOBAL CreateHDIBFromImage(const ImageData& image) {
   const int depth = image.BitsPerPixel();
   // 2-bit rows have no DIB form that this writes: refused.
-  if (depth != 1 && depth != 4 && depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32) return nullptr;
+  if (depth != 1 && depth != 4 && depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32)
+    return nullptr;
   const int bits = depth == 15 ? 16 : depth;
   const int width = image.Width();
   const int height = image.Height();

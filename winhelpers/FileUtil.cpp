@@ -1,5 +1,8 @@
 #include "winhelpers/FileUtil.h"
 
+#include <ctime>
+#include <vector>
+
 #include "core/Conversion.h"
 #include "core/Debug.h"
 #include "core/FileStream.h"
@@ -11,9 +14,6 @@
 #include "platform/FileSystem.h"
 #include "platform/Shell.h"
 #include "platform/Time.h"
-
-#include <ctime>
-#include <vector>
 
 namespace Win::Util {
 namespace {
@@ -184,9 +184,9 @@ void ListDirEntries(const Vek::string& pattern, std::vector<Vek::string>& list, 
   if (emptyListFirst) list.clear();
   const bool hasFolder = Vek::PathUtil::FindFirstOf(pattern, 0, "\\/") != Vek::string::npos;
   // A pattern without a folder searches the current folder, so the entries are named from there.
-  const Vek::string base =
-      Backslashes(hasFolder ? Vek::PathUtil::AddSeparator(Vek::PathUtil::Directory(pattern, "\\/"), "\\/")
-                            : CurrentDirectory() + "\\");
+  const Vek::string base = Backslashes(
+      hasFolder ? Vek::PathUtil::AddSeparator(Vek::PathUtil::Directory(pattern, "\\/"), "\\/")
+                : CurrentDirectory() + "\\");
   Search(pattern, FindExInfoStandard, [&](const Vek::string& name, bool isFolder) {
     if (!isFolder || includeFolders) list.push_back(base + name);
   });
@@ -242,7 +242,9 @@ Vek::string ReadFileToString(const Vek::string& path) {
   return Vek::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
 }
 
-bool WriteWholeFile(const Vek::string& path, const ByteBuffer& data) { return ReplaceBytes(path, data.Data(), data.Size()); }
+bool WriteWholeFile(const Vek::string& path, const ByteBuffer& data) {
+  return ReplaceBytes(path, data.Data(), data.Size());
+}
 
 bool WriteWholeFile(const Vek::string& path, const Vek::string& text) {
   return ReplaceBytes(path, text.CStr(), text.Length());

@@ -1,12 +1,11 @@
-#include "winhelpers/Bitmaps.h"
+#include <algorithm>
+#include <climits>
+#include <cstring>
 
 #include "platform/Gdi.h"
 #include "platform/GdiIcons.h"
 #include "platform/Memory.h"
-
-#include <algorithm>
-#include <climits>
-#include <cstring>
+#include "winhelpers/Bitmaps.h"
 
 namespace Win::Helpers {
 namespace {

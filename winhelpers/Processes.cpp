@@ -1,5 +1,7 @@
 #include "winhelpers/Processes.h"
 
+#include <vector>
+
 #include "core/Conversion.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
@@ -8,8 +10,6 @@
 #include "platform/Window.h"
 #include "platform/WindowManager.h"
 #include "winhelpers/Registry.h"
-
-#include <vector>
 
 namespace Win::Helpers {
 namespace {

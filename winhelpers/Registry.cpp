@@ -1,5 +1,10 @@
 #include "winhelpers/Registry.h"
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <vector>
+
 #include "core/Conversion.h"
 #include "core/Debug.h"
 #include "core/Format.h"
@@ -7,11 +12,6 @@
 #include "platform/Errors.h"
 #include "platform/Registry.h"
 #include "platform/System.h"
-
-#include <algorithm>
-#include <cstring>
-#include <limits>
-#include <vector>
 
 namespace Win {
 
@@ -83,8 +83,8 @@ class Key {
 };
 
 // The value's bytes, read into a zeroed buffer two bytes longer than the value.
-bool ReadValue(HKEY root, const Vek::string& path, const Vek::string& valueName, DWORD& type,
-               std::vector<BYTE>& data, DWORD& size) {
+bool ReadValue(HKEY root, const Vek::string& path, const Vek::string& valueName, DWORD& type, std::vector<BYTE>& data,
+               DWORD& size) {
   Key key;
   if (!key.Open(root, path, KEY_QUERY_VALUE)) return false;
   const std::u16string name = UTF8ToWide(valueName);
@@ -238,8 +238,8 @@ bool CreateUninstallEntry(const Vek::string& entryName, const Vek::string& displ
   // An existing entry is opened and its values replaced: it is never deleted first.
   HKEY entry = nullptr;
   const std::u16string sub = UTF8ToWide(Vek::string("Uninstall\\") + entryName);
-  if (RegCreateKeyExW(parent.get(), sub.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                      &entry, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExW(parent.get(), sub.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &entry,
+                      nullptr) != ERROR_SUCCESS)
     return false;
   const bool written = WriteText(entry, u"DisplayName", UTF8ToWide(displayName)) &&
                        WriteText(entry, u"UninstallString", UTF8ToWide(uninstallCommand));

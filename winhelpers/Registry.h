@@ -35,8 +35,7 @@ bool ReadBinary(HKEY root, const Vek::string& key, const Vek::string& valueName,
 // Makes the key when it is missing; a null value name is the default value;
 // a null text writes nothing and leaves the key made.
 bool WriteString(HKEY root, const Vek::string& key, const char* valueName, const char* text);
-bool WriteBinary(HKEY root, const Vek::string& key, const Vek::string& valueName, const void* data,
-                 std::uint32_t size);
+bool WriteBinary(HKEY root, const Vek::string& key, const Vek::string& valueName, const void* data, std::uint32_t size);
 bool DeleteKey(HKEY root, const Vek::string& key);
 bool DeleteValue(HKEY root, const Vek::string& key, const Vek::string& valueName);
 // True also when the key cannot be opened.

@@ -69,8 +69,8 @@ bool CreateShortcut(const Vek::string& folder, const Vek::string& linkName, cons
   return SUCCEEDED(file.p->Save(name.c_str(), FALSE));
 }
 
-bool CreateDesktopShortcut(const Vek::string& linkName, const Vek::string& target, const char* iconFile,
-                           int iconIndex, bool currentUser) {
+bool CreateDesktopShortcut(const Vek::string& linkName, const Vek::string& target, const char* iconFile, int iconIndex,
+                           bool currentUser) {
   const Vek::string desktop = ShellFolder("Desktop", currentUser);
   if (desktop.Length() == 0) return false;
   return CreateShortcut(desktop, linkName, target, iconFile, iconIndex, nullptr);

@@ -22,8 +22,8 @@ Vek::string CurrentVersionValue(const Vek::string& valueName);
 // is replaced as a whole: a failed save leaves an earlier link in place.
 bool CreateShortcut(const Vek::string& folder, const Vek::string& linkName, const Vek::string& target,
                     const char* iconFile, int iconIndex, const char* arguments);
-bool CreateDesktopShortcut(const Vek::string& linkName, const Vek::string& target, const char* iconFile,
-                           int iconIndex, bool currentUser);
+bool CreateDesktopShortcut(const Vek::string& linkName, const Vek::string& target, const char* iconFile, int iconIndex,
+                           bool currentUser);
 bool CreateProgramShortcut(const Vek::string& linkName, const Vek::string& target, const char* arguments,
                            const char* iconFile, int iconIndex, bool currentUser);
 // Makes the folder of a program group in the program menu (every missing level).

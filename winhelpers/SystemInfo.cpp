@@ -1,5 +1,10 @@
 #include "winhelpers/SystemInfo.h"
 
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
 #include "core/Conversion.h"
 #include "platform/Errors.h"
 #include "platform/FileSystem.h"
@@ -7,11 +12,6 @@
 #include "platform/System.h"
 #include "platform/Time.h"
 #include "winhelpers/Registry.h"
-
-#include <cstdio>
-#include <cstring>
-#include <functional>
-#include <vector>
 
 namespace Win::Helpers {
 namespace {
@@ -132,7 +132,8 @@ bool VersionInfoString(HMODULE module, std::uint32_t resource, std::uint32_t* ma
   std::memcpy(copy.data(), LockResource(loaded), size);
   void* pairs = nullptr;
   UINT length = 0;
-  if (BlockFits(copy, size) && VerQueryValueW(copy.data(), u"\\VarFileInfo\\Translation", &pairs, &length) && length >= 4) {
+  if (BlockFits(copy, size) && VerQueryValueW(copy.data(), u"\\VarFileInfo\\Translation", &pairs, &length) &&
+      length >= 4) {
     for (UINT i = 0; i + 4 <= length; i += 4) {
       const auto* p = static_cast<const BYTE*>(pairs) + i;
       const unsigned language = p[0] | (p[1] << 8);
@@ -187,7 +188,8 @@ std::uint32_t InternetExplorerVersion() {
   if (RegistryUtil::ReadString(HKEY_LOCAL_MACHINE, key, "Version", text)) {
     // The major version is the number before the first dot ("11.0.19041.1" is 11).
     const unsigned dot = text.Find('.');
-    return static_cast<std::uint32_t>(Vek::Conversion::ToUnsigned(dot == Vek::string::npos ? text : text.SubString(0, dot), 10));
+    return static_cast<std::uint32_t>(
+        Vek::Conversion::ToUnsigned(dot == Vek::string::npos ? text : text.SubString(0, dot), 10));
   }
   if (RegistryUtil::ReadString(HKEY_LOCAL_MACHINE, key, "IVer", text) && text.Length() > 0) {
     switch (Vek::Conversion::ToSigned(text, 10)) {
@@ -248,7 +250,8 @@ Vek::string LoadStringResourceLang(std::uint32_t id, std::uint16_t language) {
     if (at + 2 + 2 * n > size) break;
     if (i == id % 16) {
       std::u16string units(n, u'\0');
-      for (size_t k = 0; k < n; ++k) units[k] = static_cast<char16_t>(data[at + 2 + 2 * k] | (data[at + 3 + 2 * k] << 8));
+      for (size_t k = 0; k < n; ++k)
+        units[k] = static_cast<char16_t>(data[at + 2 + 2 * k] | (data[at + 3 + 2 * k] << 8));
       text = WideToUTF8(units);
       break;
     }

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "core/Core.h"
+#include "winhelpers/Bitmaps.h"
 #include "winhelpers/FileUtil.h"
+#include "winhelpers/Processes.h"
 #include "winhelpers/Registry.h"
 #include "winhelpers/Shell.h"
-#include "winhelpers/Processes.h"
 #include "winhelpers/SystemInfo.h"
-#include "winhelpers/Bitmaps.h"

@@ -72,8 +72,8 @@ bool ContextDescriptor::ClipArea(const ContextDescriptor& destination, int x, in
   w = std::min(w, d.clipRight_ - tx + 1);
   h = std::min(h, d.clipBottom_ - ty + 1);
   if (w <= 0 || h <= 0) return false;
-  area = {static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(w), static_cast<int>(h),
-          static_cast<int>(tx), static_cast<int>(ty)};
+  area = {static_cast<int>(sx), static_cast<int>(sy), static_cast<int>(w),
+          static_cast<int>(h),  static_cast<int>(tx), static_cast<int>(ty)};
   return true;
 }
 
@@ -109,8 +109,7 @@ bool ContextDescriptor::MatchFormatLogged(const ContextDescriptor& destination) 
   return true;
 }
 
-void ContextDescriptor::CopyArea(int x, int y, int width, int height, int dx, int dy,
-                                 ContextDescriptor* destination) {
+void ContextDescriptor::CopyArea(int x, int y, int width, int height, int dx, int dy, ContextDescriptor* destination) {
   ContextDescriptor* d = destination != nullptr ? destination : this;
   if (format_ != d->format_ && !MatchFormat(*d)) {
     LogToViewer("CopyArea: ConvertSelfTo failed");
@@ -175,8 +174,8 @@ void ContextDescriptor::CopyAreaMaskedModulated(int x, int y, int width, int hei
   CopyAreaMasked(x, y, width, height, dx, dy, alpha, mask, destination);
 }
 
-void ContextDescriptor::CopyAreaBlendKeyed(int x, int y, int width, int height, int dx, int dy, int alpha,
-                                           unsigned key, ContextDescriptor* destination) {
+void ContextDescriptor::CopyAreaBlendKeyed(int x, int y, int width, int height, int dx, int dy, int alpha, unsigned key,
+                                           ContextDescriptor* destination) {
   ContextDescriptor* d = destination != nullptr ? destination : this;
   if (!MatchFormat(*d) || empty_ || alpha <= 0) return;
   ClippedArea a;
@@ -264,8 +263,8 @@ void ContextDescriptor::Compressed(const ClippedArea& a, const uint8_t* runList,
   }
 }
 
-void ContextDescriptor::CopyAreaCompressed(int x, int y, int width, int height, int dx, int dy,
-                                           const uint8_t* runList, unsigned runListSize, ContextDescriptor* alpha,
+void ContextDescriptor::CopyAreaCompressed(int x, int y, int width, int height, int dx, int dy, const uint8_t* runList,
+                                           unsigned runListSize, ContextDescriptor* alpha,
                                            ContextDescriptor* destination) {
   if (runList == nullptr) return;
   ContextDescriptor* d = destination != nullptr ? destination : this;
@@ -290,9 +289,8 @@ void ContextDescriptor::CopyAreaCompressed(int x, int y, int width, int height, 
 }
 
 void ContextDescriptor::CopyAreaCompressedModulated(int x, int y, int width, int height, int dx, int dy,
-                                                    unsigned modulation, const uint8_t* runList,
-                                                    unsigned runListSize, ContextDescriptor* alpha,
-                                                    ContextDescriptor* destination) {
+                                                    unsigned modulation, const uint8_t* runList, unsigned runListSize,
+                                                    ContextDescriptor* alpha, ContextDescriptor* destination) {
   if (modulation == 0xFFFFFFFFu) {
     CopyAreaCompressed(x, y, width, height, dx, dy, runList, runListSize, alpha, destination);
     return;
@@ -372,10 +370,14 @@ void ContextDescriptor::Mirrored(bool columns, int x, int y, int width, int heig
   if (!MatchFormat(*d) || empty_ || d->empty_ || table_.PixelCopy == nullptr || width <= 0 || height <= 0) return;
   // Source column of target column j: x + j, or lastX - j mirrored; rows likewise.
   const int64_t lastX = int64_t{x} + width - 1, lastY = int64_t{y} + height - 1;
-  const int64_t firstJ = std::max<int64_t>({0, int64_t{d->clipLeft_} - dx, columns ? lastX - clipRight_ : clipLeft_ - int64_t{x}});
-  const int64_t lastJ = std::min<int64_t>({width - 1, int64_t{d->clipRight_} - dx, columns ? lastX - clipLeft_ : clipRight_ - int64_t{x}});
-  const int64_t firstI = std::max<int64_t>({0, int64_t{d->clipTop_} - dy, columns ? clipTop_ - int64_t{y} : lastY - clipBottom_});
-  const int64_t lastI = std::min<int64_t>({height - 1, int64_t{d->clipBottom_} - dy, columns ? clipBottom_ - int64_t{y} : lastY - clipTop_});
+  const int64_t firstJ = std::max<int64_t>(
+      {0, int64_t{d->clipLeft_} - dx, columns ? lastX - clipRight_ : clipLeft_ - int64_t{x}});
+  const int64_t lastJ = std::min<int64_t>(
+      {width - 1, int64_t{d->clipRight_} - dx, columns ? lastX - clipLeft_ : clipRight_ - int64_t{x}});
+  const int64_t firstI = std::max<int64_t>(
+      {0, int64_t{d->clipTop_} - dy, columns ? clipTop_ - int64_t{y} : lastY - clipBottom_});
+  const int64_t lastI = std::min<int64_t>(
+      {height - 1, int64_t{d->clipBottom_} - dy, columns ? clipBottom_ - int64_t{y} : lastY - clipTop_});
   if (firstJ > lastJ || firstI > lastI) return;
   const ContextDescriptor copy = d == this ? *this : ContextDescriptor();
   const ContextDescriptor& s = d == this ? copy : *this;
@@ -396,8 +398,7 @@ void ContextDescriptor::Scaled(int sourceWidth, int sourceHeight, int dx, int dy
   if (!MatchFormat(*d) || empty_ || d->empty_ || pixels_ == nullptr || d->pixels_ == nullptr) return;
   if (sourceWidth <= 0 || sourceHeight <= 0 || destinationWidth <= 0 || destinationHeight <= 0) return;
   const int64_t sx = Truncated(65536.0f / (static_cast<float>(destinationWidth) / static_cast<float>(sourceWidth)));
-  const int64_t sy =
-      Truncated(65536.0f / (static_cast<float>(destinationHeight) / static_cast<float>(sourceHeight)));
+  const int64_t sy = Truncated(65536.0f / (static_cast<float>(destinationHeight) / static_cast<float>(sourceHeight)));
   const int64_t top = std::max<int64_t>(dy, d->clipTop_);
   const int64_t bottom = std::min<int64_t>(d->clipBottom_, int64_t{dy} + destinationHeight - 1);
   const int64_t left = std::max<int64_t>(dx, d->clipLeft_);
@@ -445,29 +446,28 @@ void ContextDescriptor::CopyAreaScaledMasked(int x, int y, int sourceWidth, int 
 // every destination pixel of the turned box whose source lies inside this
 // context. The centre of this context lands on (cx, cy).
 template <typename Op>
-void ContextDescriptor::Rotated(int cx, int cy, float angle, float scaleX, float scaleY,
-                                ContextDescriptor* destination, Op op) {
+void ContextDescriptor::Rotated(int cx, int cy, float angle, float scaleX, float scaleY, ContextDescriptor* destination,
+                                Op op) {
   ContextDescriptor* d = destination != nullptr ? destination : this;
   if (!MatchFormat(*d) || empty_ || d->empty_ || pixels_ == nullptr || d->pixels_ == nullptr) return;
-  if (!std::isfinite(angle) || !std::isfinite(scaleX) || !std::isfinite(scaleY) || scaleX == 0.0f ||
-      scaleY == 0.0f)
+  if (!std::isfinite(angle) || !std::isfinite(scaleX) || !std::isfinite(scaleY) || scaleX == 0.0f || scaleY == 0.0f)
     return;
   const float theta = static_cast<float>(-angle * std::numbers::pi / 180.0);
   const float s = std::sin(theta), c = std::cos(theta);
   const float hw = static_cast<float>(width_) * 0.5f, hh = static_cast<float>(height_) * 0.5f;
-  const int64_t ex = std::max<int64_t>(1, Truncated(std::ceil(std::fabs(hw * c * scaleX) + std::fabs(hh * s * scaleY))));
-  const int64_t ey = std::max<int64_t>(1, Truncated(std::ceil(std::fabs(hw * s * scaleX) + std::fabs(hh * c * scaleY))));
+  const int64_t ex = std::max<int64_t>(1,
+                                       Truncated(std::ceil(std::fabs(hw * c * scaleX) + std::fabs(hh * s * scaleY))));
+  const int64_t ey = std::max<int64_t>(1,
+                                       Truncated(std::ceil(std::fabs(hw * s * scaleX) + std::fabs(hh * c * scaleY))));
   const int64_t left = std::max<int64_t>(cx - ex, d->clipLeft_), right = std::min<int64_t>(cx + ex, d->clipRight_);
   const int64_t top = std::max<int64_t>(cy - ey, d->clipTop_), bottom = std::min<int64_t>(cy + ey, d->clipBottom_);
   if (left > right || top > bottom) return;
   const int64_t colX = Truncated(c * 65536.0f / scaleX), colY = Truncated(-s * 65536.0f / scaleY);
   const int64_t rowX = Truncated(s * 65536.0f / scaleX), rowY = Truncated(c * 65536.0f / scaleY);
-  const int64_t startX = Truncated(hw * 65536.0f) -
-                         Truncated(static_cast<float>(rowX) * static_cast<float>(cy) +
-                                   static_cast<float>(colX) * static_cast<float>(cx));
-  const int64_t startY = Truncated(hh * 65536.0f) -
-                         Truncated(static_cast<float>(rowY) * static_cast<float>(cy) +
-                                   static_cast<float>(colY) * static_cast<float>(cx));
+  const int64_t startX = Truncated(hw * 65536.0f) - Truncated(static_cast<float>(rowX) * static_cast<float>(cy) +
+                                                              static_cast<float>(colX) * static_cast<float>(cx));
+  const int64_t startY = Truncated(hh * 65536.0f) - Truncated(static_cast<float>(rowY) * static_cast<float>(cy) +
+                                                              static_cast<float>(colY) * static_cast<float>(cx));
   for (int64_t ty = top; ty <= bottom; ++ty) {
     int64_t u = startX + rowX * ty + colX * left, v = startY + rowY * ty + colY * left;
     for (int64_t tx = left; tx <= right; ++tx, u += colX, v += colY) {
@@ -502,8 +502,8 @@ void ContextDescriptor::CopyAreaRotatedBlend(int cx, int cy, float angle, float 
   });
 }
 
-void ContextDescriptor::CopyAreaRotatedAddKeyed(int cx, int cy, float angle, float scaleX, float scaleY,
-                                                unsigned key, ContextDescriptor* destination) {
+void ContextDescriptor::CopyAreaRotatedAddKeyed(int cx, int cy, float angle, float scaleX, float scaleY, unsigned key,
+                                                ContextDescriptor* destination) {
   CopyAreaRotatedAddKeyedModulated(cx, cy, angle, scaleX, scaleY, key, 0xFFFFFFFFu, destination);
 }
 
@@ -533,8 +533,10 @@ void ContextDescriptor::CopyAreaRotatedMaskedModulated(int cx, int cy, float ang
             const uint32_t w = a * mask->GetDirectPixel(sx, sy) / 255;
             if (w == 0) return;
             const uint32_t s = ModulateColor(GetPixel(sx, sy), modulation);
-            if (w >= 255) d->PutPixel(tx, ty, s);
-            else d->BlendPixel(tx, ty, s, static_cast<int>(w));
+            if (w >= 255)
+              d->PutPixel(tx, ty, s);
+            else
+              d->BlendPixel(tx, ty, s, static_cast<int>(w));
           });
 }
 

@@ -335,8 +335,9 @@ void ContextDescriptor::Box(int x, int y, int width, int height, unsigned rgb) {
   if (b < clipLeft_ || a > clipRight_) return;
   const int top = std::max(y, clipTop_);
   const int bottom = static_cast<int>(std::min<int64_t>(int64_t{y} + height - 1, clipBottom_));
-  for (int row = top; row <= bottom; ++row) HLine(static_cast<int>(std::max<int64_t>(a, clipLeft_)),
-                                                  static_cast<int>(std::min<int64_t>(b, clipRight_)), row, rgb);
+  for (int row = top; row <= bottom; ++row)
+    HLine(static_cast<int>(std::max<int64_t>(a, clipLeft_)), static_cast<int>(std::min<int64_t>(b, clipRight_)), row,
+          rgb);
 }
 
 namespace {
@@ -447,7 +448,8 @@ void ContextDescriptor::CopyLine(int x, int y, int count, int dx, int dy, Contex
 
 void ContextDescriptor::CopyLineKeyed(int x, int y, int count, int dx, int dy, unsigned key,
                                       ContextDescriptor* destination) {
-  if (table_.RowCopyKeyed != nullptr) table_.RowCopyKeyed(*this, x, y, count, dx, dy, key, destination ? destination : this);
+  if (table_.RowCopyKeyed != nullptr)
+    table_.RowCopyKeyed(*this, x, y, count, dx, dy, key, destination ? destination : this);
 }
 
 void ContextDescriptor::CopyPixel(uint8_t* destination, const uint8_t* source) {

@@ -100,9 +100,7 @@ class ContextDescriptor : public ImageData {
   int ClipBottom() const { return clipBottom_; }
   void SetClipRect(int x1, int y1, int x2, int y2);
   // Inside the clip rectangle.
-  bool InClip(int x, int y) const {
-    return x >= clipLeft_ && x <= clipRight_ && y >= clipTop_ && y <= clipBottom_;
-  }
+  bool InClip(int x, int y) const { return x >= clipLeft_ && x <= clipRight_ && y >= clipTop_ && y <= clipBottom_; }
 
   // Colours 0xRRGGBB to native values and back.
   unsigned MapColor(unsigned rgb) const;
@@ -142,8 +140,8 @@ class ContextDescriptor : public ImageData {
   void CopyAreaAdd(int x, int y, int width, int height, int dx, int dy, ContextDescriptor* destination);
   void CopyAreaAddKeyed(int x, int y, int width, int height, int dx, int dy, unsigned key,
                         ContextDescriptor* destination);
-  void CopyAreaAddKeyedModulated(int x, int y, int width, int height, int dx, int dy, unsigned key,
-                                 unsigned modulation, ContextDescriptor* destination);
+  void CopyAreaAddKeyedModulated(int x, int y, int width, int height, int dx, int dy, unsigned key, unsigned modulation,
+                                 ContextDescriptor* destination);
   void CopyAreaBlend(int x, int y, int width, int height, int dx, int dy, int alpha, ContextDescriptor* destination);
   void CopyAreaMasked(int x, int y, int width, int height, int dx, int dy, int alpha, ContextDescriptor* mask,
                       ContextDescriptor* destination);
@@ -153,8 +151,7 @@ class ContextDescriptor : public ImageData {
                           ContextDescriptor* destination);
   void CopyAreaModulated(int x, int y, int width, int height, int dx, int dy, unsigned modulation,
                          ContextDescriptor* destination);
-  void CopyAreaKeyed(int x, int y, int width, int height, int dx, int dy, unsigned key,
-                     ContextDescriptor* destination);
+  void CopyAreaKeyed(int x, int y, int width, int height, int dx, int dy, unsigned key, ContextDescriptor* destination);
   void CopyAreaAlpha(int x, int y, int width, int height, int dx, int dy, ContextDescriptor* destination);
   // The run list holds, per row, a 16-bit byte count and that many run
   // bytes (length in bits 0-5, 0 for the whole width; kind in bits 6-7:
@@ -173,8 +170,8 @@ class ContextDescriptor : public ImageData {
 
   // The whole context scaled into (dx, dy, destinationWidth, destinationHeight);
   // the first two arguments are not used.
-  void CopyAreaScaled(int unusedX, int unusedY, int sourceWidth, int sourceHeight, int dx, int dy,
-                      int destinationWidth, int destinationHeight, ContextDescriptor* destination);
+  void CopyAreaScaled(int unusedX, int unusedY, int sourceWidth, int sourceHeight, int dx, int dy, int destinationWidth,
+                      int destinationHeight, ContextDescriptor* destination);
   void CopyAreaScaledKeyed(int unusedX, int unusedY, int sourceWidth, int sourceHeight, int dx, int dy,
                            int destinationWidth, int destinationHeight, unsigned key, ContextDescriptor* destination);
   void CopyAreaScaledMasked(int unusedX, int unusedY, int sourceWidth, int sourceHeight, int dx, int dy,
@@ -214,8 +211,8 @@ class ContextDescriptor : public ImageData {
   void SetWholeClip();
   void Mirrored(bool columns, int x, int y, int width, int height, int dx, int dy, ContextDescriptor* destination);
   void AfterConversion();
-  void SaturatingAdd(int x, int y, int width, int height, int dx, int dy, bool keyed, unsigned key,
-                     unsigned modulation, ContextDescriptor* destination);
+  void SaturatingAdd(int x, int y, int width, int height, int dx, int dy, bool keyed, unsigned key, unsigned modulation,
+                     ContextDescriptor* destination);
   template <typename Op>
   void Rotated(int cx, int cy, float angle, float scaleX, float scaleY, ContextDescriptor* destination, Op op);
   template <typename Op>

@@ -15,8 +15,7 @@ ContextDescriptor::ContextDescriptor(const Image* image, const ::Palette* palett
 
 // The area is clamped to the image: the view shows the part of it that
 // lies on the image's pixels.
-ContextDescriptor::ContextDescriptor(const Image* image, int x, int y, int width, int height,
-                                     const ::Palette* palette)
+ContextDescriptor::ContextDescriptor(const Image* image, int x, int y, int width, int height, const ::Palette* palette)
     : ContextDescriptor() {
   if (image == nullptr || image->GetData() == nullptr) return;
   const int imageWidth = static_cast<int>(image->GetWidth()), imageHeight = static_cast<int>(image->GetHeight());
@@ -57,8 +56,9 @@ bool ContextDescriptor::AttachImage(const Image* image, const ::Palette* palette
 }
 
 Image* ContextDescriptor::ToImage() const {
-  Image* image = new (std::nothrow) Image(static_cast<unsigned>(std::max(width_, 0)),
-                                          static_cast<unsigned>(std::max(height_, 0)), static_cast<unsigned>(depth_), 0, 0);
+  Image* image = new (std::nothrow)
+      Image(static_cast<unsigned>(std::max(width_, 0)), static_cast<unsigned>(std::max(height_, 0)),
+            static_cast<unsigned>(depth_), 0, 0);
   if (image == nullptr) return nullptr;
   if (image->GetData() != nullptr) CopyReadableRows(image->GetData(), static_cast<int>(image->LineSize()));
   return image;
@@ -66,8 +66,8 @@ Image* ContextDescriptor::ToImage() const {
 
 Image* ContextDescriptor::CopyToImage(int x, int y, int width, int height) const {
   if (pixels_ == nullptr || width <= 0 || height <= 0) return nullptr;
-  Image* image = new (std::nothrow) Image(static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                          static_cast<unsigned>(depth_), 0, 0);
+  Image* image = new (std::nothrow)
+      Image(static_cast<unsigned>(width), static_cast<unsigned>(height), static_cast<unsigned>(depth_), 0, 0);
   if (image == nullptr) return nullptr;
   int left, top, right, bottom;
   if (image->GetData() == nullptr || !ReadableArea(left, top, right, bottom)) return image;
@@ -87,7 +87,8 @@ Image* ContextDescriptor::CopyToImage(int x, int y, int width, int height) const
   }
   const size_t bytes = static_cast<size_t>(bits / 8);
   for (int64_t row = y0; row <= y1; ++row)
-    std::memcpy(image->GetData() + static_cast<size_t>(row - y) * image->LineSize() + static_cast<size_t>(x0 - x) * bytes,
+    std::memcpy(image->GetData() + static_cast<size_t>(row - y) * image->LineSize() +
+                    static_cast<size_t>(x0 - x) * bytes,
                 pixels_ + row * pitch_ + x0 * static_cast<int64_t>(bytes), static_cast<size_t>(x1 - x0 + 1) * bytes);
   return image;
 }

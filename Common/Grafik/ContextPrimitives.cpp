@@ -22,17 +22,25 @@ uint8_t* At(const C& c, int x, int y, int bytes) { return Row(c, y) + static_cas
 // Native pixels of the byte-sized depths, read and written by address.
 template <int Bytes>
 uint32_t LoadPixel(const uint8_t* p) {
-  if constexpr (Bytes == 1) return *p;
-  else if constexpr (Bytes == 2) return Load16(p);
-  else if constexpr (Bytes == 3) return Load24(p);
-  else return Load32(p);
+  if constexpr (Bytes == 1)
+    return *p;
+  else if constexpr (Bytes == 2)
+    return Load16(p);
+  else if constexpr (Bytes == 3)
+    return Load24(p);
+  else
+    return Load32(p);
 }
 template <int Bytes>
 void StorePixel(uint8_t* p, uint32_t v) {
-  if constexpr (Bytes == 1) *p = static_cast<uint8_t>(v);
-  else if constexpr (Bytes == 2) Store16(p, v);
-  else if constexpr (Bytes == 3) Store24(p, v);
-  else Store32(p, v);
+  if constexpr (Bytes == 1)
+    *p = static_cast<uint8_t>(v);
+  else if constexpr (Bytes == 2)
+    Store16(p, v);
+  else if constexpr (Bytes == 3)
+    Store24(p, v);
+  else
+    Store32(p, v);
 }
 
 // Colour fields of a depth: shifts and widths of red, green and blue.
@@ -72,9 +80,12 @@ uint32_t MixWidened(uint32_t d, uint32_t s, uint32_t w) {
 
 template <int Depth>
 constexpr const Layout& LayoutOf() {
-  if constexpr (Depth == 15) return k555;
-  else if constexpr (Depth == 16) return k565;
-  else return k888;
+  if constexpr (Depth == 15)
+    return k555;
+  else if constexpr (Depth == 16)
+    return k565;
+  else
+    return k888;
 }
 template <int Depth>
 constexpr int BytesOf() {
@@ -145,8 +156,10 @@ void SpanNibbles(C& c, int x1, int x2, int y, unsigned rgb) {
   const unsigned v = c.MapColor(rgb) & 0x0F;
   if (x1 & 1) PutNibble(c, x1++, y, v);
   if (x1 < x2 && !(x2 & 1)) PutNibble(c, x2--, y, v);
-  if (x1 < x2) FillBytes(Row(c, y) + x1 / 2, static_cast<unsigned>(x2 - x1 + 1) / 2, v * 0x11);
-  else if (x1 == x2) PutNibble(c, x1, y, v);  // one pixel left over between the ends
+  if (x1 < x2)
+    FillBytes(Row(c, y) + x1 / 2, static_cast<unsigned>(x2 - x1 + 1) / 2, v * 0x11);
+  else if (x1 == x2)
+    PutNibble(c, x1, y, v);  // one pixel left over between the ends
 }
 void SpanBytes(C& c, int x1, int x2, int y, unsigned rgb) {
   FillBytes(Row(c, y) + x1, static_cast<unsigned>(x2 - x1 + 1), c.MapColor(rgb));
@@ -227,8 +240,7 @@ void AreaBlendMaskedNibbles(C& c, int x, int y, int width, int height, int dx, i
         d->PutDirectPixel(dx + j, dy + i, c.GetDirectPixel(x + j, y + i));
         continue;
       }
-      const uint32_t mixed =
-          MixWidened<k888>(d->GetPixel(dx + j, dy + i), c.GetPixel(x + j, y + i), w);
+      const uint32_t mixed = MixWidened<k888>(d->GetPixel(dx + j, dy + i), c.GetPixel(x + j, y + i), w);
       d->PutDirectPixel(dx + j, dy + i, d->MapColor(mixed));
     }
 }
@@ -273,8 +285,8 @@ void AreaBlendMaskedDepth(C& c, int x, int y, int width, int height, int dx, int
 // ---- 8 AreaScaleBlendMasked ----
 
 template <int Depth>
-void AreaScaleBlendMaskedDepth(C& c, int, int, int sourceWidth, int sourceHeight, int dx, int dy,
-                               int destinationWidth, int destinationHeight, int alpha, C* mask, C* destination) {
+void AreaScaleBlendMaskedDepth(C& c, int, int, int sourceWidth, int sourceHeight, int dx, int dy, int destinationWidth,
+                               int destinationHeight, int alpha, C* mask, C* destination) {
   constexpr int bytes = BytesOf<Depth>();
   C* d = destination != nullptr ? destination : &c;
   if (mask == nullptr || mask->Depth() != 8 || mask->Width() != c.Width() || mask->Height() != c.Height()) return;
@@ -327,8 +339,10 @@ void AreaBlendKeyedDepth(C& c, int x, int y, int width, int height, int dx, int 
       const uint32_t sv = LoadPixel<bytes>(s + j * bytes);
       if (sv == native) continue;
       uint8_t* tp = t + j * bytes;
-      if ((Depth == 15 || Depth == 16) && w == 255) StorePixel<bytes>(tp, sv);
-      else StorePixel<bytes>(tp, MixFields<LayoutOf<Depth>()>(LoadPixel<bytes>(tp), sv, w));
+      if ((Depth == 15 || Depth == 16) && w == 255)
+        StorePixel<bytes>(tp, sv);
+      else
+        StorePixel<bytes>(tp, MixFields<LayoutOf<Depth>()>(LoadPixel<bytes>(tp), sv, w));
     }
   }
 }

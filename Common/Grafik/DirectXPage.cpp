@@ -1,9 +1,9 @@
 #include "Common/Grafik/DirectXPage.h"
 
-#include "core/Debug.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "core/Debug.h"
 
 namespace Vek::Graphic {
 namespace {

@@ -165,9 +165,12 @@ uint64_t BytesLeft(const IIOStream& stream) {
 // Bytes of the pixels of a letter image of that size and depth.
 uint64_t PixelBytes(uint64_t width, uint64_t height, unsigned depth) {
   uint64_t row;
-  if (depth == 15) row = 2 * width;
-  else if (depth > 7) row = depth * width / 8;
-  else row = (width * depth + 7) / 8;
+  if (depth == 15)
+    row = 2 * width;
+  else if (depth > 7)
+    row = depth * width / 8;
+  else
+    row = (width * depth + 7) / 8;
   return row * height;
 }
 

@@ -22,23 +22,23 @@ bool Font::Load(const char* fileName) {
 // The font replaces the file whole, or the file stays as it was.
 bool Font::Save(const char* fileName) {
   const bool saved = fileName != nullptr && IO::ReplaceFileWhole(Vek::string(fileName), [&](IIOStream& file) {
-    uint32_t withImage = 0;
-    for (const auto& [code, letter] : letters_) withImage += letter.image != nullptr ? 1 : 0;
-    file.WriteU8(3);
-    file.WriteU8(static_cast<uint8_t>(Graphic::ImageData::FormatFromDepth(Depth())));
-    file.WriteU32(withImage);
-    file.WriteU32(1);
-    for (const auto& [code, letter] : letters_) {
-      const Graphic::Image* image = letter.image;
-      if (image == nullptr) continue;
-      file.WriteU32(code);
-      file.WriteU32(image->GetWidth());
-      file.WriteU32(image->GetHeight());
-      if (image->GetData() != nullptr)
-        file.WriteBlock(image->GetData(), static_cast<uint32_t>(image->DataSize()));
-    }
-    return true;
-  });
+                       uint32_t withImage = 0;
+                       for (const auto& [code, letter] : letters_) withImage += letter.image != nullptr ? 1 : 0;
+                       file.WriteU8(3);
+                       file.WriteU8(static_cast<uint8_t>(Graphic::ImageData::FormatFromDepth(Depth())));
+                       file.WriteU32(withImage);
+                       file.WriteU32(1);
+                       for (const auto& [code, letter] : letters_) {
+                         const Graphic::Image* image = letter.image;
+                         if (image == nullptr) continue;
+                         file.WriteU32(code);
+                         file.WriteU32(image->GetWidth());
+                         file.WriteU32(image->GetHeight());
+                         if (image->GetData() != nullptr)
+                           file.WriteBlock(image->GetData(), static_cast<uint32_t>(image->DataSize()));
+                       }
+                       return true;
+                     });
   if (!saved) LogToViewer("Font::Save File not found %s", fileName != nullptr ? fileName : "");
   return saved;
 }

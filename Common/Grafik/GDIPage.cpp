@@ -1,9 +1,9 @@
 #include "Common/Grafik/GDIPage.h"
 
-#include "core/Debug.h"
-
 #include <algorithm>
 #include <cstring>
+
+#include "core/Debug.h"
 
 namespace Vek::Graphic {
 
@@ -99,7 +99,9 @@ bool GDIPage::Create(HWND window, int width, int height, unsigned depthArg) {
     for (int i = from; i < to; ++i) logical_.entries[i] = PALETTEENTRY{0, 0, 0, PC_NOCOLLAPSE};
   };
   switch (depth) {
-    case 1: case 2: case 4:
+    case 1:
+    case 2:
+    case 4:
       logical_.count = static_cast<WORD>(colours);
       blackFrom(0, static_cast<int>(colours));
       break;
@@ -110,7 +112,8 @@ bool GDIPage::Create(HWND window, int width, int height, unsigned depthArg) {
       }
       blackFrom(10, 246);
       break;
-    case 15: case 16:
+    case 15:
+    case 16:
       SetFormatFlags(Is555);  // a 16-bit BI_RGB section holds 5-5-5 pixels
       break;
     default: break;

@@ -173,14 +173,17 @@ void GFXPage::PutPixel(int x, int y, unsigned colour, bool absolute) {
   switch (depth_) {
     case 1: {
       uint8_t bit = static_cast<uint8_t>(0x80 >> (px & 7));
-      if (colour != 0) row[px >> 3] |= bit;
-      else row[px >> 3] &= static_cast<uint8_t>(~bit);
+      if (colour != 0)
+        row[px >> 3] |= bit;
+      else
+        row[px >> 3] &= static_cast<uint8_t>(~bit);
       break;
     }
     case 4: {
       uint8_t& byte = row[px >> 1];
       const uint8_t nibble = colour & 0x0F;
-      byte = (px & 1) ? static_cast<uint8_t>((byte & 0xF0) | nibble) : static_cast<uint8_t>((byte & 0x0F) | nibble << 4);
+      byte = (px & 1) ? static_cast<uint8_t>((byte & 0xF0) | nibble)
+                      : static_cast<uint8_t>((byte & 0x0F) | nibble << 4);
       break;
     }
     case 8: row[px] = static_cast<uint8_t>(colour); break;
@@ -228,8 +231,8 @@ void GFXPage::FillRow(int a, int b, int y, unsigned colour) {
         for (int x = a; x <= b; ++x) PutPagePixel(x, y, colour);
         break;
       }
-      const int firstByte = (a + 7) >> 3;   // first byte wholly inside a..b
-      const int endByte = (b + 1) >> 3;     // one past the last such byte
+      const int firstByte = (a + 7) >> 3;  // first byte wholly inside a..b
+      const int endByte = (b + 1) >> 3;    // one past the last such byte
       for (int x = a; x < firstByte * 8; ++x) PutPagePixel(x, y, colour);
       for (int x = endByte * 8; x <= b; ++x) PutPagePixel(x, y, colour);
       if (endByte > firstByte)
@@ -239,8 +242,10 @@ void GFXPage::FillRow(int a, int b, int y, unsigned colour) {
     case 4:
       if (a & 1) PutPagePixel(a++, y, colour);
       if (a < b && !(b & 1)) PutPagePixel(b--, y, colour);
-      if (a < b) FillBytes(row + a / 2, static_cast<unsigned>(b - a + 1) / 2, (colour & 0x0F) * 0x11);
-      else if (a == b) PutPagePixel(a, y, colour);  // an odd start right before the end
+      if (a < b)
+        FillBytes(row + a / 2, static_cast<unsigned>(b - a + 1) / 2, (colour & 0x0F) * 0x11);
+      else if (a == b)
+        PutPagePixel(a, y, colour);  // an odd start right before the end
       break;
     case 8: FillBytes(row + a, static_cast<unsigned>(b - a + 1), colour); break;
     case 15:
@@ -301,10 +306,14 @@ void GFXPage::Line(int x1, int y1, int x2, int y2, unsigned colour, bool absolut
 
 uint8_t GFXPage::OutCode(int x, int y) const {
   uint8_t code = 0;
-  if (y > clipBottom_) code |= 1;
-  else if (y < clipTop_) code |= 2;
-  if (x > clipRight_) code |= 8;
-  else if (x < clipLeft_) code |= 4;
+  if (y > clipBottom_)
+    code |= 1;
+  else if (y < clipTop_)
+    code |= 2;
+  if (x > clipRight_)
+    code |= 8;
+  else if (x < clipLeft_)
+    code |= 4;
   return code;
 }
 

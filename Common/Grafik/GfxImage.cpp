@@ -263,13 +263,12 @@ Image::Image(const ImageData& data) {
     case ImageData::P4:
     case ImageData::P1:
     case ImageData::P2: break;
-    default:
-      LogToViewer("Cannot create image from ImageData Format %d\n", format);
-      return;
+    default: LogToViewer("Cannot create image from ImageData Format %d\n", format); return;
   }
   // A1R5G5B5 pixels are 5-5-5 like X1R5G5B5.
-  const unsigned depth =
-      format == ImageData::X1R5G5B5 || format == ImageData::A1R5G5B5 ? 15 : ImageData::BitsPerPixelOf(format);
+  const unsigned depth = format == ImageData::X1R5G5B5 || format == ImageData::A1R5G5B5
+                             ? 15
+                             : ImageData::BitsPerPixelOf(format);
   if (!Create(static_cast<unsigned>(data.Width()), static_cast<unsigned>(data.Height()), depth, 0, 0)) return;
   if (data.Data() == nullptr) return;
   const size_t bytes = std::min<size_t>(LineSize(), static_cast<size_t>(data.LineSize()));
@@ -643,7 +642,7 @@ bool Image::Convert(unsigned depth, const Palette* palette) {
   const unsigned toBytes = GetFaktor(depth);
   // A conversion to no more bytes per pixel stays in the image's own buffer.
   const bool inPlace = pixels_ != nullptr && toBytes <= GetFaktor(from);
-  uint8_t* converted = inPlace                ? pixels_
+  uint8_t* converted = inPlace              ? pixels_
                        : pixels_ == nullptr ? AllocatePixels(count * toBytes)
                                             : AllocatePixelsForOverwrite(count * toBytes);
   if (converted == nullptr) return false;

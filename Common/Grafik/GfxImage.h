@@ -85,11 +85,11 @@ class Image {
   static constexpr unsigned FlagTransparent = 0x1;  // skip the transparent colour
   static constexpr unsigned FlagMirrorX = 0x2;
   static constexpr unsigned FlagMirrorY = 0x4;
-  static constexpr unsigned FlagShade = 0x40;       // with FlagTransparent: darken where a mask image is not keyed
-  static constexpr unsigned FlagAlphaMask = 0x100;  // blend through an 8-bit mask image and its run list
-  static constexpr unsigned FlagHalfBlend = 0x200;  // with FlagTransparent: 50 % blend with the page
-  static constexpr unsigned FlagRunList = 0x400;    // transparency run list
-  static constexpr unsigned FlagAlphaMap = 0x800;   // the image is an 8-bit alpha map of a colour
+  static constexpr unsigned FlagShade = 0x40;         // with FlagTransparent: darken where a mask image is not keyed
+  static constexpr unsigned FlagAlphaMask = 0x100;    // blend through an 8-bit mask image and its run list
+  static constexpr unsigned FlagHalfBlend = 0x200;    // with FlagTransparent: 50 % blend with the page
+  static constexpr unsigned FlagRunList = 0x400;      // transparency run list
+  static constexpr unsigned FlagAlphaMap = 0x800;     // the image is an 8-bit alpha map of a colour
   static constexpr unsigned FlagRunListIfAny = 4096;  // exactly: FlagRunList when there is a run list, else opaque
 
   // Drawing onto a page, and cutting images out of pages and images.

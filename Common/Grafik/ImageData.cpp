@@ -19,8 +19,8 @@ struct FormatInfo {
 };
 
 const FormatInfo kFormats[16] = {
-    {0, 0},  {8, 1},  {16, 2}, {15, 2}, {16, 2}, {24, 3}, {32, 4}, {32, 4},
-    {8, 1},  {16, 2}, {0, 0},  {4, 1},  {1, 1},  {2, 1},  {32, 4}, {32, 4},
+    {0, 0}, {8, 1},  {16, 2}, {15, 2}, {16, 2}, {24, 3}, {32, 4}, {32, 4},
+    {8, 1}, {16, 2}, {0, 0},  {4, 1},  {1, 1},  {2, 1},  {32, 4}, {32, 4},
 };
 
 FormatInfo InfoOf(int format) { return format >= 0 && format < 16 ? kFormats[format] : FormatInfo{0, 0}; }
@@ -113,8 +113,10 @@ bool RunRule(const ImageData& s, ImageData& t, Conversion& c, int x, int y, int 
     case Pair(F::P8, F::A1R5G5B5):
       EachIndex<2>(s, t, c, x, y, w, h, [&](uint32_t rgb, unsigned, uint8_t* d) {
         uint32_t v = Pack555(rgb);
-        if (k && v == c.key555) Store16(d, c.hasReplacement ? c.repl555 : v);
-        else Store16(d, v | 0x8000);
+        if (k && v == c.key555)
+          Store16(d, c.hasReplacement ? c.repl555 : v);
+        else
+          Store16(d, v | 0x8000);
       });
       return true;
     case Pair(F::P8, F::X1R5G5B5):
@@ -157,8 +159,10 @@ bool RunRule(const ImageData& s, ImageData& t, Conversion& c, int x, int y, int 
     case Pair(F::X1R5G5B5, F::A1R5G5B5):
       EachPixel<2, 2>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t p = Load16(sp);
-        if (k && (p & 0x7FFF) == c.key555) Store16(d, c.hasReplacement ? c.repl555 : p);
-        else Store16(d, p | 0x8000);
+        if (k && (p & 0x7FFF) == c.key555)
+          Store16(d, c.hasReplacement ? c.repl555 : p);
+        else
+          Store16(d, p | 0x8000);
       });
       return true;
     case Pair(F::A1R5G5B5, F::X1R5G5B5):  // the key counts also without useKey
@@ -197,16 +201,20 @@ bool RunRule(const ImageData& s, ImageData& t, Conversion& c, int x, int y, int 
       } else {
         EachPixel<2, 4>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
           uint32_t p = Load16(sp);
-          if (p == c.key555 && c.hasReplacement) Store32(d, c.repl24);
-          else Store32(d, Expand555(p) | 0xFF000000u);
+          if (p == c.key555 && c.hasReplacement)
+            Store32(d, c.repl24);
+          else
+            Store32(d, Expand555(p) | 0xFF000000u);
         });
       }
       return true;
     case Pair(F::X1R5G5B5, F::A8R8G8B8):
       EachPixel<2, 4>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t p = Load16(sp);
-        if (k && p == c.key555) Store32(d, c.hasReplacement ? c.repl24 : Expand555(p));
-        else Store32(d, Expand555(p) | 0xFF000000u);
+        if (k && p == c.key555)
+          Store32(d, c.hasReplacement ? c.repl24 : Expand555(p));
+        else
+          Store32(d, Expand555(p) | 0xFF000000u);
       });
       return true;
     case Pair(F::X1R5G5B5, F::A4R4G4B4):
@@ -220,8 +228,10 @@ bool RunRule(const ImageData& s, ImageData& t, Conversion& c, int x, int y, int 
     case Pair(F::R5G6B5, F::A1R5G5B5):
       EachPixel<2, 2>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t p = Load16(sp);
-        if (k && p == c.key565) Store16(d, c.hasReplacement ? c.repl555 : Convert565To555(p));
-        else Store16(d, Convert565To555(p) | 0x8000);
+        if (k && p == c.key565)
+          Store16(d, c.hasReplacement ? c.repl555 : Convert565To555(p));
+        else
+          Store16(d, Convert565To555(p) | 0x8000);
       });
       return true;
     case Pair(F::R5G6B5, F::X1R5G5B5):
@@ -232,8 +242,10 @@ bool RunRule(const ImageData& s, ImageData& t, Conversion& c, int x, int y, int 
     case Pair(F::R8G8B8, F::A1R5G5B5):  // the key counts also without useKey
       EachPixel<3, 2>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t rgb = Load24(sp);
-        if (rgb == c.key24) Store16(d, c.hasReplacement ? c.repl555 : Pack555(rgb));
-        else Store16(d, Pack555(rgb) | 0x8000);
+        if (rgb == c.key24)
+          Store16(d, c.hasReplacement ? c.repl555 : Pack555(rgb));
+        else
+          Store16(d, Pack555(rgb) | 0x8000);
       });
       return true;
     case Pair(F::R8G8B8, F::X1R5G5B5):
@@ -250,8 +262,10 @@ bool RunRule(const ImageData& s, ImageData& t, Conversion& c, int x, int y, int 
     case Pair(F::R8G8B8, F::A8R8G8B8):
       EachPixel<3, 4>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t rgb = Load24(sp);
-        if (k && rgb == c.key24) Store32(d, c.hasReplacement ? c.repl24 : rgb);
-        else Store32(d, rgb | 0xFF000000u);
+        if (k && rgb == c.key24)
+          Store32(d, c.hasReplacement ? c.repl24 : rgb);
+        else
+          Store32(d, rgb | 0xFF000000u);
       });
       return true;
 
@@ -260,8 +274,10 @@ bool RunRule(const ImageData& s, ImageData& t, Conversion& c, int x, int y, int 
     case Pair(F::A8R8G8B8, F::A1R5G5B5):
       EachPixel<4, 2>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t rgb = Load32(sp) & 0xFFFFFF;
-        if (k && rgb == c.key) Store16(d, c.hasReplacement ? c.repl555 : Pack555(rgb));
-        else Store16(d, Pack555(rgb) | 0x8000);
+        if (k && rgb == c.key)
+          Store16(d, c.hasReplacement ? c.repl555 : Pack555(rgb));
+        else
+          Store16(d, Pack555(rgb) | 0x8000);
       });
       return true;
     case Pair(F::X8R8G8B8, F::X1R5G5B5):
@@ -270,8 +286,10 @@ bool RunRule(const ImageData& s, ImageData& t, Conversion& c, int x, int y, int 
     case Pair(F::A8R8G8B8, F::X1R5G5B5):
       EachPixel<4, 2>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t rgb = Load32(sp) & 0xFFFFFF;
-        if (k && rgb == c.key) Store16(d, c.hasReplacement ? c.repl555 : 0);
-        else Store16(d, Pack555(rgb));
+        if (k && rgb == c.key)
+          Store16(d, c.hasReplacement ? c.repl555 : 0);
+        else
+          Store16(d, Pack555(rgb));
       });
       return true;
     case Pair(F::X8R8G8B8, F::R5G6B5):
@@ -287,23 +305,29 @@ bool RunRule(const ImageData& s, ImageData& t, Conversion& c, int x, int y, int 
       EachPixel<4, 4>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t p = Load32(sp);
         uint32_t rgb = p & 0xFFFFFF;
-        if (k && rgb == c.key) Store32(d, c.hasReplacement ? c.repl24 : rgb);
-        else Store32(d, pair == Pair(F::X8R8G8B8, F::A8R8G8B8) ? (p | 0xFF000000u) : p);
+        if (k && rgb == c.key)
+          Store32(d, c.hasReplacement ? c.repl24 : rgb);
+        else
+          Store32(d, pair == Pair(F::X8R8G8B8, F::A8R8G8B8) ? (p | 0xFF000000u) : p);
       });
       return true;
     case Pair(F::X8R8G8B8, F::A8):
     case Pair(F::A8R8G8B8, F::A8):
       EachPixel<4, 1>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t p = Load32(sp);
-        if (k && (p & 0xFFFFFF) == c.key) *d = c.hasReplacement ? static_cast<uint8_t>(c.replacement) : 0;
-        else *d = pair == Pair(F::X8R8G8B8, F::A8) ? 255 : static_cast<uint8_t>(p >> 24);
+        if (k && (p & 0xFFFFFF) == c.key)
+          *d = c.hasReplacement ? static_cast<uint8_t>(c.replacement) : 0;
+        else
+          *d = pair == Pair(F::X8R8G8B8, F::A8) ? 255 : static_cast<uint8_t>(p >> 24);
       });
       return true;
     case Pair(F::X8R8G8B8, F::A4R4G4B4):
       EachPixel<4, 2>(s, t, x, y, w, h, [&](const uint8_t* sp, uint8_t* d) {
         uint32_t p = Load32(sp);
-        if (k && (p & 0xFFFFFF) == c.key) Store16(d, Nibbles4444(0, c.hasReplacement ? c.replacement : p));
-        else Store16(d, Nibbles4444(0xFF, p));
+        if (k && (p & 0xFFFFFF) == c.key)
+          Store16(d, Nibbles4444(0, c.hasReplacement ? c.replacement : p));
+        else
+          Store16(d, Nibbles4444(0xFF, p));
       });
       return true;
     case Pair(F::A8R8G8B8, F::A4R4G4B4):
@@ -327,8 +351,7 @@ bool RunRule(const ImageData& s, ImageData& t, Conversion& c, int x, int y, int 
     case Pair(F::A8, F::A8):  // rows copied unchanged, also with the key
       EachPixel<1, 1>(s, t, x, y, w, h, [](const uint8_t* sp, uint8_t* d) { *d = *sp; });
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -375,8 +398,8 @@ void ImageData::CopyFrom(const ImageData& source) {
   transparentValid_ = source.transparentValid_;
   if (source.pixels_ == nullptr || pixels_ == nullptr) return;
   for (int y = 0; y < height_; ++y)
-    std::memcpy(pixels_ + static_cast<ptrdiff_t>(y) * pitch_, source.pixels_ + static_cast<ptrdiff_t>(y) * source.pitch_,
-                static_cast<size_t>(lineSize_));
+    std::memcpy(pixels_ + static_cast<ptrdiff_t>(y) * pitch_,
+                source.pixels_ + static_cast<ptrdiff_t>(y) * source.pitch_, static_cast<size_t>(lineSize_));
 }
 
 bool ImageData::CreateData(int width, int height, int format, int pitch) {
@@ -459,7 +482,8 @@ uint8_t* ImageData::RowAddress(int y) const {
 uint8_t* ImageData::PixelAddress(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return pixels_;
   const FormatInfo info = InfoOf(format_);
-  ptrdiff_t column = info.bits >= 8 ? static_cast<ptrdiff_t>(x) * info.bytes : static_cast<ptrdiff_t>(x) * info.bits / 8;
+  ptrdiff_t column = info.bits >= 8 ? static_cast<ptrdiff_t>(x) * info.bytes
+                                    : static_cast<ptrdiff_t>(x) * info.bits / 8;
   return pixels_ + static_cast<ptrdiff_t>(y) * pitch_ + column;
 }
 
@@ -476,9 +500,7 @@ uint32_t ImageData::GetPixel(int x, int y) const {
     case R8G8B8: return Load24(p);
     case X8R8G8B8:
     case A8R8G8B8: return Load32(p);
-    default:
-      LogToViewer("ImageData::GetPixel unsupported format %d\n", format_);
-      return 0;
+    default: LogToViewer("ImageData::GetPixel unsupported format %d\n", format_); return 0;
   }
 }
 
@@ -488,8 +510,8 @@ uint32_t ImageData::GetPixelRGB(int x, int y) const {
   switch (format_) {
     case P8:
     case A8:
-      return 0xFF000000u | static_cast<uint32_t>(palette_.Red(v)) << 16 | static_cast<uint32_t>(palette_.Green(v)) << 8 |
-             palette_.Blue(v);
+      return 0xFF000000u | static_cast<uint32_t>(palette_.Red(v)) << 16 |
+             static_cast<uint32_t>(palette_.Green(v)) << 8 | palette_.Blue(v);
     case A1R5G5B5: return Expand555(v) | ((v & 0x8000) ? 0xFF000000u : 0);
     case X1R5G5B5: return Expand555(v) | 0xFF000000u;
     case R5G6B5: return Expand565(v) | 0xFF000000u;
@@ -566,7 +588,8 @@ bool ImageData::ConvertSelfTo(int format, int pitch, bool useKey, unsigned key, 
   ImageData converted;
   if (!converted.CreateData(areaWidth, areaHeight, format, pitch)) {
     LogToViewer("ImageData::ConvertSelfTo new failed to alloc %d bytes",
-                static_cast<int>(static_cast<int64_t>(areaHeight) * (pitch != 0 ? pitch : LineSizeOf(format, areaWidth))));
+                static_cast<int>(static_cast<int64_t>(areaHeight) *
+                                 (pitch != 0 ? pitch : LineSizeOf(format, areaWidth))));
     return false;
   }
   if (!ConvertInto(&converted, useKey, key, x, y, width, height, replacement)) {

@@ -26,14 +26,13 @@ struct Visible {
 };
 
 bool ClipToPage(const GFXPage& page, int64_t x, int64_t y, int64_t width, int64_t height, Visible& v) {
-  if (!(page.ClipLeft() < x + width && page.ClipTop() < y + height && page.ClipRight() >= x &&
-        page.ClipBottom() >= y))
+  if (!(page.ClipLeft() < x + width && page.ClipTop() < y + height && page.ClipRight() >= x && page.ClipBottom() >= y))
     return false;
   const int64_t left = std::max<int64_t>(x, page.ClipLeft()), top = std::max<int64_t>(y, page.ClipTop());
   const int64_t right = std::min<int64_t>(x + width - 1, page.ClipRight());
   const int64_t bottom = std::min<int64_t>(y + height - 1, page.ClipBottom());
-  v = {static_cast<int>(left - x), static_cast<int>(top - y), static_cast<int>(right - left + 1),
-       static_cast<int>(bottom - top + 1),  static_cast<int>(left), static_cast<int>(top)};
+  v = {static_cast<int>(left - x),         static_cast<int>(top - y), static_cast<int>(right - left + 1),
+       static_cast<int>(bottom - top + 1), static_cast<int>(left),    static_cast<int>(top)};
   return v.width > 0 && v.height > 0;
 }
 
@@ -163,7 +162,8 @@ __attribute__((noinline)) bool Image::PutImageClipped(GFXPage* page, int x, int 
     ::Palette palette = ::Palette::GreyPalette(256);
     if (pageDepth == 8) page->GetPalette(palette);
     if (!Convert(pageDepth, &palette)) {
-      LogToViewer("Image.PutImage: Depth %u is not equal to actual screen %d.", GetDepth(), static_cast<int>(pageDepth));
+      LogToViewer("Image.PutImage: Depth %u is not equal to actual screen %d.", GetDepth(),
+                  static_cast<int>(pageDepth));
       return false;
     }
   }
@@ -220,8 +220,7 @@ __attribute__((noinline)) bool Image::PutImageClipped(GFXPage* page, int x, int 
     case 15:
     case 16:
       if (flags & FlagRunList) {
-        PutCompressed(page, PageRow(*page, v.pageY) + 2 * v.pageX, First(v, 2), v.width, v.height, v.skipX, v.skipY,
-                      2);
+        PutCompressed(page, PageRow(*page, v.pageY) + 2 * v.pageX, First(v, 2), v.width, v.height, v.skipX, v.skipY, 2);
       } else if (flags & FlagAlphaMap) {
         PutCompressedAlpha(page, PageRow(*page, v.pageY) + 2 * v.pageX, First(v, 1), v.width, v.height, v.skipX,
                            v.skipY, 2, other);
@@ -255,7 +254,8 @@ __attribute__((noinline)) bool Image::PutImageClipped(GFXPage* page, int x, int 
         for (int i = 0; i < v.height; ++i) {
           const int row = mirror.Row(v, i);
           const uint8_t* source = GetData() + static_cast<ptrdiff_t>(row) * GetWidth() * 2;
-          const uint8_t* maskRow = mask != nullptr ? mask + static_cast<ptrdiff_t>(row) * other->GetWidth() * 2 : nullptr;
+          const uint8_t* maskRow = mask != nullptr ? mask + static_cast<ptrdiff_t>(row) * other->GetWidth() * 2
+                                                   : nullptr;
           uint8_t* target = PageRow(*page, v.pageY + i) + 2 * v.pageX;
           for (int j = 0; j < v.width; ++j) {
             const int column = mirror.Column(v, j);
@@ -300,7 +300,9 @@ __attribute__((noinline)) bool Image::PutImageClipped(GFXPage* page, int x, int 
       }
       break;
     }
-    default: LogToViewer("Fehler: Image.PutImage Unsupported Format %lu.", static_cast<unsigned long>(GetDepth())); break;
+    default:
+      LogToViewer("Fehler: Image.PutImage Unsupported Format %lu.", static_cast<unsigned long>(GetDepth()));
+      break;
   }
   page->GFXEnd();
   return true;
@@ -351,12 +353,13 @@ void Image::PutCompressedAlpha(GFXPage* page, uint8_t* pageFirst, const uint8_t*
   const unsigned depth = page->Depth();
   WalkRuns(CompressList(), CompressListSize(), GetWidth(), v, [&](int i, int offset, int count) {
     PutAlphaSector(pageFirst + i * pitch + static_cast<ptrdiff_t>(offset) * bytes,
-                   alphaFirst + static_cast<size_t>(i) * GetWidth() + offset, static_cast<unsigned>(count), colour, depth);
+                   alphaFirst + static_cast<size_t>(i) * GetWidth() + offset, static_cast<unsigned>(count), colour,
+                   depth);
   });
 }
 
-void Image::PutCompressedAlphaMask(GFXPage* page, uint8_t* pageFirst, const uint8_t* imageFirst, int width,
-                                   int height, int skipX, int skipY, int bytes, Image* other) {
+void Image::PutCompressedAlphaMask(GFXPage* page, uint8_t* pageFirst, const uint8_t* imageFirst, int width, int height,
+                                   int skipX, int skipY, int bytes, Image* other) {
   if (other == nullptr) {
     LogToViewer("Fehler: Image.PutCompressedAlphaMask No MaskImage found.");
     return;
@@ -383,8 +386,7 @@ void Image::PutCompressedAlphaMask(GFXPage* page, uint8_t* pageFirst, const uint
   });
 }
 
-void Image::PutAlphaSector(uint8_t* pagePixels, const uint8_t* alpha, unsigned count, unsigned colour,
-                           unsigned depth) {
+void Image::PutAlphaSector(uint8_t* pagePixels, const uint8_t* alpha, unsigned count, unsigned colour, unsigned depth) {
   if (depth == 15 || depth == 16) {
     // Red, green and blue spread apart so one multiplication weighs all three.
     const bool is565 = depth == 16;
@@ -481,7 +483,8 @@ bool Image::PutImageScale(GFXPage* page, int x, int y, const float* widthTable, 
     const int64_t r = int64_t{y} + i;
     if (r < 0 || r >= page->Height()) continue;
     // The row's place in the table, wrapped into it (a one-row image sits at the phase).
-    float e = GetHeight() > 1 ? (n - 1.0f) * static_cast<float>(i) / static_cast<float>(GetHeight() - 1) + phase : phase;
+    float e = GetHeight() > 1 ? (n - 1.0f) * static_cast<float>(i) / static_cast<float>(GetHeight() - 1) + phase
+                              : phase;
     e = std::fmod(e, n);
     if (e < 0.0f) e += n;
     unsigned k = static_cast<unsigned>(e);

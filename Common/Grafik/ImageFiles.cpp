@@ -67,13 +67,11 @@ bool Image::LoadTGA(const char* fileName) {
 }  // namespace Vek::Graphic
 
 bool Palette::Load(const char* fileName) {
-  return WithFile(fileName, "Fehler: Palette.Load Could'nt load",
-                  [&](FileStream& file) { return ReadNative(file); });
+  return WithFile(fileName, "Fehler: Palette.Load Could'nt load", [&](FileStream& file) { return ReadNative(file); });
 }
 
 bool Palette::LoadPAL(const char* fileName) {
-  return WithFile(fileName, "Fehler: Palette.LoadPAL Could'nt load",
-                  [&](FileStream& file) { return LoadPALAt(file); });
+  return WithFile(fileName, "Fehler: Palette.LoadPAL Could'nt load", [&](FileStream& file) { return LoadPALAt(file); });
 }
 
 bool Palette::Save(const char* fileName) {

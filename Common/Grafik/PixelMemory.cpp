@@ -1,9 +1,10 @@
 #include "Common/Grafik/PixelMemory.h"
-#include "Common/Grafik/internal/PixelMemory.h"
 
 #include <array>
 #include <cstring>
 #include <new>
+
+#include "Common/Grafik/internal/PixelMemory.h"
 
 namespace Vek::Graphic {
 
@@ -38,7 +39,8 @@ size_t SizeOf(const uint8_t* pixels) {
 }
 
 uint8_t* NewBlock(size_t count) {
-  if (Internal::PixelAllocationCheck check = Internal::PixelAllocationHook(); check != nullptr && !check()) return nullptr;
+  if (Internal::PixelAllocationCheck check = Internal::PixelAllocationHook(); check != nullptr && !check())
+    return nullptr;
   if (count == 0) count = 1;
   // A kept block serves a request it is not much larger than.
   for (Kept& k : KeptBlocks()) {

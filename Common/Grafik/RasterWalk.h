@@ -14,8 +14,8 @@ void LineWalk(int64_t x, int64_t y, int64_t ex, int64_t ey, Plot plot) {
   plot(x, y);
   // One step a point along the major axis (the longer one), one along the
   // minor axis whenever the error has reached it.
-  auto walk = [&](int64_t& major, int64_t end, int64_t majorStep, int64_t majorSpan, int64_t& minor,
-                  int64_t minorStep, int64_t minorSpan) {
+  auto walk = [&](int64_t& major, int64_t end, int64_t majorStep, int64_t majorSpan, int64_t& minor, int64_t minorStep,
+                  int64_t minorSpan) {
     int64_t d = minorSpan - majorSpan / 2;
     while (major != end) {
       major += majorStep;
@@ -27,8 +27,10 @@ void LineWalk(int64_t x, int64_t y, int64_t ex, int64_t ey, Plot plot) {
       plot(x, y);
     }
   };
-  if (ax > ay) walk(x, ex, sx, ax, y, sy, ay);
-  else walk(y, ey, sy, ay, x, sx, ax);
+  if (ax > ay)
+    walk(x, ex, sx, ax, y, sy, ay);
+  else
+    walk(y, ey, sy, ay, x, sx, ax);
 }
 
 // step(left, right, yu, yd) at each step of the ellipse walk from the right

@@ -69,7 +69,8 @@ __attribute__((destructor)) static void Write(void) {
   const char* name = getenv("PELVORA_BENCH_LOG");
   FILE* out = name != NULL ? fopen(name, "w") : NULL;
   if (out == NULL) return;
-  for (unsigned i = 0; i < presents && i < kPresents; ++i) fprintf(out, "present %llu %d\n", (unsigned long long)presentAt[i], presentNew[i]);
+  for (unsigned i = 0; i < presents && i < kPresents; ++i)
+    fprintf(out, "present %llu %d\n", (unsigned long long)presentAt[i], presentNew[i]);
   for (unsigned i = 0; i < passes && i < kPasses; ++i) fprintf(out, "pass %llu\n", (unsigned long long)passAt[i]);
   const unsigned m = atomic_load(&marks);
   for (unsigned i = 0; i < m && i < kMarks; ++i)

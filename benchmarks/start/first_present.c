@@ -41,7 +41,8 @@ int SDL_InitSubSystem(unsigned flags) {
 
 void* SDL_CreateWindow(const char* title, int x, int y, int w, int h, unsigned flags) {
   const double from = Now();
-  void* result = ((void* (*)(const char*, int, int, int, int, unsigned))Real("SDL_CreateWindow"))(title, x, y, w, h, flags);
+  void* result = ((void* (*)(const char*, int, int, int, int, unsigned))Real("SDL_CreateWindow"))(title, x, y, w, h,
+                                                                                                  flags);
   Trace("SDL_CreateWindow", flags, from);
   return result;
 }
@@ -55,8 +56,8 @@ void* SDL_CreateRenderer(void* window, int index, unsigned flags) {
 
 unsigned SDL_OpenAudioDevice(const char* device, int capture, const void* want, void* have, int changes) {
   const double from = Now();
-  const unsigned result = ((unsigned (*)(const char*, int, const void*, void*, int))Real("SDL_OpenAudioDevice"))(
-      device, capture, want, have, changes);
+  const unsigned result = ((unsigned (*)(const char*, int, const void*, void*, int))Real(
+      "SDL_OpenAudioDevice"))(device, capture, want, have, changes);
   Trace("SDL_OpenAudioDevice", result, from);
   return result;
 }

@@ -1,15 +1,14 @@
 #include "platform/host/Headless.h"
 
-#include "platform/Shell.h"
-
-#include "platform/Errors.h"
-#include "platform/WindowManager.h"
-#include "platform/internal/HeadlessScript.h"
-#include "platform/host/RealMachine.h"
-
 #include <algorithm>
 #include <deque>
 #include <vector>
+
+#include "platform/Errors.h"
+#include "platform/Shell.h"
+#include "platform/WindowManager.h"
+#include "platform/host/RealMachine.h"
+#include "platform/internal/HeadlessScript.h"
 
 Platform::Internal::HeadlessScript& Platform::Internal::TheScript() {
   static auto* script = new HeadlessScript();
@@ -84,8 +83,10 @@ void Show(HeadlessShown& shown, const Picture& picture) {
 
 void KeepPicture(HWND window, bool fullscreen, const Picture& picture) {
   HeadlessPicture kept{window, fullscreen, picture.width, picture.height, {}};
-  if (picture.changed) kept.rows.assign(picture.changed, picture.changed + picture.changedCount);
-  else kept.rows.push_back(RowSpan{0, picture.height});
+  if (picture.changed)
+    kept.rows.assign(picture.changed, picture.changed + picture.changedCount);
+  else
+    kept.rows.push_back(RowSpan{0, picture.height});
   HeadlessDisplay& display = TheHeadlessDisplay();
   auto& pictures = display.pictures;
   if (pictures.size() >= HeadlessDisplay::kKept) pictures.erase(pictures.begin());
@@ -188,9 +189,7 @@ std::int64_t Headless::WallClockNanoseconds() {
   return c.wallOffsetNs + static_cast<std::int64_t>(c.uptimeNs);
 }
 
-std::int64_t Headless::CounterFrequency() {
-  return TheHeadlessClock().counterAvailable ? kVirtualCounterFrequency : 0;
-}
+std::int64_t Headless::CounterFrequency() { return TheHeadlessClock().counterAvailable ? kVirtualCounterFrequency : 0; }
 
 std::int64_t Headless::Counter() {
   return static_cast<std::int64_t>(TheHeadlessClock().uptimeNs / (kNsPerSecond / kVirtualCounterFrequency));

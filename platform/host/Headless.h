@@ -10,15 +10,15 @@
 // them in its turn, and ends its wait with an empty message once none remain.
 #pragma once
 
-#include "platform/host/Host.h"
-#include "platform/internal/HostEvents.h"
-#include "platform/host/RealMachine.h"
-
 #include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/host/Host.h"
+#include "platform/host/RealMachine.h"
+#include "platform/internal/HostEvents.h"
 
 namespace Platform::Host {
 
@@ -135,7 +135,7 @@ void MoveHeadlessDevices(const HostEvent& event);
 inline constexpr std::int64_t kVirtualCounterFrequency = 10000000;
 struct HeadlessClock {
   static constexpr std::uint64_t kStartUptime = kNsPerSecond;  // 1 s
-  static constexpr std::int64_t kStartWall = 1704067200;         // 2024-01-01 00:00:00 UTC
+  static constexpr std::int64_t kStartWall = 1704067200;       // 2024-01-01 00:00:00 UTC
 
   std::uint64_t uptimeNs = kStartUptime;
   // wall clock in nanoseconds since 1970 = wallOffsetNs + uptimeNs

@@ -1,14 +1,13 @@
 // The headless host's input devices: a table that starts with a standard
 // keyboard and mouse, which scripted events move, and takes the devices tests
 // add.
-#include "platform/host/Headless.h"
-
-#include "platform/internal/InputDevices.h"
-#include "platform/Messages.h"
-#include "platform/WindowManager.h"
-
 #include <algorithm>
 #include <map>
+
+#include "platform/Messages.h"
+#include "platform/WindowManager.h"
+#include "platform/host/Headless.h"
+#include "platform/internal/InputDevices.h"
 
 namespace Platform::Host {
 namespace {

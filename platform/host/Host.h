@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/internal/InputDevices.h"
 #include "platform/Types.h"
+#include "platform/internal/InputDevices.h"
 
 namespace Platform::Host {
 

@@ -14,7 +14,7 @@ namespace {
 // a time: up to the first block in which they differ, or the last whole
 // block.
 __attribute__((target("avx2"))) std::size_t SameBlocksAvx2(const std::uint8_t* a, const std::uint8_t* b,
-                                                          std::size_t count) {
+                                                           std::size_t count) {
   std::size_t i = 0;
   for (; i + 64 <= count; i += 64) {
     const __m256i low = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),

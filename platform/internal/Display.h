@@ -17,15 +17,15 @@
 // a wait early for an event.
 #pragma once
 
-#include "platform/Types.h"
-#include "platform/host/Host.h"
-#include "platform/internal/CopiedRows.h"
-
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "platform/Types.h"
+#include "platform/host/Host.h"
+#include "platform/internal/CopiedRows.h"
 
 namespace Platform::Display {
 
@@ -34,8 +34,8 @@ using Mode = Host::DisplayMode;
 struct Settings {
   int desktopWidth = 1024;
   int desktopHeight = 768;
-  int desktopDepth = 32;  // 8: a palette display (GetDeviceCaps NUMCOLORS answers 20)
-  std::vector<Mode> modes;  // full-screen modes the display offers
+  int desktopDepth = 32;       // 8: a palette display (GetDeviceCaps NUMCOLORS answers 20)
+  std::vector<Mode> modes;     // full-screen modes the display offers
   DWORD greenMask16 = 0x07E0;  // green mask the 16-bit modes report
 };
 

@@ -4,11 +4,11 @@
 // control makes them for tests: platform/testing/Events.h).
 #pragma once
 
-#include "platform/File.h"
-#include "platform/Types.h"
-
 #include <cstdint>
 #include <map>
+
+#include "platform/File.h"
+#include "platform/Types.h"
 
 BOOL SetEvent(HANDLE event);
 

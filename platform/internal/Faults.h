@@ -3,22 +3,22 @@
 // (platform/testing/Faults.h) arms and counts them.
 #pragma once
 
-#include "platform/Types.h"
-#include "platform/internal/FaultPoints.h"
-
 #include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 
+#include "platform/Types.h"
+#include "platform/internal/FaultPoints.h"
+
 namespace Platform::Faults {
 
 // A fault point armed (error not 0) or counted (watchers above 0).
 struct ArmedPoint {
-  DWORD error = 0;    // 0: not armed
-  int remaining = 0;  // failures left; below 0 for no end
-  int skip = 0;       // successful calls before the first failure
-  unsigned calls = 0; // checks reached while the point was kept
+  DWORD error = 0;     // 0: not armed
+  int remaining = 0;   // failures left; below 0 for no end
+  int skip = 0;        // successful calls before the first failure
+  unsigned calls = 0;  // checks reached while the point was kept
   int watchers = 0;
 };
 using ArmedPoints = std::map<std::string, ArmedPoint, std::less<>>;

@@ -2,13 +2,13 @@
 // record: its attributes, its times and its size. For platform/ code only.
 #pragma once
 
-#include "platform/FileInfo.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
+
+#include "platform/FileInfo.h"
 
 namespace Platform::Internal {
 

@@ -2,9 +2,6 @@
 // the executable's path it answers.
 #pragma once
 
-#include "platform/Types.h"
-#include "platform/FileSystem.h"
-
 #include <sys/types.h>
 
 #include <cstddef>
@@ -12,6 +9,9 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/FileSystem.h"
+#include "platform/Types.h"
 
 namespace Platform::Internal {
 

@@ -2,12 +2,12 @@
 // the pixel helpers that the block copies, the fills and the text use.
 #pragma once
 
-#include "platform/Gdi.h"
-#include "platform/internal/FaultPoints.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "platform/Gdi.h"
+#include "platform/internal/FaultPoints.h"
 
 namespace Platform::Gdi {
 
@@ -49,9 +49,7 @@ void BlendPixel(const Target& t, int x, int y, std::uint32_t rgb, unsigned cover
 // Fills the part of rect (right and bottom exclusive) that lies in the target.
 void FillTarget(const Target& t, RECT rect, std::uint32_t rgb);
 
-constexpr std::uint32_t FromColorRef(COLORREF c) {
-  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
+constexpr std::uint32_t FromColorRef(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
 // What text output needs of a device context.
 struct TextState {

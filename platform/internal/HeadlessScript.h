@@ -7,12 +7,12 @@
 // message boxes and folder dialogs to come.
 #pragma once
 
-#include "platform/internal/HostEvents.h"
-
 #include <deque>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/internal/HostEvents.h"
 
 namespace Platform::Internal {
 
@@ -22,7 +22,7 @@ struct ScriptedEvent {
 };
 
 struct HeadlessScript {
-  unsigned long passes = 0;  // the passes the message pump has made so far
+  unsigned long passes = 0;           // the passes the message pump has made so far
   std::vector<ScriptedEvent> events;  // not yet delivered, in the order they were scripted
   // The next message box's answer first (IDOK, IDYES, ...); once none
   // remain a box answers IDOK.

@@ -1,10 +1,10 @@
 #include "platform/internal/Icon.h"
 
-#include "platform/Resource.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/Resource.h"
 
 namespace Platform::Windows {
 

@@ -5,10 +5,10 @@
 // (type 3) holding a device-independent bitmap followed by its 1-bit mask.
 #pragma once
 
-#include "platform/Types.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "platform/Types.h"
 
 namespace Platform::Windows {
 

@@ -27,8 +27,8 @@ struct ControlInfo {
   std::string name;
   ControlKind kind = ControlKind::Button;
   Axis axis = Axis::None;
-  int key = 0;                 // keyboard keys: the key number (scan code, 0x80 added for E0 keys)
-  LONG low = 0;                // absolute axes: the range the values come in
+  int key = 0;   // keyboard keys: the key number (scan code, 0x80 added for E0 keys)
+  LONG low = 0;  // absolute axes: the range the values come in
   LONG high = 65535;
   bool forceFeedback = false;  // an axis that plays forces
 };
@@ -65,7 +65,6 @@ DeviceInfo StandardKeyboard();
 DeviceInfo StandardMouse(int buttons = 3);
 // A joystick with `axes` absolute axes (X, Y, Z, RX, RY, RZ, sliders),
 // `buttons` buttons and `hats` hats; with force feedback on X and Y.
-DeviceInfo StandardJoystick(const std::string& name, int axes, int buttons, int hats = 0,
-                            bool forceFeedback = false);
+DeviceInfo StandardJoystick(const std::string& name, int axes, int buttons, int hats = 0, bool forceFeedback = false);
 
 }  // namespace Platform::Input

@@ -2,9 +2,9 @@
 // virtual-key code.
 #pragma once
 
-#include "platform/Keyboard.h"
-
 #include <array>
+
+#include "platform/Keyboard.h"
 
 namespace Platform::Windows {
 

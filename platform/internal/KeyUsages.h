@@ -4,9 +4,9 @@
 // messages, hats, rumble strengths and a point of a window shown scaled.
 #pragma once
 
-#include "platform/Types.h"
-
 #include <cstdint>
+
+#include "platform/Types.h"
 
 namespace Platform::Host {
 

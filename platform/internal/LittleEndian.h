@@ -3,10 +3,10 @@
 // platform/ code only.
 #pragma once
 
-#include "platform/Types.h"
-
 #include <string>
 #include <vector>
+
+#include "platform/Types.h"
 
 namespace Platform::LittleEndian {
 

@@ -1,11 +1,11 @@
 // The layer's log (platform/Log.h): where its lines go, and the last ones.
 #pragma once
 
-#include "platform/Log.h"
-
 #include <deque>
 #include <string>
 #include <string_view>
+
+#include "platform/Log.h"
 
 namespace Platform::Internal {
 

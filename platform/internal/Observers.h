@@ -3,9 +3,9 @@
 // they need. Each observer is null, and costs one test, until one is set.
 #pragma once
 
-#include "platform/Types.h"
-
 #include <string>
+
+#include "platform/Types.h"
 
 namespace Platform::Internal {
 

@@ -1,13 +1,13 @@
 // The layer's process, thread and token handles (Process.cpp).
 #pragma once
 
-#include "platform/Process.h"
-
 #include <sys/types.h>
 
 #include <cstdint>
 #include <map>
 #include <memory>
+
+#include "platform/Process.h"
 
 namespace Platform::Internal {
 

@@ -3,8 +3,6 @@
 // holds.
 #pragma once
 
-#include "platform/Registry.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +12,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/Registry.h"
 
 namespace Platform::Registry {
 

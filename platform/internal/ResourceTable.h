@@ -2,9 +2,9 @@
 // registered, by their registration numbers.
 #pragma once
 
-#include "platform/Resource.h"
-
 #include <map>
+
+#include "platform/Resource.h"
 
 namespace Platform::Internal {
 

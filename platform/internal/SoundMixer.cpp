@@ -1,10 +1,10 @@
 #include "platform/internal/SoundMixer.h"
 
-#include "platform/internal/AudioOutput.h"
-#include "platform/host/Host.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/host/Host.h"
+#include "platform/internal/AudioOutput.h"
 
 namespace Platform::Audio {
 
@@ -104,8 +104,7 @@ void MixVoice(Voice& voice, std::int32_t* accumulator, std::size_t frames, unsig
   if (voice.passed) voice.passed(voice.owner, fromFrame, stopped ? total : pos >> 32, wrapped, stopped);
 }
 
-void MixVoices(Voice* const* voices, std::size_t count, std::int16_t* out, std::size_t frames,
-               unsigned outputRate) {
+void MixVoices(Voice* const* voices, std::size_t count, std::int16_t* out, std::size_t frames, unsigned outputRate) {
   constexpr std::size_t kChunk = 1024;
   std::int32_t accumulator[kChunk * 2];
   while (frames > 0) {

@@ -16,11 +16,11 @@ namespace Platform::Audio {
 // The playing state of one sound buffer. Duplicates share `data`.
 struct Voice {
   std::shared_ptr<std::vector<std::uint8_t>> data;
-  WORD channels = 1;       // 1 or 2
-  WORD bitsPerSample = 16; // 8 (unsigned) or 16 (signed)
-  DWORD frequency = 22050; // source frames per second
-  LONG volume = 0;         // hundredths of a decibel, -10000 to 0
-  LONG pan = 0;            // -10000 (left only) to 10000 (right only)
+  WORD channels = 1;        // 1 or 2
+  WORD bitsPerSample = 16;  // 8 (unsigned) or 16 (signed)
+  DWORD frequency = 22050;  // source frames per second
+  LONG volume = 0;          // hundredths of a decibel, -10000 to 0
+  LONG pan = 0;             // -10000 (left only) to 10000 (right only)
   bool playing = false;
   bool looping = false;
   // Position in source frames, 32.32 fixed point.
@@ -52,8 +52,7 @@ void ChannelGains(LONG volume, LONG pan, std::int32_t& left, std::int32_t& right
 // stereo) and advances it; a voice that plays once stops at its end.
 void MixVoice(Voice& voice, std::int32_t* accumulator, std::size_t frames, unsigned outputRate);
 // Mixes every playing voice into `out` (interleaved stereo, clipped).
-void MixVoices(Voice* const* voices, std::size_t count, std::int16_t* out, std::size_t frames,
-               unsigned outputRate);
+void MixVoices(Voice* const* voices, std::size_t count, std::int16_t* out, std::size_t frames, unsigned outputRate);
 
 // The voices of every DirectSound buffer, mixed into the host's audio output.
 class Mixer {

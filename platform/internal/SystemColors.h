@@ -1,9 +1,9 @@
 // The desktop's colours and double-click time as the layer keeps them.
 #pragma once
 
-#include "platform/Types.h"
-
 #include <array>
+
+#include "platform/Types.h"
 
 namespace Platform::Internal {
 

@@ -10,10 +10,10 @@
 //     kept when len(u) == 1 and u != chr(c)
 #include "platform/internal/UpperCase.h"
 
-#include "platform/AsciiCase.h"
-
 #include <algorithm>
 #include <iterator>
+
+#include "platform/AsciiCase.h"
 
 namespace Platform::Internal {
 namespace {

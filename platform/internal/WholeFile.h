@@ -2,12 +2,12 @@
 // of host files: the registry roots, shell links and desktop entries, copies.
 #pragma once
 
-#include "platform/Types.h"
-
 #include <sys/types.h>
 
 #include <cstddef>
 #include <string>
+
+#include "platform/Types.h"
 
 namespace Platform::Internal {
 

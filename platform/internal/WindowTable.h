@@ -2,13 +2,13 @@
 // files that work on windows. Not for code outside platform/.
 #pragma once
 
-#include "platform/Window.h"
-
 #include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/Window.h"
 
 namespace Platform::Windows {
 
@@ -61,7 +61,7 @@ class Table {
   std::vector<HWND> Handles() const;
 
   std::map<std::string, std::unique_ptr<WindowClass>> classes;  // by lower-case name
-  std::map<ULONG_PTR, std::unique_ptr<Window>> windows;        // by handle value
+  std::map<ULONG_PTR, std::unique_ptr<Window>> windows;         // by handle value
   ATOM nextAtom = 0xC000;
 };
 

@@ -1,10 +1,10 @@
 #include "platform/testing/Audio.h"
 
-#include "platform/internal/AudioOutput.h"
-#include "platform/host/Headless.h"
-#include "platform/internal/SoundMixer.h"
-
 #include <cstdio>
+
+#include "platform/host/Headless.h"
+#include "platform/internal/AudioOutput.h"
+#include "platform/internal/SoundMixer.h"
 
 namespace Platform::AudioTest {
 

@@ -7,9 +7,7 @@
 namespace Platform::Test {
 namespace {
 
-PictureView ViewOf(const Display::Surface& surface) {
-  return {surface.width, surface.height, surface.pixels};
-}
+PictureView ViewOf(const Display::Surface& surface) { return {surface.width, surface.height, surface.pixels}; }
 
 }  // namespace
 

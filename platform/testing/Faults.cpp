@@ -1,8 +1,8 @@
 #include "platform/testing/Faults.h"
 
-#include "platform/internal/Faults.h"
-
 #include <stdexcept>
+
+#include "platform/internal/Faults.h"
 
 namespace Platform::Faults {
 namespace {

@@ -1,12 +1,12 @@
 #include "platform/testing/Files.h"
 
-#include "platform/internal/FileTable.h"
-#include "platform/internal/Observers.h"
-#include "platform/testing/Recorders.h"
-
 #include <unistd.h>
 
 #include <utility>
+
+#include "platform/internal/FileTable.h"
+#include "platform/internal/Observers.h"
+#include "platform/testing/Recorders.h"
 
 namespace Platform::Test {
 

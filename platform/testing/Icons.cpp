@@ -1,8 +1,8 @@
 #include "platform/testing/Icons.h"
 
-#include "platform/internal/Icon.h"
-
 #include <utility>
+
+#include "platform/internal/Icon.h"
 
 namespace Platform::Test {
 namespace {

@@ -1,15 +1,18 @@
 #include "platform/testing/Reset.h"
 
+#include <unistd.h>
+
+#include <utility>
+
 #include "platform/Process.h"
 #include "platform/WindowManager.h"
-
 #include "platform/host/Headless.h"
-#include "platform/internal/HeadlessScript.h"
 #include "platform/internal/ComObject.h"
 #include "platform/internal/Display.h"
 #include "platform/internal/Event.h"
 #include "platform/internal/FileTable.h"
 #include "platform/internal/GdiObjects.h"
+#include "platform/internal/HeadlessScript.h"
 #include "platform/internal/Log.h"
 #include "platform/internal/Modules.h"
 #include "platform/internal/ProcessTable.h"
@@ -28,10 +31,6 @@
 #include "platform/testing/Modules.h"
 #include "platform/testing/Shell.h"
 #include "platform/testing/System.h"
-
-#include <unistd.h>
-
-#include <utility>
 
 namespace Platform::Test {
 namespace {

@@ -1,7 +1,5 @@
 #include "platform/testing/TempFolder.h"
 
-#include "platform/Paths.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
@@ -11,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/Paths.h"
 
 namespace Platform::Test {
 

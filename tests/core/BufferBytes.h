@@ -1,10 +1,10 @@
 // The bytes a buffer holds, to compare with what a test expects.
 #pragma once
 
-#include "core/ByteBuffer.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "core/ByteBuffer.h"
 
 namespace BufferTest {
 

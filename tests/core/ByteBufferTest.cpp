@@ -1,18 +1,18 @@
 #include "core/ByteBuffer.h"
 
-#include "core/ChunkFile.h"
-#include "core/Conversion.h"
-#include "core/MemoryStream.h"
-#include "tests/core/BufferBytes.h"
-#include "tests/core/ViewerLog.h"
-#include "tests/support/Growth.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "core/ChunkFile.h"
+#include "core/Conversion.h"
+#include "core/MemoryStream.h"
+#include "tests/core/BufferBytes.h"
+#include "tests/core/ViewerLog.h"
+#include "tests/support/Growth.h"
 
 namespace {
 
@@ -59,8 +59,8 @@ TEST(ByteBuffer, AppendsGrowExactly) {
   b.AppendU16(0x1234);
   b.AppendU16NetworkOrder(0x1234);
   b.AppendU64(0x04030201, 0x08070605);
-  EXPECT_EQ(Bytes(b), (std::vector<std::uint8_t>{0, 0, 1, 2, 7, 2, 1, 0, 0, 0x34, 0x12, 0x12, 0x34, 1, 2, 3, 4, 5,
-                                                 6, 7, 8}));
+  EXPECT_EQ(Bytes(b),
+            (std::vector<std::uint8_t>{0, 0, 1, 2, 7, 2, 1, 0, 0, 0x34, 0x12, 0x12, 0x34, 1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(b.Capacity(), b.Size());
 }
 
@@ -305,13 +305,29 @@ TEST(ByteBuffer, AGrowthPastTheLargestSizeIsRefused) {
     std::function<bool(ByteBuffer&)> grow;  // answers whether the refusal was reported
     const char* line;
   } cases[] = {
-      {"AppendData", [&](ByteBuffer& b) { b.AppendData(piece, huge); return true; },
+      {"AppendData",
+       [&](ByteBuffer& b) {
+         b.AppendData(piece, huge);
+         return true;
+       },
        "ByteBuffer::AppendData 16 + 4294967288 bytes are more than a buffer holds\n"},
-      {"Grow", [&](ByteBuffer& b) { b.Grow(huge, false); return true; },
+      {"Grow",
+       [&](ByteBuffer& b) {
+         b.Grow(huge, false);
+         return true;
+       },
        "ByteBuffer::Grow 16 + 4294967288 bytes are more than a buffer holds\n"},
-      {"Grow and take", [&](ByteBuffer& b) { b.Grow(huge, true); return true; },
+      {"Grow and take",
+       [&](ByteBuffer& b) {
+         b.Grow(huge, true);
+         return true;
+       },
        "ByteBuffer::Grow 16 + 4294967288 bytes are more than a buffer holds\n"},
-      {"a writing stream", [&](ByteBuffer& b) { MemoryStream s(b, 2); return s.WriteBlock(piece, huge) == 0; },
+      {"a writing stream",
+       [&](ByteBuffer& b) {
+         MemoryStream s(b, 2);
+         return s.WriteBlock(piece, huge) == 0;
+       },
        "ByteBuffer::AppendData 16 + 4294967288 bytes are more than a buffer holds\n"},
       {"a chunk written into",
        [&](ByteBuffer& b) {

@@ -1,15 +1,15 @@
 #include "core/ChunkFile.h"
 
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
 #include "core/FileStream.h"
 #include "platform/testing/Files.h"
 #include "platform/testing/TempFolder.h"
 #include "tests/core/BufferBytes.h"
 #include "tests/support/RefusingStreams.h"
-
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <vector>
 
 using Vek::IO::FileChunk;
 

@@ -24,9 +24,9 @@ class RecordingConsole : public Console {
 
 TEST(Console, CommandWordsGetTheTypes29To40) {
   const Console console;
-  const int types[] = {console.CmdSet,   console.CmdInc,  console.CmdDec,   console.CmdErase,
-                       console.CmdToggle, console.CmdQuit, console.CmdHelp,  console.CmdSound,
-                       console.CmdPlay,  console.CmdStop,  console.CmdLoop,  console.CmdInfo};
+  const int types[] = {console.CmdSet,    console.CmdInc,  console.CmdDec,  console.CmdErase,
+                       console.CmdToggle, console.CmdQuit, console.CmdHelp, console.CmdSound,
+                       console.CmdPlay,   console.CmdStop, console.CmdLoop, console.CmdInfo};
   for (int i = 0; i < 12; ++i) EXPECT_EQ(types[i], 29 + i) << i;
 
   RecordingConsole derived;

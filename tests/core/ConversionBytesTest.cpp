@@ -22,18 +22,11 @@ struct HexCase {
 
 TEST(HexToBytes, Text) {
   const HexCase cases[] = {
-      {"0AFF", 4, false, "0AFF", false},
-      {"0aff", 4, false, "0AFF", false},
-      {"0G", 2, false, "", true},
-      {"12G4", 4, false, "12", true},
-      {"123", 3, false, "123F", false},     // a missing last digit gives 0xF
-      {"123", 9, false, "123F", false},     // without pad the text's length counts
-      {"123", 4, true, "0123", false},
-      {"123", 5, true, "00123F", false},
-      {"123456", 2, false, "12", false},
-      {"123456", 3, true, "1234", false},
-      {"12", 0, false, "", false},
-      {"", 0, false, "", false},
+      {"0AFF", 4, false, "0AFF", false},  {"0aff", 4, false, "0AFF", false}, {"0G", 2, false, "", true},
+      {"12G4", 4, false, "12", true},     {"123", 3, false, "123F", false},  // a missing last digit gives 0xF
+      {"123", 9, false, "123F", false},                                      // without pad the text's length counts
+      {"123", 4, true, "0123", false},    {"123", 5, true, "00123F", false}, {"123456", 2, false, "12", false},
+      {"123456", 3, true, "1234", false}, {"12", 0, false, "", false},       {"", 0, false, "", false},
       {"", 2, true, "00", false},
   };
   for (const HexCase& c : cases) {

@@ -94,9 +94,17 @@ TEST(Integers, ToHex) {
     std::uint64_t n;
     int width;
     const char* text;
-  } cases[] = {{0, 0, "0"},       {0, 1, "00"},       {5, 1, "05"},      {5, 0, "5"},
-               {255, 4, "00FF"},  {0x1000, 0, "1000"}, {0x123, 0, "123"}, {0x123, 1, "0123"},
-               {0xABCDEF, 2, "ABCDEF"}, {kAllBits, 0, "FFFFFFFFFFFFFFFF"}, {1, 5, "00001"}};
+  } cases[] = {{0, 0, "0"},
+               {0, 1, "00"},
+               {5, 1, "05"},
+               {5, 0, "5"},
+               {255, 4, "00FF"},
+               {0x1000, 0, "1000"},
+               {0x123, 0, "123"},
+               {0x123, 1, "0123"},
+               {0xABCDEF, 2, "ABCDEF"},
+               {kAllBits, 0, "FFFFFFFFFFFFFFFF"},
+               {1, 5, "00001"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_STREQ(ToHex(c.n, c.width).CStr(), c.text);
@@ -131,7 +139,7 @@ TEST(Booleans, ToBool) {
   const struct {
     const char* text;
     bool value;
-  } cases[] = {{"yes", true}, {"YES", true}, {"y", true},   {"j", true},   {"1", true},  {"TrUe", true},
+  } cases[] = {{"yes", true}, {"YES", true},   {"y", true},     {"j", true}, {"1", true},  {"TrUe", true},
                {"no", false}, {"Yes ", false}, {" yes", false}, {"", false}, {"0", false}, {"yess", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -144,9 +152,9 @@ TEST(Reals, ToFloatAndToDouble) {
   const struct {
     const char* text;
     double value;
-  } cases[] = {{"2.5", 2.5},    {"-2.5", -2.5},     {"2.5-", -2.5},  {"1e3", 1000},   {"1.5e-3", 0.0015},
-               {"3,5", 3},      {"", 0},            {"  7 . 25", 7.25}, {"--4", 4},   {"1E2", 100},
-               {"12abc", 12},   {"-1e-2", -0.01},   {"0.125", 0.125}, {"1e+3", 1}};
+  } cases[] = {{"2.5", 2.5},  {"-2.5", -2.5},   {"2.5-", -2.5},     {"1e3", 1000}, {"1.5e-3", 0.0015},
+               {"3,5", 3},    {"", 0},          {"  7 . 25", 7.25}, {"--4", 4},    {"1E2", 100},
+               {"12abc", 12}, {"-1e-2", -0.01}, {"0.125", 0.125},   {"1e+3", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_FLOAT_EQ(ToFloat(Vek::string(c.text)), static_cast<float>(c.value));
@@ -160,7 +168,7 @@ TEST(Reals, FromDouble) {
   const struct {
     double x;
     const char* text;
-  } cases[] = {{0.0, "0.0"}, {-0.5, "-0.5"}, {0.25, "0.2"}, {0.05, "0.05"},
+  } cases[] = {{0.0, "0.0"}, {-0.5, "-0.5"}, {0.25, "0.2"},      {0.05, "0.05"},
                {2.5, "2."},  {-3.75, "-3."}, {50000.0, "50000."}};
   for (const auto& c : cases) {
     EXPECT_STREQ(FromDouble(c.x).CStr(), c.text);

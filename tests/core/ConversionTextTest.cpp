@@ -91,22 +91,20 @@ struct Utf16Case {
 
 class Utf16Encoding : public ::testing::TestWithParam<Utf16Case> {};
 
-TEST_P(Utf16Encoding, EncodesToBytes) {
-  EXPECT_EQ(Hex(UTF16ToUTF8(GetParam().utf16)), Hex(GetParam().utf8));
-}
+TEST_P(Utf16Encoding, EncodesToBytes) { EXPECT_EQ(Hex(UTF16ToUTF8(GetParam().utf16)), Hex(GetParam().utf8)); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf16Encoding,
-    ::testing::Values(
-        Utf16Case{"HighThenLetter", std::u16string({0xD800, 0x0041}), Vek::string("A")},
-        Utf16Case{"TrailingHigh", std::u16string({'o', 'k', 0xDBFF}), Vek::string("ok")},
-        Utf16Case{"HighThenHighThenLow", std::u16string({0xD800, 0xD83D, 0xDE00}), Bytes({0xF0, 0x9F, 0x98, 0x80})},
-        // A lone low surrogate is dropped rather than turned into a
-        // character of its low ten bits (0xDC2F would otherwise give '/').
-        Utf16Case{"LoneLowSurrogate", std::u16string({'a', 0xDC2F, 'b'}), Vek::string("ab")},
-        Utf16Case{"TwoByteBoundary", std::u16string({0x7F, 0x80, 0x7FF, 0x800}),
-                  Bytes({0x7F, 0xC2, 0x80, 0xDF, 0xBF, 0xE0, 0xA0, 0x80})},
-        Utf16Case{"ZeroUnit", std::u16string(u"a\0", 2), Vek::string("a\0", 2)}),
+    ::testing::Values(Utf16Case{"HighThenLetter", std::u16string({0xD800, 0x0041}), Vek::string("A")},
+                      Utf16Case{"TrailingHigh", std::u16string({'o', 'k', 0xDBFF}), Vek::string("ok")},
+                      Utf16Case{"HighThenHighThenLow", std::u16string({0xD800, 0xD83D, 0xDE00}),
+                                Bytes({0xF0, 0x9F, 0x98, 0x80})},
+                      // A lone low surrogate is dropped rather than turned into a
+                      // character of its low ten bits (0xDC2F would otherwise give '/').
+                      Utf16Case{"LoneLowSurrogate", std::u16string({'a', 0xDC2F, 'b'}), Vek::string("ab")},
+                      Utf16Case{"TwoByteBoundary", std::u16string({0x7F, 0x80, 0x7FF, 0x800}),
+                                Bytes({0x7F, 0xC2, 0x80, 0xDF, 0xBF, 0xE0, 0xA0, 0x80})},
+                      Utf16Case{"ZeroUnit", std::u16string(u"a\0", 2), Vek::string("a\0", 2)}),
     [](const ::testing::TestParamInfo<Utf16Case>& info) { return std::string(info.param.name); });
 
 TEST(Utf8, EveryScalarValueRoundTrips) {
@@ -138,7 +136,9 @@ TEST(Latin1, DropsWhatItCannotHold) {
 
 TEST(NarrowWide, WideningDoesNotDecode) {
   EXPECT_EQ(Hex(ToWide(Bytes({0xC3, 0xA4}))), "00C3 00A4");
-  EXPECT_EQ(Hex(ToWide("\xFF" "a")), "00FF 0061");
+  EXPECT_EQ(Hex(ToWide("\xFF"
+                       "a")),
+            "00FF 0061");
   EXPECT_EQ(ToWide(u"\u20AC"), u"\u20AC");
   EXPECT_EQ(ToWide(static_cast<const char*>(nullptr)), u"");
 }

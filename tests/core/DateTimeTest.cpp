@@ -57,9 +57,15 @@ TEST_F(DateTimeTest, ParseAcceptsTwoLayouts) {
 }
 
 TEST_F(DateTimeTest, ParseRejectsOtherTextsAndKeepsTheValue) {
-  const char* const bad[] = {"2020-2-29 12:34:56",     "2020-0x-29 12:34:56",  "2020/02/29 12:34:56",
-                             "2020-02-29T12:34:56",    "2020-02-29 12:34:56,000123", "2020-02-29 12:34:56.00012x",
-                             "",                       "2020-02-29 12:34:5 ",  "3001-01-01 00:00:00"};
+  const char* const bad[] = {"2020-2-29 12:34:56",
+                             "2020-0x-29 12:34:56",
+                             "2020/02/29 12:34:56",
+                             "2020-02-29T12:34:56",
+                             "2020-02-29 12:34:56,000123",
+                             "2020-02-29 12:34:56.00012x",
+                             "",
+                             "2020-02-29 12:34:5 ",
+                             "3001-01-01 00:00:00"};
   DateTime d(5, 3, 2021, 7, 8, 9, 0, false);
   for (const char* text : bad) {
     EXPECT_FALSE(d.Parse(text, false)) << text;
@@ -228,7 +234,7 @@ TEST_F(DateTimeTest, CalendarHelpers) {
   struct Case {
     int day, month, year;
     bool valid;
-  } cases[] = {{29, 2, 1900, false}, {29, 2, 2000, true}, {29, 2, 2024, true},  {29, 2, 2023, false},
+  } cases[] = {{29, 2, 1900, false}, {29, 2, 2000, true},  {29, 2, 2024, true}, {29, 2, 2023, false},
                {28, 2, 2023, true},  {31, 6, 2021, false}, {31, 7, 2021, true}, {0, 0, 2021, true},
                {32, 1, 2021, false}, {1, 13, 2021, false}};
   for (const Case& c : cases)
@@ -260,7 +266,7 @@ TEST_F(DateTimeTest, TmToTime32) {
   for (const Case& c : cases) EXPECT_EQ(DateTime::TmToTime32(c.value), c.seconds) << c.seconds;
 
   DateTime odd(true);  // fields far out of range must not overflow
-  struct tm fields{};
+  struct tm fields {};
   fields.tm_year = INT_MAX;
   fields.tm_mon = INT_MIN;
   fields.tm_mday = INT_MAX;

@@ -8,8 +8,8 @@
 #include "core/Core.h"
 #include "core/internal/AppPath.h"
 #include "platform/File.h"
-#include "platform/testing/TempFolder.h"
 #include "platform/testing/Files.h"
+#include "platform/testing/TempFolder.h"
 #include "tests/core/ViewerLog.h"
 #include "tests/support/HostFiles.h"
 

@@ -1,12 +1,5 @@
 #include "core/Debug.h"
 
-#include "core/XML.h"
-#include "platform/Log.h"
-#include "platform/Paths.h"
-#include "platform/Window.h"
-#include "platform/testing/Faults.h"
-#include "platform/testing/MessageCapture.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +7,13 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "core/XML.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Window.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
 
 namespace {
 
@@ -35,8 +35,7 @@ class Debug : public ::testing::Test {
     wc.lpfnWndProc = ViewerProc;
     wc.lpszClassName = "ViewerClass";
     ASSERT_NE(RegisterClassA(&wc), 0);
-    viewer_ = CreateWindowExA(0, "ViewerClass", "Logwell V2", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                              nullptr);
+    viewer_ = CreateWindowExA(0, "ViewerClass", "Logwell V2", 0, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(viewer_, nullptr);
   }
   void TearDown() override {
@@ -59,7 +58,6 @@ class Debug : public ::testing::Test {
   Platform::Test::MessageCapture capture_;
 };
 
-
 TEST_F(Debug, EachVariantSendsTagTextLineFeedAndZero) {
   EXPECT_TRUE(LogWarningToViewer("x"));
   EXPECT_TRUE(LogErrorToViewer("x"));
@@ -68,11 +66,11 @@ TEST_F(Debug, EachVariantSendsTagTextLineFeedAndZero) {
   EXPECT_TRUE(LogToViewer("%s", ""));
   EXPECT_TRUE(LogToViewer("ends\n"));
   EXPECT_EQ(Received(), (Texts{{std::string("[Warning]x\n\0", 12), 12},
-                                  {std::string("[Error]x\n\0", 10), 10},
-                                  {std::string("x\n\0", 3), 3},
-                                  {std::string("42-y\n\0", 6), 6},
-                                  {std::string("\n\0", 2), 2},
-                                  {std::string("ends\n\n\0", 7), 7}}));
+                               {std::string("[Error]x\n\0", 10), 10},
+                               {std::string("x\n\0", 3), 3},
+                               {std::string("42-y\n\0", 6), 6},
+                               {std::string("\n\0", 2), 2},
+                               {std::string("ends\n\n\0", 7), 7}}));
 }
 
 TEST_F(Debug, PrefixStandsBeforeTheTag) {
@@ -87,8 +85,8 @@ TEST_F(Debug, MaskSwitchesEachVariantBeforeAnyLookup) {
     int mask;
     bool log, warning, error;
   } cases[] = {
-      {11, true, true, true}, {3, false, true, true}, {8, true, false, false},
-      {1, false, true, false}, {2, false, false, true}, {4, false, false, false}, {0, false, false, false},
+      {11, true, true, true},  {3, false, true, true},   {8, true, false, false},  {1, false, true, false},
+      {2, false, false, true}, {4, false, false, false}, {0, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mask);
@@ -105,8 +103,7 @@ TEST_F(Debug, MaskSwitchesEachVariantBeforeAnyLookup) {
 }
 
 TEST_F(Debug, NoViewerNoMessage) {
-  HWND bystander = CreateWindowExA(0, "ViewerClass", "Logwell V1", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr,
-                                   nullptr);
+  HWND bystander = CreateWindowExA(0, "ViewerClass", "Logwell V1", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   DestroyWindow(viewer_);
   capture_.Clear();
   EXPECT_FALSE(LogToViewer("a"));
@@ -128,8 +125,8 @@ TEST_F(Debug, ViewerIsLookedUpForEveryMessage) {
 TEST_F(Debug, LongTextsFitWholeOrAreCut) {
   struct Case {
     bool (*log)(const char*, ...);
-    size_t tag;       // bytes of the tag
-    size_t fits;      // longest text sent whole
+    size_t tag;   // bytes of the tag
+    size_t fits;  // longest text sent whole
   } cases[] = {{kLog, 0, 24999}, {kWarning, 9, 4998}, {kError, 7, 4998}};
   for (const auto& c : cases) {
     for (size_t length : {c.fits, c.fits + 1, c.fits + 5000}) {

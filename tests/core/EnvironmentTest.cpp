@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/core/ViewerLog.h"
-
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/core/ViewerLog.h"
 
 namespace {
 
@@ -61,9 +61,7 @@ class HandlerLog {
     calls.push_back("event" + std::to_string(event) + "(" + Text(name) + "," + Text(detail) + ")");
     if (action) action();
   }
-  void Other(IEnvironment::EnvironmentEvent, const char*, const char*, IService*) {
-    calls.push_back("other");
-  }
+  void Other(IEnvironment::EnvironmentEvent, const char*, const char*, IService*) { calls.push_back("other"); }
 };
 
 using Calls = std::vector<std::string>;
@@ -114,8 +112,8 @@ TEST_F(EnvironmentTest, RemovalExitsThenTellsTheOthersThenErases) {
   calls.clear();
   a.onRemoved = [&](const char*) { calls.push_back(env.GetService("B") ? "B still there" : "B gone"); };
   env.RemoveService("B");
-  EXPECT_EQ(calls, (Calls{"B.Exit", "B.SetEnvironment(null)", "A.Removed(B)", "B still there",
-                          "C.Removed(B)", "event2(B,)"}));
+  EXPECT_EQ(calls,
+            (Calls{"B.Exit", "B.SetEnvironment(null)", "A.Removed(B)", "B still there", "C.Removed(B)", "event2(B,)"}));
   EXPECT_EQ(env.GetService("B"), nullptr);
   calls.clear();
   env.RemoveService("B");
@@ -179,8 +177,7 @@ TEST_F(EnvironmentTest, HandlersAreHeldOnceAndToldOfEveryChange) {
   env.NotifyService("Dst", "Ping", nullptr);
   env.RemoveService("Dst");
   EXPECT_EQ(calls, (Calls{"B.SetEnvironment", "B.Init", "event1(Dst,)", "other", "B.Notified(.Ping)",
-                          "event3(Dst,Ping)", "other", "B.Exit", "B.SetEnvironment(null)",
-                          "event2(Dst,)", "other"}));
+                          "event3(Dst,Ping)", "other", "B.Exit", "B.SetEnvironment(null)", "event2(Dst,)", "other"}));
   env.RemoveHandler(on);
   calls.clear();
   env.FireEvent(IEnvironment::EventServiceSet, "x", "y", nullptr);
@@ -201,8 +198,8 @@ TEST_F(EnvironmentTest, ServicesMayRegisterAndRemoveWhileBeingTold) {
   calls.clear();
   env.SetService("D", &d);
   EXPECT_EQ(calls, (Calls{"D.SetEnvironment", "D.Init", "A.Added(D)", "C.Exit", "C.SetEnvironment(null)",
-                          "A.Removed(C)", "B.Removed(C)", "D.Removed(C)", "AB.SetEnvironment", "AB.Init",
-                          "A.Added(AB)", "B.Added(AB)", "D.Added(AB)", "B.Added(D)"}));
+                          "A.Removed(C)", "B.Removed(C)", "D.Removed(C)", "AB.SetEnvironment", "AB.Init", "A.Added(AB)",
+                          "B.Added(AB)", "D.Added(AB)", "B.Added(D)"}));
   EXPECT_EQ(env.GetService("C"), nullptr);
 
   // B removes itself while told of a removal; the walk goes on without it.
@@ -210,8 +207,7 @@ TEST_F(EnvironmentTest, ServicesMayRegisterAndRemoveWhileBeingTold) {
   calls.clear();
   env.RemoveService("AB");
   EXPECT_EQ(calls, (Calls{"AB.Exit", "AB.SetEnvironment(null)", "A.Removed(AB)", "B.Removed(AB)", "B.Exit",
-                          "B.SetEnvironment(null)", "A.Removed(B)", "AB.Removed(B)", "D.Removed(B)",
-                          "D.Removed(AB)"}));
+                          "B.SetEnvironment(null)", "A.Removed(B)", "AB.Removed(B)", "D.Removed(B)", "D.Removed(AB)"}));
   EXPECT_EQ(env.GetService("B"), nullptr);
   EXPECT_EQ(env.GetService("AB"), nullptr);
 }
@@ -247,11 +243,17 @@ TEST(EnvironmentDestroyed, TheWalkThatCalledTheDestroyerEndsWithIt) {
   const Case cases[] = {
       {"A told of D", Hook::Added, setD, {"D.SetEnvironment", "D.Init", "A.Added(D)"}},
       {"D's start", Hook::Init, setD, {"D.SetEnvironment", "D.Init"}},
-      {"A told of C's removal", Hook::Removed, [](IEnvironment& env, Recorder&) { env.RemoveService("C"); },
+      {"A told of C's removal",
+       Hook::Removed,
+       [](IEnvironment& env, Recorder&) { env.RemoveService("C"); },
        {"C.Exit", "C.SetEnvironment(null)", "A.Removed(C)"}},
-      {"A notified", Hook::Notified, [](IEnvironment& env, Recorder&) { env.NotifyService("A", "Ping", nullptr); },
+      {"A notified",
+       Hook::Notified,
+       [](IEnvironment& env, Recorder&) { env.NotifyService("A", "Ping", nullptr); },
        {"A.Notified(.Ping)"}},
-      {"the first handler", Hook::Handler, setD,
+      {"the first handler",
+       Hook::Handler,
+       setD,
        {"D.SetEnvironment", "D.Init", "A.Added(D)", "B.Added(D)", "C.Added(D)", "event1(D,)"}},
   };
   for (const Case& c : cases) {
@@ -297,10 +299,12 @@ TEST_F(EnvironmentTest, AServiceRemovedWhileItStartsOrStopsIsToldNothingMore) {
     Calls expected;
   };
   const Case cases[] = {
-      {"while it starts", true,
+      {"while it starts",
+       true,
        {"D.SetEnvironment", "D.Init", "D.Exit", "D.SetEnvironment(null)", "A.Removed(D)", "B.Removed(D)",
         "event2(D,)"}},
-      {"while it stops", false,
+      {"while it stops",
+       false,
        {"D.Exit", "D.Exit", "D.SetEnvironment(null)", "A.Removed(D)", "B.Removed(D)", "event2(D,)"}},
   };
   for (const Case& c : cases) {

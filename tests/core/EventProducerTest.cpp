@@ -263,7 +263,8 @@ TEST_F(EventProducerTest, AListenerDestroyedWithoutARemovalLeavesTheListAtOnce) 
          a.action = [kill](int) { kill(); };
          p.SendEvent(1);
        },
-       {"A1", "B1"}, {"A2", "B2"}},
+       {"A1", "B1"},
+       {"A2", "B2"}},
       {"an earlier listener destroys it while the queues are worked off",
        [this](EventProducer<int>& p, Loose*& x, const std::function<void()>& kill) {
          p.AddListener(x);
@@ -271,21 +272,24 @@ TEST_F(EventProducerTest, AListenerDestroyedWithoutARemovalLeavesTheListAtOnce) 
          a.action = [kill](int) { kill(); };
          p.ProcessListenerQueues();
        },
-       {"A1", "B1"}, {"A2", "B2"}},
+       {"A1", "B1"},
+       {"A2", "B2"}},
       {"it is destroyed between deliveries",
        [](EventProducer<int>& p, Loose*& x, const std::function<void()>& kill) {
          p.AddListener(x);
          kill();
          p.SendEvent(1);
        },
-       {"A1", "B1"}, {"A2", "B2"}},
+       {"A1", "B1"},
+       {"A2", "B2"}},
       {"it is added during a send and destroyed before the send ends",
        [this](EventProducer<int>& p, Loose*& x, const std::function<void()>& kill) {
          a.action = [&p, &x](int) { p.AddListener(x); };
          b.action = [kill](int) { kill(); };
          p.SendEvent(1);
        },
-       {"A1", "B1"}, {"A2", "B2"}},
+       {"A1", "B1"},
+       {"A2", "B2"}},
       {"a nested send destroys it, and the outer send goes on",
        [this](EventProducer<int>& p, Loose*& x, const std::function<void()>& kill) {
          p.AddListener(x);
@@ -297,7 +301,8 @@ TEST_F(EventProducerTest, AListenerDestroyedWithoutARemovalLeavesTheListAtOnce) 
          };
          p.SendEvent(1);
        },
-       {"A1", "A9", "B9", "B1"}, {"A2", "B2"}},
+       {"A1", "A9", "B9", "B1"},
+       {"A2", "B2"}},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);

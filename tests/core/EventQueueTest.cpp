@@ -276,42 +276,53 @@ TEST_F(EventQueueTest, AListenerDestroyedMeanwhileIsNeitherCalledNorTouchedAgain
     Calls pass;
     Calls next;
   } cases[] = {
-      {"its queued removal waits for the pass when it dies", false,
+      {"its queued removal waits for the pass when it dies",
+       false,
        [this](Doomed*& d, const std::function<void()>& kill) {
          queue.AddListener(d);
          queue.QueueEvent("Queue.RemoveListener", Ptr(d), 0, 0, 0);
          QueueBoth();
          kill();
        },
-       {"A2", "A3", "A4"}, {"A3", "A4"}},
-      {"its queued addition waits for the pass when it dies", false,
+       {"A2", "A3", "A4"},
+       {"A3", "A4"}},
+      {"its queued addition waits for the pass when it dies",
+       false,
        [this](Doomed*& d, const std::function<void()>& kill) {
          queue.QueueEvent("Queue.AddListener", Ptr(d), 0, 0, 0);
          kill();
        },
-       {"A1"}, {"A3", "A4"}},
-      {"it dies listed between passes", false,
+       {"A1"},
+       {"A3", "A4"}},
+      {"it dies listed between passes",
+       false,
        [this](Doomed*& d, const std::function<void()>& kill) {
          queue.AddListener(d);
          QueueBoth();
          kill();
        },
-       {"A3", "A4"}, {"A3", "A4"}},
-      {"an earlier listener destroys it during the pass", true,
+       {"A3", "A4"},
+       {"A3", "A4"}},
+      {"an earlier listener destroys it during the pass",
+       true,
        [this](Doomed*& d, const std::function<void()>& kill) {
          queue.AddListener(d);
          a.action = [kill](const tGlobalEvent&) { kill(); };
          QueueBoth();
        },
-       {"A3", "A4"}, {"A3", "A4"}},
-      {"an earlier listener destroys it during the pass, and it leaves nothing behind", false,
+       {"A3", "A4"},
+       {"A3", "A4"}},
+      {"an earlier listener destroys it during the pass, and it leaves nothing behind",
+       false,
        [this](Doomed*& d, const std::function<void()>& kill) {
          queue.AddListener(d);
          a.action = [kill](const tGlobalEvent&) { kill(); };
          QueueBoth();
        },
-       {"A3", "A4"}, {"A3", "A4"}},
-      {"an earlier listener destroys it during a send", true,
+       {"A3", "A4"},
+       {"A3", "A4"}},
+      {"an earlier listener destroys it during a send",
+       true,
        [this](Doomed*& d, const std::function<void()>& kill) {
          queue.AddListener(d);
          a.action = [kill](const tGlobalEvent&) { kill(); };
@@ -319,7 +330,8 @@ TEST_F(EventQueueTest, AListenerDestroyedMeanwhileIsNeitherCalledNorTouchedAgain
          queue.SendEvent("E1", nullptr, 0, 0, 0, 0);
          EXPECT_EQ(queueCalls, (Calls{"A3"}));
        },
-       {}, {"A3", "A4"}},
+       {},
+       {"A3", "A4"}},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);

@@ -1,11 +1,11 @@
 #include "core/FileLocator.h"
 
-#include "platform/testing/TempFolder.h"
-#include "tests/core/ViewerLog.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/testing/TempFolder.h"
+#include "tests/core/ViewerLog.h"
 
 using Vek::IO::FileLocator;
 
@@ -42,8 +42,9 @@ TEST_F(Locator, EmptyListIsReported) {
   Vek::IO::FileStream stream;
   EXPECT_FALSE(locator_.OpenFile("both.txt", stream));
   EXPECT_EQ(log_.Lines(),
-            (std::vector<std::string>{"Vek::IO::FileLocator::LocateFile No source folders given when trying to open both.txt\n",
-                                      "Vek::IO::FileLocator::OpenFile No source folders given when trying to open both.txt\n"}));
+            (std::vector<std::string>{
+                "Vek::IO::FileLocator::LocateFile No source folders given when trying to open both.txt\n",
+                "Vek::IO::FileLocator::OpenFile No source folders given when trying to open both.txt\n"}));
 }
 
 TEST_F(Locator, FirstFolderWins) {

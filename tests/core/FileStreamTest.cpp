@@ -1,22 +1,22 @@
 #include "core/FileStream.h"
 
-#include "core/Conversion.h"
-#include "core/PathUtil.h"
-#include "core/WinUtil.h"
-#include "platform/Errors.h"
-#include "platform/File.h"
-#include "platform/testing/TempFolder.h"
-#include "platform/testing/Faults.h"
-#include "platform/testing/MessageCapture.h"
-#include "platform/testing/Files.h"
-#include "tests/support/HostFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "core/Conversion.h"
+#include "core/PathUtil.h"
+#include "core/WinUtil.h"
+#include "platform/Errors.h"
+#include "platform/File.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/Files.h"
+#include "platform/testing/MessageCapture.h"
+#include "platform/testing/TempFolder.h"
+#include "tests/support/HostFiles.h"
 
 using Vek::IO::FileStream;
 

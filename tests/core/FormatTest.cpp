@@ -1,3 +1,5 @@
+#include "core/Format.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -5,8 +7,6 @@
 #include <limits>
 #include <string>
 #include <type_traits>
-
-#include "core/Format.h"
 
 using Misc::CFormat;
 
@@ -36,7 +36,7 @@ TEST(CFormat, PlaceholderScanning) {
       {"%%%1%%%", "%x%"},
       {"[%1:3%]", "[x  ]"},
       {"%1:2:3:4:5%", "x "},  // fields beyond the third are discarded
-      {"%1q%", "x"},           // stray characters are ignored
+      {"%1q%", "x"},          // stray characters are ignored
       {"%99999999999999999999%", ""},
   };
   for (const PatternCase& c : cases) {
@@ -53,10 +53,9 @@ struct WidthCase {
 
 TEST(CFormat, WidthPadAndCut) {
   const WidthCase cases[] = {
-      {"%01:2%", "5", "05"},        {"%01:2%", "123", "123"},   {"%01:2%", "-5", "-5"},
-      {"%01:4%", "-5", "-005"},     {"%1:4%", "ab", "ab  "},    {"% 1:4%", "ab", "  ab"},
-      {"%#1:4%", "ab", "##ab"},     {"%1:-3%", "abcdef", "def"}, {"%1:-3%", "ab", "ab "},
-      {"%01:-3%", "12345", "345"},  {"%1:0%", "abc", "abc"},    {"%01:3%", "", "000"},
+      {"%01:2%", "5", "05"},   {"%01:2%", "123", "123"},    {"%01:2%", "-5", "-5"},   {"%01:4%", "-5", "-005"},
+      {"%1:4%", "ab", "ab  "}, {"% 1:4%", "ab", "  ab"},    {"%#1:4%", "ab", "##ab"}, {"%1:-3%", "abcdef", "def"},
+      {"%1:-3%", "ab", "ab "}, {"%01:-3%", "12345", "345"}, {"%1:0%", "abc", "abc"},  {"%01:3%", "", "000"},
   };
   for (const WidthCase& c : cases) {
     SCOPED_TRACE(c.pattern);
@@ -104,11 +103,10 @@ TEST(CFormat, RealNumbers) {
     double value;
     const char* expected;
   } cases[] = {
-      {"%1%", 2.75, "2"},        {"%1%", 50000.0, "50000"}, {"%1%", -0.5, "-0"},
-      {"%1%", 0.999, "0"},       {"%1%", -2.75, "-2"},      {"%1:0:3%", 1.25, "1.250"},
-      {"%1:0:2%", -0.5, "-0.50"}, {"%01:4%", 3.0, "0003"},  {"%01:4:1%", 3.5, "0003.5"},
-      {"%1:0:-2%", 1.5, "1"},    {"%1:3:1%", 1.5, "1  .5"}, {"%01:4%", -5.0, "-005"},
-      {"%1:-2%", 1234.0, "34"},  {"%1:0:2%", 0.0, "0.00"},
+      {"%1%", 2.75, "2"},          {"%1%", 50000.0, "50000"},  {"%1%", -0.5, "-0"},        {"%1%", 0.999, "0"},
+      {"%1%", -2.75, "-2"},        {"%1:0:3%", 1.25, "1.250"}, {"%1:0:2%", -0.5, "-0.50"}, {"%01:4%", 3.0, "0003"},
+      {"%01:4:1%", 3.5, "0003.5"}, {"%1:0:-2%", 1.5, "1"},     {"%1:3:1%", 1.5, "1  .5"},  {"%01:4%", -5.0, "-005"},
+      {"%1:-2%", 1234.0, "34"},    {"%1:0:2%", 0.0, "0.00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern);
@@ -143,7 +141,9 @@ TEST(CFormat, ValueSemantics) {
 
 // A pointer must not quietly turn into "1" through bool.
 template <class T>
-concept Formattable = requires(CFormat f, T v) { std::move(f) % v; };
+concept Formattable = requires(CFormat f, T v) {
+  std::move(f) % v;
+};
 static_assert(Formattable<int> && Formattable<bool> && Formattable<const char*> && Formattable<char>);
 static_assert(Formattable<long long> && Formattable<std::size_t> && Formattable<float>);
 static_assert(!Formattable<int*> && !Formattable<const void*>);

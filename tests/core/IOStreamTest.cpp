@@ -1,11 +1,12 @@
 #include "core/IOStream.h"
-#include "core/MemoryStream.h"
-#include "tests/core/BufferBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
+
+#include "core/MemoryStream.h"
+#include "tests/core/BufferBytes.h"
 
 namespace {
 
@@ -55,8 +56,8 @@ TEST(IOStream, TypedWritesAreLittleEndianAndReadBack) {
   EXPECT_EQ(w.WriteI32(-2), 4);
   EXPECT_EQ(w.WriteDWord(7), 4);
   EXPECT_EQ(w.WriteF32(1.0f), 4);
-  const std::vector<std::uint8_t> expected = {0x12, 0x56, 0x34, 0xDE, 0xBC, 0x9A, 0x78, 8, 7, 6, 5, 4, 3, 2, 1,
-                                              0xFE, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0, 0x00, 0x00, 0x80, 0x3F};
+  const std::vector<std::uint8_t> expected = {0x12, 0x56, 0x34, 0xDE, 0xBC, 0x9A, 0x78, 8, 7, 6,    5,    4,    3,   2,
+                                              1,    0xFE, 0xFF, 0xFF, 0xFF, 7,    0,    0, 0, 0x00, 0x00, 0x80, 0x3F};
   EXPECT_EQ(Bytes(out), expected);
 
   MemoryStream r(static_cast<const ByteBuffer&>(out), 1);
@@ -91,8 +92,8 @@ TEST(IOStream, StringEncodings) {
   EXPECT_EQ(w.WriteZeroString(nullptr), 1);
   EXPECT_EQ(w.WriteZeroString("ok"), 3);
   EXPECT_EQ(w.WriteWString(u"A\u20AC"), 8);
-  const std::vector<std::uint8_t> expected = {'x', 13, 10, 'a', 'b', 13, 10, 0, 0, 0, 0, 2, 0, 0, 0, 'h', 'i',
-                                              0, 0, 'o', 'k', 0, 2, 0, 0, 0, 'A', 0, 0xAC, 0x20};
+  const std::vector<std::uint8_t> expected = {'x', 13,  10, 'a', 'b', 13,  10, 0, 0, 0, 0, 2,   0, 0,    0,
+                                              'h', 'i', 0,  0,   'o', 'k', 0,  2, 0, 0, 0, 'A', 0, 0xAC, 0x20};
   EXPECT_EQ(Bytes(out), expected);
 
   MemoryStream r(static_cast<const ByteBuffer&>(out), 1);

@@ -39,12 +39,9 @@ TEST(LocalRegistry, TypedReading) {
     std::uint32_t u;
     std::int64_t i64;
     float f;
-  } cases[] = {{"12abc", 12, 12, 12, 12.0f},
-               {"0x10", 16, 16, 16, 16.0f},
-               {"2.5", 2, 2, 2, 2.5f},
-               {"-5", -5, static_cast<std::uint32_t>(-5), -5, -5.0f},
-               {"abc", 0, 0, 0, 0.0f},
-               {"4294967297", 1, 1, 4294967297LL, 4294967297.0f},
+  } cases[] = {{"12abc", 12, 12, 12, 12.0f}, {"0x10", 16, 16, 16, 16.0f},
+               {"2.5", 2, 2, 2, 2.5f},       {"-5", -5, static_cast<std::uint32_t>(-5), -5, -5.0f},
+               {"abc", 0, 0, 0, 0.0f},       {"4294967297", 1, 1, 4294967297LL, 4294967297.0f},
                {" 1.5e2", 1, 1, 1, 150.0f}};
   for (const Case& c : cases) {
     r.SetVar("v", c.text);
@@ -78,9 +75,10 @@ TEST(LocalRegistry, TypedWritingStoresTheseTexts) {
   r.SetVarF("frametime", 50000.0f);
   r.SetVarF("frac", 2.75f);
   r.SetVarF("half", -0.5f);
-  const std::pair<const char*, const char*> expected[] = {
-      {"maxupdates", "20"}, {"neg", "-5"},        {"u", "4294967295"}, {"big", "-9000000000"},
-      {"frametime", "50000"}, {"frac", "2"},      {"half", "-0"}};
+  const std::pair<const char*, const char*> expected[] = {{"maxupdates", "20"},   {"neg", "-5"},
+                                                          {"u", "4294967295"},    {"big", "-9000000000"},
+                                                          {"frametime", "50000"}, {"frac", "2"},
+                                                          {"half", "-0"}};
   for (const auto& e : expected) EXPECT_EQ(r.GetVar(e.first), Vek::string(e.second)) << e.first;
   EXPECT_EQ(r.GetVarF("frametime"), 50000.0f);
   EXPECT_EQ(r.GetVarI("frametime"), 50000);

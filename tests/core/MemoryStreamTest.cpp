@@ -47,8 +47,8 @@ TEST(MemoryStream, SeeksInsideZeroToSize) {
     std::int64_t offset;
     int origin;
     int result;
-  } cases[] = {{2, 2, 8}, {-1, 0, -1}, {11, 0, -1}, {10, 0, 10}, {-3, 1, 7}, {4, 1, -1}, {5, 9, 5},
-               {-1, 2, -1}, {INT64_MIN, 2, -1}, {INT64_MAX, 1, -1}};
+  } cases[] = {{2, 2, 8},  {-1, 0, -1}, {11, 0, -1}, {10, 0, 10},        {-3, 1, 7},
+               {4, 1, -1}, {5, 9, 5},   {-1, 2, -1}, {INT64_MIN, 2, -1}, {INT64_MAX, 1, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.offset);
     EXPECT_EQ(s.SetPosition(c.offset, c.origin), c.result);
@@ -86,7 +86,9 @@ TEST(MemoryStream, WritesAppendToTheTarget) {
   ASSERT_TRUE(s.IsOpen());
   EXPECT_EQ(s.WriteBlock("abc", 3), 3);
   EXPECT_EQ(s.WriteBlock("de", 2), 2);
-  EXPECT_EQ(target.ToString(), "\xAA" "abcde");
+  EXPECT_EQ(target.ToString(),
+            "\xAA"
+            "abcde");
   EXPECT_EQ(s.GetPosition(), 6);
   EXPECT_EQ(s.GetSize(), 6u);
   EXPECT_EQ(s.SetPosition(0, 0), -1);
@@ -100,7 +102,11 @@ TEST(MemoryStream, WritesAppendToTheTarget) {
   // they are read before the block moves.
   MemoryStream again(target, 2);
   EXPECT_EQ(again.WriteBlock(target.Data(), target.Size()), 6);
-  EXPECT_EQ(target.ToString(), "\xAA" "abcde" "\xAA" "abcde");
+  EXPECT_EQ(target.ToString(),
+            "\xAA"
+            "abcde"
+            "\xAA"
+            "abcde");
 }
 
 TEST(MemoryStream, OwnBufferTakesWritesAndCanBeReopened) {

@@ -104,9 +104,12 @@ TEST(PathUtil, PartsOfAPath) {
   EXPECT_EQ(P::ReplaceExtension("a", "igf"), "a.igf");
   EXPECT_EQ(P::FileTitle("C:\\x\\shot.igf", kSeps), "shot");
 
-  const Case2 parents[] = {{"C:\\games\\x\\", "C:\\games", "x"}, {"C:\\", "C:\\", "C:\\"},
-                           {"abc\\", "abc", "abc"},              {"ab\\", "ab\\", "ab\\"},
-                           {"a\\b", "a", "b"},                   {"\\x", "", "x"}};
+  const Case2 parents[] = {{"C:\\games\\x\\", "C:\\games", "x"},
+                           {"C:\\", "C:\\", "C:\\"},
+                           {"abc\\", "abc", "abc"},
+                           {"ab\\", "ab\\", "ab\\"},
+                           {"a\\b", "a", "b"},
+                           {"\\x", "", "x"}};
   for (const Case2& c : parents) {
     SCOPED_TRACE(c.a);
     EXPECT_EQ(P::ParentDirectory(c.a, kSeps), c.b);

@@ -15,8 +15,8 @@ struct RectCase {
 };
 
 void PrintTo(const RectCase& c, std::ostream* os) {
-  *os << "(" << c.a.left << "," << c.a.top << "," << c.a.right << "," << c.a.bottom << ") with (" << c.b.left
-      << "," << c.b.top << "," << c.b.right << "," << c.b.bottom << ")";
+  *os << "(" << c.a.left << "," << c.a.top << "," << c.a.right << "," << c.a.bottom << ") with (" << c.b.left << ","
+      << c.b.top << "," << c.b.right << "," << c.b.bottom << ")";
 }
 
 class RectCases : public ::testing::TestWithParam<RectCase> {};
@@ -28,19 +28,18 @@ TEST_P(RectCases, IntersectAndOverlap) {
   EXPECT_EQ(a.Intersect(c.b), c.intersection);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rects, RectCases,
-    ::testing::Values(RectCase{{0, 0, 10, 10}, {5, 5, 20, 20}, {5, 5, 10, 10}, true},
-                      // touching edges: a zero-width result, but no overlap
-                      RectCase{{0, 0, 10, 10}, {10, 0, 20, 10}, {10, 0, 10, 10}, false},
-                      RectCase{{0, 0, 10, 10}, {0, 10, 10, 20}, {0, 10, 10, 10}, false},
-                      RectCase{{0, 0, 10, 10}, {11, 0, 20, 10}, {0, 0, 0, 0}, false},
-                      // the other rectangle is used out of order as it is: no
-                      // intersection, while the edge test alone finds an overlap
-                      RectCase{{0, 0, 30, 30}, {20, 0, 10, 10}, {0, 0, 0, 0}, true},
-                      RectCase{{2, 3, 8, 9}, {2, 3, 8, 9}, {2, 3, 8, 9}, true},
-                      RectCase{{2, 3, 2, 9}, {2, 3, 2, 9}, {2, 3, 2, 9}, false},
-                      RectCase{{-20, -20, -5, -5}, {-10, -30, 0, -8}, {-10, -20, -5, -8}, true}));
+INSTANTIATE_TEST_SUITE_P(Rects, RectCases,
+                         ::testing::Values(RectCase{{0, 0, 10, 10}, {5, 5, 20, 20}, {5, 5, 10, 10}, true},
+                                           // touching edges: a zero-width result, but no overlap
+                                           RectCase{{0, 0, 10, 10}, {10, 0, 20, 10}, {10, 0, 10, 10}, false},
+                                           RectCase{{0, 0, 10, 10}, {0, 10, 10, 20}, {0, 10, 10, 10}, false},
+                                           RectCase{{0, 0, 10, 10}, {11, 0, 20, 10}, {0, 0, 0, 0}, false},
+                                           // the other rectangle is used out of order as it is: no
+                                           // intersection, while the edge test alone finds an overlap
+                                           RectCase{{0, 0, 30, 30}, {20, 0, 10, 10}, {0, 0, 0, 0}, true},
+                                           RectCase{{2, 3, 8, 9}, {2, 3, 8, 9}, {2, 3, 8, 9}, true},
+                                           RectCase{{2, 3, 2, 9}, {2, 3, 2, 9}, {2, 3, 2, 9}, false},
+                                           RectCase{{-20, -20, -5, -5}, {-10, -30, 0, -8}, {-10, -20, -5, -8}, true}));
 
 TEST(Rect, IntersectPutsThisRectangleInOrder) {
   Rect a(10, 10, 0, 0);

@@ -1,14 +1,3 @@
-#include "core/LocalRegistry.h"
-
-#include "core/ByteBuffer.h"
-#include "core/MemoryStream.h"
-#include "platform/testing/TempFolder.h"
-#include "platform/testing/Faults.h"
-#include "platform/testing/MessageCapture.h"
-#include "tests/support/HostFiles.h"
-#include "tests/core/BufferBytes.h"
-#include "tests/support/RefusingStreams.h"
-
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -16,11 +5,21 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "core/ByteBuffer.h"
+#include "core/LocalRegistry.h"
+#include "core/MemoryStream.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
+#include "platform/testing/TempFolder.h"
+#include "tests/core/BufferBytes.h"
+#include "tests/support/HostFiles.h"
+#include "tests/support/RefusingStreams.h"
 
 using Vek::string;
 
@@ -60,8 +59,8 @@ TEST_F(RegistryFiles, BinaryForm) {
   ByteBuffer out;
   MemoryStream writer(out, 2);
   EXPECT_TRUE(source.Save(writer));
-  EXPECT_EQ(Bytes(out), (std::vector<std::uint8_t>{2, 0, 0, 0, 1, 0, 0, 0, 'a', 1, 0, 0, 0, '1', 1, 0, 0, 0, 'b', 1,
-                                                   0, 0, 0, '2'}));
+  EXPECT_EQ(Bytes(out), (std::vector<std::uint8_t>{2, 0,   0, 0, 1, 0, 0,   0, 'a', 1, 0, 0,
+                                                   0, '1', 1, 0, 0, 0, 'b', 1, 0,   0, 0, '2'}));
   store_.SetVar("old", "x");
   MemoryStream reader(static_cast<const ByteBuffer&>(out), 1);
   ASSERT_TRUE(store_.Load(reader));
@@ -161,7 +160,7 @@ TEST_F(RegistryFiles, XMLForm) {
   EXPECT_TRUE(store_.HasVar("a"));  // every element becomes a variable
   EXPECT_STREQ(store_.GetVar("a").CStr(), "");
   EXPECT_EQ(store_.Variables().size(), 10u);  // lead, a, a.b, a.c, p, p.q, trail, x, x.a, x.a.y
-  EXPECT_GT(events_.added, 0);  // the XML reader goes through SetVar
+  EXPECT_GT(events_.added, 0);                // the XML reader goes through SetVar
 }
 
 // A listener may destroy the store while a reader empties or fills it: the
@@ -176,11 +175,13 @@ TEST_F(RegistryFiles, AListenerMayDestroyTheStoreWhileItLoads) {
     std::function<void(LocalRegistry&)> load;
   };
   const Case cases[] = {
-      {"binary", false, [&](LocalRegistry& r) {
+      {"binary", false,
+       [&](LocalRegistry& r) {
          MemoryStream in(binary, sizeof binary, 1);
          r.Load(in);
        }},
-      {"text", false, [&](LocalRegistry& r) {
+      {"text", false,
+       [&](LocalRegistry& r) {
          MemoryStream in(text, sizeof text - 1, 1);
          r.LoadText(in);
        }},

@@ -1,8 +1,8 @@
 #include "core/ResourceStream.h"
 
-#include "platform/Resource.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/Resource.h"
 
 namespace {
 
@@ -34,7 +34,10 @@ TEST_F(ResourceStream, ReadsTheResourceBytesInPlace) {
 }
 
 TEST_F(ResourceStream, NamesAreUtf8AndIdsPassAsIds) {
-  MemoryStream byName = Win::Helpers::ResourceToStream(nullptr, "\xC3\x84" "BC", "daten");
+  MemoryStream byName = Win::Helpers::ResourceToStream(nullptr,
+                                                       "\xC3\x84"
+                                                       "BC",
+                                                       "daten");
   EXPECT_EQ(byName.GetSize(), 3u);
   MemoryStream byIds = Win::Helpers::ResourceToStream(nullptr, MAKEINTRESOURCEA(7), MAKEINTRESOURCEA(10));
   EXPECT_EQ(byIds.ReadU8(), 'b');

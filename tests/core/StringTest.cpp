@@ -107,8 +107,12 @@ TEST(String, AppendNullOrEmptyLeavesBuffer) {
 }
 
 TEST(String, CaseMappingOnlyAscii) {
-  string text("gr\xC3\xB6\xC3\x9F" "e Abc");
-  EXPECT_STREQ(ToUpper(text).CStr(), "GR\xC3\xB6\xC3\x9F" "E ABC");
+  string text(
+      "gr\xC3\xB6\xC3\x9F"
+      "e Abc");
+  EXPECT_STREQ(ToUpper(text).CStr(),
+               "GR\xC3\xB6\xC3\x9F"
+               "E ABC");
   EXPECT_STREQ(ToLower(string("AbC\xC3\x84")).CStr(), "abc\xC3\x84");
 }
 

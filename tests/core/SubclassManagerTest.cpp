@@ -170,9 +170,9 @@ TEST_F(SubclassManagerTest, CallNextOutsideADispatchIsReported) {
   EXPECT_EQ(chain.CallNext(nullptr, kTestMessage, 0, 0), 0);
   Add("A");
   EXPECT_EQ(chain.CallNext(nullptr, kTestMessage, 0, 0), 0);
-  EXPECT_EQ(viewer.Lines(),
-            (std::vector<std::string>{"[Error]SubclassManager: Callnext - List is empty! This should never happen!\n",
-                                      "[Error]SubclassManager: Ran out of current handlers! This should never happen!\n"}));
+  EXPECT_EQ(viewer.Lines(), (std::vector<std::string>{
+                                "[Error]SubclassManager: Callnext - List is empty! This should never happen!\n",
+                                "[Error]SubclassManager: Ran out of current handlers! This should never happen!\n"}));
   EXPECT_TRUE(trace.empty());
 }
 

@@ -1,7 +1,8 @@
+#include "core/internal/Timer.h"
+
 #include <gtest/gtest.h>
 
 #include "core/Core.h"
-#include "core/internal/Timer.h"
 #include "platform/Windows.h"
 #include "platform/testing/Clock.h"
 

@@ -11,8 +11,8 @@
 namespace {
 
 using Vek::Tokenizer::Token;
-using Vek::Tokenizer::TokenList;
 using Vek::Tokenizer::Tokenizer;
+using Vek::Tokenizer::TokenList;
 namespace T = Vek::Tokenizer;
 
 struct Expected {
@@ -37,10 +37,10 @@ struct Case {
 TEST(Tokenizer, SplitsByTheRules) {
   const Case cases[] = {
       {"symbols", "a==b", {{1, "a"}, {24, "="}, {24, "="}, {1, "b"}}},
-      {"all defaults", "()[]{}:.+-;,*/|#=<>!", {{8, "("},  {9, ")"},  {10, "["}, {11, "]"}, {12, "{"},
-                                                  {13, "}"}, {14, ":"}, {15, "."}, {16, "+"}, {17, "-"},
-                                                  {18, ";"}, {19, ","}, {20, "*"}, {21, "/"}, {22, "|"},
-                                                  {23, "#"}, {24, "="}, {25, "<"}, {26, ">"}, {27, "!"}}},
+      {"all defaults",
+       "()[]{}:.+-;,*/|#=<>!",
+       {{8, "("},  {9, ")"},  {10, "["}, {11, "]"}, {12, "{"}, {13, "}"}, {14, ":"}, {15, "."}, {16, "+"}, {17, "-"},
+        {18, ";"}, {19, ","}, {20, "*"}, {21, "/"}, {22, "|"}, {23, "#"}, {24, "="}, {25, "<"}, {26, ">"}, {27, "!"}}},
       {"space after identifier", "set x 5", {{1, "set"}, {1, "x"}, {2, "5"}}},
       {"blank after number", "5 x", {{2, "5"}, {28, " "}, {1, "x"}}},
       {"tab stays", "x\t=", {{1, "x"}, {28, "\t"}, {24, "="}}},
@@ -165,7 +165,8 @@ TEST(Tokenizer, DefaultSymbolsOnlyIntoAnEmptySet) {
 
 TEST(Tokenizer, ConsoleWordsGetConsecutiveTypes) {
   Tokenizer tokenizer;
-  const char* words[] = {"set", "inc", "dec", "erase", "toggle", "quit", "help", "sound", "play", "stop", "loop", "info"};
+  const char* words[] = {"set",  "inc",   "dec",  "erase", "toggle", "quit",
+                         "help", "sound", "play", "stop",  "loop",   "info"};
   int expected = 29;
   for (const char* w : words) EXPECT_EQ(tokenizer.AddSymbol(Tokenizer::Symbol(w)), expected++) << w;
 }

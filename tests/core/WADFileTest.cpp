@@ -1,15 +1,15 @@
 #include "core/WADFile.h"
 
-#include "platform/testing/TempFolder.h"
-#include "platform/testing/Faults.h"
-#include "platform/testing/MessageCapture.h"
-#include "tests/core/ViewerLog.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
+#include "platform/testing/TempFolder.h"
+#include "tests/core/ViewerLog.h"
 
 using Vek::WADFile;
 
@@ -51,7 +51,9 @@ std::string ReadAll(IIOStream& stream, std::uint32_t limit = 1u << 20) {
   return out;
 }
 
-ByteBuffer Buffer(const std::string& bytes) { return ByteBuffer(bytes.data(), static_cast<std::uint32_t>(bytes.size())); }
+ByteBuffer Buffer(const std::string& bytes) {
+  return ByteBuffer(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
 
 class WAD : public ::testing::Test {
  protected:
@@ -122,7 +124,9 @@ TEST_F(WAD, DirectoryIsCheckedAgainstTheArchive) {
   const Case cases[] = {
       {std::string(22, 'H'), false, {"open from stream\n"}},
       {countOnly, true, {}},
-      {hugeCount, false, {"WADFile::Open directory of 2147483647 entries does not fit the archive\n", "open from stream\n"}},
+      {hugeCount,
+       false,
+       {"WADFile::Open directory of 2147483647 entries does not fit the archive\n", "open from stream\n"}},
       {truncated, false, {"WADFile::Open directory ends after 1 of 2 entries\n", "open from stream\n"}},
   };
   for (const Case& c : cases) {
@@ -196,7 +200,8 @@ TEST_F(WAD, FileSystemLooksInFoldersThenArchives) {
   log_.Clear();
   Vek::IO::FileStream none = fs.OpenFile("a.igf");
   EXPECT_FALSE(none.IsOpen());
-  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"CWADFileSystem::OpenFile  No Source given when trying to open a.igf\n\n"}));
+  EXPECT_EQ(log_.Lines(),
+            (std::vector<std::string>{"CWADFileSystem::OpenFile  No Source given when trying to open a.igf\n\n"}));
 
   ASSERT_TRUE(temp_.MakeFolder("game"));
   ASSERT_TRUE(temp_.WriteFile("game/loose.txt", "from the folder"));

@@ -3,16 +3,6 @@
 // that refuses the bytes, and over what the file was: its mode and owner, a
 // link to it, a mode or a folder that refuses the writer. The other programs
 // are real processes.
-#include "core/FileStream.h"
-
-#include "platform/Errors.h"
-#include "platform/File.h"
-#include "platform/Paths.h"
-#include "platform/testing/Faults.h"
-#include "platform/testing/TempFolder.h"
-#include "tests/support/Programs.h"
-#include "tests/support/HostFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -20,13 +10,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
-
 #include <algorithm>
+#include <climits>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "core/FileStream.h"
+#include "platform/Errors.h"
+#include "platform/File.h"
+#include "platform/Paths.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/TempFolder.h"
+#include "tests/support/HostFiles.h"
+#include "tests/support/Programs.h"
 
 namespace {
 
@@ -47,9 +45,7 @@ bool WriteVersion(IIOStream& out, char tag) {
   return true;
 }
 
-bool WriteAll(int fd, const void* data, size_t size) {
-  return write(fd, data, size) == static_cast<ssize_t>(size);
-}
+bool WriteAll(int fd, const void* data, size_t size) { return write(fd, data, size) == static_cast<ssize_t>(size); }
 
 class WholeFiles : public ::testing::Test {
  protected:
@@ -216,8 +212,8 @@ TEST_F(WholeFiles, AReplaceRemovesWhatKilledWritersLeftAndNothingElse) {
   ASSERT_EQ(mkfifo(HostPath(".save.dat.Pipe00.tmp").c_str(), 0600), 0);
   ASSERT_TRUE(folder_.WriteFile(".other.dat.Left00.tmp", "left"));
   std::vector<std::string> expected = withLive;
-  for (const char* name : {".save.dat.Link00.tmp", ".save.dat.Fold00.tmp", ".save.dat.Pipe00.tmp",
-                           ".other.dat.Left00.tmp", "victim"})
+  for (const char* name :
+       {".save.dat.Link00.tmp", ".save.dat.Fold00.tmp", ".save.dat.Pipe00.tmp", ".other.dat.Left00.tmp", "victim"})
     expected.push_back(name);
   std::sort(expected.begin(), expected.end());
 
@@ -279,13 +275,10 @@ TEST_F(WholeFiles, AFailedReplaceKeepsTheOldFileAndTheReason) {
     DWORD error;
     int skip;  // calls that still succeed
   } cases[] = {
-      {"CreateFileW", ERROR_ACCESS_DENIED, 0},
-      {"WholeFileTemporary", ERROR_TOO_MANY_OPEN_FILES, 0},
-      {"WholeFileMode", ERROR_ACCESS_DENIED, 0},
-      {"WriteFile", ERROR_DISK_FULL, 0},
+      {"CreateFileW", ERROR_ACCESS_DENIED, 0},   {"WholeFileTemporary", ERROR_TOO_MANY_OPEN_FILES, 0},
+      {"WholeFileMode", ERROR_ACCESS_DENIED, 0}, {"WriteFile", ERROR_DISK_FULL, 0},
       {"WriteFile", ERROR_DISK_FULL, 100},  // the disk fills half-way
-      {"WholeFileSync", ERROR_DISK_FULL, 0},
-      {"WholeFileRename", ERROR_ACCESS_DENIED, 0},
+      {"WholeFileSync", ERROR_DISK_FULL, 0},     {"WholeFileRename", ERROR_ACCESS_DENIED, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.call << " after " << c.skip);
@@ -382,8 +375,8 @@ struct PermissionCase {
   const char* what;
   mode_t fileMode;
   mode_t folderMode;
-  bool replaced;         // the writer answers true
-  bool inPlace;          // and writes the file itself, not a new one
+  bool replaced;  // the writer answers true
+  bool inPlace;   // and writes the file itself, not a new one
 };
 
 // A file that the host's open for writing refuses is refused: the writer
@@ -431,9 +424,10 @@ TEST_F(WholeFiles, AFileTheOpenForWritingRefusesIsRefusedAndOneOnlyItSelfMayTake
       const DWORD openError = opened == INVALID_HANDLE_VALUE ? GetLastError() : 0;
       if (opened != INVALID_HANDLE_VALUE) CloseHandle(opened);
       SetLastError(0);
-      const DWORD answers[3] = {
-          Vek::IO::ReplaceFileWhole(path, [](IIOStream& out) { return WriteVersion(out, 'A'); }) ? 1u : 0u,
-          GetLastError(), openError};
+      const DWORD answers[3] = {Vek::IO::ReplaceFileWhole(path, [](IIOStream& out) { return WriteVersion(out, 'A'); })
+                                    ? 1u
+                                    : 0u,
+                                GetLastError(), openError};
       return WriteAll(report[1], answers, sizeof answers) ? 0 : 2;
     });
     EXPECT_EQ(programs_.Wait(user), 0);
@@ -519,11 +513,15 @@ TEST_F(WholeFiles, AReplaceOfALinkReplacesTheFileItLeadsToAndKeepsTheLink) {
     bool there;                                              // the file is there before
   } cases[] = {
       {"a link beside its file", {{"save.dat", "real.dat"}}, "real.dat", true},
-      {"a link to a file elsewhere by its full path", {{"save.dat", folder_.Host() + "/elsewhere/real.dat"}},
-       "elsewhere/real.dat", true},
+      {"a link to a file elsewhere by its full path",
+       {{"save.dat", folder_.Host() + "/elsewhere/real.dat"}},
+       "elsewhere/real.dat",
+       true},
       {"a chain of links", {{"save.dat", "hop"}, {"hop", "elsewhere/real.dat"}}, "elsewhere/real.dat", true},
       {"a link to a link that leads on from its own folder",
-       {{"save.dat", "elsewhere/hop"}, {"elsewhere/hop", "../real.dat"}}, "real.dat", true},
+       {{"save.dat", "elsewhere/hop"}, {"elsewhere/hop", "../real.dat"}},
+       "real.dat",
+       true},
       {"a link to no file yet", {{"save.dat", "elsewhere/made.dat"}}, "elsewhere/made.dat", false},
   };
   for (const auto& c : cases) {

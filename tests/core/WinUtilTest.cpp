@@ -1,13 +1,13 @@
 #include "core/WinUtil.h"
 
-#include "platform/Errors.h"
-#include "platform/testing/TempFolder.h"
-#include "platform/testing/Faults.h"
-#include "platform/testing/MessageCapture.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/Errors.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
+#include "platform/testing/TempFolder.h"
 
 namespace {
 
@@ -37,9 +37,9 @@ TEST_F(FileExists, ErrorsThatMeanNothingIsThere) {
     DWORD error;
     bool exists;
   } cases[] = {
-      {ERROR_FILE_NOT_FOUND, false}, {ERROR_PATH_NOT_FOUND, false}, {ERROR_INVALID_DRIVE, false},
-      {ERROR_NOT_READY, false},      {ERROR_BAD_NETPATH, false},    {ERROR_INVALID_PARAMETER, false},
-      {ERROR_INVALID_NAME, false},   {ERROR_BAD_PATHNAME, false},   {ERROR_ACCESS_DENIED, true},
+      {ERROR_FILE_NOT_FOUND, false},   {ERROR_PATH_NOT_FOUND, false}, {ERROR_INVALID_DRIVE, false},
+      {ERROR_NOT_READY, false},        {ERROR_BAD_NETPATH, false},    {ERROR_INVALID_PARAMETER, false},
+      {ERROR_INVALID_NAME, false},     {ERROR_BAD_PATHNAME, false},   {ERROR_ACCESS_DENIED, true},
       {ERROR_SHARING_VIOLATION, true}, {ERROR_LOCK_VIOLATION, true},
   };
   for (const auto& c : cases) {

@@ -1,22 +1,21 @@
-#include "core/XML.h"
-
-#include "core/ByteBuffer.h"
-#include "core/FileStream.h"
-#include "core/MemoryStream.h"
-#include "platform/Paths.h"
-#include "platform/testing/TempFolder.h"
-#include "platform/testing/Faults.h"
-#include "platform/testing/MessageCapture.h"
-#include "tests/core/ViewerLog.h"
-#include "tests/support/HostFiles.h"
-#include "tests/support/RefusingStreams.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "core/ByteBuffer.h"
+#include "core/FileStream.h"
+#include "core/MemoryStream.h"
+#include "core/XML.h"
+#include "platform/Paths.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
+#include "platform/testing/TempFolder.h"
+#include "tests/core/ViewerLog.h"
+#include "tests/support/HostFiles.h"
+#include "tests/support/RefusingStreams.h"
 
 using Vek::string;
 using Vek::Strings::XMLElement;
@@ -87,7 +86,9 @@ TEST_F(XMLFiles, ReadsDocTypeTabsAndMixedText) {
 }
 
 TEST_F(XMLFiles, ReadsUTF16WithByteOrderMark) {
-  const std::u16string text = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<Gr\u00FC\u00DFe text=\"\u20AC 5 &amp; \U0001F600\">\u00E4\u00F6\u00FC</Gr\u00FC\u00DFe>\r\n";
+  const std::u16string text =
+      u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<Gr\u00FC\u00DFe text=\"\u20AC 5 &amp; "
+      u"\U0001F600\">\u00E4\u00F6\u00FC</Gr\u00FC\u00DFe>\r\n";
   std::string bytes = "\xFF\xFE";
   for (char16_t unit : text) {
     bytes += static_cast<char>(unit & 0xFF);
@@ -98,7 +99,9 @@ TEST_F(XMLFiles, ReadsUTF16WithByteOrderMark) {
   ASSERT_TRUE(doc.Load(temp_.Windows("utf16.xml").c_str()));
   XMLElement* e = doc.FirstElement();
   ASSERT_NE(e, nullptr);
-  EXPECT_STREQ(e->Type().CStr(), "Gr\xC3\xBC\xC3\x9F" "e");
+  EXPECT_STREQ(e->Type().CStr(),
+               "Gr\xC3\xBC\xC3\x9F"
+               "e");
   EXPECT_STREQ(e->Attribute("text").CStr(), "\xE2\x82\xAC 5 & \xF0\x9F\x98\x80");
   EXPECT_STREQ(e->Content().CStr(), "\xC3\xA4\xC3\xB6\xC3\xBC");
 }
@@ -112,7 +115,8 @@ TEST_F(XMLFiles, IncludedSchemaComesFromTheDocumentsFolder) {
   const std::string game = temp_.Windows("game.xsd");
   XML doc(true);
   ASSERT_TRUE(doc.Load(game.c_str()));
-  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"AddKnownType Player\n", "AddKnownType Score\n", "AddKnownType Lives\n"}));
+  EXPECT_EQ(log_.Lines(),
+            (std::vector<std::string>{"AddKnownType Player\n", "AddKnownType Score\n", "AddKnownType Lives\n"}));
   // The included file's elements stand at the top level, before the document's own.
   XMLElement* first = doc.FirstElement();
   ASSERT_NE(first, nullptr);
@@ -237,7 +241,8 @@ TEST_F(XMLFiles, AFileIncludedUnderAliasesOfItsPathIsReadOnce) {
     const std::string host = temp_.Host();
     const std::string folder = host.substr(host.find_last_of('/') + 1);
     if (location.rfind("../tmp/", 0) == 0) location = "../" + folder + "/" + location.substr(7);
-    ASSERT_TRUE(temp_.WriteFile(test.name, "<xs:schema><xs:include schemaLocation=\"" + location + "\"/><x/></xs:schema>"));
+    ASSERT_TRUE(
+        temp_.WriteFile(test.name, "<xs:schema><xs:include schemaLocation=\"" + location + "\"/><x/></xs:schema>"));
     XML doc;
     ASSERT_TRUE(doc.Load(temp_.Windows(test.name).c_str()));
     // The top level holds the document's own schema and one included copy.
@@ -249,7 +254,8 @@ TEST_F(XMLFiles, AFileIncludedUnderAliasesOfItsPathIsReadOnce) {
 TEST_F(XMLFiles, IncludesNestOnlySoDeep) {
   const unsigned files = XML::MaxIncludeNesting + 2;
   for (unsigned i = 0; i < files; ++i) {
-    const std::string next = i + 1 < files ? "<xs:include schemaLocation=\"chain" + std::to_string(i + 1) + ".xsd\"/>" : "";
+    const std::string next = i + 1 < files ? "<xs:include schemaLocation=\"chain" + std::to_string(i + 1) + ".xsd\"/>"
+                                           : "";
     ASSERT_TRUE(temp_.WriteFile("chain" + std::to_string(i) + ".xsd", "<xs:schema>" + next + "</xs:schema>"));
   }
   XML doc;

@@ -1,5 +1,3 @@
-#include "core/XML.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +5,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "core/XML.h"
 
 using Vek::string;
 using Vek::Strings::XMLElement;
@@ -40,11 +40,12 @@ TEST(XMLModel, EntityHelpers) {
     const char* in;
     const char* out;
   };
-  const Case encode[] = {{"a&b", "a&amp;b"}, {"<x>", "&lt;x&gt;"}, {"'\"", "&apos;&quot;"}, {"&lt;", "&amp;lt;"}, {"", ""}};
+  const Case encode[] = {
+      {"a&b", "a&amp;b"}, {"<x>", "&lt;x&gt;"}, {"'\"", "&apos;&quot;"}, {"&lt;", "&amp;lt;"}, {"", ""}};
   for (const Case& c : encode) EXPECT_STREQ(XML::EncodeEntities(c.in).CStr(), c.out) << c.in;
-  const Case decode[] = {{"&AMP;lt;", "&lt;"},      {"&QuOt;", "\""},       {"&nbsp;", "&nbsp;"}, {"&lt;&gt;&apos;", "<>'"},
-                         {"a & b", "a & b"},          {"&amp", "&amp"},       {"&&amp;", "&&"},     {"x&amp;amp;", "x&amp;"},
-                         {"&lt", "&lt"},              {"tail&", "tail&"}};
+  const Case decode[] = {{"&AMP;lt;", "&lt;"}, {"&QuOt;", "\""},  {"&nbsp;", "&nbsp;"}, {"&lt;&gt;&apos;", "<>'"},
+                         {"a & b", "a & b"},   {"&amp", "&amp"},  {"&&amp;", "&&"},     {"x&amp;amp;", "x&amp;"},
+                         {"&lt", "&lt"},       {"tail&", "tail&"}};
   for (const Case& c : decode) EXPECT_STREQ(XML::DecodeEntities(c.in).CStr(), c.out) << c.in;
   // Short and long texts take different ways through the decoder.
   for (unsigned length : {13u, 255u, 256u, 257u, 700u}) {
@@ -452,10 +453,9 @@ TEST(XMLModel, DottedPathsNameAChildAtEachLevel) {
     const char* path;
     XMLElement* found;
   } cases[] = {
-      {"A.B", t.b},       {"A.C.D", t.d},
-      {"Root.A", nullptr},  // the first part names a child, not the element itself
-      {"A.X.D", nullptr},   // a part that names no child ends the walk
-      {"A.", note},         // an empty part names a nameless child
+      {"A.B", t.b},       {"A.C.D", t.d}, {"Root.A", nullptr},  // the first part names a child, not the element itself
+      {"A.X.D", nullptr},                                       // a part that names no child ends the walk
+      {"A.", note},                                             // an empty part names a nameless child
       {"A..B", nullptr},
   };
   for (const auto& c : cases) EXPECT_EQ(t.root.FindPath(c.path), c.found) << c.path;
@@ -565,7 +565,8 @@ TEST(XMLModel, SubStrClamps) {
 namespace {
 std::string ManyEntries(unsigned count, const char* tag) {
   std::string text = "<r>";
-  for (unsigned i = 0; i < count; ++i) text += "<" + std::string(tag) + " n=\"" + std::to_string(i) + "\">x</" + tag + ">";
+  for (unsigned i = 0; i < count; ++i)
+    text += "<" + std::string(tag) + " n=\"" + std::to_string(i) + "\">x</" + tag + ">";
   return text + "</r>";
 }
 }  // namespace

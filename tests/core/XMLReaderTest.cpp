@@ -1,15 +1,14 @@
-#include "core/XML.h"
-
-#include "tests/core/ViewerLog.h"
-#include "tests/support/Growth.h"
-#include "tests/core/XMLText.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "core/XML.h"
+#include "tests/core/ViewerLog.h"
+#include "tests/core/XMLText.h"
+#include "tests/support/Growth.h"
 
 using Vek::string;
 using Vek::Strings::XMLElement;
@@ -114,11 +113,14 @@ TEST_F(XMLReader, AttributeValuesAreDecoded) {
 }
 
 TEST_F(XMLReader, AttributeValuesAreHeldAsTheEncoderWritesThem) {
-  struct Case { const char* value; const char* held; } cases[] = {
+  struct Case {
+    const char* value;
+    const char* held;
+  } cases[] = {
       {"\"a &amp; b\"", "a &amp; b"},
       {"\"&amp;lt;&apos;\"", "&amp;lt;&apos;"},
-      {"\"&AMP;\"", "&amp;"},        // read without case, written in lower case
-      {"\"&amp\"", "&amp;amp"},      // no ';': a plain ampersand
+      {"\"&AMP;\"", "&amp;"},    // read without case, written in lower case
+      {"\"&amp\"", "&amp;amp"},  // no ';': a plain ampersand
       {"'say \"hi\"'", "say &quot;hi&quot;"},
       // Each pair of quotes goes once: double ones first, then single ones.
       {"\"'q'\"", "q"},

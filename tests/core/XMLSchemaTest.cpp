@@ -1,15 +1,14 @@
-#include "core/XML.h"
-
-#include "platform/Time.h"
-#include "platform/testing/Clock.h"
-#include "tests/core/ViewerLog.h"
-#include "tests/core/XMLText.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+#include "core/XML.h"
+#include "platform/Time.h"
+#include "platform/testing/Clock.h"
+#include "tests/core/ViewerLog.h"
+#include "tests/core/XMLText.h"
 
 using Vek::string;
 using Vek::Strings::XMLElement;
@@ -46,7 +45,8 @@ TEST(XMLSchema, NamedDefinitionsBecomeKnownTypes) {
   XML doc(true);
   ASSERT_TRUE(doc.IsSchema());
   ASSERT_TRUE(ParseText(doc, kPlayerSchema));
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"AddKnownType Player\n", "AddKnownType Score\n", "AddKnownType LevelType\n"}));
+  EXPECT_EQ(log.Lines(),
+            (std::vector<std::string>{"AddKnownType Player\n", "AddKnownType Score\n", "AddKnownType LevelType\n"}));
   XMLElement* player = XML::FindKnownType("Player");
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->Parent(), doc.FindElement("xs:schema"));

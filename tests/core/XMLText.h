@@ -1,9 +1,9 @@
 // Parsing a document from a test's text.
 #pragma once
 
-#include "core/XML.h"
-
 #include <string>
+
+#include "core/XML.h"
 
 namespace XMLTest {
 

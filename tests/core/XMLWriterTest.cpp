@@ -1,11 +1,12 @@
-#include "core/XML.h"
-#include "tests/core/XMLText.h"
-
 #include <gtest/gtest.h>
+
 #include <pthread.h>
 
 #include <functional>
 #include <string>
+
+#include "core/XML.h"
+#include "tests/core/XMLText.h"
 
 using Vek::string;
 using Vek::Strings::XMLElement;
@@ -53,8 +54,10 @@ TEST(XMLWriter, DocumentsAsDeepAsTheReaderTakesAreWrittenAndDestroyed) {
   // text is the one read.
   std::string joined;
   for (size_t at = 0; at < written.size(); ++at) {
-    if (written.compare(at, 2, "\r\n") == 0) ++at;
-    else joined += written[at];
+    if (written.compare(at, 2, "\r\n") == 0)
+      ++at;
+    else
+      joined += written[at];
   }
   EXPECT_EQ(joined, deep);
 }

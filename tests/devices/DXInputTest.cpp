@@ -1,11 +1,10 @@
-#include "tests/devices/InputFixture.h"
-
 #include <algorithm>
 
 #include "core/ByteBuffer.h"
 #include "core/MemoryStream.h"
 #include "platform/testing/Clock.h"
 #include "platform/testing/Script.h"
+#include "tests/devices/InputFixture.h"
 
 namespace {
 

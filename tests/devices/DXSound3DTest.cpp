@@ -1,6 +1,6 @@
-#include "tests/devices/SoundTestSupport.h"
-
 #include <gtest/gtest.h>
+
+#include "tests/devices/SoundTestSupport.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "tests/devices/SoundTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include "core/MemoryStream.h"
 #include "platform/Resource.h"
 #include "platform/testing/TempFolder.h"
+#include "tests/devices/SoundTestSupport.h"
 
 namespace {
 
@@ -172,7 +171,8 @@ TEST_F(DXSoundLoad, ResourcesOfTheExecutable) {
   std::vector<std::int16_t> samples(3165);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(i * 7 - 9000);
   const std::string pickUp = Wave(1, 11025, 16, Samples16(samples));
-  const unsigned registered = Platform::RegisterResource(u"WAVE", 106, pickUp.data(), static_cast<DWORD>(pickUp.size()));
+  const unsigned registered = Platform::RegisterResource(u"WAVE", 106, pickUp.data(),
+                                                         static_cast<DWORD>(pickUp.size()));
   const std::string truncated = pickUp.substr(0, pickUp.size() - 1);
   const unsigned cut = Platform::RegisterResource(u"WAVE", 107, truncated.data(), static_cast<DWORD>(truncated.size()));
 

@@ -1,8 +1,7 @@
-#include "tests/devices/SoundTestSupport.h"
+#include <gtest/gtest.h>
 
 #include "platform/testing/Modules.h"
-
-#include <gtest/gtest.h>
+#include "tests/devices/SoundTestSupport.h"
 
 namespace {
 

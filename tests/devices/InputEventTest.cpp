@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "devices/InputEvent.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -18,7 +18,7 @@ TEST(InputEvent, VirtualKeyTable) {
   struct Case {
     int code;
     int button;
-  } cases[] = {{0x41, 30}, {0x61, 79}, {0x6C, 0}, {0xDB, 0}, {0xBA, 26}, {0x6E, 52}, {0xBE, 52}, {0x59, 21},
+  } cases[] = {{0x41, 30}, {0x61, 79}, {0x6C, 0},  {0xDB, 0},   {0xBA, 26},  {0x6E, 52}, {0xBE, 52}, {0x59, 21},
                {0x5A, 44}, {0x30, 11}, {0x7B, 88}, {0x28, 208}, {0x6F, 181}, {0xE2, 86}, {0x10, 42}, {0x00, 0}};
   for (const Case& c : cases) EXPECT_EQ(t[static_cast<size_t>(c.code)], c.button) << std::hex << c.code;
 }

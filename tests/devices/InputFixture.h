@@ -13,15 +13,15 @@
 #include "core/Environment.h"
 #include "core/SubclassManager.h"
 #include "devices/Devices.h"
-#include "platform/testing/DesktopSettings.h"
-#include "platform/testing/InputDevices.h"
 #include "platform/Windows.h"
-#include "platform/testing/Faults.h"
 #include "platform/testing/Clock.h"
+#include "platform/testing/DesktopSettings.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/InputDevices.h"
 #include "platform/testing/Keys.h"
 #include "tests/core/ViewerLog.h"
-#include "tests/support/WindowService.h"
 #include "tests/support/PlainWindow.h"
+#include "tests/support/WindowService.h"
 
 namespace InputTest {
 

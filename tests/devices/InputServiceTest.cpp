@@ -1,7 +1,7 @@
-#include "tests/devices/InputFixture.h"
-#include "platform/testing/Clock.h"
-
 #include <functional>
+
+#include "platform/testing/Clock.h"
+#include "tests/devices/InputFixture.h"
 
 namespace {
 

@@ -1,14 +1,13 @@
 // What the listener hears of a 3D sound (distance attenuation and pan), and
 // position notifications signalled as the play cursor passes them, on the
 // virtual clock.
-#include "tests/devices/SoundTestSupport.h"
+#include <gtest/gtest.h>
 
 #include <cmath>
 
-#include <gtest/gtest.h>
-
-#include "platform/testing/Events.h"
 #include "platform/Process.h"
+#include "platform/testing/Events.h"
+#include "tests/devices/SoundTestSupport.h"
 
 namespace {
 

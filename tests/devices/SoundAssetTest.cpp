@@ -1,7 +1,9 @@
 // Sound assets: the asset objects, loading every sound asset of the asset
 // loader at set-up, releasing them, the application-file names, and sounds
 // named by asset in the sound events.
-#include "tests/devices/SoundTestSupport.h"
+#include "devices/SoundAsset.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,12 +11,10 @@
 #include <map>
 #include <memory>
 
-#include <gtest/gtest.h>
-
 #include "core/AppPath.h"
 #include "core/IValueStorage.h"
-#include "devices/SoundAsset.h"
 #include "platform/Paths.h"
+#include "tests/devices/SoundTestSupport.h"
 
 namespace {
 

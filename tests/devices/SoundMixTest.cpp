@@ -1,13 +1,12 @@
 // What the mixer makes of a known sound: the output is compared with samples
 // worked out here from the sound's data, resampled to the output rate with
 // linear interpolation and weighted by the volume and pan in decibels.
-#include "tests/devices/SoundTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "core/MemoryStream.h"
+#include "tests/devices/SoundTestSupport.h"
 
 namespace {
 

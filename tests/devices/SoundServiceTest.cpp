@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "devices/Sound.h"
 #include "tests/devices/SoundTestSupport.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -10,7 +10,7 @@ class TableProbe : public DXSound {};
 TEST(VolumeTable, EntriesAreTenDecibelsPerHalving) {
   TableProbe sound;
   const std::pair<unsigned, int> known[] = {{0, -10000}, {1, -6644}, {2, -5644}, {10, -3322}, {25, -2000},
-                                            {50, -1000}, {75, -415},  {90, -152}, {99, -14},   {100, 0}};
+                                            {50, -1000}, {75, -415}, {90, -152}, {99, -14},   {100, 0}};
   for (const auto& [percent, attenuation] : known) EXPECT_EQ(sound.Attenuation(percent), attenuation) << percent;
   for (unsigned i = 1; i <= 100; ++i) EXPECT_LT(sound.Attenuation(i - 1), sound.Attenuation(i)) << i;
 }

@@ -3,14 +3,14 @@
 // each test, and WAVE files built in memory.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/AppWindow.h"
 #include "core/DebugService.h"
@@ -21,9 +21,9 @@
 #include "platform/Resource.h"
 #include "platform/Time.h"
 #include "platform/testing/Audio.h"
-#include "platform/testing/Faults.h"
 #include "platform/testing/Clock.h"
 #include "platform/testing/DirectSound.h"
+#include "platform/testing/Faults.h"
 #include "tests/core/ViewerLog.h"
 #include "tests/support/WindowService.h"
 
@@ -54,8 +54,14 @@ class RecordingLogger : public IDebugService {
 inline std::string Wave(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, const std::string& data,
                         std::uint16_t tag = 1) {
   std::string out;
-  auto u16 = [&](std::uint16_t v) { out.push_back(static_cast<char>(v & 0xFF)); out.push_back(static_cast<char>(v >> 8)); };
-  auto u32 = [&](std::uint32_t v) { u16(static_cast<std::uint16_t>(v & 0xFFFF)); u16(static_cast<std::uint16_t>(v >> 16)); };
+  auto u16 = [&](std::uint16_t v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>(v >> 8));
+  };
+  auto u32 = [&](std::uint32_t v) {
+    u16(static_cast<std::uint16_t>(v & 0xFFFF));
+    u16(static_cast<std::uint16_t>(v >> 16));
+  };
   const std::uint16_t block = static_cast<std::uint16_t>(channels * bits / 8);
   out += "RIFF";
   u32(static_cast<std::uint32_t>(36 + data.size()));

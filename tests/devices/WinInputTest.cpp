@@ -1,6 +1,5 @@
-#include "tests/devices/InputFixture.h"
-
 #include "platform/testing/Modules.h"
+#include "tests/devices/InputFixture.h"
 
 namespace {
 
@@ -18,8 +17,10 @@ class WinInput : public InputFixture {
   std::vector<int> Reports() {
     std::vector<int> out;
     for (const auto& e : recorder.events)
-      if (e.type == Ostra::IET_VKEY_DOWN) out.push_back(e.param1);
-      else if (e.type == Ostra::IET_VKEY_UP) out.push_back(-e.param1);
+      if (e.type == Ostra::IET_VKEY_DOWN)
+        out.push_back(e.param1);
+      else if (e.type == Ostra::IET_VKEY_UP)
+        out.push_back(-e.param1);
     recorder.events.clear();
     return out;
   }
@@ -39,8 +40,9 @@ TEST_F(WinInput, KeysAreButtonNumbers) {
     int scan;
     bool extended;
     int key;
-  } cases[] = {{VK_SHIFT, 54, false, 54}, {VK_SHIFT, 42, false, 42}, {0x25, 0x4B, true, 203}, {0x25, 0x4B, false, 75},
-               {VK_RETURN, 0x1C, true, 156}, {VK_RETURN, 0x1C, false, 28},  {VK_CONTROL, 0x1D, true, 157}};
+  } cases[] = {{VK_SHIFT, 54, false, 54},    {VK_SHIFT, 42, false, 42},    {0x25, 0x4B, true, 203},
+               {0x25, 0x4B, false, 75},      {VK_RETURN, 0x1C, true, 156}, {VK_RETURN, 0x1C, false, 28},
+               {VK_CONTROL, 0x1D, true, 157}};
   for (const Case& c : cases) {
     Message(WM_KEYDOWN, c.vk, KeyBits(c.scan, c.extended));
     Message(WM_KEYUP, c.vk, KeyBits(c.scan, c.extended));

@@ -1,7 +1,6 @@
-#include "tests/devices/InputFixture.h"
-
 #include "core/ByteBuffer.h"
 #include "core/MemoryStream.h"
+#include "tests/devices/InputFixture.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 // makes the host show the window.
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include <atomic>
 #include <cstring>
 
 #include "platform/Windows.h"
+
+#include <X11/Xlib.h>
 
 namespace E2E {
 

@@ -40,8 +40,7 @@ inline void RegisterIcon(const Platform::ResourceKey& name) {
     for (int i = 0; i < 4; ++i) row.push_back(static_cast<BYTE>(Pictures::kIconColour >> (8 * i)));
   const std::vector<std::vector<BYTE>> rows(size, row), mask(size, std::vector<BYTE>{});  // nothing transparent
   static const std::vector<BYTE> image = IconBytes::Image(size, size, 32, {}, rows, mask);
-  static const std::vector<BYTE> group =
-      IconBytes::Group({{size, 32, 1, static_cast<std::uint32_t>(image.size())}});
+  static const std::vector<BYTE> group = IconBytes::Group({{size, 32, 1, static_cast<std::uint32_t>(image.size())}});
   Platform::RegisterResource(3, 1, image.data(), static_cast<DWORD>(image.size()));
   Platform::RegisterResource(14, name, group.data(), static_cast<DWORD>(group.size()));
 }

@@ -27,14 +27,18 @@ struct Picture {
 inline int Edge(int index, int cells, int size) { return index * size / cells; }
 
 inline const Picture& Windowed() {
-  static const Picture picture{4, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF,  //
-                                      0xFFFF00, 0x00FFFF, 0xFF00FF, 0x808080}};
+  static const Picture picture{4,
+                               2,
+                               {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF,  //
+                                0xFFFF00, 0x00FFFF, 0xFF00FF, 0x808080}};
   return picture;
 }
 
 inline const Picture& Fullscreen() {
-  static const Picture picture{2, 2, {0xFF8000, 0x0080FF,  //
-                                      0x80FF00, 0xFF0080}};
+  static const Picture picture{2,
+                               2,
+                               {0xFF8000, 0x0080FF,  //
+                                0x80FF00, 0xFF0080}};
   return picture;
 }
 

@@ -37,7 +37,8 @@ int main() {
                  static_cast<unsigned long>(mmSlept));
     ++failures;
   }
-  const double counted = static_cast<double>(after.QuadPart - before.QuadPart) / static_cast<double>(frequency.QuadPart);
+  const double counted = static_cast<double>(after.QuadPart - before.QuadPart) /
+                         static_cast<double>(frequency.QuadPart);
   if (frequency.QuadPart <= 0 || counted < 0.05) {
     std::fprintf(stderr, "the performance counter moved by %.3f s over a sleep of 60 ms\n", counted);
     ++failures;

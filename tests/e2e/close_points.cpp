@@ -11,10 +11,6 @@
 //
 // Built only with the SDL host. Exit code 0 on success, 1 with a message on
 // any failure.
-#include "Common/Grafik/Image.h"
-#include "platform/Windows.h"
-#include "tests/e2e/CloseRequest.h"
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +20,10 @@
 #include <set>
 #include <string>
 #include <thread>
+
+#include "Common/Grafik/Image.h"
+#include "platform/Windows.h"
+#include "tests/e2e/CloseRequest.h"
 
 namespace {
 
@@ -41,12 +41,8 @@ int g_closes = 0;
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CLOSE:
-      ++g_closes;
-      return 0;  // the window stays for the next request
-    case WM_PAINT:
-      E2E::PaintWhite(hwnd);
-      return 0;
+    case WM_CLOSE: ++g_closes; return 0;  // the window stays for the next request
+    case WM_PAINT: E2E::PaintWhite(hwnd); return 0;
     default: break;
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -66,8 +62,8 @@ struct Requester {
   std::atomic<int> asked{0};     // close requests the main thread asked for
   std::atomic<int> delayMs{0};   // how long after the asking the next one goes
   std::atomic<int> sent{0};
-  std::atomic<int> focus{0};      // asked focus changes: 1 away, 2 back
-  std::atomic<int> focusDone{0};  // the last one carried out
+  std::atomic<int> focus{0};        // asked focus changes: 1 away, 2 back
+  std::atomic<int> focusDone{0};    // the last one carried out
   std::atomic<bool> ending{false};  // the window is being destroyed
   std::atomic<int> replaced{0};     // windows shown and then destroyed meanwhile
   std::set<Window> mapped;

@@ -9,11 +9,6 @@
 //
 // Built only with the SDL host. Exit code 0 on success, 1 with a message on
 // any failure.
-#include "platform/Windows.h"
-#include "tests/e2e/CloseRequest.h"
-
-#include <X11/Xlib.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +17,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/Windows.h"
+#include "tests/e2e/CloseRequest.h"
+
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -42,12 +42,8 @@ std::vector<Clock::time_point> g_closedAt;
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CLOSE:
-      g_closedAt.push_back(Clock::now());
-      return 0;  // the window stays for the next request
-    case WM_PAINT:
-      E2E::PaintWhite(hwnd);
-      return 0;
+    case WM_CLOSE: g_closedAt.push_back(Clock::now()); return 0;  // the window stays for the next request
+    case WM_PAINT: E2E::PaintWhite(hwnd); return 0;
     default: break;
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -138,8 +134,8 @@ int Run() {
   header.biCompression = BI_RGB;
   HDC page = CreateCompatibleDC(nullptr);
   void* bits = nullptr;
-  HBITMAP bitmap =
-      CreateDIBSection(page, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = CreateDIBSection(page, reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr,
+                                    0);
   if (!bitmap || !bits) return Fail("the page could not be made");
   std::memset(bits, 0xFF, static_cast<size_t>(client.right) * static_cast<size_t>(client.bottom) * 4);
   HGDIOBJ previous = SelectObject(page, bitmap);

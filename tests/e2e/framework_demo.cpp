@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr std::uint32_t kJump = 1;           // the application's binding id
+constexpr std::uint32_t kJump = 1;            // the application's binding id
 constexpr std::uint32_t kSpaceScanCode = 57;  // DirectInput's number of the space bar
 
 class Demo : public Vek::Gamebase::Framework {

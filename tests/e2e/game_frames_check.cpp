@@ -101,8 +101,8 @@ std::string ScreenOf(const Picture& p) {
   return "something else";
 }
 
-constexpr int kTextWidth = 640, kTextHeight = 300;     // 80 by 25 cells of 8 by 12
-constexpr int kPageHeight = 480, kPageTop = 90;         // the full-screen page and where the text starts
+constexpr int kTextWidth = 640, kTextHeight = 300;  // 80 by 25 cells of 8 by 12
+constexpr int kPageHeight = 480, kPageTop = 90;     // the full-screen page and where the text starts
 constexpr int kCellHeight = 12;
 
 // The text rows of a window dump, or of a full-screen page whose bands are
@@ -156,8 +156,7 @@ int Shows(const std::string& path, const std::string& wanted, const std::string&
   const Picture text = TextOfFile(path);
   const std::string shown = ScreenOf(text);
   if (shown != wanted) {
-    std::fprintf(stderr, "e2e_game_frames_check: %s shows %s, not %s\n", path.c_str(), shown.c_str(),
-                 wanted.c_str());
+    std::fprintf(stderr, "e2e_game_frames_check: %s shows %s, not %s\n", path.c_str(), shown.c_str(), wanted.c_str());
     return 1;
   }
   std::printf("%s shows %s (%dx%d)\n", path.c_str(), shown.c_str(), text.width, text.height);
@@ -238,7 +237,9 @@ int main(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--moved") return Moved(argv[2], argv[3]);
   if (argc == 5 && std::string(argv[1]) == "--agrees") return Agrees(argv[2], argv[3], argv[4]);
   if (argc < 4) {
-    std::fprintf(stderr, "usage: e2e_game_frames_check DIR_A DIR_B name=screen... | --shows FILE screen [window|full] | --agrees A B C | --moved A B\n");
+    std::fprintf(stderr,
+                 "usage: e2e_game_frames_check DIR_A DIR_B name=screen... | --shows FILE screen [window|full] | "
+                 "--agrees A B C | --moved A B\n");
     return 2;
   }
   const std::string a = argv[1];

@@ -19,16 +19,6 @@
 //   event-mouse X Y  the input service sent a mouse event at X, Y
 // Exit code 0 on success, 77 when the program was built without the real
 // host, 1 with a message on any failure.
-#include "Common/Grafik/Image.h"
-#include "core/AppWindow.h"
-#include "core/Environment.h"
-#include "core/SubclassManager.h"
-#include "devices/DXInput.h"
-#include "platform/DirectInput.h"
-#include "platform/Windows.h"
-#include "tests/e2e/SdlOnly.h"
-#include "tests/support/WindowService.h"
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +29,16 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "Common/Grafik/Image.h"
+#include "core/AppWindow.h"
+#include "core/Environment.h"
+#include "core/SubclassManager.h"
+#include "devices/DXInput.h"
+#include "platform/DirectInput.h"
+#include "platform/Windows.h"
+#include "tests/e2e/SdlOnly.h"
+#include "tests/support/WindowService.h"
 
 namespace {
 
@@ -120,7 +120,8 @@ class RawDevices {
     input_ = static_cast<IDirectInput8A*>(out);
     if (input_->CreateDevice(GUID_SysKeyboard, &keyboard_, nullptr) != DI_OK) return false;
     if (input_->CreateDevice(GUID_SysMouse, &mouse_, nullptr) != DI_OK) return false;
-    for (DWORD k = 0; k < 256; ++k) keys_.push_back({&GUID_Key, k, DIDFT_BUTTON | DIDFT_MAKEINSTANCE(k) | DIDFT_OPTIONAL, 0});
+    for (DWORD k = 0; k < 256; ++k)
+      keys_.push_back({&GUID_Key, k, DIDFT_BUTTON | DIDFT_MAKEINSTANCE(k) | DIDFT_OPTIONAL, 0});
     const DIDATAFORMAT keyFormat{sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), 0, 256, 256, keys_.data()};
     static DIOBJECTDATAFORMAT pointer[] = {{&GUID_XAxis, 0, DIDFT_AXIS | DIDFT_ANYINSTANCE, 0},
                                            {&GUID_YAxis, 4, DIDFT_AXIS | DIDFT_ANYINSTANCE, 0},

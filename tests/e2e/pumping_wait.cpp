@@ -6,19 +6,19 @@
 //
 // Built only with the SDL host. Exit code 0 on success, 1 with a message on
 // any failure.
-#include "platform/Windows.h"
-#include "tests/e2e/CloseRequest.h"
-#include "winhelpers/Processes.h"
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
+
+#include "platform/Windows.h"
+#include "tests/e2e/CloseRequest.h"
+#include "winhelpers/Processes.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 

@@ -92,8 +92,8 @@ bool ReadDump(const char* path, Dump& dump, std::string& error) {
       uint32_t value = 0;
       for (size_t b = 0; b < step; ++b)
         value |= uint32_t{p[byteOrder == 0 ? b : step - 1 - b]} << (8 * b);  // 0: least significant byte first
-      dump.pixels[size_t{y} * width + x] =
-          Channel(value, red) << 16 | Channel(value, green) << 8 | Channel(value, blue);
+      dump.pixels[size_t{y} * width + x] = Channel(value, red) << 16 | Channel(value, green) << 8 |
+                                           Channel(value, blue);
     }
   }
   return true;
@@ -252,8 +252,7 @@ int main(int argc, char** argv) {
   // At least nine in ten pixels outside those boxes must have been compared:
   // edges are thin.
   if (compared * 10 < comparable * 9) {
-    std::fprintf(stderr, "e2e_screen_check: only %ld of %zu pixels could be compared\n", compared,
-                 dump.pixels.size());
+    std::fprintf(stderr, "e2e_screen_check: only %ld of %zu pixels could be compared\n", compared, dump.pixels.size());
     return 1;
   }
   if (wrong) {

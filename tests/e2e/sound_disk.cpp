@@ -15,8 +15,8 @@
 // terminal.
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -24,8 +24,8 @@
 
 #include "devices/DXSound.h"
 #include "platform/Log.h"
-#include "platform/testing/Audio.h"
 #include "platform/Windows.h"
+#include "platform/testing/Audio.h"
 
 namespace {
 
@@ -108,8 +108,8 @@ int PlayThroughStops(const char* file, bool sleeping) {
   for (std::size_t f = first; f < last; ++f)
     if (silent(f) && !silent(f - 1)) ++breaks;
   const int allowed = (sleeping ? 0 : 1) + heldUp;
-  std::printf("%d stops %s, the sound over %zu frames with %d breaks (%d allowed, %d of them for hold-ups)\n",
-              stops, sleeping ? "in Sleep" : "busy", last - first, breaks, allowed, heldUp);
+  std::printf("%d stops %s, the sound over %zu frames with %d breaks (%d allowed, %d of them for hold-ups)\n", stops,
+              sleeping ? "in Sleep" : "busy", last - first, breaks, allowed, heldUp);
   return last > first && breaks <= allowed ? 0 : 1;
 }
 
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     if (left(f) != samples[matched] || right(f) != samples[matched]) break;
     ++matched;
   }
-  std::printf("%zu frames written, the sound from frame %zu, %zu of %zu frames matched, %s\n", frames, first,
-              matched, samples.size(), ended ? "ended" : "still playing");
+  std::printf("%zu frames written, the sound from frame %zu, %zu of %zu frames matched, %s\n", frames, first, matched,
+              samples.size(), ended ? "ended" : "still playing");
   return matched == samples.size() && ended ? 0 : 1;
 }

@@ -10,9 +10,6 @@
 // picture is presented and keeps pumping messages until DIR/go-<step> exists.
 // Exit code 0 on success, 77 when the program was built without the real
 // host, 1 with a message on any failure.
-#include "Common/Grafik/Image.h"
-#include "platform/Windows.h"
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "Common/Grafik/Image.h"
+#include "platform/Windows.h"
 #include "tests/e2e/DemoSteps.h"
 #include "tests/e2e/Pictures.h"
 #include "tests/e2e/SdlOnly.h"
@@ -81,7 +80,8 @@ HICON MakeIcon() {
 }
 
 bool Hold(const fs::path& dir, const char* step) {
-  return E2E::Hold(dir, step, [] { return PumpOnce() && !g_destroyed; }, kStepTimeout);
+  return E2E::Hold(
+      dir, step, [] { return PumpOnce() && !g_destroyed; }, kStepTimeout);
 }
 
 bool ShowWindowed(HWND window, std::unique_ptr<GDIPage>& page) {
@@ -112,11 +112,11 @@ int Run(bool fullscreen, const fs::path& dir) {
   // size), from the first call of each.
   if (const char* screen = std::getenv("E2E_SCREEN")) {
     HDC desktop = GetDC(nullptr);
-    const std::string caps =
-        std::to_string(GetDeviceCaps(desktop, HORZRES)) + "x" + std::to_string(GetDeviceCaps(desktop, VERTRES));
+    const std::string caps = std::to_string(GetDeviceCaps(desktop, HORZRES)) + "x" +
+                             std::to_string(GetDeviceCaps(desktop, VERTRES));
     ReleaseDC(nullptr, desktop);
-    const std::string metrics =
-        std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" + std::to_string(GetSystemMetrics(SM_CYSCREEN));
+    const std::string metrics = std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" +
+                                std::to_string(GetSystemMetrics(SM_CYSCREEN));
     if (caps != screen) return Fail("GetDeviceCaps does not tell the size of the screen");
     if (metrics != screen) return Fail("the screen metrics are not those of the screen");
   }

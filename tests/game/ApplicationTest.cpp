@@ -24,9 +24,9 @@
 
 namespace {
 
-using GameTest::ScriptedKeys;
 using Game::Key::Escape;
 using Game::Key::Space;
+using GameTest::ScriptedKeys;
 
 // The application with the window made; keys and sounds of the test.
 class TestGame : public CQuillon {

@@ -229,7 +229,7 @@ TEST_F(EditorTest, ClicksOutsideTheTextScreenPaintAndPickNothing) {
   };
   // Page rows 78 to 89 (the cell row above the screen) at scroll 0 and with
   // the map scrolled down, the row below it, and beyond the right edge.
-  const Case cases[] = {{8, 78, true, 0},  {8, 89, true, 0},   {8, 89, true, 2}, {8, 90 + 300, true, 0},
+  const Case cases[] = {{8, 78, true, 0},  {8, 89, true, 0},     {8, 89, true, 2},    {8, 90 + 300, true, 0},
                         {8, 479, true, 0}, {640, 100, false, 0}, {700, 150, true, 0}, {-1, 10, false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.mouseX << "," << c.mouseY << (c.fullScreen ? " full" : " window"));
@@ -328,11 +328,13 @@ TEST_F(EditorTest, MenuAndEndScreenPicturesFollowFromTheirKeys) {
       Game::CMenuScreen menu;
       menu.saveExists = saved;
       menu.counter = counter;
-      check(menu.PictureKey(), [&] { menu.Draw(); }, "menu " + std::to_string(saved) + " " + std::to_string(counter));
+      check(
+          menu.PictureKey(), [&] { menu.Draw(); }, "menu " + std::to_string(saved) + " " + std::to_string(counter));
     }
     Game::CDoneScreen done;
     done.counter = counter;
-    check(done.PictureKey(), [&] { done.Draw(); }, "end screen " + std::to_string(counter));
+    check(
+        done.PictureKey(), [&] { done.Draw(); }, "end screen " + std::to_string(counter));
   }
   // Three pulse colours (12 in two phases) on each of the three screens.
   EXPECT_EQ(pictures.size(), 9u);

@@ -165,7 +165,7 @@ TEST(LevelFile, EveryTileDrawsItsLook) {
         level.DrawTile(code, 0, 0);
         int drawn = 0;
         for (int cell = 0; cell < 8; ++cell) drawn += screen.CellColour(cell % 4, cell / 4) != kBeneath ? 1 : 0;
-        EXPECT_GT(drawn, 0) << Tile::Of(code).name << " (code " << code << ") at counter " << counter
-                            << ", switch " << switched;
+        EXPECT_GT(drawn, 0) << Tile::Of(code).name << " (code " << code << ") at counter " << counter << ", switch "
+                            << switched;
       }
 }

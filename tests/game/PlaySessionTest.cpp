@@ -240,8 +240,7 @@ TEST_F(PlaySessionTest, SavesAtOddsWithTheirMapAreRefused) {
     void (*change)(std::string& bytes, int hearts, int goldHearts);
   };
   const Case cases[] = {
-      {"the figure inside the floor",
-       [](std::string& b, int, int) { SetAt(b, kSavedY, 38); }},
+      {"the figure inside the floor", [](std::string& b, int, int) { SetAt(b, kSavedY, 38); }},
       {"the figure's lower right cell in a wall",
        [](std::string& b, int, int) { SetAt(b, TileAt(5, 19), Tile::Wall); }},
       {"the figure's head in a horizontal pipe, unaligned",

@@ -121,10 +121,10 @@ TEST(TextScreen, FullScreenOffsetPutsCellZeroNinetyRowsDown) {
   ScreenPage screen(16, 640, 480);
   screen.page.SetOffset(0, 90);
   Game::Screen().PutChar(0, 0, 219, 12, 0);
-  Game::Screen().PutChar(1, -1, 219, 10, 0);   // row -1 shows in the top band
-  Game::Screen().PutChar(79, 26, 219, 9, 0);   // row 26 in the bottom band
-  Game::Screen().PutChar(-1, 3, 219, 14, 0);   // wholly left of the page: clipped
-  Game::Screen().PutChar(2, -8, 219, 14, 0);   // half above the page: clipped rows
+  Game::Screen().PutChar(1, -1, 219, 10, 0);  // row -1 shows in the top band
+  Game::Screen().PutChar(79, 26, 219, 9, 0);  // row 26 in the bottom band
+  Game::Screen().PutChar(-1, 3, 219, 14, 0);  // wholly left of the page: clipped
+  Game::Screen().PutChar(2, -8, 219, 14, 0);  // half above the page: clipped rows
   screen.page.SetOffset(0, 0);
   EXPECT_EQ(screen.CellColour(0, 0), 0);
   for (int y = 0; y < 12; ++y)
@@ -147,7 +147,8 @@ void DrawCellByPixels(Vek::Graphic::GFXPage& page, int column, int row, uint8_t 
   const unsigned background = page.MapColor(CTextScreen::Colours[back] & 0xFFFFFF);
   for (int y = 0; y < 12; ++y)
     for (int x = 0; x < 8; ++x) {
-      const uint32_t own = font.GetPixel(static_cast<unsigned>((glyph & 63) * 8 + x), static_cast<unsigned>((glyph >> 6) * 12 + y));
+      const uint32_t own = font.GetPixel(static_cast<unsigned>((glyph & 63) * 8 + x),
+                                         static_cast<unsigned>((glyph >> 6) * 12 + y));
       const unsigned value = fore == 15 && back == 0 ? own : own != 0 ? foreground : background;
       page.PutPixel(column * 8 + x, row * 12 + y, value, false);
     }
@@ -159,17 +160,20 @@ TEST(TextScreen, CellsMatchTheirGlyphsPixelForPixelWithOffsetsAndClipping) {
   // Cells from beyond every edge of the screen, twice over (the second pass
   // draws only cached glyphs), on pages of each depth with the origin moved
   // and the clip rectangle drawn in.
-  struct Case { unsigned depth; int width, height, offsetX, offsetY, clip[4]; bool mustLock; } cases[] = {
-      {16, 640, 300, 0, 0, {-1, -1, -1, -1}, false},
-      {15, 640, 480, 0, 90, {-1, -1, -1, -1}, false},
-      {32, 643, 301, -3, 5, {5, 7, 600, 290}, false},
-      {24, 641, 300, 4, -1, {0, 11, 639, 299}, false},
+  struct Case {
+    unsigned depth;
+    int width, height, offsetX, offsetY, clip[4];
+    bool mustLock;
+  } cases[] = {
+      {16, 640, 300, 0, 0, {-1, -1, -1, -1}, false},  {15, 640, 480, 0, 90, {-1, -1, -1, -1}, false},
+      {32, 643, 301, -3, 5, {5, 7, 600, 290}, false}, {24, 641, 300, 4, -1, {0, 11, 639, 299}, false},
       {16, 640, 300, 1, 2, {3, 3, 637, 296}, true},  // a page whose pixels need GFXBegin
   };
   for (const Case& c : cases) {
     ScreenPage screen(c.depth, c.width, c.height);
     RasterTest::BufferPage expected(c.width, c.height, c.depth);
-    for (Vek::Graphic::GFXPage* page : {static_cast<Vek::Graphic::GFXPage*>(&screen.page), static_cast<Vek::Graphic::GFXPage*>(&expected)}) {
+    for (Vek::Graphic::GFXPage* page :
+         {static_cast<Vek::Graphic::GFXPage*>(&screen.page), static_cast<Vek::Graphic::GFXPage*>(&expected)}) {
       page->SetOffset(c.offsetX, c.offsetY);
       page->SetClipRect(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
       if (c.mustLock) page->SetFormatFlags(Vek::Graphic::GFXPage::MustLock);
@@ -187,7 +191,8 @@ TEST(TextScreen, CellsMatchTheirGlyphsPixelForPixelWithOffsetsAndClipping) {
           visible += left + 7 >= screen.page.ClipLeft() && left <= screen.page.ClipRight() &&
                      top + 11 >= screen.page.ClipTop() && top <= screen.page.ClipBottom();
         }
-    ASSERT_EQ(screen.page.Bytes(), expected.Bytes()) << "depth " << c.depth << ", offset " << c.offsetX << "," << c.offsetY;
+    ASSERT_EQ(screen.page.Bytes(), expected.Bytes())
+        << "depth " << c.depth << ", offset " << c.offsetX << "," << c.offsetY;
     // Each cell that shows is one bracketed access of a page that asks for it.
     if (c.mustLock) {
       EXPECT_EQ(screen.page.begins, visible);
@@ -206,7 +211,8 @@ TEST(TextScreen, ACachedImageOfAnotherSizeIsDrawnAtItsOwnSize) {
   for (int y = 0; y < 300; ++y)
     for (int x = 0; x < 640; ++x) {
       const bool inside = x >= 24 && x < 28 && y >= 24 && y < 27;
-      ASSERT_EQ(screen.Pixel(x, y), inside ? 0x1234u + static_cast<unsigned>((y - 24) * 4 + x - 24) : 0u) << x << "," << y;
+      ASSERT_EQ(screen.Pixel(x, y), inside ? 0x1234u + static_cast<unsigned>((y - 24) * 4 + x - 24) : 0u)
+          << x << "," << y;
     }
 }
 
@@ -270,37 +276,44 @@ TEST(TextScreen, CellsDrawnAgainShowTheirGlyphsWhateverWroteThePageInBetween) {
       {"a filled ellipse", [](RasterTest::BufferPage& p) { p.FilledEllipse(320, 150, 40, 20, 0x0F0F); }},
       {"a darkened pixel", [](RasterTest::BufferPage& p) { p.DarkenPixel(9, 13, 3); }},
       {"the pixels handed out", [](RasterTest::BufferPage& p) { std::memset(p.Data() + 12 * p.Pitch(), 0x55, 640); }},
-      {"the buffer of the page itself", [](RasterTest::BufferPage& p) { std::fill(p.Bytes().begin(), p.Bytes().end(), 0xA5); }},
-      {"an image", [](RasterTest::BufferPage& p) {
+      {"the buffer of the page itself",
+       [](RasterTest::BufferPage& p) { std::fill(p.Bytes().begin(), p.Bytes().end(), 0xA5); }},
+      {"an image",
+       [](RasterTest::BufferPage& p) {
          Vek::Graphic::Image image(30, 20, 16);
          for (unsigned y = 0; y < 20; ++y)
            for (unsigned x = 0; x < 30; ++x) image.PutPixel(x, y, 0x2222 + x);
          image.PutImage(&p, 100, 50, 0);
        }},
-      {"a raster context on the page", [](RasterTest::BufferPage& p) {
+      {"a raster context on the page",
+       [](RasterTest::BufferPage& p) {
          Vek::Graphic::ContextDescriptor context(&p);
          context.Box(40, 100, 50, 30, 0x00FF00);
        }},
-      {"a text screen of its own", [](RasterTest::BufferPage& p) {
+      {"a text screen of its own",
+       [](RasterTest::BufferPage& p) {
          Game::CTextScreen other;
          other.Font() = Game::Screen().Font();
          other.SetPage(&p);
          other.PutChar(5, 5, 219, 1, 0);
          other.PutChar(5, 5, 219, 1, 0);
        }},
-      {"the origin moved and back", [](RasterTest::BufferPage& p) {
+      {"the origin moved and back",
+       [](RasterTest::BufferPage& p) {
          // The glyph of the cell two to the right, over the cell to the right.
          p.SetOffset(8, 0);
          Game::Screen().PutChar(4, 4, static_cast<uint8_t>(6 * 7 + 4 * 13), (6 + 4) & 15, 4 & 3);
          p.SetOffset(0, 0);
        }},
-      {"a narrower clip rectangle", [](RasterTest::BufferPage& p) {
+      {"a narrower clip rectangle",
+       [](RasterTest::BufferPage& p) {
          p.SetClipRect(0, 0, 100, 100);
          Game::Screen().PutChar(12, 8, 'x', 3, 3);  // wholly clipped
          p.Box(0, 0, 100, 100, 0x1111, true);
          p.SetClipRect(-1, -1, -1, -1);
        }},
-      {"a new size", [](RasterTest::BufferPage& p) {
+      {"a new size",
+       [](RasterTest::BufferPage& p) {
          p.SetSize(640, 300, 16);
          std::fill(p.Bytes().begin(), p.Bytes().end(), 0);
        }},
@@ -338,9 +351,8 @@ TEST(TextScreen, ARunOfCellsAmongOtherDrawingLeavesWhatDrawingEachCellLeaves) {
       case 0:
       case 1:
       case 2:
-        both([&, x = near(640), y = near(300), w = next(20), h = next(20), c = next(0x10000)](Vek::Graphic::GFXPage& p) {
-          p.Box(x, y, x + w, y + h, static_cast<unsigned>(c), false);
-        });
+        both([&, x = near(640), y = near(300), w = next(20), h = next(20), c = next(0x10000)](
+                 Vek::Graphic::GFXPage& p) { p.Box(x, y, x + w, y + h, static_cast<unsigned>(c), false); });
         break;
       case 3:
       case 4:
@@ -353,7 +365,9 @@ TEST(TextScreen, ARunOfCellsAmongOtherDrawingLeavesWhatDrawingEachCellLeaves) {
       case 7:
       case 8: {
         const int row = near(300), value = next(256);
-        both([&](Vek::Graphic::GFXPage& p) { std::memset(p.Data() + static_cast<ptrdiff_t>(row) * p.Pitch(), value, 60); });
+        both([&](Vek::Graphic::GFXPage& p) {
+          std::memset(p.Data() + static_cast<ptrdiff_t>(row) * p.Pitch(), value, 60);
+        });
         break;
       }
       case 9:

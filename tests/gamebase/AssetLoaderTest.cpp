@@ -88,7 +88,8 @@ TEST_F(AssetLoaderTest, TheFixtureProjectGivesEveryTypeItsAssetsInNameOrder) {
   EXPECT_EQ(loader_.AssetElement(AssetNone, -1), nullptr);
 
   // The lower-case group type is skipped with a log line, the other element silently.
-  EXPECT_EQ(log_.Lines(), std::vector<std::string>{"OsAssetLoader::LoadAssets AssetGroup of unknown Type \"image\" skipped\n"});
+  EXPECT_EQ(log_.Lines(),
+            std::vector<std::string>{"OsAssetLoader::LoadAssets AssetGroup of unknown Type \"image\" skipped\n"});
 }
 
 TEST_F(AssetLoaderTest, ObjectsAreStoredAndFoundByIndexAndName) {
@@ -124,8 +125,9 @@ TEST_F(AssetLoaderTest, EmptyMissingAndProjectlessFiles) {
 }
 
 TEST_F(AssetLoaderTest, GroupsWithoutAssetsLeaveNoTrace) {
-  ASSERT_TRUE(Parse("<AssetProject><AssetGroup Type=\"Image\"></AssetGroup>"
-                    "<AssetGroup Type=\"Sound\"><!-- nothing yet --></AssetGroup></AssetProject>"));
+  ASSERT_TRUE(
+      Parse("<AssetProject><AssetGroup Type=\"Image\"></AssetGroup>"
+            "<AssetGroup Type=\"Sound\"><!-- nothing yet --></AssetGroup></AssetProject>"));
   EXPECT_EQ(loader_.AssetElement(AssetImage, -1), nullptr);
   EXPECT_EQ(loader_.AssetElement(AssetSound, -1), nullptr);
   EXPECT_EQ(loader_.AssetCount(AssetSound), 0);
@@ -133,25 +135,28 @@ TEST_F(AssetLoaderTest, GroupsWithoutAssetsLeaveNoTrace) {
 }
 
 TEST_F(AssetLoaderTest, MissingTypesAndNamesAreLogged) {
-  ASSERT_TRUE(Parse("<AssetProject><AssetGroup><Image Name=\"a\"/></AssetGroup>"
-                    "<AssetGroup Type=\"Script\"><!-- c --><Script File=\"s.lua\"/></AssetGroup></AssetProject>"));
+  ASSERT_TRUE(
+      Parse("<AssetProject><AssetGroup><Image Name=\"a\"/></AssetGroup>"
+            "<AssetGroup Type=\"Script\"><!-- c --><Script File=\"s.lua\"/></AssetGroup></AssetProject>"));
   EXPECT_EQ(loader_.AssetCount(AssetImage), 0);
   ASSERT_EQ(loader_.AssetCount(AssetScript), 1);
   EXPECT_STREQ(loader_.AssetName(AssetScript, 0), "");
   EXPECT_STREQ(loader_.AssetAttribute(AssetScript, 0, "File"), "s.lua");
   EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"OsAssetLoader::LoadAssets AssetGroup without Type skipped\n",
-                                                     "OsAssetLoader::LoadAssets Script asset without Name\n"}));
+                                                    "OsAssetLoader::LoadAssets Script asset without Name\n"}));
 }
 
 TEST_F(AssetLoaderTest, ASecondProjectAddsAndReplacesDescriptionsButKeepsObjects) {
-  ASSERT_TRUE(Parse("<AssetProject><AssetGroup Type=\"Sound\"><Sound Name=\"jump\" File=\"a.wav\"/>"
-                    "</AssetGroup></AssetProject>"));
+  ASSERT_TRUE(
+      Parse("<AssetProject><AssetGroup Type=\"Sound\"><Sound Name=\"jump\" File=\"a.wav\"/>"
+            "</AssetGroup></AssetProject>"));
   std::vector<std::string> gone;
   auto* sound = new NotedAsset(gone, "jump");
   loader_.SetAsset(AssetSound, 0, sound);
   const XMLElement* old = loader_.AssetElement(AssetSound, 0);
-  ASSERT_TRUE(Parse("<AssetProject><AssetGroup Type=\"Sound\"><Sound Name=\"jump\" File=\"b.wav\"/>"
-                    "<Sound Name=\"die\" File=\"c.wav\"/></AssetGroup></AssetProject>"));
+  ASSERT_TRUE(
+      Parse("<AssetProject><AssetGroup Type=\"Sound\"><Sound Name=\"jump\" File=\"b.wav\"/>"
+            "<Sound Name=\"die\" File=\"c.wav\"/></AssetGroup></AssetProject>"));
   char line[128];
   std::snprintf(line, sizeof line, "Asset Info was already allocated! (%lx, type 4) for jump\n",
                 static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(old)));
@@ -174,8 +179,9 @@ TEST_F(AssetLoaderTest, ReleaseDropsDescriptionsAndDestroysLeftObjectsSectionsFi
   loader_.SetAsset(AssetScript, 0, new NotedAsset(gone, "script"));
   loader_.ReleaseAssets();
   EXPECT_EQ(gone, (std::vector<std::string>{"section", "image", "script"}));
-  EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"Asset Button is still allocated!\n", "Asset Title is still allocated!\n",
-                                                     "Asset Intro is still allocated!\n"}));
+  EXPECT_EQ(log_.Lines(),
+            (std::vector<std::string>{"Asset Button is still allocated!\n", "Asset Title is still allocated!\n",
+                                      "Asset Intro is still allocated!\n"}));
   for (int type = 0; type <= 14; ++type) EXPECT_EQ(loader_.AssetCount(static_cast<eOsAssetType>(type)), 0);
   EXPECT_EQ(loader_.AssetElement(AssetImage, -1), nullptr);
   // Released twice, and loaded again after that.

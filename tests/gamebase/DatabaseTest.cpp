@@ -72,8 +72,12 @@ TEST_F(DatabaseTest, TheFixtureLoadsWithBothTableKindsAndThreeLanguages) {
   EXPECT_EQ(menu->LanguageCount(), 3u);
   // After a load each table stands on its lowest language.
   EXPECT_EQ(menu->Language(), 7u);
-  EXPECT_EQ(Text(menu->GetString(1, 0)), "Gr\xC3\xB6\xC3\x9F" "e");
-  EXPECT_EQ(Text(menu->GetString(0, 12)), "D\xC3\xA9" "but du jeu");
+  EXPECT_EQ(Text(menu->GetString(1, 0)),
+            "Gr\xC3\xB6\xC3\x9F"
+            "e");
+  EXPECT_EQ(Text(menu->GetString(0, 12)),
+            "D\xC3\xA9"
+            "but du jeu");
 
   auto* strings = dynamic_cast<KeyTable*>(db.GetTable("Strings"));
   ASSERT_NE(strings, nullptr);
@@ -154,13 +158,14 @@ TEST_F(DatabaseTest, EveryVersionIsReadInItsOwnLayout) {
   const std::string simple = Bytes().U32(1).U32(1).U32(1).U32(5).Str("five").Text();
   const Case cases[] = {
       {"version 0: no tables, language kept", Bytes().U32(0x1234).U32(0).U32(7).U32(1).Text(), 3, 0},
-      {"version 1: the count follows the version", Bytes().U32(0x1234).U32(1).U32(1).Raw(OldFormatTable()).Text(), 3, 1},
-      {"version 2: old tables after the language", Bytes().U32(0x1234).U32(2).U32(6).U32(1).Raw(OldFormatTable()).Text(),
+      {"version 1: the count follows the version", Bytes().U32(0x1234).U32(1).U32(1).Raw(OldFormatTable()).Text(), 3,
+       1},
+      {"version 2: old tables after the language",
+       Bytes().U32(0x1234).U32(2).U32(6).U32(1).Raw(OldFormatTable()).Text(), 6, 1},
+      {"version 3: stored forms without types", Bytes().U32(0x1234).U32(3).U32(6).U32(1).Str("New").Raw(simple).Text(),
        6, 1},
-      {"version 3: stored forms without types",
-       Bytes().U32(0x1234).U32(3).U32(6).U32(1).Str("New").Raw(simple).Text(), 6, 1},
-      {"version 5 reads like version 4",
-       Bytes().U32(0x1234).U32(5).U32(6).U32(1).U32(0).Str("New").Raw(simple).Text(), 6, 1},
+      {"version 5 reads like version 4", Bytes().U32(0x1234).U32(5).U32(6).U32(1).U32(0).Str("New").Raw(simple).Text(),
+       6, 1},
       {"negative table count", Bytes().U32(0x1234).U32(4).U32(6).U32(0x80000000).U32(0).Str("New").Text(), 6, 0},
   };
   for (const Case& c : cases) {
@@ -223,7 +228,9 @@ TEST_F(DatabaseTest, ACutFileAnswersFalseAndKeepsTheTablesItHolds) {
   Database db;
   EXPECT_FALSE(LoadFrom(db, full.substr(0, full.size() - 1)));
   ASSERT_NE(db.GetTable("Menu"), nullptr);
-  EXPECT_EQ(Text(db.GetTable("Menu")->GetString(0, 12)), "D\xC3\xA9" "but du jeu");
+  EXPECT_EQ(Text(db.GetTable("Menu")->GetString(0, 12)),
+            "D\xC3\xA9"
+            "but du jeu");
   // A table count far beyond the data reads what is there.
   const std::string forged = Bytes().U32(0x1234).U32(4).U32(0).U32(0x7FFFFFFF).U32(1).Str("k").Text();
   EXPECT_FALSE(LoadFrom(db, forged));
@@ -243,7 +250,8 @@ TEST_F(DatabaseTest, SaveAnswersWhetherTheStreamTookEveryByte) {
   db.SetTable("Menu", menu);
   auto* strings = new KeyTable;
   for (int i = 0; i < 2000; ++i)
-    strings->SetString(Vek::string(("key" + std::to_string(i)).c_str()), Vek::string(("text" + std::to_string(i)).c_str()), 7);
+    strings->SetString(Vek::string(("key" + std::to_string(i)).c_str()),
+                       Vek::string(("text" + std::to_string(i)).c_str()), 7);
   db.SetTable("Strings", strings);
   const std::string cut = TestStreams::ExpectRefusedEverywhere([&](IIOStream& out) { return db.Save(out); });
 
@@ -353,7 +361,7 @@ TEST_F(DatabaseTest, TablesAreReplacedDeletedAndRenamed) {
   db.RenameTable(second, "u");
   EXPECT_EQ(db.GetTable("t"), second);
   EXPECT_EQ(log_.Lines(), (std::vector<std::string>{"Database::RenameTable denied, target name already used\n",
-                                                     "Database::RenameTable denied, target name already used\n"}));
+                                                    "Database::RenameTable denied, target name already used\n"}));
   log_.Clear();
   db.RenameTable(second, "v");
   db.RenameTable(&stranger, "w");

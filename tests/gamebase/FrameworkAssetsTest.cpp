@@ -1,6 +1,4 @@
 // Building the typed assets of an asset project and the accessors for them.
-#include "tests/gamebase/FrameworkTestSupport.h"
-
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -9,6 +7,7 @@
 #include "Common/Grafik/GfxImage.h"
 #include "gamebase/AssetLoader.h"
 #include "gamebase/ImageLoader.h"
+#include "tests/gamebase/FrameworkTestSupport.h"
 #include "tests/gamebase/GamebaseTestSupport.h"
 
 namespace {
@@ -267,10 +266,10 @@ TEST_F(FrameworkAssets, AnObjectDestroyingTheFrameworkOrTheLoaderFromItsDestruct
   ASSERT_TRUE(doomed->LoadAssets(temp_.Windows("app/project.xml").c_str()));
   int gone = 0;
   doomed->SetAsset(Ostra::Asset::AssetSpline, 0, new Destroying([&] {
-    ++gone;
-    environment->RemoveService("AssetLoader");
-    delete doomed;
-  }));
+                     ++gone;
+                     environment->RemoveService("AssetLoader");
+                     delete doomed;
+                   }));
   environment->RemoveService("AssetLoader");  // the builds' loader
   environment->SetService("AssetLoader", doomed);
   EXPECT_EQ(app->ReleaseAssets(), nullptr);  // no loader is left to give back

@@ -1,7 +1,6 @@
 // The framework's settings chunk and its reaction to setting changes.
-#include "tests/gamebase/FrameworkTestSupport.h"
-
 #include "devices/DXSound.h"
+#include "tests/gamebase/FrameworkTestSupport.h"
 #include "tests/gamebase/GamebaseTestSupport.h"
 #include "tests/support/RefusingStreams.h"
 
@@ -46,12 +45,28 @@ TEST_F(FrameworkSettings, TheChunkHoldsEveryFieldInOrder) {
   app->WindowRect() = {10, 20, 110, 70};
   app->WindowMode() = {320, 200, 8, false};
   const std::string expected = Chunk(Bytes()
-                                         .U32(2).U32(3).U32(30).U32(5).U32(50)  // ids ascending
-                                         .U32(70).U32(60)
-                                         .Str("In.dll").Str("S.dll").Str("M.dll").Str("")
-                                         .U32(640).U32(480).U32(16).U32(1).U32(1)
-                                         .U32(10).U32(20).U32(100).U32(50)
-                                         .U32(320).U32(200)
+                                         .U32(2)
+                                         .U32(3)
+                                         .U32(30)
+                                         .U32(5)
+                                         .U32(50)  // ids ascending
+                                         .U32(70)
+                                         .U32(60)
+                                         .Str("In.dll")
+                                         .Str("S.dll")
+                                         .Str("M.dll")
+                                         .Str("")
+                                         .U32(640)
+                                         .U32(480)
+                                         .U32(16)
+                                         .U32(1)
+                                         .U32(1)
+                                         .U32(10)
+                                         .U32(20)
+                                         .U32(100)
+                                         .U32(50)
+                                         .U32(320)
+                                         .U32(200)
                                          .Text());
   EXPECT_EQ(Saved(), expected);
 }
@@ -115,11 +130,24 @@ TEST_F(FrameworkSettings, ARoundTripRestoresTheSettings) {
 
 TEST_F(FrameworkSettings, EmptyWindowSizesFallBackToTheDisplayMode) {
   const std::string data = Bytes()
-                               .U32(0).U32(50).U32(40)
-                               .Str("").Str("").Str("").Str("")
-                               .U32(800).U32(600).U32(32).U32(1).U32(0)
-                               .U32(5).U32(6).U32(0).U32(9)  // width 0
-                               .U32(0).U32(0)                // window mode width 0
+                               .U32(0)
+                               .U32(50)
+                               .U32(40)
+                               .Str("")
+                               .Str("")
+                               .Str("")
+                               .Str("")
+                               .U32(800)
+                               .U32(600)
+                               .U32(32)
+                               .U32(1)
+                               .U32(0)
+                               .U32(5)
+                               .U32(6)
+                               .U32(0)
+                               .U32(9)  // width 0
+                               .U32(0)
+                               .U32(0)  // window mode width 0
                                .Text();
   app->WindowMode() = {1, 2, 3, false};
   ASSERT_TRUE(Load(Chunk(data)));
@@ -168,8 +196,12 @@ TEST_F(FrameworkSettings, AnotherChunkIsRefusedWithTheDefaultsReset) {
 
 TEST_F(FrameworkSettings, LibraryNamesFromTheSettingsAreBareFileNames) {
   const std::string data = Bytes()
-                               .U32(0).U32(100).U32(80)
-                               .Str("..\\InputPlug.dll").Str("C:\\evil\\SoundPlug.dll").Str("sub/OggPlug.dll")
+                               .U32(0)
+                               .U32(100)
+                               .U32(80)
+                               .Str("..\\InputPlug.dll")
+                               .Str("C:\\evil\\SoundPlug.dll")
+                               .Str("sub/OggPlug.dll")
                                .Str("Fine.dll")
                                .Text();
   ASSERT_TRUE(Load(Chunk(data)));

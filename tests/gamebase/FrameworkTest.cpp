@@ -1,18 +1,17 @@
 // The framework: command line, plug-ins and their frame events, languages,
 // cursor, folders.
-#include "tests/gamebase/FrameworkTestSupport.h"
-
 #include <functional>
 
 #include "core/FileLocator.h"
 #include "core/Win32Window.h"
 #include "devices/DXSound.h"
 #include "gamebase/SimpleTable.h"
-#include "platform/testing/InputDevices.h"
-#include "platform/testing/System.h"
 #include "platform/Time.h"
 #include "platform/WindowManager.h"
 #include "platform/testing/Clock.h"
+#include "platform/testing/InputDevices.h"
+#include "platform/testing/System.h"
+#include "tests/gamebase/FrameworkTestSupport.h"
 #include "winhelpers/FileUtil.h"
 
 namespace {
@@ -105,7 +104,7 @@ TEST_F(FrameworkFixture, StartupLoadsTheProjectsSoundAndInputPlugins) {
   EXPECT_EQ(Service("Input"), static_cast<Vek::IService*>(app->Input()));
   EXPECT_EQ(app->Music(), nullptr);
   EXPECT_EQ(events.types, (std::vector<std::int32_t>{tOsFrameEvent::SoundChanged, tOsFrameEvent::InputChanged,
-                                                    tOsFrameEvent::MusicChanged}));
+                                                     tOsFrameEvent::MusicChanged}));
 
   app->ShutdownPlugins();
   EXPECT_EQ(app->Sound(), nullptr);

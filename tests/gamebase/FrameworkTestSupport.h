@@ -3,11 +3,11 @@
 // user's folders inside a temporary folder.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/Environment.h"
 #include "core/EventListener.h"

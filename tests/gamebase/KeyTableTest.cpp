@@ -238,8 +238,8 @@ TEST(KeyTable, OddStoredFormsGiveEveryKeyItsOwnRow) {
   };
   const Case cases[] = {
       {"different keys per language",
-       Bytes().U32(256).U32(2).U32(1).U32(7).Str("a").Str("a7").U32(9).Str("b").Str("b9").Text(), true, 2, "a7", "",
-       "", "b9"},
+       Bytes().U32(256).U32(2).U32(1).U32(7).Str("a").Str("a7").U32(9).Str("b").Str("b9").Text(), true, 2, "a7", "", "",
+       "b9"},
       {"a key twice", Bytes().U32(256).U32(1).U32(2).U32(7).Str("a").Str("one").Str("a").Str("two").Text(), true, 1,
        "two", "", "", ""},
       {"key count far beyond the data",

@@ -1,11 +1,11 @@
 // Plug-in libraries through LoadLibraryA: found only right in the folder of
 // the program, by bare name or by a path into that folder.
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "platform/Errors.h"
 #include "platform/File.h"

@@ -26,7 +26,8 @@ SimpleTable TwoLanguages() {
 
 std::string Entries(const SimpleTable& table, std::uint32_t language) {
   std::string all;
-  for (int i = 0; table.GetString(i, language).Compare(0, 7, "Invalid") != 0; ++i) all += Text(table.GetString(i, language)) + ",";
+  for (int i = 0; table.GetString(i, language).Compare(0, 7, "Invalid") != 0; ++i)
+    all += Text(table.GetString(i, language)) + ",";
   return all;
 }
 
@@ -175,10 +176,10 @@ TEST(SimpleTable, CountsBeyondTheDataStopTheLoadAndShortLanguagesArePadded) {
       {"entry count far beyond the data", Bytes().U32(1).U32(1).U32(0xFFFFFFFF).U32(7).Str("a").Str("b").Text(), 1,
        "a,b,", ""},
       {"language count far beyond the data", Bytes().U32(1).U32(0xFFFFFFFF).U32(0).U32(7).U32(9).Text(), 2, "", ""},
-      {"second language cut", Bytes().U32(1).U32(2).U32(2).U32(7).Str("a").Str("b").U32(9).Str("c").Text(), 2,
-       "a,b,", "c,,"},
-      {"text longer than the data", Bytes().U32(1).U32(2).U32(1).U32(7).Str("a").U32(9).U32(1000).Raw("xy").Text(),
-       2, "a,", ","},
+      {"second language cut", Bytes().U32(1).U32(2).U32(2).U32(7).Str("a").Str("b").U32(9).Str("c").Text(), 2, "a,b,",
+       "c,,"},
+      {"text longer than the data", Bytes().U32(1).U32(2).U32(1).U32(7).Str("a").U32(9).U32(1000).Raw("xy").Text(), 2,
+       "a,", ","},
       {"cut inside the head", Bytes().U32(1).U32(2).Text(), 0, "", ""},
   };
   for (const Case& c : cases) {

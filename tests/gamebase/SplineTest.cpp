@@ -61,16 +61,17 @@ TEST(Spline, TheFlagsTurnAndScaleTheSecondControlPoint) {
   };
   const Case cases[] = {
       {"no flag", Point({10, 10, 0}, {5, 10, 0}, {10, 20, 0}, false, false), {10, 20, 0}},
-      {"align: distance kept, direction turned", Point({10, 10, 0}, {5, 10, 0}, {10, 20, 0}, true, false),
-       {20, 10, 0}},
-      {"match: direction kept, distance taken", Point({10, 10, 0}, {5, 10, 0}, {10, 20, 0}, false, true),
-       {10, 15, 0}},
+      {"align: distance kept, direction turned", Point({10, 10, 0}, {5, 10, 0}, {10, 20, 0}, true, false), {20, 10, 0}},
+      {"match: direction kept, distance taken", Point({10, 10, 0}, {5, 10, 0}, {10, 20, 0}, false, true), {10, 15, 0}},
       {"both: the mirror of the first", Point({10, 10, 0}, {5, 10, 0}, {10, 20, 0}, true, true), {15, 10, 0}},
-      {"align with the first control point on the position", Point({10, 10, 0}, {10, 10, 0}, {10, 20, 0}, true, false),
+      {"align with the first control point on the position",
+       Point({10, 10, 0}, {10, 10, 0}, {10, 20, 0}, true, false),
        {10, 10, 0}},
-      {"both with the second control point on the position", Point({1, 2, 3}, {0, 0, 0}, {1, 2, 3}, true, true),
+      {"both with the second control point on the position",
+       Point({1, 2, 3}, {0, 0, 0}, {1, 2, 3}, true, true),
        {1, 2, 3}},
-      {"match with the second control point on the position", Point({1, 2, 3}, {0, 0, 0}, {1, 2, 3}, false, true),
+      {"match with the second control point on the position",
+       Point({1, 2, 3}, {0, 0, 0}, {1, 2, 3}, false, true),
        {1, 2, 3}},
       {"three dimensions", Point({0, 0, 0}, {0, 0, -2}, {0, 3, 0}, true, false), {0, 0, 3}},
   };
@@ -95,13 +96,16 @@ TEST(Spline, HugeCoordinatesGiveFiniteControlPoints) {
     CSpline::tVector control2;
   };
   const Case cases[] = {
-      {"both: the mirror of a far first control point", Point({0, 0, 0}, {-big, 0, 0}, {0, big, 0}, true, true),
+      {"both: the mirror of a far first control point",
+       Point({0, 0, 0}, {-big, 0, 0}, {0, big, 0}, true, true),
        {big, 0, 0}},
       {"align: a distance of 1 turned along a far direction",
-       Point({-big, 0, 0}, {big, 0, 0}, {-big, 1, 0}, true, false), {-big, 0, 0}},
+       Point({-big, 0, 0}, {big, 0, 0}, {-big, 1, 0}, true, false),
+       {-big, 0, 0}},
       {"match: a far distance taken", Point({0, 0, 0}, {big, big, 0}, {0, -1, 0}, false, true), {0, -most, 0}},
       {"both: the mirror lies beyond the float range",
-       Point({big, big, 0}, {-big, -big, 0}, {big, 0, 0}, true, true), {most, most, 0}},
+       Point({big, big, 0}, {-big, -big, 0}, {big, 0, 0}, true, true),
+       {most, most, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -175,7 +179,8 @@ TEST_F(SplineXML, OtherElementsGiveFalseAndNoPoints) {
 TEST_F(SplineXML, MissingOrBadNumbersCountAsZeroAndAreLogged) {
   XML doc;
   const char text[] =
-      "<Spline><Point X=\"4\" Y=\"abc\" ControlX1=\"1e999\" ControlY1=\"3\" ControlX2=\"-\" ControlY2=\"12x\"/></Spline>";
+      "<Spline><Point X=\"4\" Y=\"abc\" ControlX1=\"1e999\" ControlY1=\"3\" ControlX2=\"-\" "
+      "ControlY2=\"12x\"/></Spline>";
   ASSERT_TRUE(doc.Parse(text, sizeof(text) - 1));
   CSpline spline;
   ASSERT_TRUE(spline.FromXML(doc.FindElement("Spline")));

@@ -38,10 +38,9 @@ TEST(ContextAreaCopy, ClipsBothSides) {
       {-5, -5, 10, 10, 0, 0, 0, 0, 5, 5, 5, 5},  // source cut on the left and top moves the target
       {0, 0, 10, 10, -3, 0, 3, 0, 0, 0, 7, 10},  // target cut on the left moves the source
       {0, 0, 10, 10, 8, 9, 0, 0, 8, 9, 4, 3},    // target cut on the right and bottom
-      {2, 1, 3, 2, 4, 4, 2, 1, 4, 4, 3, 2},
-      {12, 0, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0},  // beyond the source
-      {0, 0, 5, 5, 12, 0, 0, 0, 0, 0, 0, 0},  // beyond the target
-      {0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0},   // nothing to copy
+      {2, 1, 3, 2, 4, 4, 2, 1, 4, 4, 3, 2},     {12, 0, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0},  // beyond the source
+      {0, 0, 5, 5, 12, 0, 0, 0, 0, 0, 0, 0},                                            // beyond the target
+      {0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0},                                             // nothing to copy
   };
   for (const Row& r : rows) {
     ContextDescriptor s = Numbered(12, 12), d = Blank(12, 12);
@@ -50,8 +49,8 @@ TEST(ContextAreaCopy, ClipsBothSides) {
       for (int x = 0; x < 12; ++x) {
         const bool inside = x >= r.toX && x < r.toX + r.copiedWidth && y >= r.toY && y < r.toY + r.copiedHeight;
         const unsigned expected = inside ? Number(r.fromX + x - r.toX, r.fromY + y - r.toY) : 0;
-        ASSERT_EQ(d.GetDirectPixel(x, y), expected) << r.x << "," << r.y << " -> " << r.dx << "," << r.dy << " at "
-                                                    << x << "," << y;
+        ASSERT_EQ(d.GetDirectPixel(x, y), expected)
+            << r.x << "," << r.y << " -> " << r.dx << "," << r.dy << " at " << x << "," << y;
       }
   }
 }
@@ -326,12 +325,14 @@ TEST(ContextAreaCopy, MirrorsReadInsideTheArea) {
     bool x;
     int ax, ay, width, height, dx, dy;
   };
-  const Row rows[] = {{true, 0, 0, 8, 4, 0, 0},  {true, 3, 1, 4, 2, 0, 0}, {true, 3, 1, 4, 2, -2, 0},
+  const Row rows[] = {{true, 0, 0, 8, 4, 0, 0},  {true, 3, 1, 4, 2, 0, 0},  {true, 3, 1, 4, 2, -2, 0},
                       {false, 0, 0, 8, 4, 0, 0}, {false, 2, 1, 3, 3, 1, 0}, {false, 2, 1, 3, 3, 0, -1}};
   for (const Row& r : rows) {
     ContextDescriptor d = Blank(8, 4);
-    if (r.x) s.CopyAreaMirrorX(r.ax, r.ay, r.width, r.height, r.dx, r.dy, &d);
-    else s.CopyAreaMirrorY(r.ax, r.ay, r.width, r.height, r.dx, r.dy, &d);
+    if (r.x)
+      s.CopyAreaMirrorX(r.ax, r.ay, r.width, r.height, r.dx, r.dy, &d);
+    else
+      s.CopyAreaMirrorY(r.ax, r.ay, r.width, r.height, r.dx, r.dy, &d);
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 8; ++x) {
         const int j = x - r.dx, i = y - r.dy;

@@ -192,8 +192,8 @@ TEST(ContextDescriptor, OutlinesMatchThePage) {
   struct Shape {
     int kind, a, b, c, d;
   };
-  const Shape shapes[] = {{0, 2, 3, 40, 17}, {0, 40, 1, 3, 30}, {0, -10, -5, 60, 50}, {1, 20, 16, 15, 9},
-                          {1, 5, 5, 12, 20},  {2, 20, 16, 15, 9}, {2, 30, 2, 40, 40}, {3, 3, 4, 20, 10}};
+  const Shape shapes[] = {{0, 2, 3, 40, 17}, {0, 40, 1, 3, 30},  {0, -10, -5, 60, 50}, {1, 20, 16, 15, 9},
+                          {1, 5, 5, 12, 20}, {2, 20, 16, 15, 9}, {2, 30, 2, 40, 40},   {3, 3, 4, 20, 10}};
   for (const Shape& s : shapes) {
     BufferPage viaPage(48, 32, 16), viaContext(48, 32, 16);
     ContextDescriptor c(&viaContext);
@@ -330,8 +330,8 @@ TEST(ContextDescriptor, CopyLineCutsBothEndsAgainstBothClips) {
     int x, count, dx;
     int firstTarget, copied;
   };
-  const Row rows[] = {{0, 10, 0, 0, 10},  {-3, 10, 0, 3, 7}, {0, 10, -4, 0, 6},
-                      {5, 10, 0, 0, 5},   {0, 50, 2, 2, 8},  {11, 2, 0, 0, 0}};
+  const Row rows[] = {{0, 10, 0, 0, 10}, {-3, 10, 0, 3, 7}, {0, 10, -4, 0, 6},
+                      {5, 10, 0, 0, 5},  {0, 50, 2, 2, 8},  {11, 2, 0, 0, 0}};
   for (const Row& r : rows) {
     ContextDescriptor s, d;
     ASSERT_TRUE(s.CreateData(10, 1, ImageData::P8));

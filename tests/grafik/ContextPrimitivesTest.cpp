@@ -67,9 +67,12 @@ uint32_t RefBlend(int depth, uint32_t d, uint32_t s, int a) {
     int shift, bits;
   };
   std::vector<F> fields;
-  if (depth == 15) fields = {{10, 5}, {5, 5}, {0, 5}};
-  else if (depth == 16) fields = {{11, 5}, {5, 6}, {0, 5}};
-  else fields = {{16, 8}, {8, 8}, {0, 8}};
+  if (depth == 15)
+    fields = {{10, 5}, {5, 5}, {0, 5}};
+  else if (depth == 16)
+    fields = {{11, 5}, {5, 6}, {0, 5}};
+  else
+    fields = {{16, 8}, {8, 8}, {0, 8}};
   uint32_t out = d;
   for (F f : fields) {
     const uint32_t m = (1u << f.bits) - 1;
@@ -136,9 +139,9 @@ std::vector<Op> Ops() {
   struct Copy {
     int x, y, count, dx, dy;
   };
-  const Copy copies[] = {{0, 0, 37, 0, 3},  {1, 0, 4, 2, 1},  {1, 0, 4, 3, 1}, {2, 1, 7, 4, 2}, {3, 2, 1, 0, 0},
-                         {0, 1, 20, 5, 1},  {5, 1, 20, 0, 1}, {1, 2, 9, 2, 2}, {2, 2, 9, 1, 2}, {4, 3, 5, 4, 0},
-                         {1, 0, 5, 3, 0},   {3, 0, 6, 1, 0}};
+  const Copy copies[] = {{0, 0, 37, 0, 3}, {1, 0, 4, 2, 1},  {1, 0, 4, 3, 1},  {2, 1, 7, 4, 2},
+                         {3, 2, 1, 0, 0},  {0, 1, 20, 5, 1}, {5, 1, 20, 0, 1}, {1, 2, 9, 2, 2},
+                         {2, 2, 9, 1, 2},  {4, 3, 5, 4, 0},  {1, 0, 5, 3, 0},  {3, 0, 6, 1, 0}};
   for (Copy k : copies) {
     const std::string where = std::to_string(k.x) + "," + std::to_string(k.y) + " x" + std::to_string(k.count) +
                               " -> " + std::to_string(k.dx) + "," + std::to_string(k.dy);
@@ -170,7 +173,8 @@ std::vector<Op> Ops() {
                        f.c.Primitives().PixelBlend(f.c.PixelAddress(x, 0), f.c.PixelAddress(x, 1), alpha);
                    },
                    [=](Fixture& f, const std::vector<uint8_t>&) {
-                     for (int x = 0; x < kWidth; ++x) f.Put(x, 0, RefBlend(f.c.Depth(), f.Get(x, 0), f.Get(x, 1), alpha));
+                     for (int x = 0; x < kWidth; ++x)
+                       f.Put(x, 0, RefBlend(f.c.Depth(), f.Get(x, 0), f.Get(x, 1), alpha));
                    }});
     ops.push_back({"BoxBlendFill " + std::to_string(alpha),
                    [](const ContextDescriptor& c) { return c.Primitives().BoxBlendFill != nullptr; },
@@ -183,7 +187,8 @@ std::vector<Op> Ops() {
   }
   ops.push_back({"PixelCopy", [](const ContextDescriptor& c) { return c.Primitives().PixelCopy != nullptr; },
                  [](Fixture& f) {
-                   for (int x = 0; x < kWidth; ++x) f.c.Primitives().PixelCopy(f.c.PixelAddress(x, 3), f.c.PixelAddress(x, 0));
+                   for (int x = 0; x < kWidth; ++x)
+                     f.c.Primitives().PixelCopy(f.c.PixelAddress(x, 3), f.c.PixelAddress(x, 0));
                  },
                  [](Fixture& f, const std::vector<uint8_t>&) {
                    for (int x = 0; x < kWidth; ++x) f.Put(x, 3, f.Get(x, 0));
@@ -226,21 +231,27 @@ TEST(ContextPrimitives, TableByDepth) {
     int depth;
     const char* present;  // entries 0..12: 1 present, 0 null
   };
-  const Row rows[] = {{1, "1110001000010"}, {2, "1110001000010"}, {4, "1110001100011"},
-                      {8, "1111011100011"}, {15, "1111111111111"}, {16, "1111111101111"},
+  const Row rows[] = {{1, "1110001000010"},  {2, "1110001000010"},  {4, "1110001100011"},
+                      {8, "1111011100011"},  {15, "1111111111111"}, {16, "1111111101111"},
                       {24, "1111111111011"}, {32, "1111111111011"}, {12, "0000001000000"}};
   for (const Row& r : rows) {
     ContextDescriptor c;
     c.SetData(4, 1, 0, ImageData::FormatFromDepth(r.depth), nullptr);
     const void* entries[13];
     const ContextPrimitives& t = c.Primitives();
-    const void* all[] = {reinterpret_cast<const void*>(t.PixelPut), reinterpret_cast<const void*>(t.SpanFill),
-                         reinterpret_cast<const void*>(t.PixelGet), reinterpret_cast<const void*>(t.PixelCopy),
-                         reinterpret_cast<const void*>(t.PixelBlend), reinterpret_cast<const void*>(t.PixelCopyMasked),
-                         reinterpret_cast<const void*>(t.AreaBlend), reinterpret_cast<const void*>(t.AreaBlendMasked),
+    const void* all[] = {reinterpret_cast<const void*>(t.PixelPut),
+                         reinterpret_cast<const void*>(t.SpanFill),
+                         reinterpret_cast<const void*>(t.PixelGet),
+                         reinterpret_cast<const void*>(t.PixelCopy),
+                         reinterpret_cast<const void*>(t.PixelBlend),
+                         reinterpret_cast<const void*>(t.PixelCopyMasked),
+                         reinterpret_cast<const void*>(t.AreaBlend),
+                         reinterpret_cast<const void*>(t.AreaBlendMasked),
                          reinterpret_cast<const void*>(t.AreaScaleBlendMasked),
-                         reinterpret_cast<const void*>(t.AreaBlendKeyed), reinterpret_cast<const void*>(t.BoxBlendFill),
-                         reinterpret_cast<const void*>(t.RowCopy), reinterpret_cast<const void*>(t.RowCopyKeyed)};
+                         reinterpret_cast<const void*>(t.AreaBlendKeyed),
+                         reinterpret_cast<const void*>(t.BoxBlendFill),
+                         reinterpret_cast<const void*>(t.RowCopy),
+                         reinterpret_cast<const void*>(t.RowCopyKeyed)};
     std::memcpy(entries, all, sizeof entries);
     std::string got;
     for (const void* e : entries) got += e != nullptr ? '1' : '0';

@@ -67,10 +67,10 @@ using Pixels = std::vector<uint32_t>;
 struct Case {
   int source;
   int target;
-  Pixels plain;           // no key, no replacement
-  Pixels replaced;        // no key, with replacement
-  Pixels keyed;           // key, no replacement
-  Pixels keyedReplaced;   // key and replacement
+  Pixels plain;          // no key, no replacement
+  Pixels replaced;       // no key, with replacement
+  Pixels keyed;          // key, no replacement
+  Pixels keyedReplaced;  // key and replacement
 };
 
 Case Same(int s, int t, Pixels all) { return {s, t, all, all, all, all}; }
@@ -170,8 +170,7 @@ TEST_P(ConversionTable, PixelsKeyAndReplacement) {
     ASSERT_TRUE(target.CreateData(3, 1, c.target));
     std::memset(target.Data(), 0xEE, static_cast<size_t>(target.DataSize()));
     ASSERT_TRUE(source.ConvertInto(&target, v.useKey, kKey, 0, 0, 0, 0, v.replacement)) << v.name;
-    for (int x = 0; x < 3; ++x)
-      EXPECT_EQ(target.GetPixel(x, 0), (*v.expected)[x]) << v.name << ", pixel " << x;
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(target.GetPixel(x, 0), (*v.expected)[x]) << v.name << ", pixel " << x;
   }
 }
 
@@ -187,8 +186,8 @@ TEST(ConversionTable, MissingPairsLeaveTheTarget) {
     int source, target;
     bool useKey;
   };
-  const Missing missing[] = {{4, 7, false}, {4, 4, true},  {9, 3, false}, {13, 1, false}, {1, 8, false},
-                             {5, 5, true},  {6, 6, true},  {11, 7, false}, {12, 2, false}, {8, 5, false}};
+  const Missing missing[] = {{4, 7, false}, {4, 4, true}, {9, 3, false},  {13, 1, false}, {1, 8, false},
+                             {5, 5, true},  {6, 6, true}, {11, 7, false}, {12, 2, false}, {8, 5, false}};
   for (const Missing& m : missing) {
     ImageData source = MakeSource(m.source);
     ImageData target;

@@ -1,17 +1,17 @@
-#include "Common/Grafik/Image.h"
-#include "platform/testing/Display.h"
-#include "platform/testing/Faults.h"
-#include "platform/testing/MessageCapture.h"
-#include "platform/testing/MessageBoxes.h"
-#include "platform/testing/DirectDraw.h"
-#include "tests/grafik/RasterTestSupport.h"
-#include "tests/support/PlainWindow.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "Common/Grafik/Image.h"
+#include "platform/testing/DirectDraw.h"
+#include "platform/testing/Display.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageBoxes.h"
+#include "platform/testing/MessageCapture.h"
+#include "tests/grafik/RasterTestSupport.h"
+#include "tests/support/PlainWindow.h"
 
 namespace {
 
@@ -41,9 +41,17 @@ class Pages : public ::testing::Test {
 // The windowed page.
 
 TEST_F(Pages, GdiPageDepthsPitchesAndFlags) {
-  struct Case { int width; unsigned depth, pageDepth, flags; int pitch; } cases[] = {
-      {10, 16, 15, 0x40000000, 20}, {10, 15, 15, 0x40000000, 20}, {3, 24, 24, 0, 12}, {5, 1, 1, 0, 4},
-      {5, 4, 4, 0, 4},              {1, 8, 8, 0, 4},              {7, 32, 32, 0, 28}};
+  struct Case {
+    int width;
+    unsigned depth, pageDepth, flags;
+    int pitch;
+  } cases[] = {{10, 16, 15, 0x40000000, 20},
+               {10, 15, 15, 0x40000000, 20},
+               {3, 24, 24, 0, 12},
+               {5, 1, 1, 0, 4},
+               {5, 4, 4, 0, 4},
+               {1, 8, 8, 0, 4},
+               {7, 32, 32, 0, 28}};
   for (const auto& c : cases) {
     GDIPage page;
     ASSERT_TRUE(page.Create(window, c.width, 3, c.depth)) << c.depth;
@@ -226,9 +234,12 @@ TEST_F(Pages, DirectXPageEntersTheModeAndFlipsFrames) {
 }
 
 TEST_F(Pages, DirectXPageSettlesSixteenBitsByTheGreenMask) {
-  struct Case { unsigned asked; DWORD green; unsigned depth, flags; } cases[] = {
-      {16, 0x03E0, 15, 0xC0000000}, {16, 0x07E0, 16, 0xA0000000}, {15, 0x07E0, 15, 0xC0000000},
-      {32, 0x07E0, 32, 0}, {24, 0x07E0, 24, 0}, {8, 0x07E0, 8, 0}};
+  struct Case {
+    unsigned asked;
+    DWORD green;
+    unsigned depth, flags;
+  } cases[] = {{16, 0x03E0, 15, 0xC0000000}, {16, 0x07E0, 16, 0xA0000000}, {15, 0x07E0, 15, 0xC0000000},
+               {32, 0x07E0, 32, 0},          {24, 0x07E0, 24, 0},          {8, 0x07E0, 8, 0}};
   for (const auto& c : cases) {
     Platform::Test::SetGreenMask16(c.green);
     DirectXPage page;
@@ -274,9 +285,7 @@ TEST_F(Pages, FailuresLeaveTheirLines) {
     lost();
     Faults::Fail("IDirectDrawSurface::Restore", static_cast<DWORD>(DDERR_GENERIC), 1, 1);  // primary first
   };
-  auto failing = [](const char* call) {
-    return [call] { Faults::Fail(call, static_cast<DWORD>(DDERR_GENERIC)); };
-  };
+  auto failing = [](const char* call) { return [call] { Faults::Fail(call, static_cast<DWORD>(DDERR_GENERIC)); }; };
   struct Case {
     const char* what;
     Fault arm;
@@ -314,10 +323,10 @@ TEST_F(Pages, FailuresLeaveTheirLines) {
 }
 
 TEST_F(Pages, DirectXPageUndoesEveryFailedStep) {
-  const char* calls[] = {"IDirectDraw::SetCooperativeLevel", "IDirectDraw::SetDisplayMode",
-                         "IDirectDraw::CreateSurface",       "IDirectDrawSurface::GetAttachedSurface",
-                         "IDirectDraw::GetCaps",             "IDirectDraw::CreatePalette",
-                         "IDirectDrawSurface::SetPalette"};
+  const char* calls[] = {
+      "IDirectDraw::SetCooperativeLevel",       "IDirectDraw::SetDisplayMode", "IDirectDraw::CreateSurface",
+      "IDirectDrawSurface::GetAttachedSurface", "IDirectDraw::GetCaps",        "IDirectDraw::CreatePalette",
+      "IDirectDrawSurface::SetPalette"};
   for (const char* call : calls) {
     DirectXPage page;
     Faults::Fail(call, static_cast<DWORD>(DDERR_GENERIC));

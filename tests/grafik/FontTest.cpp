@@ -149,8 +149,10 @@ TEST(Font, FontFilesThatEndEarlyOrLie) {
   rows.push_back({"unknown chunk, then end", Bytes().u8(3).u8(4).u32(1).u32(7).u32(0), true, 0});
   rows.push_back({"header only", Bytes().u8(3), true, 0});
   rows.push_back({"huge count", Bytes().u8(3).u8(4).u32(0xFFFFFFFF).u32(1).u32('A').u32(1).u32(1).u16(5), true, 1});
-  rows.push_back({"wider than 65535", Bytes().u8(3).u8(4).u32(1).u32(1).u32('A').u32(70000).u32(1).fill(140000, 0), true, 0});
-  rows.push_back({"more pixels than bytes", Bytes().u8(3).u8(6).u32(1).u32(1).u32('A').u32(1000).u32(1000).fill(16, 0), true, 0});
+  rows.push_back(
+      {"wider than 65535", Bytes().u8(3).u8(4).u32(1).u32(1).u32('A').u32(70000).u32(1).fill(140000, 0), true, 0});
+  rows.push_back(
+      {"more pixels than bytes", Bytes().u8(3).u8(6).u32(1).u32(1).u32('A').u32(1000).u32(1000).fill(16, 0), true, 0});
   rows.push_back({"chunk id cut short", Bytes().u8(3).u8(4).u32(1).u16(1), true, 0});
   for (Row& r : rows) {
     MemoryStream stream(r.bytes.data.data(), static_cast<uint32_t>(r.bytes.data.size()), 1);
@@ -165,7 +167,7 @@ TEST(Font, ReadsFNTBlocks) {
   Bytes file;
   file.fill(23, 0).u16(2).fill(7, 0);
   file.u16(2).u16(1).u16(0x7C00).u16(0x0000);  // letter 0: 2 x 1
-  file.u16(3).u16(2).fill(12, 0x11);          // letter 1: 3 x 2
+  file.u16(3).u16(2).fill(12, 0x11);           // letter 1: 3 x 2
   MemoryStream stream(file.data.data(), static_cast<uint32_t>(file.data.size()), 1);
   Font font(8, 12);
   ASSERT_TRUE(font.LoadFNTAt(stream, 16));

@@ -94,8 +94,13 @@ TEST(GFXPage, PixelsByDepth) {
     unsigned colour;
     unsigned readBack;
   };
-  const Row rows[] = {{1, 5, 1}, {4, 0x1F, 0x0F}, {8, 0x1AB, 0xAB}, {15, 0x17FFF, 0x7FFF},
-                      {16, 0xF81F, 0xF81F}, {24, 0xAB123456, 0x123456}, {32, 0xAB123456, 0xAB123456}};
+  const Row rows[] = {{1, 5, 1},
+                      {4, 0x1F, 0x0F},
+                      {8, 0x1AB, 0xAB},
+                      {15, 0x17FFF, 0x7FFF},
+                      {16, 0xF81F, 0xF81F},
+                      {24, 0xAB123456, 0x123456},
+                      {32, 0xAB123456, 0xAB123456}};
   for (const Row& r : rows) {
     BufferPage page(9, 3, r.depth);
     page.PutPixel(5, 2, r.colour, true);
@@ -160,8 +165,8 @@ TEST(GFXPage, RowFillsMatchSinglePixels) {
         }
         filled.HLine(r[0], r[1], 1, colour, true);
         for (int x = std::min(r[0], r[1]); x <= std::max(r[0], r[1]); ++x) single.PutPixel(x, 1, colour, true);
-        EXPECT_EQ(filled.Bytes(), single.Bytes()) << "depth " << depth << " from " << r[0] << " to " << r[1]
-                                                  << (clip ? " clipped" : "");
+        EXPECT_EQ(filled.Bytes(), single.Bytes())
+            << "depth " << depth << " from " << r[0] << " to " << r[1] << (clip ? " clipped" : "");
       }
     }
   }
@@ -247,8 +252,8 @@ TEST(GFXPage, Lines) {
 TEST(GFXPage, Ellipses) {
   BufferPage page(11, 11, 8);
   page.Ellipse(5, 5, 2, 2, 1);
-  EXPECT_EQ(SetPixels(page), (std::set<std::pair<int, int>>{
-                                 {7, 5}, {3, 5}, {4, 6}, {4, 4}, {6, 6}, {6, 4}, {5, 7}, {5, 3}}));
+  EXPECT_EQ(SetPixels(page),
+            (std::set<std::pair<int, int>>{{7, 5}, {3, 5}, {4, 6}, {4, 4}, {6, 6}, {6, 4}, {5, 7}, {5, 3}}));
   BufferPage filled(11, 11, 8);
   filled.FilledEllipse(5, 5, 2, 2, 1);
   std::set<std::pair<int, int>> disc;
@@ -284,10 +289,12 @@ TEST(GFXPage, PixelEffects) {
     unsigned result;
   };
   const Row rows[] = {
-      {15, 0, 0x7FFF, 0, 100, 0},      {15, 0, 0, 1, 1, 0x0421},       {15, 0, 0x7FFF, 2, 0, 0x3DEF},
-      {15, 0, 0x7C00, 1, 2, 0x7C42},   {16, 0, 0xFFFF, 0, 100, 0},     {16, 0, 0, 1, 1, 0x0821},
-      {16, 0, 0xFFFF, 2, 0, 0x7BEF},   {16, 0, 0xF800, 1, 1, 0xF821},  {16, 0, 0x0842, 0, 1, 0x0021},
-      {16, 0x40000000u | 0x80000000u, 0, 1, 1, 0x0421},                {8, 0, 0x80, 0, 5, 0x80},
+      {15, 0, 0x7FFF, 0, 100, 0},    {15, 0, 0, 1, 1, 0x0421},
+      {15, 0, 0x7FFF, 2, 0, 0x3DEF}, {15, 0, 0x7C00, 1, 2, 0x7C42},
+      {16, 0, 0xFFFF, 0, 100, 0},    {16, 0, 0, 1, 1, 0x0821},
+      {16, 0, 0xFFFF, 2, 0, 0x7BEF}, {16, 0, 0xF800, 1, 1, 0xF821},
+      {16, 0, 0x0842, 0, 1, 0x0021}, {16, 0x40000000u | 0x80000000u, 0, 1, 1, 0x0421},
+      {8, 0, 0x80, 0, 5, 0x80},
   };
   for (const Row& r : rows) {
     BufferPage page(4, 4, r.depth);

@@ -17,9 +17,9 @@ TEST(ImageData, FormatTables) {
   struct Row {
     int format, bits, bitsOf, bytes, lineOf10;
   };
-  const Row rows[] = {{1, 8, 8, 1, 10},   {2, 16, 16, 2, 20}, {3, 15, 16, 2, 20}, {4, 16, 16, 2, 20},
-                      {5, 24, 24, 3, 30}, {6, 32, 32, 4, 40}, {7, 32, 32, 4, 40}, {8, 8, 8, 1, 10},
-                      {9, 16, 16, 2, 20}, {10, 0, 0, 0, 0},   {11, 4, 4, 1, 5},   {12, 1, 1, 1, 2},
+  const Row rows[] = {{1, 8, 8, 1, 10},   {2, 16, 16, 2, 20},  {3, 15, 16, 2, 20},  {4, 16, 16, 2, 20},
+                      {5, 24, 24, 3, 30}, {6, 32, 32, 4, 40},  {7, 32, 32, 4, 40},  {8, 8, 8, 1, 10},
+                      {9, 16, 16, 2, 20}, {10, 0, 0, 0, 0},    {11, 4, 4, 1, 5},    {12, 1, 1, 1, 2},
                       {13, 2, 2, 1, 3},   {14, 32, 32, 4, 40}, {15, 32, 32, 4, 40}, {16, 0, 0, 0, 0},
                       {-1, 0, 0, 0, 0}};
   for (const Row& r : rows) {
@@ -129,7 +129,7 @@ TEST(ImageData, SetDataDescribesAForeignBuffer) {
     EXPECT_EQ(d.Pitch(), 8);
     EXPECT_EQ(d.GetPixel(1, 1), 0x1234u);
     EXPECT_EQ(d.Palette().Entries(), 256);  // left as it was
-  }  // the destructor leaves the buffer alone
+  }                                         // the destructor leaves the buffer alone
   EXPECT_EQ(pixels[5], 0x1234);
 }
 
@@ -156,10 +156,10 @@ TEST(ImageData, PixelsAsColours) {
     uint32_t rgb;
   };
   const Row rows[] = {
-      {ImageData::A1R5G5B5, 0x8421, 0xFF080808}, {ImageData::A1R5G5B5, 0x7FFF, 0x00FFFFFF},
-      {ImageData::X1R5G5B5, 0x7FFF, 0xFFFFFFFF}, {ImageData::X1R5G5B5, 0x0421, 0xFF080808},
-      {ImageData::R5G6B5, 0x07E0, 0xFF00FF00},   {ImageData::R5G6B5, 0x0020, 0xFF000400},
-      {ImageData::R8G8B8, 0x123456, 0xFF123456}, {ImageData::X8R8G8B8, 0x00123456, 0xFF123456},
+      {ImageData::A1R5G5B5, 0x8421, 0xFF080808},     {ImageData::A1R5G5B5, 0x7FFF, 0x00FFFFFF},
+      {ImageData::X1R5G5B5, 0x7FFF, 0xFFFFFFFF},     {ImageData::X1R5G5B5, 0x0421, 0xFF080808},
+      {ImageData::R5G6B5, 0x07E0, 0xFF00FF00},       {ImageData::R5G6B5, 0x0020, 0xFF000400},
+      {ImageData::R8G8B8, 0x123456, 0xFF123456},     {ImageData::X8R8G8B8, 0x00123456, 0xFF123456},
       {ImageData::A8R8G8B8, 0x40123456, 0x40123456}, {ImageData::A4R4G4B4, 0x8F1E, 0x88FF11EE},
   };
   for (const Row& r : rows) {

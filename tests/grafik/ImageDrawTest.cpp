@@ -34,8 +34,8 @@ TEST(ImageDraw, OpaqueCopyClipsAndAddsTheOffset) {
   };
   // Inside, clipped on each side, shifted by the offset, and flush with
   // the bottom right corner (inside by no pixel to spare, then out by one).
-  const Row rows[] = {{2, 3, 0, 0},  {-3, 0, 0, 0}, {0, -2, 0, 0}, {1, 1, 3, 2},
-                      {14, 10, 0, 0}, {11, 8, 0, 0}, {10, 7, 1, 1}, {12, 8, 0, 0}, {11, 9, 0, 0}};
+  const Row rows[] = {{2, 3, 0, 0},  {-3, 0, 0, 0}, {0, -2, 0, 0}, {1, 1, 3, 2}, {14, 10, 0, 0},
+                      {11, 8, 0, 0}, {10, 7, 1, 1}, {12, 8, 0, 0}, {11, 9, 0, 0}};
   for (const Row& r : rows) {
     for (unsigned flags : {0u, Image::FlagRunListIfAny}) {
       BufferPage page(16, 12, 16);
@@ -374,11 +374,14 @@ TEST(ImageDraw, TextScreenPicture) {
     for (int row = 0; row < 25; ++row)
       for (int column = 0; column < 80; ++column) {
         const unsigned g = glyphOf(column, row);
-        std::unique_ptr<Image> cell(glyphs.GetSubImage(static_cast<int>((g & 63) * 8), static_cast<int>((g >> 6) * 12), 8, 12));
+        std::unique_ptr<Image> cell(
+            glyphs.GetSubImage(static_cast<int>((g & 63) * 8), static_cast<int>((g >> 6) * 12), 8, 12));
         ASSERT_NE(cell, nullptr);
         for (unsigned y = 0; y < 12; ++y)
           for (unsigned x = 0; x < 8; ++x)
-            cell->PutPixel(x, y, pack555(colours[cell->GetPixel(x, y) != 0 ? foreground(column, row) : background(column, row)]));
+            cell->PutPixel(x, y,
+                           pack555(
+                               colours[cell->GetPixel(x, y) != 0 ? foreground(column, row) : background(column, row)]));
         ASSERT_TRUE(cell->PutImage(&page, column * 8, row * 12, Image::FlagRunListIfAny));
         ASSERT_EQ(cell->GetDepth(), 16u);
       }

@@ -13,8 +13,8 @@
 #include "platform/Errors.h"
 #include "platform/testing/TempFolder.h"
 #include "tests/core/ViewerLog.h"
-#include "tests/support/Programs.h"
 #include "tests/support/HostFiles.h"
+#include "tests/support/Programs.h"
 
 using Platform::Test::TempFolder;
 using Vek::Graphic::Image;
@@ -243,7 +243,9 @@ TEST(ImageFile, PaletteFiles) {
       ASSERT_EQ(loaded.Green(i), kept ? 20 : 0) << i;
       ASSERT_EQ(loaded.Blue(i), kept ? saved.Blue(i) : 0) << i;
     }
-    if (c.entries == 256) { EXPECT_EQ(loaded, saved); }
+    if (c.entries == 256) {
+      EXPECT_EQ(loaded, saved);
+    }
   }
   Palette loaded(2);
 
@@ -325,11 +327,11 @@ TEST(ImageFile, TGAFromImageMagick) {
 TEST(ImageFile, TGAHeadersThatPromiseTooMuch) {
   TempFolder folder;
   std::string header(18, '\0');
-  header[2] = 2;     // true colour
-  header[12] = 4;    // width 4
-  header[14] = 2;    // height 2
+  header[2] = 2;   // true colour
+  header[12] = 4;  // width 4
+  header[14] = 2;  // height 2
   header[16] = 24;
-  header[0] = 10;    // a 10-byte image ID
+  header[0] = 10;  // a 10-byte image ID
   const std::string pixels(24, '\x33');
   struct Case {
     const char* name;

@@ -1,3 +1,5 @@
+#include "Common/Grafik/Image.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "Common/Grafik/Image.h"
 #include "core/ByteBuffer.h"
 #include "core/MemoryStream.h"
 #include "tests/grafik/PixelAllocationFaults.h"
@@ -174,7 +175,10 @@ TEST(Image, PixelsAndTransparentColours) {
   struct Row {
     unsigned depth, stored, rgb;
   };
-  const Row rows[] = {{16, 0xF81F, 0xFF00FF}, {24, 0xFF00FF, 0xFF00FF}, {15, 0x7C1F, 0xFF00FF}, {32, 0xFF00FF, 0xFF00FF}};
+  const Row rows[] = {{16, 0xF81F, 0xFF00FF},
+                      {24, 0xFF00FF, 0xFF00FF},
+                      {15, 0x7C1F, 0xFF00FF},
+                      {32, 0xFF00FF, 0xFF00FF}};
   for (const Row& r : rows) {
     Image image(1, 1, r.depth);
     image.SetTransparentColor(0xFF00FF);
@@ -272,8 +276,8 @@ TEST(Image, ToAndFromImageData) {
     int format;
     unsigned depth;
   };
-  const Row rows[] = {{1, 8}, {3, 15}, {4, 16}, {5, 24}, {6, 32}, {7, 32}, {8, 8}, {11, 4}, {12, 1}, {13, 2},
-                      {9, 0}, {14, 0}};
+  const Row rows[] = {{1, 8}, {3, 15}, {4, 16}, {5, 24}, {6, 32}, {7, 32},
+                      {8, 8}, {11, 4}, {12, 1}, {13, 2}, {9, 0},  {14, 0}};
   for (const Row& r : rows) {
     ImageData d;
     ASSERT_TRUE(d.CreateData(5, 2, r.format));

@@ -2,8 +2,6 @@
 // capture of the lines that reach the log viewer window.
 #pragma once
 
-#include "tests/core/ViewerLog.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "platform/Window.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
+#include "tests/core/ViewerLog.h"
 
 namespace RasterTest {
 

@@ -1,11 +1,11 @@
-#include "gui/Component.h"
 #include "gui/ComponentContainer.h"
-
-#include "tests/gui/GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include "gui/Component.h"
+#include "tests/gui/GuiTestSupport.h"
 
 namespace {
 
@@ -555,7 +555,9 @@ TEST(PendingDeletes, AChildQueuedBeforeRemoveAllComponentsIsStillDestroyed) {
     EXPECT_TRUE(elsewhere.Children().empty());
     c.end(root);
     EXPECT_FALSE(queuedLives.Lives());
-    if (root) { EXPECT_EQ(root->PendingDeleteCount(), 0u); }
+    if (root) {
+      EXPECT_EQ(root->PendingDeleteCount(), 0u);
+    }
     delete root;
     delete kept;
   }

@@ -1,10 +1,10 @@
 #include "core/ComponentEvents.h"
 
-#include "gui/Component.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include "gui/Component.h"
 
 namespace {
 

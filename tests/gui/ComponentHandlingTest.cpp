@@ -1,8 +1,7 @@
-#include "gui/Component.h"
-
-#include "tests/gui/GuiTestSupport.h"
-
 #include <gtest/gtest.h>
+
+#include "gui/Component.h"
+#include "tests/gui/GuiTestSupport.h"
 
 namespace {
 

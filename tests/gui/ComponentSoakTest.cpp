@@ -3,15 +3,14 @@
 // dispatch runs), routed mouse events with moves and drags, and the deferred
 // destruction. After every step no container may hold a reference outside its
 // own subtree; the sanitizers catch any use of a dead component.
-#include "gui/Component.h"
-
-#include "tests/gui/GuiTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <vector>
+
+#include "gui/Component.h"
+#include "tests/gui/GuiTestSupport.h"
 
 namespace {
 
@@ -68,9 +67,8 @@ class Soak {
   }
 
   Component* NewComponent() {
-    return new SoakComponent(static_cast<int>(Pick(300)), static_cast<int>(Pick(300)),
-                             1 + static_cast<int>(Pick(120)), 1 + static_cast<int>(Pick(120)),
-                             static_cast<int>(Pick(50)));
+    return new SoakComponent(static_cast<int>(Pick(300)), static_cast<int>(Pick(300)), 1 + static_cast<int>(Pick(120)),
+                             1 + static_cast<int>(Pick(120)), static_cast<int>(Pick(50)));
   }
 
   // A component taken out of the tree belongs to the test until it is added
@@ -165,9 +163,8 @@ class Soak {
       case 9:
       case 10:
       case 11: {
-        static const std::uint32_t kTypes[] = {CE_MouseMove, CE_MouseMove, CE_MouseMove, CE_MouseWheel,
-                                               CE_LeftDown,  CE_LeftUp,    CE_RightDown, CE_RightUp,
-                                               CE_MouseLeave};
+        static const std::uint32_t kTypes[] = {CE_MouseMove, CE_MouseMove, CE_MouseMove, CE_MouseWheel, CE_LeftDown,
+                                               CE_LeftUp,    CE_RightDown, CE_RightUp,   CE_MouseLeave};
         ComponentEvent e = GuiTest::Mouse(kTypes[Pick(9)], static_cast<int>(Pick(450)) - 20,
                                           static_cast<int>(Pick(450)) - 20, Pick(4));
         root.HandleEvent(e);
@@ -179,15 +176,9 @@ class Soak {
       case 13:
         if (Component* c = RandomTreeComponent()) {
           switch (Pick(4)) {
-            case 0:
-              c->SetVisible(!c->IsVisible());
-              break;
-            case 1:
-              c->Enable(!c->IsEnabled());
-              break;
-            case 2:
-              c->ModifyFlags(Pick(2) ? CF_DragSource : CF_DropTarget, 0);
-              break;
+            case 0: c->SetVisible(!c->IsVisible()); break;
+            case 1: c->Enable(!c->IsEnabled()); break;
+            case 2: c->ModifyFlags(Pick(2) ? CF_DragSource : CF_DropTarget, 0); break;
             default:
               c->ModifyFlags(Pick(2) ? std::uint32_t{CF_Movable | CF_TabStop} : 0u,
                              Pick(2) ? std::uint32_t{CF_NoFocusOnClick} : 0u);

@@ -1,11 +1,11 @@
 #include "gui/Component.h"
 
-#include "core/EventQueue.h"
-#include "tests/gui/GuiTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include "core/EventQueue.h"
+#include "tests/gui/GuiTestSupport.h"
 
 namespace {
 
@@ -39,8 +39,7 @@ TEST(Component, EdgeSizesShapeTheClientRectangle) {
   for (const Case& c : cases) {
     Component comp(0, 0, 20, 10, 1);
     comp.ModifyEdge(c.edge, 0);
-    EXPECT_EQ(comp.GetClientRectangle(), math::tRect<int>(c.frame, c.frame, 20 - c.frame, 10 - c.frame))
-        << c.edge;
+    EXPECT_EQ(comp.GetClientRectangle(), math::tRect<int>(c.frame, c.frame, 20 - c.frame, 10 - c.frame)) << c.edge;
   }
   Component grow(1);
   grow.ModifyEdge(0x1, 0);

@@ -1,10 +1,9 @@
-#include "gui/Component.h"
+#include <gtest/gtest.h>
 
 #include "core/Conversion.h"
 #include "core/XML.h"
+#include "gui/Component.h"
 #include "tests/gui/GuiTestSupport.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -64,7 +63,7 @@ TEST(ComponentXML, EnabledAndVisibleOnlyDisableOrHide) {
     const char* flags;
     bool disabled;
   } cases[] = {
-      {"no", "0", true},   {"N", "0", true},   {"False", "0", true}, {"true", "0", false},
+      {"no", "0", true},   {"N", "0", true},     {"False", "0", true}, {"true", "0", false},
       {"true", "2", true}, {"NOPE", "0", false}, {"", "0", false},
   };
   for (const Case& t : cases) {
@@ -173,8 +172,8 @@ TEST(ComponentXML, LoadingSendsTheStateEvents) {
   GuiTest::Probe p(1);
   XMLElement e = Element({{"X", "1"}, {"Caption", "c"}, {"Style", "2"}, {"Enabled", "no"}});
   p.LoadFromXML(&e, nullptr);
-  for (std::uint32_t type : {CE_SetPosition, CE_SetSize, CE_SetCaption, CE_EdgeChanged, CE_FlagsChanged,
-                             CE_StyleChanged, CE_Enable})
+  for (std::uint32_t type :
+       {CE_SetPosition, CE_SetSize, CE_SetCaption, CE_EdgeChanged, CE_FlagsChanged, CE_StyleChanged, CE_Enable})
     EXPECT_TRUE(p.Got(type)) << type;
 }
 

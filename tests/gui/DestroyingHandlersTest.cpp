@@ -8,13 +8,13 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
-#include <iterator>
-#include <tuple>
-#include <utility>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/XML.h"
@@ -153,7 +153,9 @@ struct World {
       }
     }
     for (Component* ref : {d.GetFocus(), d.GetHover(), d.GetCapture(), d.GetModalComponent()})
-      if (ref) { EXPECT_TRUE(Lives(ref)); }
+      if (ref) {
+        EXPECT_TRUE(Lives(ref));
+      }
   }
 
   // Declared before the displayer: the nodes report to them while it goes.
@@ -257,8 +259,7 @@ bool Ear::HandleEvent(const OutputEvent& e) {
 }
 
 // The trigger acts when the actor receives a component event of a type.
-std::function<bool(Node*, const ComponentEvent&)> ActsOn(World& t, std::uint32_t type,
-                                                         std::uint16_t key = 0) {
+std::function<bool(Node*, const ComponentEvent&)> ActsOn(World& t, std::uint32_t type, std::uint16_t key = 0) {
   return [&t, type, key](Node* n, const ComponentEvent& e) {
     if (n != t.x || e.type != type || e.key != key || t.acted) return false;
     t.Act();
@@ -283,24 +284,40 @@ std::vector<Node*> WindowSubtree(const World& t) { return {t.w, t.s0, t.x, t.k, 
 // index 2.
 void ExpectSectionsSet(World& t) {
   for (const Node* n : WindowSubtree(t))
-    if (t.Lives(n)) { EXPECT_EQ(n->GetTextureSectionAt(2).second, 9u) << n->GetID(); }
+    if (t.Lives(n)) {
+      EXPECT_EQ(n->GetTextureSectionAt(2).second, 9u) << n->GetID();
+    }
 }
 
 // The actor, if it lives, got both of its queued events, and the update
 // went on with every component that lives.
 void ExpectQueueWorkedOff(World& t) {
-  if (t.Lives(t.x)) { EXPECT_EQ(t.x->Count(kPoke), 2); }
+  if (t.Lives(t.x)) {
+    EXPECT_EQ(t.x->Count(kPoke), 2);
+  }
   for (const Node* n : t.All())
-    if (t.Lives(n)) { EXPECT_GE(n->ticks, 1) << n->GetID(); }
+    if (t.Lives(n)) {
+      EXPECT_GE(n->ticks, 1) << n->GetID();
+    }
 }
 
 // The display pass draws every level up to a child that left it.
 void ExpectDrawnUpToWhatLeft(const World& t, bool childrenOfAClosedActor) {
-  if (t.Lives(t.a)) { EXPECT_EQ(t.a->frames, 1); }
-  if (t.Lives(t.s0)) { EXPECT_EQ(t.s0->frames, 1); }
-  if (t.Lives(t.s2)) { EXPECT_EQ(t.s2->frames, t.xInW ? 1 : 0); }
-  if (t.Lives(t.q)) { EXPECT_EQ(t.q->frames, t.wInD ? 1 : 0); }
-  if (t.Lives(t.k)) { EXPECT_EQ(t.k->frames, t.Lives(t.x) && (childrenOfAClosedActor || t.xVisible) ? 1 : 0); }
+  if (t.Lives(t.a)) {
+    EXPECT_EQ(t.a->frames, 1);
+  }
+  if (t.Lives(t.s0)) {
+    EXPECT_EQ(t.s0->frames, 1);
+  }
+  if (t.Lives(t.s2)) {
+    EXPECT_EQ(t.s2->frames, t.xInW ? 1 : 0);
+  }
+  if (t.Lives(t.q)) {
+    EXPECT_EQ(t.q->frames, t.wInD ? 1 : 0);
+  }
+  if (t.Lives(t.k)) {
+    EXPECT_EQ(t.k->frames, t.Lives(t.x) && (childrenOfAClosedActor || t.xVisible) ? 1 : 0);
+  }
 }
 
 struct Action {
@@ -316,224 +333,271 @@ struct Path {
 
 // What the handler destroys.
 const Action kActions[] = {
-      {"itself", [](World& t) { delete t.x; }},
-      {"an earlier sibling", [](World& t) { delete t.s0; }},
-      {"a later sibling", [](World& t) { delete t.s2; }},
-      {"its own children", [](World& t) { t.x->RemoveAllComponents(); }},
-      {"its parent", [](World& t) { delete t.w; }},
-      {"its parent's children", [](World& t) { t.w->RemoveAllComponents(); }},
-      {"a later top-level component", [](World& t) { delete t.q; }},
-      {"the whole tree",
-       [](World& t) {
-         while (!t.d.Children().empty()) delete t.d.Children().back();
-       }},
-      {"itself, deferred", [](World& t) { t.d.CloseComponent(t.x); }},
-      // More siblings than the window's sequence of children has room for.
-      {"nothing, adding siblings",
-       [](World& t) {
-         for (int i = 0; i < 8; ++i) t.Add(t.w, 0, 80, 5, 5, 30 + i);
-       }},
-      {"the displayer", [](World& t) { delete &t.d; }},
+    {"itself", [](World& t) { delete t.x; }},
+    {"an earlier sibling", [](World& t) { delete t.s0; }},
+    {"a later sibling", [](World& t) { delete t.s2; }},
+    {"its own children", [](World& t) { t.x->RemoveAllComponents(); }},
+    {"its parent", [](World& t) { delete t.w; }},
+    {"its parent's children", [](World& t) { t.w->RemoveAllComponents(); }},
+    {"a later top-level component", [](World& t) { delete t.q; }},
+    {"the whole tree",
+     [](World& t) {
+       while (!t.d.Children().empty()) delete t.d.Children().back();
+     }},
+    {"itself, deferred", [](World& t) { t.d.CloseComponent(t.x); }},
+    // More siblings than the window's sequence of children has room for.
+    {"nothing, adding siblings",
+     [](World& t) {
+       for (int i = 0; i < 8; ++i) t.Add(t.w, 0, 80, 5, 5, 30 + i);
+     }},
+    {"the displayer", [](World& t) { delete &t.d; }},
 };
 
 // Where the handler runs: what sets the trigger, the call that reaches it,
 // and what the walk must have done with what lives.
 const Path kPaths[] = {
-      {"the resize sent to the tree", [](World& t) { t.onEvent = ActsOn(t, CE_DisplayerResized); },
-       [](World& t) { t.d.SetSize(640, 480); },
-       [](World& t) {
-         for (const Node* n : t.All())
-           if (t.Lives(n)) { EXPECT_EQ(n->Count(CE_DisplayerResized), 1) << n->GetID(); }
-       }},
-      {"an event in the container queue",
-       [](World& t) {
-         t.onEvent = ActsOn(t, kPoke);
-         t.x->QueueComponentEvent(ComponentEvent(kPoke, nullptr));
-         t.x->QueueComponentEvent(ComponentEvent(kPoke, nullptr));
-       },
-       [](World& t) { t.d.Update(0.0f); }, ExpectQueueWorkedOff},
-      {"an event in the listener queue",
-       [](World& t) {
-         t.onEvent = ActsOn(t, kPoke);
-         t.x->QueueEvent(ComponentEvent(kPoke, nullptr));
-         t.x->QueueEvent(ComponentEvent(kPoke, nullptr));
-       },
-       [](World& t) { t.d.Update(0.0f); }, ExpectQueueWorkedOff},
-      {"an output handler of a raised event",
-       [](World& t) {
-         t.x->AddOutputHandler(OE_Moved, t.ActingHandler());
-         t.x->AddOutputHandler(OE_Moved, t.AfterHandler());
-         t.x->AddListener(&t.l2);
-       },
-       [](World& t) { t.x->SetPosition(21, 0); },
-       [](World& t) {
-         EXPECT_EQ(t.Heard("h2", OE_Moved), t.Lives(t.x));
-         EXPECT_EQ(t.Heard("L2", OE_Moved), t.xStands);
-       }},
-      {"a listener of a raised event",
-       [](World& t) {
-         t.x->AddListener(&t.l1);
-         t.x->AddListener(&t.l2);
-       },
-       [](World& t) { t.x->SetPosition(21, 0); },
-       [](World& t) { EXPECT_EQ(t.Heard("L2", OE_Moved), t.xStands); }},
-      {"the top level's listener of a generated event",
-       [](World& t) {
-         t.d.AddListener(&t.top);
-         t.x->AddOutputHandler(OE_Char, t.AfterHandler());
-         t.x->AddListener(&t.l2);
-         t.x->RequestFocus();
-       },
-       [](World& t) { t.d.HandleEvent(Key(CE_Char, 'a')); },
-       [](World& t) {
-         EXPECT_TRUE(t.Heard("top", OE_Char));
-         EXPECT_EQ(t.Heard("h2", OE_Char), t.Lives(t.x));
-         EXPECT_EQ(t.Heard("L2", OE_Char), t.xStands);
-       }},
-      {"the deleted notice of a deleted subtree",
-       [](World& t) {
-         t.x->AddOutputHandler(OE_Deleted, t.ActingHandler());
-         for (Node* n : t.All()) n->AddOutputHandler(OE_Deleted, OutputHandler(&t, &World::Deleted));
-       },
-       [](World& t) { t.d.DeleteComponent(t.w); },
-       [](World& t) {
-         for (const Node* n : {t.w, t.s0, t.x, t.k, t.s2})
-           if (t.Lives(n)) { EXPECT_GE(n->deletedNotices, 1) << n->GetID(); }
-         if (t.Lives(t.w)) { EXPECT_TRUE(t.w->IsRemoved()); }
-         t.d.Update(0.0f);  // the deferred deletion still takes the window
-         EXPECT_FALSE(t.Lives(t.w));
-       }},
-      {"the frame drawn", [](World& t) { t.onFrame = [&t](Node* n) { if (n == t.x) t.Act(); }; },
-       [](World& t) { t.d.Display(); }, [](World& t) { ExpectDrawnUpToWhatLeft(t, false); }},
-      {"the frame of the top-level window drawn",
-       [](World& t) { t.onFrame = [&t](Node* n) { if (n == t.w) t.Act(); }; },
-       [](World& t) { t.d.Display(); },
-       [](World& t) {
-         // The window's client area and children follow its frame while it
-         // lives; the top level ends with a window that died in its frame.
-         if (t.Lives(t.a)) { EXPECT_EQ(t.a->frames, 1); }
-         if (t.Lives(t.w)) { EXPECT_EQ(t.w->clients, 1); }
-         for (const Node* n : {t.s0, t.x, t.s2})
-           if (t.Lives(n)) { EXPECT_EQ(n->frames, t.wInD && n->IsVisible() ? 1 : 0) << n->GetID(); }
-         if (t.Lives(t.k)) { EXPECT_EQ(t.k->frames, t.wInD && t.xVisible ? 1 : 0); }
-         if (t.Lives(t.q)) { EXPECT_EQ(t.q->frames, t.wInD ? 1 : 0); }
-       }},
-      {"the client area drawn before the children",
-       [](World& t) { t.onClient = [&t](Node* n) { if (n == t.x) t.Act(); }; },
-       [](World& t) { t.d.Display(); }, [](World& t) { ExpectDrawnUpToWhatLeft(t, true); }},
-      {"the arrow key at the focus",
-       [](World& t) {
-         t.onEvent = ActsOn(t, CE_KeyDown, Ostra::IDB_RIGHT);
-         t.x->RequestFocus();
-       },
-       [](World& t) { t.d.HandleEvent(Key(CE_KeyDown, Ostra::IDB_RIGHT)); },
-       [](World& t) {
-         if (t.Lives(t.s2) && t.Lives(t.x)) {
-           EXPECT_EQ(t.d.GetFocus(), t.s2);
+    {"the resize sent to the tree", [](World& t) { t.onEvent = ActsOn(t, CE_DisplayerResized); },
+     [](World& t) { t.d.SetSize(640, 480); },
+     [](World& t) {
+       for (const Node* n : t.All())
+         if (t.Lives(n)) {
+           EXPECT_EQ(n->Count(CE_DisplayerResized), 1) << n->GetID();
          }
-         if (Component* focus = t.d.GetFocus()) {
-           ASSERT_TRUE(t.Lives(focus));
-           EXPECT_TRUE(focus->HasFocus());
+     }},
+    {"an event in the container queue",
+     [](World& t) {
+       t.onEvent = ActsOn(t, kPoke);
+       t.x->QueueComponentEvent(ComponentEvent(kPoke, nullptr));
+       t.x->QueueComponentEvent(ComponentEvent(kPoke, nullptr));
+     },
+     [](World& t) { t.d.Update(0.0f); }, ExpectQueueWorkedOff},
+    {"an event in the listener queue",
+     [](World& t) {
+       t.onEvent = ActsOn(t, kPoke);
+       t.x->QueueEvent(ComponentEvent(kPoke, nullptr));
+       t.x->QueueEvent(ComponentEvent(kPoke, nullptr));
+     },
+     [](World& t) { t.d.Update(0.0f); }, ExpectQueueWorkedOff},
+    {"an output handler of a raised event",
+     [](World& t) {
+       t.x->AddOutputHandler(OE_Moved, t.ActingHandler());
+       t.x->AddOutputHandler(OE_Moved, t.AfterHandler());
+       t.x->AddListener(&t.l2);
+     },
+     [](World& t) { t.x->SetPosition(21, 0); },
+     [](World& t) {
+       EXPECT_EQ(t.Heard("h2", OE_Moved), t.Lives(t.x));
+       EXPECT_EQ(t.Heard("L2", OE_Moved), t.xStands);
+     }},
+    {"a listener of a raised event",
+     [](World& t) {
+       t.x->AddListener(&t.l1);
+       t.x->AddListener(&t.l2);
+     },
+     [](World& t) { t.x->SetPosition(21, 0); }, [](World& t) { EXPECT_EQ(t.Heard("L2", OE_Moved), t.xStands); }},
+    {"the top level's listener of a generated event",
+     [](World& t) {
+       t.d.AddListener(&t.top);
+       t.x->AddOutputHandler(OE_Char, t.AfterHandler());
+       t.x->AddListener(&t.l2);
+       t.x->RequestFocus();
+     },
+     [](World& t) { t.d.HandleEvent(Key(CE_Char, 'a')); },
+     [](World& t) {
+       EXPECT_TRUE(t.Heard("top", OE_Char));
+       EXPECT_EQ(t.Heard("h2", OE_Char), t.Lives(t.x));
+       EXPECT_EQ(t.Heard("L2", OE_Char), t.xStands);
+     }},
+    {"the deleted notice of a deleted subtree",
+     [](World& t) {
+       t.x->AddOutputHandler(OE_Deleted, t.ActingHandler());
+       for (Node* n : t.All()) n->AddOutputHandler(OE_Deleted, OutputHandler(&t, &World::Deleted));
+     },
+     [](World& t) { t.d.DeleteComponent(t.w); },
+     [](World& t) {
+       for (const Node* n : {t.w, t.s0, t.x, t.k, t.s2})
+         if (t.Lives(n)) {
+           EXPECT_GE(n->deletedNotices, 1) << n->GetID();
          }
-       }},
-      {"the mouse leaving for a sibling",
-       [](World& t) {
-         t.d.HandleEvent(Mouse(CE_MouseMove, kOverX, kRow));
-         ASSERT_EQ(t.w->GetHover(), t.x);
-         t.onEvent = ActsOn(t, CE_MouseLeave);
-       },
-       [](World& t) { t.d.HandleEvent(Mouse(CE_MouseMove, kOverS2, kRow)); },
-       [](World& t) {
-         if (t.Lives(t.s2)) { EXPECT_EQ(t.s2->Count(CE_MouseMove), t.Lives(t.w) ? 1 : 0); }
-         if (t.Lives(t.w)) { EXPECT_TRUE(t.w->GetHover() == nullptr || t.Lives(t.w->GetHover())); }
-       }},
-      {"the handler of a click",
-       [](World& t) {
-         t.x->AddOutputHandler(OE_LeftUp, t.ActingHandler());
-         t.d.HandleEvent(Mouse(CE_MouseMove, kOverX, kRow, 1));
-       },
-       [](World& t) { t.d.HandleEvent(Mouse(CE_MouseMove, kOverX, kRow, 0)); },
-       [](World& t) {
-         if (t.Lives(t.w)) { EXPECT_EQ(t.w->Count(CE_LeftUp), 1); }
-         if (t.xStands) { EXPECT_EQ(t.d.GetFocus(), t.x); }
-       }},
-      {"the tick of the update", [](World& t) { t.acting = "Tick"; }, [](World& t) { t.d.Update(0.0f); },
-       [](World& t) {
-         for (const Node* n : t.All())
-           if (t.Lives(n)) { EXPECT_GE(n->ticks, 1) << n->GetID(); }
-       }},
-      {"the client rectangles recalculated for the texture sections",
-       [](World& t) { t.acting = "RecalcClientRect"; },
-       [](World& t) { t.w->SetTextureSectionAt(2, OsTextureSection(), 9); }, ExpectSectionsSet},
-      {"the edges asked for the texture sections", [](World& t) { t.acting = "GetEdgeWidth"; },
-       [](World& t) { t.w->SetTextureSectionAt(2, OsTextureSection(), 9); }, ExpectSectionsSet},
-      {"the edges asked for a client size", [](World& t) { t.acting = "GetEdgeWidth"; },
-       [](World& t) { t.x->SetClientSize(12, 12); },
-       [](World& t) {
-         if (t.Lives(t.x)) { EXPECT_EQ(t.x->GetWidth(), 14); }
-       }},
-      {"the font replaced",
-       [](World& t) {
-         for (Node* n : t.All()) n->SetFont(&t.oldFont);
-         t.acting = "SetFont";
-       },
-       [](World& t) { t.d.ReplaceFont(&t.oldFont, &t.newFont); },
-       [](World& t) {
-         for (const Node* n : t.All())
-           if (t.Lives(n)) { EXPECT_EQ(n->GetFont(), &t.newFont) << n->GetID(); }
-       }},
-      {"the caption of the tree dumped",
-       [](World& t) {
-         t.q->SetCaption("q");
-         t.viewer.emplace();
-         t.acting = "GetCaption";
-       },
-       [](World& t) { t.d.DumpTree(0); },
-       [](World& t) { EXPECT_EQ(t.viewer->Has("Component - (q)"), t.Lives(t.q)); }},
-      {"the search by ID", [](World& t) { t.acting = "FindComponent"; },
-       [](World& t) { t.found = t.d.FindComponent(3); },
-       [](World& t) { EXPECT_EQ(t.found, t.Lives(t.q) ? t.q : nullptr); }},
-      {"the hit test", [](World& t) { t.acting = "IsInside"; },
-       [](World& t) { t.d.HandleEvent(Mouse(CE_MouseMove, kOverS0, kRow)); },
-       [](World& t) {
-         if (t.Lives(t.w) && t.Lives(t.s0)) { EXPECT_EQ(t.s0->Count(CE_MouseMove), 1); }
-       }},
-      {"the hit test of the component holding the capture",
-       [](World& t) {
-         t.x->SetCapture();
-         t.acting = "IsInside";
-       },
-       [](World& t) { t.d.HandleEvent(Mouse(CE_MouseMove, kOverS2, kRow)); },
-       [](World& t) {
-         if (t.xStands) { EXPECT_EQ(t.d.GetCapture(), t.x); }
-         if (Component* holder = t.d.GetCapture()) { EXPECT_TRUE(t.Lives(holder)); }
-       }},
-      {"the component's own hit test as the mouse moves over it",
-       [](World& t) {
-         t.acting = "IsInside";
-         t.actingCall = 2;  // the first is the window's search for the child under the mouse
-       },
-       [](World& t) { t.d.HandleEvent(Mouse(CE_MouseMove, kOverX, kRow)); },
-       [](World& t) {
-         if (t.xStands) { EXPECT_EQ(t.x->Count(CE_MouseEnter), 1); }
-       }},
-      {"the window written to XML", [](World& t) { t.acting = "SaveToXML"; },
-       [](World& t) { t.written.reset(t.d.ComponentToXML(t.w)); },
-       [](World& t) {
-         // What was written before the actor acted stays; what died before
-         // its turn, or while it wrote itself, is left out.
-         if (!t.Lives(t.w)) {
-           EXPECT_EQ(t.written, nullptr);
-           return;
+       if (t.Lives(t.w)) {
+         EXPECT_TRUE(t.w->IsRemoved());
+       }
+       t.d.Update(0.0f);  // the deferred deletion still takes the window
+       EXPECT_FALSE(t.Lives(t.w));
+     }},
+    {"the frame drawn",
+     [](World& t) {
+       t.onFrame = [&t](Node* n) {
+         if (n == t.x) t.Act();
+       };
+     },
+     [](World& t) { t.d.Display(); }, [](World& t) { ExpectDrawnUpToWhatLeft(t, false); }},
+    {"the frame of the top-level window drawn",
+     [](World& t) {
+       t.onFrame = [&t](Node* n) {
+         if (n == t.w) t.Act();
+       };
+     },
+     [](World& t) { t.d.Display(); },
+     [](World& t) {
+       // The window's client area and children follow its frame while it
+       // lives; the top level ends with a window that died in its frame.
+       if (t.Lives(t.a)) {
+         EXPECT_EQ(t.a->frames, 1);
+       }
+       if (t.Lives(t.w)) {
+         EXPECT_EQ(t.w->clients, 1);
+       }
+       for (const Node* n : {t.s0, t.x, t.s2})
+         if (t.Lives(n)) {
+           EXPECT_EQ(n->frames, t.wInD && n->IsVisible() ? 1 : 0) << n->GetID();
          }
-         ASSERT_NE(t.written, nullptr);
-         EXPECT_EQ(t.written->ChildCount(), 1u + t.Lives(t.x) + t.Lives(t.s2));
-         if (t.Lives(t.x)) {
-           const Vek::Strings::XMLElement* x = t.written->NextSibling(t.written->FirstChild());
-           ASSERT_NE(x, nullptr);
-           EXPECT_EQ(x->ChildCount(), t.Lives(t.k) ? 1u : 0u);
+       if (t.Lives(t.k)) {
+         EXPECT_EQ(t.k->frames, t.wInD && t.xVisible ? 1 : 0);
+       }
+       if (t.Lives(t.q)) {
+         EXPECT_EQ(t.q->frames, t.wInD ? 1 : 0);
+       }
+     }},
+    {"the client area drawn before the children",
+     [](World& t) {
+       t.onClient = [&t](Node* n) {
+         if (n == t.x) t.Act();
+       };
+     },
+     [](World& t) { t.d.Display(); }, [](World& t) { ExpectDrawnUpToWhatLeft(t, true); }},
+    {"the arrow key at the focus",
+     [](World& t) {
+       t.onEvent = ActsOn(t, CE_KeyDown, Ostra::IDB_RIGHT);
+       t.x->RequestFocus();
+     },
+     [](World& t) { t.d.HandleEvent(Key(CE_KeyDown, Ostra::IDB_RIGHT)); },
+     [](World& t) {
+       if (t.Lives(t.s2) && t.Lives(t.x)) {
+         EXPECT_EQ(t.d.GetFocus(), t.s2);
+       }
+       if (Component* focus = t.d.GetFocus()) {
+         ASSERT_TRUE(t.Lives(focus));
+         EXPECT_TRUE(focus->HasFocus());
+       }
+     }},
+    {"the mouse leaving for a sibling",
+     [](World& t) {
+       t.d.HandleEvent(Mouse(CE_MouseMove, kOverX, kRow));
+       ASSERT_EQ(t.w->GetHover(), t.x);
+       t.onEvent = ActsOn(t, CE_MouseLeave);
+     },
+     [](World& t) { t.d.HandleEvent(Mouse(CE_MouseMove, kOverS2, kRow)); },
+     [](World& t) {
+       if (t.Lives(t.s2)) {
+         EXPECT_EQ(t.s2->Count(CE_MouseMove), t.Lives(t.w) ? 1 : 0);
+       }
+       if (t.Lives(t.w)) {
+         EXPECT_TRUE(t.w->GetHover() == nullptr || t.Lives(t.w->GetHover()));
+       }
+     }},
+    {"the handler of a click",
+     [](World& t) {
+       t.x->AddOutputHandler(OE_LeftUp, t.ActingHandler());
+       t.d.HandleEvent(Mouse(CE_MouseMove, kOverX, kRow, 1));
+     },
+     [](World& t) { t.d.HandleEvent(Mouse(CE_MouseMove, kOverX, kRow, 0)); },
+     [](World& t) {
+       if (t.Lives(t.w)) {
+         EXPECT_EQ(t.w->Count(CE_LeftUp), 1);
+       }
+       if (t.xStands) {
+         EXPECT_EQ(t.d.GetFocus(), t.x);
+       }
+     }},
+    {"the tick of the update", [](World& t) { t.acting = "Tick"; }, [](World& t) { t.d.Update(0.0f); },
+     [](World& t) {
+       for (const Node* n : t.All())
+         if (t.Lives(n)) {
+           EXPECT_GE(n->ticks, 1) << n->GetID();
          }
-       }},
+     }},
+    {"the client rectangles recalculated for the texture sections", [](World& t) { t.acting = "RecalcClientRect"; },
+     [](World& t) { t.w->SetTextureSectionAt(2, OsTextureSection(), 9); }, ExpectSectionsSet},
+    {"the edges asked for the texture sections", [](World& t) { t.acting = "GetEdgeWidth"; },
+     [](World& t) { t.w->SetTextureSectionAt(2, OsTextureSection(), 9); }, ExpectSectionsSet},
+    {"the edges asked for a client size", [](World& t) { t.acting = "GetEdgeWidth"; },
+     [](World& t) { t.x->SetClientSize(12, 12); },
+     [](World& t) {
+       if (t.Lives(t.x)) {
+         EXPECT_EQ(t.x->GetWidth(), 14);
+       }
+     }},
+    {"the font replaced",
+     [](World& t) {
+       for (Node* n : t.All()) n->SetFont(&t.oldFont);
+       t.acting = "SetFont";
+     },
+     [](World& t) { t.d.ReplaceFont(&t.oldFont, &t.newFont); },
+     [](World& t) {
+       for (const Node* n : t.All())
+         if (t.Lives(n)) {
+           EXPECT_EQ(n->GetFont(), &t.newFont) << n->GetID();
+         }
+     }},
+    {"the caption of the tree dumped",
+     [](World& t) {
+       t.q->SetCaption("q");
+       t.viewer.emplace();
+       t.acting = "GetCaption";
+     },
+     [](World& t) { t.d.DumpTree(0); }, [](World& t) { EXPECT_EQ(t.viewer->Has("Component - (q)"), t.Lives(t.q)); }},
+    {"the search by ID", [](World& t) { t.acting = "FindComponent"; }, [](World& t) { t.found = t.d.FindComponent(3); },
+     [](World& t) { EXPECT_EQ(t.found, t.Lives(t.q) ? t.q : nullptr); }},
+    {"the hit test", [](World& t) { t.acting = "IsInside"; },
+     [](World& t) { t.d.HandleEvent(Mouse(CE_MouseMove, kOverS0, kRow)); },
+     [](World& t) {
+       if (t.Lives(t.w) && t.Lives(t.s0)) {
+         EXPECT_EQ(t.s0->Count(CE_MouseMove), 1);
+       }
+     }},
+    {"the hit test of the component holding the capture",
+     [](World& t) {
+       t.x->SetCapture();
+       t.acting = "IsInside";
+     },
+     [](World& t) { t.d.HandleEvent(Mouse(CE_MouseMove, kOverS2, kRow)); },
+     [](World& t) {
+       if (t.xStands) {
+         EXPECT_EQ(t.d.GetCapture(), t.x);
+       }
+       if (Component* holder = t.d.GetCapture()) {
+         EXPECT_TRUE(t.Lives(holder));
+       }
+     }},
+    {"the component's own hit test as the mouse moves over it",
+     [](World& t) {
+       t.acting = "IsInside";
+       t.actingCall = 2;  // the first is the window's search for the child under the mouse
+     },
+     [](World& t) { t.d.HandleEvent(Mouse(CE_MouseMove, kOverX, kRow)); },
+     [](World& t) {
+       if (t.xStands) {
+         EXPECT_EQ(t.x->Count(CE_MouseEnter), 1);
+       }
+     }},
+    {"the window written to XML", [](World& t) { t.acting = "SaveToXML"; },
+     [](World& t) { t.written.reset(t.d.ComponentToXML(t.w)); },
+     [](World& t) {
+       // What was written before the actor acted stays; what died before
+       // its turn, or while it wrote itself, is left out.
+       if (!t.Lives(t.w)) {
+         EXPECT_EQ(t.written, nullptr);
+         return;
+       }
+       ASSERT_NE(t.written, nullptr);
+       EXPECT_EQ(t.written->ChildCount(), 1u + t.Lives(t.x) + t.Lives(t.s2));
+       if (t.Lives(t.x)) {
+         const Vek::Strings::XMLElement* x = t.written->NextSibling(t.written->FirstChild());
+         ASSERT_NE(x, nullptr);
+         EXPECT_EQ(x->ChildCount(), t.Lives(t.k) ? 1u : 0u);
+       }
+     }},
 };
 
 class DestroyingHandlers : public ::testing::TestWithParam<std::tuple<int, int>> {};

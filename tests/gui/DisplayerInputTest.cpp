@@ -96,7 +96,8 @@ TEST(DisplayerInput, InputEventsBecomeComponentEvents) {
     EXPECT_EQ(e.component, nullptr);
   }
   d.seen.clear();
-  for (int type : {int{Ostra::IET_KEY_DOWN}, int{Ostra::IET_KEY_UP}, int{Ostra::IET_VKEY_DOWN}, int{Ostra::IET_COMMAND}, 0, 99})
+  for (int type :
+       {int{Ostra::IET_KEY_DOWN}, int{Ostra::IET_KEY_UP}, int{Ostra::IET_VKEY_DOWN}, int{Ostra::IET_COMMAND}, 0, 99})
     EXPECT_TRUE(d.HandleEvent(tInputEvent(type, 1, 1)));
   EXPECT_TRUE(d.seen.empty());
   d.SetIgnoreInput(true);
@@ -301,9 +302,9 @@ TEST(DisplayerArrows, TheConeEndsAtFortyFiveDegreesAsTheSearchComputesIt) {
     int dx, dy;
     int key;
   } cases[] = {
-      {10, -10, Ostra::IDB_RIGHT}, {10, 10, Ostra::IDB_RIGHT}, {10, -11, Ostra::IDB_RIGHT},
-      {-10, -10, Ostra::IDB_UP},   {10, -10, Ostra::IDB_UP},   {-11, -10, Ostra::IDB_UP},
-      {-10, 10, Ostra::IDB_LEFT},  {-10, 10, Ostra::IDB_DOWN}, {20, 21, Ostra::IDB_DOWN},
+      {10, -10, Ostra::IDB_RIGHT},  {10, 10, Ostra::IDB_RIGHT}, {10, -11, Ostra::IDB_RIGHT},
+      {-10, -10, Ostra::IDB_UP},    {10, -10, Ostra::IDB_UP},   {-11, -10, Ostra::IDB_UP},
+      {-10, 10, Ostra::IDB_LEFT},   {-10, 10, Ostra::IDB_DOWN}, {20, 21, Ostra::IDB_DOWN},
       {100, -96, Ostra::IDB_RIGHT}, {10, -9, Ostra::IDB_RIGHT}, {-9, -10, Ostra::IDB_UP},
       {-10, -9, Ostra::IDB_LEFT},   {9, 10, Ostra::IDB_DOWN},
   };
@@ -312,9 +313,10 @@ TEST(DisplayerArrows, TheConeEndsAtFortyFiveDegreesAsTheSearchComputesIt) {
     RecordingDisplayer d;
     Probe* from = Stop(d, 200, 200, 1);
     Probe* other = Stop(d, 200 + c.dx, 200 + c.dy, 2);
-    const float direction = c.key == Ostra::IDB_UP ? 90.0f : c.key == Ostra::IDB_LEFT ? 180.0f
-                                                    : c.key == Ostra::IDB_DOWN          ? 270.0f
-                                                                                        : 0.0f;
+    const float direction = c.key == Ostra::IDB_UP     ? 90.0f
+                            : c.key == Ostra::IDB_LEFT ? 180.0f
+                            : c.key == Ostra::IDB_DOWN ? 270.0f
+                                                       : 0.0f;
     const float diff = std::fabs(SearchAngle(c.dx, c.dy) - direction);
     const bool inCone = diff <= 45.0f || diff >= 315.0f;
     EXPECT_EQ(d.FindNeighbour(&d, from, c.key), inCone ? other : from) << c.dx << "," << c.dy << " key " << c.key;

@@ -30,13 +30,15 @@ TEST(Displayer, ColourTableComesFromTheDesktopSwappedAndOpaque) {
     int index;
     std::uint32_t color;
   };
-  const Case cases[] = {
-      {0, 0xFF100000},  {5, 0xFF100500},  {8, 0xFF112233},  {24, 0xFF101800},
-      {25, 0xFF101A00},  // system colour 25 is skipped: entry 25 holds colour 26
-      {29, 0xFF101E00}, {30, 0xFFFFFFFF}, {31, 0xFF000000}, {32, 0xFF112233},
-      {33, 0xFF112233}, {34, 0xC0FFFFFF}, {35, 0xFF000000}, {36, 0},
-      {-1, 0},
-  };
+  const Case
+      cases[] =
+          {
+              {0, 0xFF100000},  {5, 0xFF100500},  {8, 0xFF112233},
+              {24, 0xFF101800}, {25, 0xFF101A00},  // system colour 25 is skipped: entry 25 holds colour 26
+              {29, 0xFF101E00}, {30, 0xFFFFFFFF}, {31, 0xFF000000},
+              {32, 0xFF112233}, {33, 0xFF112233}, {34, 0xC0FFFFFF},
+              {35, 0xFF000000}, {36, 0},          {-1, 0},
+          };
   for (const Case& c : cases) EXPECT_EQ(d.GetColor(c.index), c.color) << "entry " << c.index;
   d.SetColor(36, 0x12345678);
   d.SetColor(3, 0x12345678);
@@ -134,8 +136,8 @@ TEST(Displayer, ZeroSizesLeaveCoordinatesAloneWithoutDividing) {
     math::vector2<int> real, virt;
     int x, y;  // (7, 9) converted to virtual
   } cases[] = {
-      {{0, 0}, {0, 0}, 7, 9},       {{640, 480}, {0, 240}, 7, 9}, {{0, 480}, {320, 240}, 7, 9},
-      {{640, 0}, {320, 240}, 3, 9},  // the height is not set: y stays
+      {{0, 0}, {0, 0}, 7, 9},       {{640, 480}, {0, 240}, 7, 9},
+      {{0, 480}, {320, 240}, 7, 9}, {{640, 0}, {320, 240}, 3, 9},  // the height is not set: y stays
       {{640, 480}, {320, 0}, 3, 0},
   };
   for (const auto& c : cases) {
@@ -201,7 +203,7 @@ TEST(Displayer, TopLevelComponentsDrawFrameThenClientWithTheirClipAndOffset) {
   auto* a = new Painted(10, 20, 30, 40, 1, &log);
   auto* hidden = new Painted(0, 0, 10, 10, 2, &log);
   auto* left = new Painted(-50, 0, 40, 40, 3, &log);  // X + W <= 0: frame only
-  auto* flat = new Painted(0, 0, 2, 2, 4, &log);       // no client area: frame only
+  auto* flat = new Painted(0, 0, 2, 2, 4, &log);      // no client area: frame only
   d.AddComponent(a);
   d.AddComponent(hidden);
   d.AddComponent(left);
@@ -209,7 +211,9 @@ TEST(Displayer, TopLevelComponentsDrawFrameThenClientWithTheirClipAndOffset) {
   hidden->SetVisible(false);
   d.Display();
   const std::vector<std::string> expected = {
-      "1 frame 13,24,43,64 @13,24", "1 client 14,25,42,63 @14,25", "3 frame -47,4,-7,44 @-47,4",
+      "1 frame 13,24,43,64 @13,24",
+      "1 client 14,25,42,63 @14,25",
+      "3 frame -47,4,-7,44 @-47,4",
       "4 frame 3,4,5,6 @3,4",
   };
   EXPECT_EQ(log, expected);
@@ -232,8 +236,8 @@ TEST(Displayer, ChildrenAreClippedAgainstTheParentsClientAreaAndTheClip) {
   parent->AddComponent(outside);
   d.Display();
   const std::vector<std::string> expected = {
-      "1 frame 0,0,22,22 @0,0",  "1 client 1,1,21,21 @1,1", "2 frame 3,3,8,8 @3,3",
-      "2 client 4,4,7,7 @4,4",   "3 frame 16,16,21,21 @16,16", "3 client 17,17,21,21 @17,17",
+      "1 frame 0,0,22,22 @0,0", "1 client 1,1,21,21 @1,1",    "2 frame 3,3,8,8 @3,3",
+      "2 client 4,4,7,7 @4,4",  "3 frame 16,16,21,21 @16,16", "3 client 17,17,21,21 @17,17",
   };
   EXPECT_EQ(log, expected);
 }

@@ -68,7 +68,8 @@ TEST(ComponentTrees, ATreeIsBuiltWithItsSettingsAndTheHooksSeeEveryComponentPare
 TEST(ComponentTrees, ClassNamesMissingOrUnregistered) {
   RecordingDisplayer d;
   d.RegisterClass("Component", &MakePlain, true);
-  d.RegisterClass("NotAComponent", [] { return static_cast<ICloneAble*>(nullptr); }, true);
+  d.RegisterClass(
+      "NotAComponent", [] { return static_cast<ICloneAble*>(nullptr); }, true);
   HookRecorder hooks;
   d.AddXMLLoadHook(XMLLoadHook(&hooks, &HookRecorder::Seen));
   LogViewer viewer;
@@ -217,8 +218,7 @@ struct HookCase {
 };
 
 const HookCase kHookCases[] = {
-    {"a leaf destroys itself", "a1", [](Load&, Component* c) { delete c; }, "top(a(a2),b(b1))",
-     "top a a1 a2 b b1", ""},
+    {"a leaf destroys itself", "a1", [](Load&, Component* c) { delete c; }, "top(a(a2),b(b1))", "top a a1 a2 b b1", ""},
     {"a component destroys itself before its children are read", "a", [](Load&, Component* c) { delete c; },
      "top(b(b1))", "top a b b1", ""},
     {"a leaf destroys its parent, still being built", "a1", [](Load& l, Component*) { delete l.built["a"]; },
@@ -229,10 +229,9 @@ const HookCase kHookCases[] = {
      "top a a1 a2 b b1", ""},
     {"a component destroys a sibling already built", "b", [](Load& l, Component*) { delete l.built["a"]; },
      "top(b(b1))", "top a a1 a2 b b1", ""},
-    {"a leaf destroys the displayer", "a2", [](Load& l, Component*) { delete l.d; }, "null", "top a a1 a2",
-     "gone"},
-    {"a leaf gives itself a parent", "a1", [](Load& l, Component* c) { l.d->AddComponent(c); },
-     "top(a(a2),b(b1))", "top a a1 a2 b b1", "a1"},
+    {"a leaf destroys the displayer", "a2", [](Load& l, Component*) { delete l.d; }, "null", "top a a1 a2", "gone"},
+    {"a leaf gives itself a parent", "a1", [](Load& l, Component* c) { l.d->AddComponent(c); }, "top(a(a2),b(b1))",
+     "top a a1 a2 b b1", "a1"},
     {"a leaf gives its parent, still being built, a parent", "a1",
      [](Load& l, Component*) { l.d->AddComponent(l.built["a"]); }, "top(b(b1))", "top a a1 a2 b b1", "a(a1,a2)"},
     {"the last leaf gives the top a parent", "b1", [](Load& l, Component*) { l.d->AddComponent(l.built["top"]); },
@@ -288,7 +287,6 @@ std::string HookCaseName(const ::testing::TestParamInfo<int>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LoadHooks, ::testing::Range(0, static_cast<int>(std::size(kHookCases))),
-                         HookCaseName);
+INSTANTIATE_TEST_SUITE_P(Cases, LoadHooks, ::testing::Range(0, static_cast<int>(std::size(kHookCases))), HookCaseName);
 
 }  // namespace

@@ -80,7 +80,8 @@ TEST(HostileTrees, AComponentWaitingForDeletionIsQueuedOnceWhateverItsFlagsSay) 
     const char* name;
     std::function<void(Component*)> touch;
   } cases[] = {
-      {"reloaded from an element without Flags", [&](Component* c) { c->LoadFromXML(emptyElement->FirstElement(), nullptr); }},
+      {"reloaded from an element without Flags",
+       [&](Component* c) { c->LoadFromXML(emptyElement->FirstElement(), nullptr); }},
       {"removed flag cleared", [](Component* c) { c->ModifyFlags(0, CF_Removed); }},
       {"all flags cleared", [](Component* c) { c->ModifyFlags(0, 0xFFFFFFFFu); }},
   };
@@ -308,7 +309,8 @@ TEST(HostileTrees, ATreeAsDeepAsTheReaderAllowsIsBuiltRoutedAndDestroyed) {
 
 TEST(HostileTrees, ManySiblingsAreBuiltAndDestroyedInLinearTime) {
   RecordingDisplayer d;
-  d.RegisterClass("Component", [] { return static_cast<ICloneAble*>(new Component(0)); }, true);
+  d.RegisterClass(
+      "Component", [] { return static_cast<ICloneAble*>(new Component(0)); }, true);
   const auto buildAndDestroy = [&](std::size_t siblings) {
     std::string text = R"(<C Class="Component">)";
     for (std::size_t i = 0; i < siblings; ++i) text += R"(<C Class="Component"/>)";

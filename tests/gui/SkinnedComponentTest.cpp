@@ -77,12 +77,24 @@ TEST_F(SkinnedTest, ThreeDimensionalFramesOfATenByTenComponent) {
     std::vector<Stroke> strokes;
   } cases[] = {
       {0x4,
-       {{0, 0, 8, 0, kHighlight}, {0, 0, 0, 8, kHighlight}, {9, 1, 9, 9, kDark}, {1, 9, 9, 9, kDark},
-        {1, 1, 7, 1, kLight}, {1, 2, 1, 7, kLight}, {8, 2, 8, 8, kShadow}, {2, 8, 7, 8, kShadow}}},
+       {{0, 0, 8, 0, kHighlight},
+        {0, 0, 0, 8, kHighlight},
+        {9, 1, 9, 9, kDark},
+        {1, 9, 9, 9, kDark},
+        {1, 1, 7, 1, kLight},
+        {1, 2, 1, 7, kLight},
+        {8, 2, 8, 8, kShadow},
+        {2, 8, 7, 8, kShadow}}},
       {0x6, {{0, 0, 8, 0, kLight}, {0, 0, 0, 8, kLight}, {9, 1, 9, 9, kShadow}, {1, 9, 9, 9, kShadow}}},
       {0x1,
-       {{0, 0, 8, 0, kShadow}, {0, 0, 0, 8, kShadow}, {1, 1, 7, 1, kDark}, {1, 2, 1, 7, kDark},
-        {9, 1, 9, 9, kLight}, {1, 9, 9, 9, kLight}, {8, 2, 8, 8, kHighlight}, {2, 8, 7, 8, kHighlight}}},
+       {{0, 0, 8, 0, kShadow},
+        {0, 0, 0, 8, kShadow},
+        {1, 1, 7, 1, kDark},
+        {1, 2, 1, 7, kDark},
+        {9, 1, 9, 9, kLight},
+        {1, 9, 9, 9, kLight},
+        {8, 2, 8, 8, kHighlight},
+        {2, 8, 7, 8, kHighlight}}},
       {0x2, {{0, 0, 9, 0, kFace}, {0, 0, 0, 9, kFace}, {9, 0, 9, 9, kFace}}},  // no lines
   };
   for (const auto& c : cases) {
@@ -92,8 +104,7 @@ TEST_F(SkinnedTest, ThreeDimensionalFramesOfATenByTenComponent) {
     displayer.Display();
     for (const Stroke& s : c.strokes)
       for (int y = s.y1; y <= s.y2; ++y)
-        for (int x = s.x1; x <= s.x2; ++x)
-          EXPECT_EQ(At(x, y), s.color) << "edge " << c.edge << " at " << x << "," << y;
+        for (int x = s.x1; x <= s.x2; ++x) EXPECT_EQ(At(x, y), s.color) << "edge " << c.edge << " at " << x << "," << y;
     EXPECT_EQ(At(4, 4), kFace) << "edge " << c.edge;
     EXPECT_EQ(At(10, 0), 0u);  // the component's clip
     displayer.RemoveAllComponents();
@@ -253,8 +264,7 @@ TEST_F(SkinnedTest, FocusRectangleInvertsEverySecondPixelAndTwiceRestores) {
   GUIComponent c(1);
   const math::tRect<int> rect(0, 0, 6, 5);
   c.DrawFocusRect(&page, rect);
-  const std::vector<std::pair<int, int>> inverted = {{0, 0}, {2, 0}, {4, 0}, {0, 4}, {2, 4},
-                                                     {4, 4}, {0, 2}, {5, 2}};
+  const std::vector<std::pair<int, int>> inverted = {{0, 0}, {2, 0}, {4, 0}, {0, 4}, {2, 4}, {4, 4}, {0, 2}, {5, 2}};
   for (auto [x, y] : inverted) EXPECT_EQ(At(x, y), 0xFFFFFFu) << x << "," << y;
   for (auto [x, y] : std::vector<std::pair<int, int>>{{1, 0}, {5, 0}, {0, 1}, {0, 3}, {5, 3}, {2, 2}})
     EXPECT_EQ(At(x, y), 0u) << x << "," << y;
@@ -278,8 +288,8 @@ TEST_F(SkinnedTest, TheBackEndDrawsRelativeToTheOffsetAndNotIntoAnEmptyClip) {
   EXPECT_EQ(At(15, 16), 0x0000F0u);
   EXPECT_EQ(At(16, 17), 0u);
 
-  for (auto [x, y, w, h] : std::vector<std::array<int, 4>>{{20, 20, 0, 5}, {20, 20, 5, -1}, {-30, 0, 10, 10},
-                                                           {200, 0, 10, 10}, {0, 112, 5, 5}}) {
+  for (auto [x, y, w, h] : std::vector<std::array<int, 4>>{
+           {20, 20, 0, 5}, {20, 20, 5, -1}, {-30, 0, 10, 10}, {200, 0, 10, 10}, {0, 112, 5, 5}}) {
     displayer.SetClipRect(x, y, w, h);
     EXPECT_TRUE(displayer.IsClipEmpty()) << x << "," << y << "," << w << "," << h;
     displayer.FillBox(-10, -10, 200, 200, 0xFFFFFFFF, 0, 0, 0);

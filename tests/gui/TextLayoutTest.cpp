@@ -1,11 +1,11 @@
 #include "gui/TextLayout.h"
 
-#include "tests/gui/GuiTestSupport.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "tests/gui/GuiTestSupport.h"
 
 namespace {
 

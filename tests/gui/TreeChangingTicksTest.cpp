@@ -81,20 +81,20 @@ TEST(TreeChangingTicks, ATickMayDestroyAnyPartOfTheTreeAndTheWalkGoesOnWithWhatL
     const char* displayTree;
     const char* displayP;
   } cases[] = {
-      {"a child destroys itself", &Tree::c1, [](Tree& t) { delete t.c1; },
-       "1 1 1 x 1 1", "0 1 1 x 1 0", "1 1 1 x 0 1", "1 1 1 x 0 1", "0 1 1 x 0 0"},
+      {"a child destroys itself", &Tree::c1, [](Tree& t) { delete t.c1; }, "1 1 1 x 1 1", "0 1 1 x 1 0", "1 1 1 x 0 1",
+       "1 1 1 x 0 1", "0 1 1 x 0 0"},
       {"a child destroys its siblings", &Tree::c1,
        [](Tree& t) {
          delete t.c0;
          delete t.c2;
        },
        "1 1 x 1 x 1", "0 1 x 1 x 0", "1 1 x 1 x 1", "1 1 x 1 x 1", "0 1 x 1 x 0"},
-      {"a child destroys its parent's children", &Tree::c1, [](Tree& t) { t.p->RemoveAllComponents(); },
-       "1 1 x x x 1", "0 1 x x x 0", "1 1 x x x 1", "1 1 x x x 1", "0 1 x x x 0"},
-      {"a child destroys its parent", &Tree::c1, [](Tree& t) { delete t.p; },
-       "1 x x x x 1", "0 x x x x 0", "1 x x x x 0", "1 x x x x 1", "0 x x x x 0"},
-      {"a top-level component destroys itself", &Tree::a, [](Tree& t) { delete t.a; },
-       "x 1 1 1 1 1", "0 1 1 1 1 0", "x 0 0 0 0 0", "x 1 1 1 1 1", "0 1 1 1 1 0"},
+      {"a child destroys its parent's children", &Tree::c1, [](Tree& t) { t.p->RemoveAllComponents(); }, "1 1 x x x 1",
+       "0 1 x x x 0", "1 1 x x x 1", "1 1 x x x 1", "0 1 x x x 0"},
+      {"a child destroys its parent", &Tree::c1, [](Tree& t) { delete t.p; }, "1 x x x x 1", "0 x x x x 0",
+       "1 x x x x 0", "1 x x x x 1", "0 x x x x 0"},
+      {"a top-level component destroys itself", &Tree::a, [](Tree& t) { delete t.a; }, "x 1 1 1 1 1", "0 1 1 1 1 0",
+       "x 0 0 0 0 0", "x 1 1 1 1 1", "0 1 1 1 1 0"},
       {"a top-level component destroys its siblings", &Tree::a,
        [](Tree& t) {
          delete t.p;
@@ -102,8 +102,8 @@ TEST(TreeChangingTicks, ATickMayDestroyAnyPartOfTheTreeAndTheWalkGoesOnWithWhatL
        },
        // The list shrank under A, so its index runs again.
        "2 x x x x x", "0 1 1 1 1 0", "1 x x x x x", "1 x x x x x", "0 1 1 1 1 0"},
-      {"a component destroys its own children", &Tree::p, [](Tree& t) { t.p->RemoveAllComponents(); },
-       "1 1 x x x 1", "0 1 x x x 0", "1 1 x x x 1", "1 1 x x x 1", "0 1 x x x 0"},
+      {"a component destroys its own children", &Tree::p, [](Tree& t) { t.p->RemoveAllComponents(); }, "1 1 x x x 1",
+       "0 1 x x x 0", "1 1 x x x 1", "1 1 x x x 1", "0 1 x x x 0"},
   };
   enum Pass { Update, UpdateP, Display, DisplayTree, DisplayP };
   for (const auto& test : cases) {

@@ -1,14 +1,14 @@
 // The rows of a picture that changed, as the display collects them for the
 // host: spans in order, apart from each other, however they were added; and
 // the record of the source rows a copy into a picture read.
-#include "platform/internal/Display.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include "platform/internal/Display.h"
 
 namespace {
 

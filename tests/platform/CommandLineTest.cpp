@@ -1,11 +1,11 @@
 // The command line as one text: the program first, arguments quoted where
 // they need it.
-#include "platform/Windows.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/Windows.h"
 
 namespace {
 
@@ -22,9 +22,9 @@ TEST(CommandLine, ArgumentsAreQuotedWhereTheyNeedIt) {
       {"p", {""}, "p \"\""},
       {"p", {"tab\there"}, "p \"tab\there\""},
       {"p", {"say \"hi\""}, "p \"say \\\"hi\\\"\""},
-      {"p", {"a\\b c\\"}, "p \"a\\b c\\\\\""},       // a closing backslash is doubled
-      {"p", {"C:\\dir\\"}, "p C:\\dir\\"},           // unquoted backslashes stay
-      {"p", {"x\\\"y"}, "p \"x\\\\\\\"y\""},         // a backslash before a quote doubles
+      {"p", {"a\\b c\\"}, "p \"a\\b c\\\\\""},  // a closing backslash is doubled
+      {"p", {"C:\\dir\\"}, "p C:\\dir\\"},      // unquoted backslashes stay
+      {"p", {"x\\\"y"}, "p \"x\\\\\\\"y\""},    // a backslash before a quote doubles
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);

@@ -1,9 +1,4 @@
-#include "platform/internal/Display.h"
-#include "platform/Windows.h"
-#include "platform/internal/PixelRows.h"
-#include "platform/testing/Clock.h"
 #include "platform/testing/DirectDraw.h"
-#include "platform/testing/Display.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +6,12 @@
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include "platform/Windows.h"
+#include "platform/internal/Display.h"
+#include "platform/internal/PixelRows.h"
+#include "platform/testing/Clock.h"
+#include "platform/testing/Display.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ class DirectDraw : public ::testing::Test {
   // Exclusive mode, the mode and the flip chain, as a full-screen page sets them up.
   void Enter(int width, int height, int depth) {
     ASSERT_EQ(dd->SetCooperativeLevel(kWindow, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
-    ASSERT_EQ(dd->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height), static_cast<DWORD>(depth)), DD_OK);
+    ASSERT_EQ(dd->SetDisplayMode(static_cast<DWORD>(width), static_cast<DWORD>(height), static_cast<DWORD>(depth)),
+              DD_OK);
     MakeFlipChain();
   }
   // The primary surface with its back buffer, in the mode that is set.
@@ -95,7 +97,11 @@ TEST_F(DirectDraw, ExclusiveModeBelongsToOneObject) {
 }
 
 TEST_F(DirectDraw, DisplayModeReportsThePixelLayout) {
-  struct Case { int depth; DWORD greenSetting; DWORD bits, flags, green; } cases[] = {
+  struct Case {
+    int depth;
+    DWORD greenSetting;
+    DWORD bits, flags, green;
+  } cases[] = {
       {8, 0x07E0, 8, DDPF_RGB | DDPF_PALETTEINDEXED8, 0},
       {15, 0x07E0, 16, DDPF_RGB, 0x03E0},
       {16, 0x07E0, 16, DDPF_RGB, 0x07E0},
@@ -152,7 +158,12 @@ TEST_F(DirectDraw, FlipShowsTheBackBuffer) {
 TEST_F(DirectDraw, FramesOfEachDepthShowAsTheirColours) {
   // Two pixels of each layout: a full-strength colour and a mixed one, with
   // the expected picture colours (channels widened by repeating top bits).
-  struct Case { int depth; DWORD green16; std::uint8_t bytes[8]; std::uint32_t first, second; } cases[] = {
+  struct Case {
+    int depth;
+    DWORD green16;
+    std::uint8_t bytes[8];
+    std::uint32_t first, second;
+  } cases[] = {
       {15, 0x07E0, {0x00, 0x7C, 0x21, 0x04}, 0xFF0000, 0x080808},
       {16, 0x07E0, {0xE0, 0x07, 0x21, 0x08}, 0x00FF00, 0x080408},
       {16, 0x03E0, {0xE0, 0x03, 0x21, 0x04}, 0x00FF00, 0x080808},  // a display whose 16-bit mode is 5-5-5
@@ -374,7 +385,9 @@ TEST_F(DirectDraw, ChangingFramesShowEveryPixelAndGiveTheHostTheRowsThatChanged)
     for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(next(256));
     auto pixel = [&](const std::uint8_t* p) -> std::uint32_t {
       switch (depth) {
-        case 8: return (std::uint32_t{entries[*p].peRed} << 16) | (std::uint32_t{entries[*p].peGreen} << 8) | entries[*p].peBlue;
+        case 8:
+          return (std::uint32_t{entries[*p].peRed} << 16) | (std::uint32_t{entries[*p].peGreen} << 8) |
+                 entries[*p].peBlue;
         case 15: return Platform::Pixels::From555((p[0] | p[1] << 8) & 0x7FFF);
         case 16: return Platform::Pixels::From565(p[0] | p[1] << 8);
         default: return std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
@@ -416,11 +429,14 @@ TEST_F(DirectDraw, ChangingFramesShowEveryPixelAndGiveTheHostTheRowsThatChanged)
       ASSERT_EQ(primary->Flip(nullptr, 0), DD_OK);
       Rows expected;
       for (int y = 0; y < 480; ++y) {
-        const bool changed = newColours || std::memcmp(&frame[static_cast<size_t>(y * pitch)],
-                                                       &shown[static_cast<size_t>(y * pitch)], static_cast<size_t>(rowBytes)) != 0;
+        const bool changed = newColours ||
+                             std::memcmp(&frame[static_cast<size_t>(y * pitch)], &shown[static_cast<size_t>(y * pitch)],
+                                         static_cast<size_t>(rowBytes)) != 0;
         if (!changed) continue;
-        if (!expected.empty() && expected.back().second == y) ++expected.back().second;
-        else expected.emplace_back(y, y + 1);
+        if (!expected.empty() && expected.back().second == y)
+          ++expected.back().second;
+        else
+          expected.emplace_back(y, y + 1);
       }
       shown = frame;
       Rows given;

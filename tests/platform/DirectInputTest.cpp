@@ -3,12 +3,12 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/testing/DesktopSettings.h"
-#include "platform/testing/InputDevices.h"
 #include "platform/Windows.h"
 #include "platform/host/Headless.h"
 #include "platform/internal/HeadlessScript.h"
+#include "platform/testing/DesktopSettings.h"
 #include "platform/testing/Faults.h"
+#include "platform/testing/InputDevices.h"
 #include "tests/platform/ScriptedLoop.h"
 #include "tests/support/PlainWindow.h"
 
@@ -64,10 +64,13 @@ class DirectInputTest : public ::testing::Test {
   }
   std::vector<DIDEVICEINSTANCEA> Devices(DWORD type = DI8DEVCLASS_ALL) {
     std::vector<DIDEVICEINSTANCEA> list;
-    di->EnumDevices(type, [](LPCDIDEVICEINSTANCEA d, LPVOID c) {
-      static_cast<std::vector<DIDEVICEINSTANCEA>*>(c)->push_back(*d);
-      return DIENUM_CONTINUE;
-    }, &list, DIEDFL_ATTACHEDONLY);
+    di->EnumDevices(
+        type,
+        [](LPCDIDEVICEINSTANCEA d, LPVOID c) {
+          static_cast<std::vector<DIDEVICEINSTANCEA>*>(c)->push_back(*d);
+          return DIENUM_CONTINUE;
+        },
+        &list, DIEDFL_ATTACHEDONLY);
     return list;
   }
   IDirectInputDevice8A* Create(const GUID& guid) {
@@ -112,20 +115,27 @@ TEST_F(DirectInputTest, ACallbackMayReleaseWhatItEnumerates) {
   };
   IDirectInputDevice8A* d = Create(Devices().back().guidInstance);  // the pad: X, Y, the hat, two buttons
   Seen objects{d};
-  EXPECT_EQ(d->EnumObjects([](LPCDIDEVICEOBJECTINSTANCEA, LPVOID c) {
-    auto& seen = *static_cast<Seen*>(c);
-    if (seen.calls++ == 0) seen.doomed->Release();
-    return DIENUM_CONTINUE;
-  }, &objects, DIDFT_ALL), DI_OK);
+  EXPECT_EQ(d->EnumObjects(
+                [](LPCDIDEVICEOBJECTINSTANCEA, LPVOID c) {
+                  auto& seen = *static_cast<Seen*>(c);
+                  if (seen.calls++ == 0) seen.doomed->Release();
+                  return DIENUM_CONTINUE;
+                },
+                &objects, DIDFT_ALL),
+            DI_OK);
   EXPECT_EQ(objects.calls, 5);
 
   Seen devices{di};
   di->AddRef();  // the fixture's reference stays
-  EXPECT_EQ(di->EnumDevices(DI8DEVCLASS_ALL, [](LPCDIDEVICEINSTANCEA, LPVOID c) {
-    auto& seen = *static_cast<Seen*>(c);
-    if (seen.calls++ == 0) seen.doomed->Release();
-    return DIENUM_CONTINUE;
-  }, &devices, DIEDFL_ATTACHEDONLY), DI_OK);
+  EXPECT_EQ(di->EnumDevices(
+                DI8DEVCLASS_ALL,
+                [](LPCDIDEVICEINSTANCEA, LPVOID c) {
+                  auto& seen = *static_cast<Seen*>(c);
+                  if (seen.calls++ == 0) seen.doomed->Release();
+                  return DIENUM_CONTINUE;
+                },
+                &devices, DIEDFL_ATTACHEDONLY),
+            DI_OK);
   EXPECT_EQ(devices.calls, 2);
 }
 
@@ -133,10 +143,12 @@ TEST_F(DirectInputTest, ObjectsFormatsAndStates) {
   const unsigned id = Platform::Test::AddStandardJoystick("Pad", 2, 2, 1);
   IDirectInputDevice8A* d = Create(Devices()[0].guidInstance);
   std::vector<DIDEVICEOBJECTINSTANCEA> objects;
-  d->EnumObjects([](LPCDIDEVICEOBJECTINSTANCEA o, LPVOID c) {
-    static_cast<std::vector<DIDEVICEOBJECTINSTANCEA>*>(c)->push_back(*o);
-    return DIENUM_CONTINUE;
-  }, &objects, DIDFT_ALL);
+  d->EnumObjects(
+      [](LPCDIDEVICEOBJECTINSTANCEA o, LPVOID c) {
+        static_cast<std::vector<DIDEVICEOBJECTINSTANCEA>*>(c)->push_back(*o);
+        return DIENUM_CONTINUE;
+      },
+      &objects, DIDFT_ALL);
   ASSERT_EQ(objects.size(), 5u);  // X, Y, the hat, two buttons: a word each
   EXPECT_TRUE(objects[0].guidType == GUID_XAxis);
   EXPECT_EQ(objects[4].dwOfs, 16u);
@@ -210,16 +222,22 @@ TEST_F(DirectInputTest, PropertiesCheckTheirHeaderAndTheDevice) {
     HRESULT get, set;
   };
   const Case cases[] = {
-      {"a header of another header size", plain, DIPROP_RANGE,
-       {sizeof(DIPROPRANGE), sizeof(DIPROPHEADER) + 4, 0, DIPH_DEVICE}, DIERR_INVALIDPARAM, DIERR_INVALIDPARAM},
-      {"a range of the auto-centre's size", plain, DIPROP_RANGE, centreHeader, DIERR_INVALIDPARAM,
+      {"a header of another header size",
+       plain,
+       DIPROP_RANGE,
+       {sizeof(DIPROPRANGE), sizeof(DIPROPHEADER) + 4, 0, DIPH_DEVICE},
+       DIERR_INVALIDPARAM,
        DIERR_INVALIDPARAM},
-      {"a property the devices do not have", rumble, GUID_XAxis, centreHeader, DIERR_UNSUPPORTED,
-       DIERR_UNSUPPORTED},
+      {"a range of the auto-centre's size", plain, DIPROP_RANGE, centreHeader, DIERR_INVALIDPARAM, DIERR_INVALIDPARAM},
+      {"a property the devices do not have", rumble, GUID_XAxis, centreHeader, DIERR_UNSUPPORTED, DIERR_UNSUPPORTED},
       {"the auto-centre without force feedback", plain, DIPROP_AUTOCENTER, centreHeader, DIERR_UNSUPPORTED,
        DIERR_UNSUPPORTED},
-      {"the auto-centre of an object", rumble, DIPROP_AUTOCENTER,
-       {sizeof(DIPROPDWORD), sizeof(DIPROPHEADER), 0, DIPH_BYID}, DIERR_INVALIDPARAM, DIERR_INVALIDPARAM},
+      {"the auto-centre of an object",
+       rumble,
+       DIPROP_AUTOCENTER,
+       {sizeof(DIPROPDWORD), sizeof(DIPROPHEADER), 0, DIPH_BYID},
+       DIERR_INVALIDPARAM,
+       DIERR_INVALIDPARAM},
       {"the auto-centre of the range's size", rumble, DIPROP_AUTOCENTER, rangeHeader, DIERR_INVALIDPARAM,
        DIERR_INVALIDPARAM},
   };
@@ -332,10 +350,12 @@ const DiFaultCase kDiFaultCases[] = {
     {"IDirectInputDevice8A::EnumObjects",
      [](DirectInputFaults& t) {
        if (!t.Created()) return kNotSetUp;
-       return t.pad->EnumObjects([](LPCDIDEVICEOBJECTINSTANCEA, LPVOID c) {
-         ++*static_cast<int*>(c);
-         return DIENUM_CONTINUE;
-       }, &t.objectsSeen, DIDFT_ALL);
+       return t.pad->EnumObjects(
+           [](LPCDIDEVICEOBJECTINSTANCEA, LPVOID c) {
+             ++*static_cast<int*>(c);
+             return DIENUM_CONTINUE;
+           },
+           &t.objectsSeen, DIDFT_ALL);
      },
      [](DirectInputFaults& t) { return t.objectsSeen == 0; }},
     {"IDirectInputDevice8A::GetProperty",
@@ -365,8 +385,7 @@ const DiFaultCase kDiFaultCases[] = {
               t.pad->CreateEffect(GUID_ConstantForce, t.Force(0), &t.effect, nullptr) == DI_OK &&
               t.effect->Start(1, 0) == DIERR_NOTEXCLUSIVEACQUIRED;
      }},
-    {"IDirectInputDevice8A::Acquire",
-     [](DirectInputFaults& t) { return t.Formatted() ? t.pad->Acquire() : kNotSetUp; },
+    {"IDirectInputDevice8A::Acquire", [](DirectInputFaults& t) { return t.Formatted() ? t.pad->Acquire() : kNotSetUp; },
      [](DirectInputFaults& t) {
        BYTE state[4];
        return t.pad->GetDeviceState(sizeof state, state) == DIERR_NOTACQUIRED;
@@ -384,9 +403,7 @@ const DiFaultCase kDiFaultCases[] = {
      },
      [](DirectInputFaults& t) { return Platform::Test::InputForce(t.padId) == 4000; }},
     {"IDirectInputEffect::Start",
-     [](DirectInputFaults& t) {
-       return t.WithEffect(4000) ? t.effect->Start(1, 0) : kNotSetUp;
-     },
+     [](DirectInputFaults& t) { return t.WithEffect(4000) ? t.effect->Start(1, 0) : kNotSetUp; },
      [](DirectInputFaults& t) { return Platform::Test::InputForce(t.padId) == 0; }},
     // Parameters with DIEP_START answer the failure of the start.
     {"IDirectInputEffect::Start",
@@ -418,10 +435,13 @@ TEST(HeadlessDevices, ScriptedEventsMoveTheKeyboardAndMouse) {
   ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &out, nullptr), DI_OK);
   auto* di = static_cast<IDirectInput8A*>(out);
   std::vector<GUID> found;
-  di->EnumDevices(DI8DEVCLASS_ALL, [](LPCDIDEVICEINSTANCEA d, LPVOID c) {
-    static_cast<std::vector<GUID>*>(c)->push_back(d->guidInstance);
-    return DIENUM_CONTINUE;
-  }, &found, DIEDFL_ATTACHEDONLY);
+  di->EnumDevices(
+      DI8DEVCLASS_ALL,
+      [](LPCDIDEVICEINSTANCEA d, LPVOID c) {
+        static_cast<std::vector<GUID>*>(c)->push_back(d->guidInstance);
+        return DIENUM_CONTINUE;
+      },
+      &found, DIEDFL_ATTACHEDONLY);
   ASSERT_EQ(found.size(), 2u);
   EXPECT_TRUE(found[0] == GUID_SysKeyboard);
   EXPECT_TRUE(found[1] == GUID_SysMouse);
@@ -431,7 +451,8 @@ TEST(HeadlessDevices, ScriptedEventsMoveTheKeyboardAndMouse) {
   ASSERT_EQ(di->CreateDevice(GUID_SysKeyboard, &keyboard, nullptr), DI_OK);
   ASSERT_EQ(di->CreateDevice(GUID_SysMouse, &mouse, nullptr), DI_OK);
   std::vector<DIOBJECTDATAFORMAT> keys;
-  for (DWORD k = 0; k < 256; ++k) keys.push_back({&GUID_Key, k, DIDFT_BUTTON | DIDFT_MAKEINSTANCE(k) | DIDFT_OPTIONAL, 0});
+  for (DWORD k = 0; k < 256; ++k)
+    keys.push_back({&GUID_Key, k, DIDFT_BUTTON | DIDFT_MAKEINSTANCE(k) | DIDFT_OPTIONAL, 0});
   DIDATAFORMAT keyFormat{sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), 0, 256, 256, keys.data()};
   DIOBJECTDATAFORMAT pointer[] = {{&GUID_XAxis, 0, DIDFT_AXIS | DIDFT_ANYINSTANCE, 0},
                                   {&GUID_YAxis, 4, DIDFT_AXIS | DIDFT_ANYINSTANCE, 0},
@@ -454,8 +475,8 @@ TEST(HeadlessDevices, ScriptedEventsMoveTheKeyboardAndMouse) {
   BYTE pointerState[16];
   ASSERT_EQ(mouse->GetDeviceState(sizeof pointerState, pointerState), DI_OK);  // the way to (10, 10) is read
 
-  Platform::Internal::ScriptEvent(Platform::Host::KeyEvent(window, 0x04, true));   // A
-  Platform::Internal::ScriptEvent(Platform::Host::KeyEvent(window, 0x4F, true));   // Right
+  Platform::Internal::ScriptEvent(Platform::Host::KeyEvent(window, 0x04, true));  // A
+  Platform::Internal::ScriptEvent(Platform::Host::KeyEvent(window, 0x4F, true));  // Right
   Platform::Internal::ScriptEvent(Platform::Host::KeyEvent(window, 0x4F, false));
   Platform::Internal::ScriptEvent(Platform::Host::MouseEvent(HostEvent::Kind::MouseMove, window, {15, 7}));
   HostEvent click = Platform::Host::MouseEvent(HostEvent::Kind::MouseButton, window, {17, 7});

@@ -1,12 +1,4 @@
-#include "platform/internal/AudioOutput.h"
-#include "platform/Module.h"
-#include "platform/testing/Audio.h"
 #include "platform/DirectSound.h"
-#include "platform/Errors.h"
-#include "platform/Time.h"
-#include "platform/testing/Faults.h"
-#include "platform/testing/Clock.h"
-#include "platform/testing/DirectSound.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +7,15 @@
 #include <functional>
 #include <utility>
 #include <vector>
+
+#include "platform/Errors.h"
+#include "platform/Module.h"
+#include "platform/Time.h"
+#include "platform/internal/AudioOutput.h"
+#include "platform/testing/Audio.h"
+#include "platform/testing/Clock.h"
+#include "platform/testing/DirectSound.h"
+#include "platform/testing/Faults.h"
 
 namespace {
 

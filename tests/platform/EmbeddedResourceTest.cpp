@@ -1,8 +1,8 @@
-#include "platform/Resource.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/Resource.h"
 
 // The resources of tests/platform/resources/resources.list, compiled into
 // this test program by the build.

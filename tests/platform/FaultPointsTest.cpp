@@ -1,17 +1,17 @@
 // The fault points no other test arms: each injected failure answers the
 // call's failure value with the armed error, leaves what the call would
 // have changed as it was, and is spent after one call.
-#include "platform/Paths.h"
-#include "platform/Windows.h"
-#include "platform/internal/Display.h"
-#include "platform/testing/Faults.h"
-#include "platform/testing/TempFolder.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
 #include <string>
+
+#include "platform/Paths.h"
+#include "platform/Windows.h"
+#include "platform/internal/Display.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/TempFolder.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ class FaultPoints : public ::testing::Test {
     return u"\\\\?\\" + Platform::ToWindowsPath(folder_.Host() + "/" + name);
   }
   HANDLE OpenTen(DWORD access) {
-    file_ = CreateFileW(Path("ten.bin").c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    file_ = CreateFileW(Path("ten.bin").c_str(), access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                        nullptr);
     return file_;
   }
   bool TenExists() const { return std::ifstream(folder_.Host() + "/ten.bin").good(); }
@@ -83,7 +83,9 @@ const FaultCase kCases[] = {
      },
      nullptr},
     {"GetFileSize",
-     [](FaultPoints& t) { return FailedWithArmedError(GetFileSize(t.OpenTen(GENERIC_READ), nullptr) == INVALID_FILE_SIZE); },
+     [](FaultPoints& t) {
+       return FailedWithArmedError(GetFileSize(t.OpenTen(GENERIC_READ), nullptr) == INVALID_FILE_SIZE);
+     },
      nullptr},
     {"GetModuleFileNameW",
      [](FaultPoints&) {
@@ -109,8 +111,8 @@ const FaultCase kCases[] = {
     {"CreateFontA",
      [](FaultPoints&) {
        return FailedWithArmedError(CreateFontA(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Arial") ==
-                                   nullptr);
+                                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                                               "Arial") == nullptr);
      },
      nullptr},
     // A COM method answers the armed value as its HRESULT.

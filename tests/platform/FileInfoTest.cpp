@@ -1,19 +1,19 @@
 #include "platform/FileInfo.h"
 
-#include "platform/Errors.h"
-#include "platform/File.h"
-#include "platform/FileSystem.h"
-#include "platform/Paths.h"
-#include "platform/testing/TempFolder.h"
-#include "platform/testing/Faults.h"
-#include "platform/testing/MessageCapture.h"
-
 #include <gtest/gtest.h>
 
 #include <sys/time.h>
 
 #include <ctime>
 #include <string>
+
+#include "platform/Errors.h"
+#include "platform/File.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
+#include "platform/testing/TempFolder.h"
 
 namespace {
 
@@ -50,10 +50,8 @@ TEST_F(FileInfo, MissingNamesTellFileFromPath) {
     const char* name;
     DWORD error;
   } cases[] = {
-      {"missing.txt", ERROR_FILE_NOT_FOUND},
-      {"sub/missing.txt", ERROR_FILE_NOT_FOUND},
-      {"nofolder/missing.txt", ERROR_PATH_NOT_FOUND},
-      {"nofolder/deeper/missing.txt", ERROR_PATH_NOT_FOUND},
+      {"missing.txt", ERROR_FILE_NOT_FOUND},          {"sub/missing.txt", ERROR_FILE_NOT_FOUND},
+      {"nofolder/missing.txt", ERROR_PATH_NOT_FOUND}, {"nofolder/deeper/missing.txt", ERROR_PATH_NOT_FOUND},
       {"file.txt/inside", ERROR_PATH_NOT_FOUND},
   };
   for (const auto& c : cases) {
@@ -99,7 +97,8 @@ TEST_F(FileInfo, CreationTimeIsTheSameEverywhereAndStaysPut) {
   WIN32_FILE_ATTRIBUTE_DATA attributes{};
   ASSERT_TRUE(GetFileAttributesExW(Win("born.txt").c_str(), GetFileExInfoStandard, &attributes));
   WIN32_FIND_DATAW found{};
-  HANDLE find = FindFirstFileExW(Win("born.txt").c_str(), FindExInfoStandard, &found, FindExSearchNameMatch, nullptr, 0);
+  HANDLE find = FindFirstFileExW(Win("born.txt").c_str(), FindExInfoStandard, &found, FindExSearchNameMatch, nullptr,
+                                 0);
   ASSERT_NE(find, INVALID_HANDLE_VALUE);
   FindClose(find);
   HANDLE file = CreateFileW(Win("born.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);

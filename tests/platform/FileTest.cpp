@@ -1,21 +1,5 @@
 #include "platform/File.h"
 
-#include "platform/Errors.h"
-#include "platform/FileSystem.h"
-#include "platform/Paths.h"
-#include "platform/Registry.h"
-#include "platform/Resource.h"
-#include "platform/Shell.h"
-#include "platform/testing/Registry.h"
-#include "platform/testing/TempFolder.h"
-#include "platform/testing/Faults.h"
-#include "platform/testing/MessageCapture.h"
-#include "platform/testing/Files.h"
-#include "platform/WholeFile.h"
-#include "platform/Log.h"
-#include "tests/support/Programs.h"
-#include "tests/support/HostFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -31,6 +15,22 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/Errors.h"
+#include "platform/FileSystem.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Registry.h"
+#include "platform/Resource.h"
+#include "platform/Shell.h"
+#include "platform/WholeFile.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/Files.h"
+#include "platform/testing/MessageCapture.h"
+#include "platform/testing/Registry.h"
+#include "platform/testing/TempFolder.h"
+#include "tests/support/HostFiles.h"
+#include "tests/support/Programs.h"
 
 namespace {
 
@@ -173,9 +173,12 @@ TEST_F(Files, FilePointer) {
     bool ok;
     std::int64_t position;
     DWORD error;
-  } cases[] = {{3, FILE_BEGIN, true, 3, 0},          {2, FILE_CURRENT, true, 5, 0},
-               {-1, FILE_END, true, 9, 0},           {-10, FILE_CURRENT, false, 9, ERROR_NEGATIVE_SEEK},
-               {20, FILE_BEGIN, true, 20, 0},        {0, 7, false, 20, ERROR_INVALID_PARAMETER},
+  } cases[] = {{3, FILE_BEGIN, true, 3, 0},
+               {2, FILE_CURRENT, true, 5, 0},
+               {-1, FILE_END, true, 9, 0},
+               {-10, FILE_CURRENT, false, 9, ERROR_NEGATIVE_SEEK},
+               {20, FILE_BEGIN, true, 20, 0},
+               {0, 7, false, 20, ERROR_INVALID_PARAMETER},
                {INT64_MAX, FILE_END, false, 20, ERROR_INVALID_PARAMETER}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distance);
@@ -332,13 +335,24 @@ TEST_F(Files, EachStepOfAKeptWholeFileHasAFaultPointOfItsOwn) {
   } cases[] = {
       {"beside the target",
        false,
-       {{"CreateFileW", 1}, {"WholeFileTemporary", 1}, {"WholeFileMode", 1}, {"WriteFile", 1}, {"WholeFileSync", 1},
-        {"WholeFileRename", 1}, {"FolderSync", 1}, {"WholeFileInPlace", 0}, {"FlushFileBuffers", 0},
+       {{"CreateFileW", 1},
+        {"WholeFileTemporary", 1},
+        {"WholeFileMode", 1},
+        {"WriteFile", 1},
+        {"WholeFileSync", 1},
+        {"WholeFileRename", 1},
+        {"FolderSync", 1},
+        {"WholeFileInPlace", 0},
+        {"FlushFileBuffers", 0},
         {"MoveFileExW", 0}}},
       {"in place",
        true,
-       {{"WholeFileInPlace", 1}, {"WholeFileSync", 1}, {"WholeFileRename", 0}, {"FolderSync", 0},
-        {"FlushFileBuffers", 0}, {"MoveFileExW", 0}}},
+       {{"WholeFileInPlace", 1},
+        {"WholeFileSync", 1},
+        {"WholeFileRename", 0},
+        {"FolderSync", 0},
+        {"FlushFileBuffers", 0},
+        {"MoveFileExW", 0}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -346,7 +360,8 @@ TEST_F(Files, EachStepOfAKeptWholeFileHasAFaultPointOfItsOwn) {
     Platform::Faults::Fail("MoveFileExW", ERROR_ACCESS_DENIED, Platform::Faults::kAlways);
     if (c.inPlace) Platform::Faults::Fail("WholeFileTemporary", ERROR_ACCESS_DENIED);
     std::vector<std::unique_ptr<Platform::Test::CallCounter>> counters;
-    for (const auto& [point, times] : c.checks) counters.push_back(std::make_unique<Platform::Test::CallCounter>(point));
+    for (const auto& [point, times] : c.checks)
+      counters.push_back(std::make_unique<Platform::Test::CallCounter>(point));
     HANDLE h = Platform::CreateWholeFileW(Win("ten.bin").c_str());
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     const std::string bytes = c.what;
@@ -381,7 +396,9 @@ TEST_F(Files, AFolderThatCannotBeSyncedIsLoggedAndItsChangeStays) {
        },
        [this] { return Contents("ten.bin") == "new"; }},
       {"a folder made", [this] { return CreateDirectoryW(Win("made").c_str(), nullptr) != FALSE; },
-       [this] { return folder_.Names() == std::vector<std::string>{"made", "ten.bin"}; }},
+       [this] {
+         return folder_.Names() == std::vector<std::string>{"made", "ten.bin"};
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -489,7 +506,10 @@ TEST_F(Files, FullAndFailingDisksAnswerTheirOwnCodes) {
   const struct {
     int err;
     DWORD code;
-  } cases[] = {{ENOSPC, ERROR_DISK_FULL}, {EDQUOT, ERROR_DISK_FULL}, {EFBIG, ERROR_FILE_TOO_LARGE}, {EIO, ERROR_IO_DEVICE}};
+  } cases[] = {{ENOSPC, ERROR_DISK_FULL},
+               {EDQUOT, ERROR_DISK_FULL},
+               {EFBIG, ERROR_FILE_TOO_LARGE},
+               {EIO, ERROR_IO_DEVICE}};
   for (const auto& c : cases) {
     EXPECT_EQ(PlatformErrorFromErrno(c.err), c.code) << std::strerror(c.err);
     EXPECT_EQ(Platform::FileErrorFromErrno(c.err, folder_.Host() + "/ten.bin"), c.code) << std::strerror(c.err);
@@ -520,8 +540,9 @@ TEST_F(Files, ACopyLeavesWhatLiesBesideItsTarget) {
   const struct {
     const char* what;
     const char* target;  // a link's target; null: a folder
-  } cases[] = {
-      {"a link to another file", "victim"}, {"a link to no file yet", "elsewhere/made"}, {"a folder", nullptr}};
+  } cases[] = {{"a link to another file", "victim"},
+               {"a link to no file yet", "elsewhere/made"},
+               {"a folder", nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(folder_.WriteFile("copy.bin", "old"));

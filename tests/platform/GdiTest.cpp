@@ -1,9 +1,3 @@
-#include "platform/internal/Display.h"
-#include "platform/Windows.h"
-#include "platform/testing/Clock.h"
-#include "platform/testing/Display.h"
-#include "tests/support/PlainWindow.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +7,12 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/Windows.h"
+#include "platform/internal/Display.h"
+#include "platform/testing/Clock.h"
+#include "platform/testing/Display.h"
+#include "tests/support/PlainWindow.h"
 
 namespace {
 
@@ -95,7 +95,9 @@ class Gdi : public ::testing::Test {
 };
 
 TEST_F(Gdi, DibSectionRowsArePaddedToFourBytes) {
-  struct Case { int width, bits, pitch; } cases[] = {{1, 8, 4}, {3, 24, 12}, {5, 1, 4}, {10, 16, 20}, {3, 4, 4}, {7, 32, 28}};
+  struct Case {
+    int width, bits, pitch;
+  } cases[] = {{1, 8, 4}, {3, 24, 12}, {5, 1, 4}, {10, 16, 20}, {3, 4, 4}, {7, 32, 28}};
   // Palette depths get a black and white table; their second row is filled
   // with index 1 in every pixel.
   const std::vector<RGBQUAD> blackWhite = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{0xFF, 0xFF, 0xFF, 0}};
@@ -133,7 +135,8 @@ TEST_F(Gdi, BottomUpSectionsKeepTheirLastRowFirstInMemory) {
   std::memcpy(info.data(), &h, sizeof h);
   HDC dc = CreateCompatibleDC(nullptr);
   void* bits = nullptr;
-  HBITMAP bm = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bm = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, nullptr,
+                                0);
   ASSERT_NE(bm, nullptr);
   HGDIOBJ old = SelectObject(dc, bm);
   static_cast<std::uint32_t*>(bits)[0] = 0xABCDEF;  // bottom row in memory order
@@ -170,7 +173,10 @@ TEST_F(Gdi, StretchedRowsOfEachDepthShowTheSourcePixels) {
   // Each destination pixel shows the colour GetPixel reads at its source
   // pixel; columns outside the source (-1) keep what they held. Rows are
   // dy * 2 / 5 in every case.
-  struct Blit { int x, w, sx, sw; int columns[6]; } blits[] = {
+  struct Blit {
+    int x, w, sx, sw;
+    int columns[6];
+  } blits[] = {
       {-1, 7, -1, 4, {-1, 0, 0, 1, 1, 2}},  // starts left of the source
       {0, 6, 1, 4, {1, 1, 2, -1, -1, -1}},  // runs past its right edge
       {0, 6, 0, 3, {0, 0, 1, 1, 2, 2}},     // every column from the source
@@ -202,7 +208,9 @@ TEST_F(Gdi, AtTwiceTheSourceWidthEachSourcePixelShowsTwice) {
   // Rows long enough for the wide loops, with the destination starting
   // halfway through a pair, cut at its right edge, ending on a single
   // column, and running past the source (where columns keep what they held).
-  struct Blit { int x, sx, sw; } blits[] = {{0, 0, 37}, {-3, 0, 37}, {-4, 2, 30}, {5, 0, 37}, {-1, 3, 33}, {0, 20, 37}};
+  struct Blit {
+    int x, sx, sw;
+  } blits[] = {{0, 0, 37}, {-3, 0, 37}, {-4, 2, 30}, {5, 0, 37}, {-1, 3, 33}, {0, 20, 37}};
   std::vector<RGBQUAD> table;
   for (int i = 0; i < 256; ++i)
     table.push_back(RGBQUAD{static_cast<BYTE>(i * 3), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 7), 0});
@@ -284,7 +292,8 @@ TEST_F(Gdi, PaletteColoursResolveThroughTheSelectedPalette) {
   indices[0] = 1;
   indices[1] = 0;
   void* bits = nullptr;
-  HBITMAP bm = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_PAL_COLORS, &bits, nullptr, 0);
+  HBITMAP bm = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_PAL_COLORS, &bits, nullptr,
+                                0);
   ASSERT_NE(bm, nullptr);
   HGDIOBJ prev = SelectObject(dc, bm);
   static_cast<std::uint8_t*>(bits)[0] = 0;
@@ -464,10 +473,12 @@ TEST_F(Gdi, ACopyIntoAWindowChangesTheRowsWhoseSourceChanged) {
          return stretched(src.dc);
        },
        {{2, 4}}},
-      {"another source with the same pixels", [&] {
+      {"another source with the same pixels",
+       [&] {
          std::memcpy(twin.Row(0), src.Row(0), static_cast<size_t>(src.pitch) * 3);
          return stretched(twin.dc);
-       }, {}},
+       },
+       {}},
       {"the picture drawn into since",
        [&] {
          const RECT band{0, 4, 8, 5};
@@ -512,7 +523,9 @@ TEST_F(Gdi, CopiesOfChangingPagesShowEveryPixelAndGiveTheHostTheRowsThatChanged)
     return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
   };
   std::vector<RGBQUAD> table(256);
-  for (int i = 0; i < 256; ++i) table[static_cast<size_t>(i)] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i * 5), static_cast<BYTE>(255 - i), 0};
+  for (int i = 0; i < 256; ++i)
+    table[static_cast<size_t>(i)] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i * 5), static_cast<BYTE>(255 - i),
+                                            0};
   const struct Copy {
     const char* what;
     int x, width, sx, scale;  // into the window at x, width source columns from sx, shown scale times
@@ -568,8 +581,10 @@ TEST_F(Gdi, CopiesOfChangingPagesShowEveryPixelAndGiveTheHostTheRowsThatChanged)
                                                          static_cast<size_t>(copy.width * bits / 8)) != 0;
           if (!changed || frame == 0) continue;
           const int top = y * copy.scale;
-          if (!expected.empty() && expected.back().second == top) expected.back().second += copy.scale;
-          else expected.emplace_back(top, top + copy.scale);
+          if (!expected.empty() && expected.back().second == top)
+            expected.back().second += copy.scale;
+          else
+            expected.emplace_back(top, top + copy.scale);
         }
         copied.clear();
         for (int y = 0; y < kHeight; ++y) copied.insert(copied.end(), page.Row(y), page.Row(y) + rowBytes);
@@ -602,7 +617,8 @@ TEST_F(Gdi, TheDisplayShowsTheWindowsPictureAfterEveryFrame) {
   ASSERT_NE(window, nullptr);
   MSG msg;
   std::vector<RGBQUAD> palette(256);
-  for (int i = 0; i < 256; ++i) palette[static_cast<size_t>(i)] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), 7, 0};
+  for (int i = 0; i < 256; ++i)
+    palette[static_cast<size_t>(i)] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), 7, 0};
   DibDC page(20, 15, 16), indexed(20, 15, 8, palette);
   std::uint32_t seed = 12345;
   auto next = [&seed](int below) {
@@ -627,14 +643,20 @@ TEST_F(Gdi, TheDisplayShowsTheWindowsPictureAfterEveryFrame) {
         StretchBlt(dc, 0, 0, kWidth, kHeight, indexed.dc, 0, 0, 20, 15, SRCCOPY);
       },
       // A piece of the page copied anywhere, partly outside the window.
-      [&] { BitBlt(dc, next(kWidth + 10) - 10, next(kHeight + 10) - 10, 1 + next(20), 1 + next(15), page.dc, next(10), next(8), SRCCOPY); },
+      [&] {
+        BitBlt(dc, next(kWidth + 10) - 10, next(kHeight + 10) - 10, 1 + next(20), 1 + next(15), page.dc, next(10),
+               next(8), SRCCOPY);
+      },
       [&] {
         const RECT box{next(kWidth), next(kHeight) - 5, next(kWidth) + 10, next(kHeight) + 5};
         FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(next(2) == 0 ? WHITE_BRUSH : GRAY_BRUSH)));
       },
       [&] { SetPixel(dc, next(kWidth), next(kHeight), RGB(next(256), 40, 200)); },
       [&] { TextOutA(dc, next(kWidth) - 8, next(kHeight) - 6, "frame", 5); },
-      [&] { BitBlt(dc, next(kWidth), next(kHeight), next(12), next(12), nullptr, 0, 0, next(2) == 0 ? BLACKNESS : WHITENESS); },
+      [&] {
+        BitBlt(dc, next(kWidth), next(kHeight), next(12), next(12), nullptr, 0, 0,
+               next(2) == 0 ? BLACKNESS : WHITENESS);
+      },
       // Nothing drawn.
       [] {},
   };
@@ -722,7 +744,8 @@ TEST_F(Gdi, AFrameThatShowsNothingNewWaitsForTheRefreshOrTheWorkDue) {
     if (c.dueMs != kNone) Platform::Windows::WakeForWorkAt(GetTickCount() + static_cast<DWORD>(c.dueMs));
     PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
     EXPECT_EQ(Platform::Test::HostPictures().size(), presents + (c.changes ? 1 : 0));
-    EXPECT_EQ(Platform::VirtualClock::UptimeNanoseconds() - start, static_cast<std::uint64_t>(c.waitedUntilMs) * 1000000);
+    EXPECT_EQ(Platform::VirtualClock::UptimeNanoseconds() - start,
+              static_cast<std::uint64_t>(c.waitedUntilMs) * 1000000);
     // What the frame was told holds for its own wait only: the next frame
     // that shows nothing new waits for the refresh.
     if (c.changes) continue;

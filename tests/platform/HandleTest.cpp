@@ -1,13 +1,13 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
 #include "platform/Windows.h"
 #include "platform/internal/Handles.h"
 #include "platform/internal/Modules.h"
 #include "platform/internal/WideText.h"
 #include "platform/testing/TempFolder.h"
 #include "tests/support/PlainWindow.h"
-
-#include <gtest/gtest.h>
-
-#include <set>
 
 namespace {
 
@@ -31,8 +31,7 @@ TEST(Handles, KindsNeverShareAValue) {
   Platform::Internal::RegisterModule("handles.dll", {{"Nothing", Platform::Internal::Export(&Nothing)}});
   HMODULE module = LoadLibraryA("handles.dll");
 
-  const std::set<const void*> values{window, dc,     memory, cursor,
-                                     icon,   arrow, file,   module, GetModuleHandleA(nullptr)};
+  const std::set<const void*> values{window, dc, memory, cursor, icon, arrow, file, module, GetModuleHandleA(nullptr)};
   EXPECT_EQ(values.size(), 9u);
   EXPECT_EQ(values.count(nullptr), 0u);
 

@@ -1,21 +1,22 @@
 // The machine's events, scripted on the headless host, reach the window
 // procedures as the messages a real window would get.
-#include "platform/internal/Display.h"
-#include "platform/testing/Display.h"
-#include "platform/Windows.h"
-#include "platform/internal/HeadlessScript.h"
-#include "platform/testing/Script.h"
-#include "platform/testing/Faults.h"
-#include "platform/testing/MessageCapture.h"
-#include "tests/platform/ScriptedLoop.h"
-#include "tests/support/PlainWindow.h"
-
 #include <gtest/gtest.h>
+
 #include <signal.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/Windows.h"
+#include "platform/internal/Display.h"
+#include "platform/internal/HeadlessScript.h"
+#include "platform/testing/Display.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
+#include "platform/testing/Script.h"
+#include "tests/platform/ScriptedLoop.h"
+#include "tests/support/PlainWindow.h"
 
 namespace {
 
@@ -63,11 +64,11 @@ TEST_F(HostEvents, KeysCarryScanCodeFlagsAndRepeat) {
   };
   const Expected expected[] = {
       {WM_KEYDOWN, 'A', 0x001E0001},
-      {WM_KEYDOWN, 'A', 0x401E0001},            // a repeat: it was down before
+      {WM_KEYDOWN, 'A', 0x401E0001},  // a repeat: it was down before
       {WM_KEYUP, 'A', static_cast<LPARAM>(0xC01E0001u)},
-      {WM_KEYDOWN, 0x27, 0x014D0001},           // Right is an extended key
-      {WM_SYSKEYDOWN, VK_F10, 0x00440001},      // F10 is a system key
-      {WM_SYSKEYDOWN, 'A', 0x201E0001},         // as is any key with Alt
+      {WM_KEYDOWN, 0x27, 0x014D0001},       // Right is an extended key
+      {WM_SYSKEYDOWN, VK_F10, 0x00440001},  // F10 is a system key
+      {WM_SYSKEYDOWN, 'A', 0x201E0001},     // as is any key with Alt
   };
   std::vector<Platform::Test::CapturedMessage> keys;
   for (const auto& m : capture.Messages())

@@ -2,10 +2,10 @@
 // icons into the executable's resource table.
 #pragma once
 
-#include "platform/Types.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "platform/Types.h"
 
 namespace IconBytes {
 
@@ -21,7 +21,7 @@ inline void Put32(std::vector<BYTE>& out, std::uint32_t v) {
 // An icon image: the bitmap header, the colour table, the rows bottom-up
 // (each given top-down here as its packed bytes) and the mask.
 inline std::vector<BYTE> Image(int width, int height, int bits, const std::vector<std::uint32_t>& colours,
-                        const std::vector<std::vector<BYTE>>& rows, const std::vector<std::vector<BYTE>>& mask) {
+                               const std::vector<std::vector<BYTE>>& rows, const std::vector<std::vector<BYTE>>& mask) {
   std::vector<BYTE> out;
   Put32(out, 40);
   Put32(out, static_cast<std::uint32_t>(width));

@@ -1,13 +1,14 @@
 // Icon pictures decoded from icon groups and images in the resource table.
 #include "platform/internal/Icon.h"
-#include "platform/internal/WindowTable.h"
-#include "platform/Windows.h"
-#include "tests/platform/IconBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "platform/Windows.h"
+#include "platform/internal/WindowTable.h"
+#include "tests/platform/IconBytes.h"
 
 namespace {
 
@@ -54,8 +55,8 @@ TEST(Icon, RefusesWhatDoesNotDecode) {
   const std::vector<BYTE> good = SmallPaletted();
   struct Case {
     const char* what;
-    size_t at;    // byte to change (or the length to cut to, for cuts)
-    int value;    // -1: cut the data to `at` bytes
+    size_t at;  // byte to change (or the length to cut to, for cuts)
+    int value;  // -1: cut the data to `at` bytes
   };
   const Case cases[] = {
       {"cut inside the header", 20, -1},
@@ -71,8 +72,10 @@ TEST(Icon, RefusesWhatDoesNotDecode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<BYTE> data = good;
-    if (c.value < 0) data.resize(c.at);
-    else data[c.at] = static_cast<BYTE>(c.value);
+    if (c.value < 0)
+      data.resize(c.at);
+    else
+      data[c.at] = static_cast<BYTE>(c.value);
     EXPECT_FALSE(Platform::Windows::DecodeIconImage(data.data(), data.size(), picture));
   }
   const BYTE png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -136,8 +139,8 @@ TEST(Icon, AGroupOfManyBrokenImagesIsGivenUpInTime) {
   for (unsigned i = 0; i < 0xFFFF; ++i)
     entries.push_back({static_cast<int>(i % 200), static_cast<int>(i % 33), static_cast<WORD>(500 + i % 7)});
   const std::vector<BYTE> group = Group(entries);
-  const unsigned registration =
-      Platform::RegisterResource(14, u"MANYICONS", group.data(), static_cast<DWORD>(group.size()));
+  const unsigned registration = Platform::RegisterResource(14, u"MANYICONS", group.data(),
+                                                           static_cast<DWORD>(group.size()));
   HICON icon = LoadIconA(GetModuleHandleA(nullptr), "ManyIcons");
   ASSERT_NE(icon, nullptr);
   IconPicture picture;

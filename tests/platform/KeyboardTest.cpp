@@ -1,19 +1,19 @@
 // Keys scripted on the headless host become the characters of the US layout,
 // right after their key messages; the key states follow the keys.
-#include "platform/internal/Display.h"
-#include "platform/testing/Display.h"
-#include "platform/Windows.h"
-#include "platform/internal/HeadlessScript.h"
-#include "platform/testing/Script.h"
-#include "platform/testing/Faults.h"
-#include "platform/testing/MessageCapture.h"
-#include "platform/testing/Keys.h"
-#include "tests/platform/ScriptedLoop.h"
-#include "tests/support/PlainWindow.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "platform/Windows.h"
+#include "platform/internal/Display.h"
+#include "platform/internal/HeadlessScript.h"
+#include "platform/testing/Display.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/Keys.h"
+#include "platform/testing/MessageCapture.h"
+#include "platform/testing/Script.h"
+#include "tests/platform/ScriptedLoop.h"
+#include "tests/support/PlainWindow.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "platform/Memory.h"
 
-#include "platform/Errors.h"
-#include "platform/testing/Faults.h"
-#include "platform/testing/MessageCapture.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include "platform/Errors.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include "platform/Windows.h"
 #include "platform/internal/Modules.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -14,7 +14,7 @@ class Modules : public ::testing::Test {
  protected:
   void SetUp() override {
     Platform::Internal::RegisterModule("testlib.dll", {{"Seven", Platform::Internal::Export(&Seven), 1},
-                                                        {"Eight", Platform::Internal::Export(&Eight)}});
+                                                       {"Eight", Platform::Internal::Export(&Eight)}});
   }
 };
 

@@ -1,8 +1,8 @@
 #include "platform/Paths.h"
 
-#include "platform/Errors.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/Errors.h"
 
 namespace {
 
@@ -21,7 +21,10 @@ const ToHostCase kToHost[] = {
     {u"levels\\level1.dat", "levels/level1.dat", 0},
     {u"\\\\?\\levels\\level1.dat", "levels/level1.dat", 0},
     {u"Z:\\dir\\", "/dir/", 0},
-    {u"Z:\\gr\u00FC\u00DFe\\\u20AC.txt", "/gr\xC3\xBC\xC3\x9F" "e/\xE2\x82\xAC.txt", 0},
+    {u"Z:\\gr\u00FC\u00DFe\\\u20AC.txt",
+     "/gr\xC3\xBC\xC3\x9F"
+     "e/\xE2\x82\xAC.txt",
+     0},
     {u"", nullptr, ERROR_PATH_NOT_FOUND},
     {u"\\\\?\\", nullptr, ERROR_PATH_NOT_FOUND},
     {u"Z:", nullptr, ERROR_PATH_NOT_FOUND},
@@ -59,7 +62,9 @@ TEST(Paths, HostToWindowsUsesDriveFormForAbsolutePaths) {
   EXPECT_EQ(Platform::ToWindowsPath("/home/me/pelvora/build/pelvora"), u"Z:\\home\\me\\pelvora\\build\\pelvora");
   EXPECT_EQ(Platform::ToWindowsPathA("/"), "Z:\\");
   EXPECT_EQ(Platform::ToWindowsPathA("levels/a.dat"), "levels\\a.dat");
-  EXPECT_EQ(Platform::ToWindowsPath("/gr\xC3\xBC\xC3\x9F" "e"), u"Z:\\gr\u00FC\u00DFe");
+  EXPECT_EQ(Platform::ToWindowsPath("/gr\xC3\xBC\xC3\x9F"
+                                    "e"),
+            u"Z:\\gr\u00FC\u00DFe");
   EXPECT_EQ(Platform::ToWindowsPath(""), u"");
 }
 

@@ -54,18 +54,21 @@ TEST_P(PixelRows, ShortRowsAndTailsWriteTheirPixelsOnly) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, PixelRows,
-                         ::testing::Values(RowsCase{"X1R5G5B5", Layout::X1R5G5B5,
-                                                [](std::uint32_t p) { return Platform::Pixels::From555(p & 0x7FFF); }},
-                                           RowsCase{"R5G6B5", Layout::R5G6B5,
-                                                [](std::uint32_t p) { return Platform::Pixels::From565(p); }}),
-                         [](const ::testing::TestParamInfo<RowsCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PixelRows,
+    ::testing::Values(RowsCase{"X1R5G5B5", Layout::X1R5G5B5,
+                               [](std::uint32_t p) { return Platform::Pixels::From555(p & 0x7FFF); }},
+                      RowsCase{"R5G6B5", Layout::R5G6B5, [](std::uint32_t p) { return Platform::Pixels::From565(p); }}),
+    [](const ::testing::TestParamInfo<RowsCase>& info) { return std::string(info.param.name); });
 
 // A row shown at twice its width, of every layout: each pixel as ExpandRow
 // widens it, twice, at every start offset and length the wide loops and
 // their tails meet, and nothing written beyond the row.
 TEST(PixelRowsDoubled, EachPixelShowsTwiceAsItWidens) {
-  struct RowsCase { Layout layout; int bytes; } cases[] = {
+  struct RowsCase {
+    Layout layout;
+    int bytes;
+  } cases[] = {
       {Layout::Indexed8, 1}, {Layout::X1R5G5B5, 2}, {Layout::R5G6B5, 2}, {Layout::B8G8R8, 3}, {Layout::X8R8G8B8, 4}};
   std::uint32_t colours[256];
   for (std::uint32_t i = 0; i < 256; ++i) colours[i] = (i * 0x9E3779B9u) & 0xFFFFFF;
@@ -75,7 +78,8 @@ TEST(PixelRowsDoubled, EachPixelShowsTwiceAsItWidens) {
         std::vector<std::uint8_t> row(static_cast<size_t>(c.bytes) * 48);
         for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(i * 151 + 7);
         const std::uint8_t* first = row.data() + c.bytes * start;
-        std::vector<std::uint32_t> once(static_cast<size_t>(count) + 1), twice(2 * static_cast<size_t>(count) + 8, 0xDEADBEEF);
+        std::vector<std::uint32_t> once(static_cast<size_t>(count) + 1),
+            twice(2 * static_cast<size_t>(count) + 8, 0xDEADBEEF);
         Platform::Pixels::ExpandRow(c.layout, first, once.data(), count, colours);
         Platform::Pixels::ExpandRowDoubled(c.layout, first, twice.data() + 3, count, colours);
         for (int x = 0; x < 2 * count + 8; ++x) {
@@ -92,7 +96,10 @@ TEST(PixelRowsDoubled, EachPixelShowsTwiceAsItWidens) {
 // in every layout and through the table of pairs, at every start and length
 // the wide loops, the blocks and their tails meet.
 TEST(PixelRowsKept, KeepTheBytesTheyReadAsTheyWiden) {
-  struct RowsCase { Layout layout; int bytes; } cases[] = {
+  struct RowsCase {
+    Layout layout;
+    int bytes;
+  } cases[] = {
       {Layout::Indexed8, 1}, {Layout::X1R5G5B5, 2}, {Layout::R5G6B5, 2}, {Layout::B8G8R8, 3}, {Layout::X8R8G8B8, 4}};
   std::uint32_t colours[256];
   for (std::uint32_t i = 0; i < 256; ++i) colours[i] = (i * 0x9E3779B9u) & 0xFFFFFF;
@@ -114,13 +121,16 @@ TEST(PixelRowsKept, KeepTheBytesTheyReadAsTheyWiden) {
             pairs.ExpandRow(first, kept.data(), count, keep.data() + 3);
           else
             Platform::Pixels::ExpandRow(c.layout, first, kept.data(), count, colours, keep.data() + 3);
-          const auto what = ::testing::Message() << "layout " << static_cast<int>(c.layout) << (throughPairs ? " pairs" : "")
-                                                 << " start " << start << " count " << count;
+          const auto what = ::testing::Message()
+                            << "layout " << static_cast<int>(c.layout) << (throughPairs ? " pairs" : "") << " start "
+                            << start << " count " << count;
           ASSERT_EQ(kept, plain) << what;
-          ASSERT_EQ(std::vector<std::uint8_t>(keep.begin() + 3, keep.begin() + 3 + static_cast<std::ptrdiff_t>(rowBytes)),
+          ASSERT_EQ(std::vector<std::uint8_t>(keep.begin() + 3,
+                                              keep.begin() + 3 + static_cast<std::ptrdiff_t>(rowBytes)),
                     std::vector<std::uint8_t>(first, first + rowBytes))
               << what;
-          for (size_t i : {size_t{0}, size_t{1}, size_t{2}, rowBytes + 3, rowBytes + 15}) ASSERT_EQ(keep[i], 0xEE) << what << " at " << i;
+          for (size_t i : {size_t{0}, size_t{1}, size_t{2}, rowBytes + 3, rowBytes + 15})
+            ASSERT_EQ(keep[i], 0xEE) << what << " at " << i;
         }
     }
 }
@@ -175,7 +185,8 @@ TEST(PixelRowsChanged, WidenWhatDiffersFromTheKeptBytes) {
           Platform::Pixels::ExpandRow(layout, first, expected.data() + 1, count);
           std::vector<std::uint8_t> kept(2 * static_cast<size_t>(count) + 2, 0xEE);
           std::memcpy(kept.data() + 1, last, 2 * static_cast<size_t>(count));
-          const bool any = Platform::Pixels::ExpandChangedRow(layout, first, picture.data() + 1, count, kept.data() + 1);
+          const bool any = Platform::Pixels::ExpandChangedRow(layout, first, picture.data() + 1, count,
+                                                              kept.data() + 1);
           const auto what = ::testing::Message() << "layout " << static_cast<int>(layout) << " start " << start
                                                  << " count " << count << " changed " << changed;
           ASSERT_EQ(any, changed != -2 && count > 0) << what;

@@ -1,12 +1,6 @@
 // The registry's files shared by several programs at once: each program here
 // is a real process (a fork of the test program that forgets the loaded
 // roots, as a freshly started program would have none).
-#include "platform/Registry.h"
-
-#include "platform/Errors.h"
-#include "platform/testing/Registry.h"
-#include "platform/testing/TempFolder.h"
-
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -21,6 +15,11 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/Errors.h"
+#include "platform/Registry.h"
+#include "platform/testing/Registry.h"
+#include "platform/testing/TempFolder.h"
 
 namespace {
 
@@ -345,10 +344,12 @@ TEST_F(RegistryStore, NamesCompareOverTheWholeOfUnicodesCase) {
     const char16_t* asked;
     bool same;
   } cases[] = {
-      {u"Ключ", u"КЛЮЧ", true},        {u"Ωmega", u"ωMEGA", true},   {u"Ärger", u"äRGER", true},
+      {u"Ключ", u"КЛЮЧ", true},
+      {u"Ωmega", u"ωMEGA", true},
+      {u"Ärger", u"äRGER", true},
       {u"\u00FFes", u"\u0178ES", true},  // y with diaeresis has its capital outside Latin-1
       {u"\u01C5", u"\u01C6", true},      // the title-case digraph and its small form
-      {u"Straße", u"STRASSE", false},  // no single capital for sharp s
+      {u"Straße", u"STRASSE", false},    // no single capital for sharp s
       {u"\u212A", u"k", false},          // the Kelvin sign's capital is itself
       {u"Ab", u"Ac", false},
   };
@@ -404,7 +405,10 @@ TEST(RegistryFileForm, AValueChangedAfterAWriteIsWrittenExactly) {
       {"data grown", [](Key&, Value& kept) { kept.data.assign(70000, 7); }},
       {"data emptied", [](Key&, Value& kept) { kept.data.clear(); }},
       {"name longer", [](Key&, Value& kept) { kept.name += u" and then some"; }},
-      {"value added", [](Key& key, Value&) { key.values[u"NEW"] = Value{u"new", REG_DWORD, {1, 2, 3, 4}}; }},
+      {"value added",
+       [](Key& key, Value&) {
+         key.values[u"NEW"] = Value{u"new", REG_DWORD, {1, 2, 3, 4}};
+       }},
       {"value taken out", [](Key& key, Value&) { key.values.erase(u"V1"); }},
       {"values moved away", [](Key& key, Value&) { Key().values = std::move(key.values); }},
   };
@@ -415,8 +419,8 @@ TEST(RegistryFileForm, AValueChangedAfterAWriteIsWrittenExactly) {
       auto sub = std::make_unique<Key>();
       sub->name = u"Settings";
       for (int i = 0; i < 3; ++i)
-        sub->values[U16("V" + std::to_string(i))] =
-            Value{U16("v" + std::to_string(i)), REG_BINARY, std::vector<BYTE>(10 + i, static_cast<BYTE>(i))};
+        sub->values[U16("V" + std::to_string(i))] = Value{U16("v" + std::to_string(i)), REG_BINARY,
+                                                          std::vector<BYTE>(10 + i, static_cast<BYTE>(i))};
       root->keys[u"SETTINGS"] = std::move(sub);
     }
     Key& key = *written.keys.at(u"SETTINGS");

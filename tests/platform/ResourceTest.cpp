@@ -1,9 +1,9 @@
 #include "platform/Resource.h"
 
+#include <gtest/gtest.h>
+
 #include "platform/Errors.h"
 #include "platform/internal/ResourceTable.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST_F(Resources, Misses) {
   EXPECT_EQ(GetLastError(), ERROR_RESOURCE_TYPE_NOT_FOUND);
   EXPECT_EQ(FindResourceW(exe, u"Glyph", u"WAVE"), nullptr);  // no prefix matches
   EXPECT_EQ(FindResourceW(exe, u"Glyphs2", u"WAVE"), nullptr);
-  EXPECT_EQ(FindResourceW(exe, u"109", u"WAVE"), nullptr);    // a text is not an id
+  EXPECT_EQ(FindResourceW(exe, u"109", u"WAVE"), nullptr);  // a text is not an id
   EXPECT_EQ(GetModuleHandleA("other.dll"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
   EXPECT_EQ(LoadResource(exe, nullptr), nullptr);

@@ -1,8 +1,9 @@
+#include "platform/testing/SystemColors.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/Windows.h"
 #include "platform/testing/Reset.h"
-#include "platform/testing/SystemColors.h"
 
 namespace {
 
@@ -12,11 +13,20 @@ TEST(SystemColors, ClassicSchemeIsTheDefault) {
     DWORD color;
   };
   const Case cases[] = {
-      {COLOR_SCROLLBAR, 0xC0C0C0},   {COLOR_BACKGROUND, 0x808000}, {COLOR_ACTIVECAPTION, 0x800000},
-      {COLOR_WINDOW, 0xFFFFFF},      {COLOR_WINDOWTEXT, 0x000000}, {COLOR_BTNFACE, 0xC0C0C0},
-      {COLOR_BTNSHADOW, 0x808080},   {COLOR_BTNHIGHLIGHT, 0xFFFFFF}, {COLOR_3DDKSHADOW, 0x000000},
-      {COLOR_3DLIGHT, 0xDFDFDF},     {COLOR_INFOBK, 0xE1FFFF},     {COLOR_HOTLIGHT, 0xFF0000},
-      {COLOR_GRADIENTACTIVECAPTION, 0xD08410}, {COLOR_MENUBAR, 0xC0C0C0},
+      {COLOR_SCROLLBAR, 0xC0C0C0},
+      {COLOR_BACKGROUND, 0x808000},
+      {COLOR_ACTIVECAPTION, 0x800000},
+      {COLOR_WINDOW, 0xFFFFFF},
+      {COLOR_WINDOWTEXT, 0x000000},
+      {COLOR_BTNFACE, 0xC0C0C0},
+      {COLOR_BTNSHADOW, 0x808080},
+      {COLOR_BTNHIGHLIGHT, 0xFFFFFF},
+      {COLOR_3DDKSHADOW, 0x000000},
+      {COLOR_3DLIGHT, 0xDFDFDF},
+      {COLOR_INFOBK, 0xE1FFFF},
+      {COLOR_HOTLIGHT, 0xFF0000},
+      {COLOR_GRADIENTACTIVECAPTION, 0xD08410},
+      {COLOR_MENUBAR, 0xC0C0C0},
   };
   for (const Case& c : cases) EXPECT_EQ(GetSysColor(c.index), c.color) << "index " << c.index;
   for (int index = 0; index <= COLOR_MENUBAR; ++index) EXPECT_EQ(GetSysColor(index) >> 24, 0u) << index;

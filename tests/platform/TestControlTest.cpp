@@ -1,8 +1,7 @@
-#include "platform/testing/Faults.h"
-#include "platform/testing/InputDevices.h"
-#include "platform/testing/MessageBoxes.h"
-#include "platform/testing/MessageCapture.h"
-#include "platform/testing/Reset.h"
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
 
 #include "platform/Messages.h"
 #include "platform/Start.h"
@@ -10,11 +9,11 @@
 #include "platform/WindowManager.h"
 #include "platform/host/Headless.h"
 #include "platform/internal/Faults.h"
-
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <stdexcept>
+#include "platform/testing/Faults.h"
+#include "platform/testing/InputDevices.h"
+#include "platform/testing/MessageBoxes.h"
+#include "platform/testing/MessageCapture.h"
+#include "platform/testing/Reset.h"
 
 namespace {
 
@@ -41,11 +40,7 @@ TEST_F(Faults, OnceNTimesAlwaysAndSkip) {
     int skip;
     const char* pattern;  // per call: 'f' fails, '.' goes ahead
   } cases[] = {
-      {1, 0, "f...."},
-      {3, 0, "fff.."},
-      {Platform::Faults::kAlways, 0, "fffff"},
-      {2, 2, "..ff."},
-      {0, 0, "....."},
+      {1, 0, "f...."}, {3, 0, "fff.."}, {Platform::Faults::kAlways, 0, "fffff"}, {2, 2, "..ff."}, {0, 0, "....."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern);

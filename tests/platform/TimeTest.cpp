@@ -1,10 +1,11 @@
+#include "platform/Time.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/Time.h"
 #include "platform/Windows.h"
 #include "platform/testing/Clock.h"
 
@@ -25,7 +26,7 @@ class TimeTest : public ::testing::Test {
     tzset();
   }
   static struct tm Fields(int year, int month, int day, int hour, int minute, int second) {
-    struct tm t{};
+    struct tm t {};
     t.tm_year = year - 1900;
     t.tm_mon = month - 1;
     t.tm_mday = day;
@@ -58,7 +59,7 @@ TEST_F(TimeTest, CounterFollowsTheVirtualClock) {
   ASSERT_TRUE(QueryPerformanceCounter(&a));
   ASSERT_TRUE(QueryPerformanceCounter(&b));
   EXPECT_EQ(a.QuadPart, b.QuadPart);  // the virtual clock stands still between reads
-  VirtualClock::Advance(1500);  // ns: 15 ticks
+  VirtualClock::Advance(1500);        // ns: 15 ticks
   ASSERT_TRUE(QueryPerformanceCounter(&b));
   EXPECT_EQ(b.QuadPart - a.QuadPart, 15);
 
@@ -115,18 +116,21 @@ TEST_F(TimeTest, BreakdownsKeepTheAcceptedRange) {
     std::int64_t seconds;
     bool ok;
     int year, hour;
-  } cases[] = {{-43200, true, 69, 12},       {-43201, false, -1, -1},
-               {0, true, 70, 0},             {32535215999LL, true, 1100, 23},
+  } cases[] = {{-43200, true, 69, 12},
+               {-43201, false, -1, -1},
+               {0, true, 70, 0},
+               {32535215999LL, true, 1100, 23},
                {32535216000LL, false, -1, -1}};
   for (const Case& c : cases) {
-    struct tm gm{}, local{};
+    struct tm gm {
+    }, local{};
     EXPECT_EQ(_gmtime64_s(&gm, &c.seconds), c.ok ? 0 : EINVAL) << c.seconds;
     EXPECT_EQ(_localtime64_s(&local, &c.seconds), c.ok ? 0 : EINVAL) << c.seconds;
     EXPECT_EQ(gm.tm_year, c.year) << c.seconds;
     EXPECT_EQ(gm.tm_hour, c.hour) << c.seconds;
     EXPECT_EQ(gm.tm_mday, c.ok ? gm.tm_mday : -1);
   }
-  struct tm t{};
+  struct tm t {};
   EXPECT_EQ(_gmtime64_s(&t, nullptr), EINVAL);
 }
 

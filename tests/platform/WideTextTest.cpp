@@ -12,10 +12,10 @@ TEST(WideText, Cp1252BecomesUtf8) {
     std::string out;
   } cases[] = {
       {"Fehler/Error", "Fehler/Error"},
-      {"Couldn\xB4t", "Couldn\xC2\xB4t"},          // acute accent, from Latin-1
+      {"Couldn\xB4t", "Couldn\xC2\xB4t"},  // acute accent, from Latin-1
       {"M\xE4rz", "M\xC3\xA4rz"},
       {"\x80 \x85 \x9F", "\xE2\x82\xAC \xE2\x80\xA6 \xC5\xB8"},  // euro, ellipsis, Y with diaeresis
-      {"\x81\x8D\x8F\x90\x9D", r + r + r + r + r},  // the bytes the code page leaves empty
+      {"\x81\x8D\x8F\x90\x9D", r + r + r + r + r},               // the bytes the code page leaves empty
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const Case& c : cases) EXPECT_EQ(Platform::Cp1252ToUtf8(c.in), c.out) << c.in;

@@ -1,15 +1,15 @@
-#include "platform/internal/Display.h"
-#include "platform/testing/Display.h"
-#include "platform/Windows.h"
-#include "platform/internal/HeadlessScript.h"
-#include "platform/testing/Script.h"
-#include "platform/testing/Faults.h"
-#include "platform/testing/MessageCapture.h"
-#include "platform/testing/MessageBoxes.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "platform/Windows.h"
+#include "platform/internal/Display.h"
+#include "platform/internal/HeadlessScript.h"
+#include "platform/testing/Display.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageBoxes.h"
+#include "platform/testing/MessageCapture.h"
+#include "platform/testing/Script.h"
 
 namespace {
 
@@ -287,8 +287,8 @@ TEST_F(WindowManager, VisibleAtCreationIsShownAsByShowWindow) {
 }
 
 TEST_F(WindowManager, WindowEdgeAddsNoSize) {
-  for (DWORD style : {WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
-                      WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX}) {
+  for (DWORD style :
+       {WS_VISIBLE | WS_CAPTION | WS_SYSMENU, WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX}) {
     RECT r{0, 0, 640, 300};
     AdjustWindowRectEx(&r, style, FALSE, WS_EX_WINDOWEDGE);
     HWND w = CreateWindowExA(0, "FlowTest", "Edge", style, 0, 0, r.right - r.left, r.bottom - r.top, nullptr, nullptr,
@@ -322,9 +322,9 @@ TEST_F(WindowManager, HitTestsAndTheCursorOfTheClientArea) {
     LRESULT expected;
   };
   const Hit hits[] = {
-      {{105, 74}, HTCLIENT},   {{744, 373}, HTCLIENT}, {{120, 55}, HTCAPTION}, {{120, 73}, HTBORDER},
-      {{101, 150}, HTBORDER},  {{99, 150}, HTNOWHERE}, {{750, 150}, HTNOWHERE}, {{200, 376}, HTBORDER},
-      {{200, 379}, HTNOWHERE},
+      {{105, 74}, HTCLIENT},   {{744, 373}, HTCLIENT}, {{120, 55}, HTCAPTION},
+      {{120, 73}, HTBORDER},   {{101, 150}, HTBORDER}, {{99, 150}, HTNOWHERE},
+      {{750, 150}, HTNOWHERE}, {{200, 376}, HTBORDER}, {{200, 379}, HTNOWHERE},
   };
   for (const Hit& h : hits) {
     SCOPED_TRACE(testing::Message() << h.screen.x << "," << h.screen.y);
@@ -334,7 +334,8 @@ TEST_F(WindowManager, HitTestsAndTheCursorOfTheClientArea) {
   // A mouse move asks what is under the point and lets the window set the
   // cursor before the move itself arrives.
   Platform::Test::MessageCapture capture(w);
-  Platform::Internal::ScriptEvent(Platform::Host::MouseEvent(Platform::Host::HostEvent::Kind::MouseMove, w, POINT{7, 8}));
+  Platform::Internal::ScriptEvent(
+      Platform::Host::MouseEvent(Platform::Host::HostEvent::Kind::MouseMove, w, POINT{7, 8}));
   Pump();
   std::vector<UINT> order;
   for (const auto& m : capture.Messages())
@@ -368,6 +369,5 @@ TEST_F(WindowManager, HitTestsAndTheCursorOfTheClientArea) {
   DestroyWindow(w);
   UnregisterClassA("CursorTest", nullptr);
 }
-
 
 }  // namespace

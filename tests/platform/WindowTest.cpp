@@ -1,15 +1,15 @@
 #include "platform/Window.h"
 
-#include "platform/Errors.h"
-#include "platform/testing/Faults.h"
-#include "platform/testing/MessageCapture.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/Errors.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/MessageCapture.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ class Windows : public ::testing::Test {
   void TearDown() override { g_handler = nullptr; }
 
   static HWND Create(const char* title, HWND parent = nullptr, LPVOID param = nullptr) {
-    return CreateWindowExA(0, "TestClass", title, parent ? WS_CHILD : WS_OVERLAPPEDWINDOW, 10, 20, 300, 200,
-                           parent, nullptr, nullptr, param);
+    return CreateWindowExA(0, "TestClass", title, parent ? WS_CHILD : WS_OVERLAPPEDWINDOW, 10, 20, 300, 200, parent,
+                           nullptr, nullptr, param);
   }
   static std::vector<UINT> Numbers(const Platform::Test::MessageCapture& capture) {
     std::vector<UINT> numbers;

@@ -1,10 +1,9 @@
+#include <gtest/gtest.h>
+
 #include "shell/Rondel.h"
 #include "tests/winhelpers/Fixture.h"
 #include "winhelpers/FileUtil.h"
 #include "winhelpers/Shell.h"
-
-#include <gtest/gtest.h>
-
 
 namespace {
 

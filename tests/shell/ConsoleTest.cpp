@@ -70,9 +70,9 @@ TEST_F(ConsoleTest, VariableCommandsActOnTheFramesOwnStore) {
   Enter("set 7 8");  // no name: nothing
   EXPECT_EQ(frame.GetVarI("speed"), 4);
   EXPECT_FALSE(frame.HasVar("lives"));
-  const std::vector<std::string> expected = {
-      ">set speed 5", ">inc lives", ">inc lives", ">dec speed", ">set speed", "speed=4",
-      ">set",         "lives = 2",  "speed = 4",  ">erase lives", "lives removed.", ">set 7 8"};
+  const std::vector<std::string> expected = {">set speed 5", ">inc lives",   ">inc lives",     ">dec speed",
+                                             ">set speed",   "speed=4",      ">set",           "lives = 2",
+                                             "speed = 4",    ">erase lives", "lives removed.", ">set 7 8"};
   EXPECT_EQ(LinesSince(mark), expected);
 }
 
@@ -103,7 +103,9 @@ TEST_F(ConsoleTest, InfoHelpImagesSyntaxErrorsAndUnknownLines) {
   const std::vector<std::string> helpLines = LinesSince(help);
   ASSERT_EQ(helpLines.size(), 21u);
   EXPECT_EQ(helpLines[6], " -Variable l\xF6schen");
-  EXPECT_EQ(helpLines[8], " -dumpt alle (\xFC" "ber den Frame) geladenen Bilder");
+  EXPECT_EQ(helpLines[8],
+            " -dumpt alle (\xFC"
+            "ber den Frame) geladenen Bilder");
   EXPECT_EQ(helpLines[20], " -beendet das Programm");
   frame.ProcessListenerQueues();
   frame.events.clear();
@@ -146,10 +148,10 @@ TEST_F(ConsoleTest, TheOverlayShowsEighteenLinesAndTheInputLineOnA300RowPage) {
         if (page->GetPixel(x, y) != black) return true;
     return false;
   };
-  EXPECT_TRUE(rowHasText(4, 16));     // the first line
-  EXPECT_TRUE(rowHasText(259, 271));  // the eighteenth
+  EXPECT_TRUE(rowHasText(4, 16));      // the first line
+  EXPECT_TRUE(rowHasText(259, 271));   // the eighteenth
   EXPECT_FALSE(rowHasText(274, 284));  // no nineteenth
-  EXPECT_TRUE(rowHasText(285, 297));  // the input line
+  EXPECT_TRUE(rowHasText(285, 297));   // the input line
 }
 
 }  // namespace

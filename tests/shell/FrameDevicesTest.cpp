@@ -10,8 +10,8 @@
 #include "devices/DXInput.h"
 #include "devices/DXSound.h"
 #include "devices/WinInput.h"
-#include "platform/testing/InputDevices.h"
 #include "platform/testing/Audio.h"
+#include "platform/testing/InputDevices.h"
 #include "platform/testing/TempFolder.h"
 #include "tests/devices/SoundTestSupport.h"
 #include "tests/shell/FrameSupport.h"
@@ -231,7 +231,7 @@ TEST_F(FrameDevices, AltWithEitherEnterSwitchesTheDisplayAndEnterAloneDoesNot) {
 TEST_F(FrameDevices, AnEnterLetGoBeforeAltWentDownIsNoPartOfAltEnter) {
   TestFrame frame;
   ASSERT_NO_FATAL_FAILURE(StartForSwitching(frame));
-  Press(frame, {28});  // as the Enter of a console line: claimed by nobody
+  Press(frame, {28});                               // as the Enter of a console line: claimed by nobody
   Platform::Test::SetInputKey(keyboard, 56, true);  // Alt goes down first, held
   Pass(frame);
   Pass(frame);
@@ -268,7 +268,7 @@ TEST_F(FrameDevices, ClosingTheConsoleForgetsWhatWasTypedButKeepsHeldKeys) {
   Press(frame, {87});  // F11
   ASSERT_TRUE((frame.Flags() & Rondel::FlagConsole) != 0);
   for (int key : {31, 18, 20, 57, 34, 28}) Press(frame, {key});  // S E T SPACE G ENTER
-  Platform::Test::SetInputKey(keyboard, 30, true);  // A, held over the close
+  Platform::Test::SetInputKey(keyboard, 30, true);               // A, held over the close
   Pass(frame);
   Press(frame, {87});
   ASSERT_FALSE((frame.Flags() & Rondel::FlagConsole) != 0);

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "core/Conversion.h"
-#include "platform/testing/Display.h"
 #include "platform/FileInfo.h"
 #include "platform/FileMove.h"
 #include "platform/Windows.h"
-#include "platform/testing/Script.h"
+#include "platform/testing/Clock.h"
+#include "platform/testing/Display.h"
 #include "platform/testing/Faults.h"
 #include "platform/testing/MessageCapture.h"
-#include "platform/testing/Clock.h"
+#include "platform/testing/Script.h"
 #include "shell/Rondel2d.h"
 
 namespace ShellTest {

@@ -11,10 +11,10 @@
 #include "core/Environment.h"
 #include "core/EventQueue.h"
 #include "core/FileStream.h"
+#include "platform/testing/Clock.h"
+#include "platform/testing/Display.h"
 #include "tests/core/ViewerLog.h"
 #include "tests/shell/FrameSupport.h"
-#include "platform/testing/Display.h"
-#include "platform/testing/Clock.h"
 
 namespace {
 
@@ -60,8 +60,8 @@ TEST_F(FrameTest, StartUpOpensTheWindowInTheMessageOrderAndShowsTheSplash) {
   ASSERT_NE(hwnd, nullptr);
   EXPECT_EQ(FindWindowA("RondelClass", "Rondel"), hwnd);
   const std::vector<UINT> messages = MessagesOf(capture, hwnd);
-  EXPECT_TRUE(InOrder(messages, {WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS,
-                                 WM_SIZE}));
+  EXPECT_TRUE(
+      InOrder(messages, {WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS, WM_SIZE}));
   EXPECT_TRUE(frame.IsActive());
   int cw = 0;
   int ch = 0;
@@ -148,8 +148,11 @@ TEST_F(FrameTest, OnlyAnActiveWindowThatIsNotMinimisedCountsAsActive) {
   TestFrame frame;
   ASSERT_TRUE(frame.Init());
   HWND hwnd = frame.GetHWND();
-  struct Case { WORD state; WORD minimised; bool active; } cases[] = {
-      {WA_ACTIVE, 0, true}, {WA_CLICKACTIVE, 0, true}, {WA_INACTIVE, 0, false}, {WA_ACTIVE, 1, false}};
+  struct Case {
+    WORD state;
+    WORD minimised;
+    bool active;
+  } cases[] = {{WA_ACTIVE, 0, true}, {WA_CLICKACTIVE, 0, true}, {WA_INACTIVE, 0, false}, {WA_ACTIVE, 1, false}};
   for (const Case& c : cases) {
     SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(c.state, c.minimised), 0);
     EXPECT_EQ(frame.IsActive(), c.active) << c.state << " " << c.minimised;
@@ -602,7 +605,8 @@ TEST_F(FrameTest, AFullScreenStartShowsTheModeAltEnterGives) {
 }
 
 TEST_F(FrameTest, AFullScreenStartThatFailsShowsThePageUnscaledInAWindow) {
-  Platform::Faults::Fail("IDirectDraw::SetDisplayMode", static_cast<DWORD>(DDERR_INVALIDMODE), Platform::Faults::kAlways);
+  Platform::Faults::Fail("IDirectDraw::SetDisplayMode", static_cast<DWORD>(DDERR_INVALIDMODE),
+                         Platform::Faults::kAlways);
   TestFrame frame;
   MakeGameLike(frame, true);
   ASSERT_TRUE(frame.Start());

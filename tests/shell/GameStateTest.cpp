@@ -92,9 +92,9 @@ TEST_F(GameStates, PushPopAndChangeRunTheLifecycleAtOnce) {
   EXPECT_EQ(manager.CurrentState(), nullptr);
   // A state taken off the stack is deleted once the operation that took it
   // off has ended.
-  const std::vector<std::string> expected = {"init menu",       "init game", "exit game",       "reactivate menu",
-                                             "delete game",     "init done", "exit done",       "reactivate menu",
-                                             "delete done",     "exit menu", "delete menu"};
+  const std::vector<std::string> expected = {"init menu",   "init game", "exit game",  "reactivate menu",
+                                             "delete game", "init done", "exit done",  "reactivate menu",
+                                             "delete done", "exit menu", "delete menu"};
   EXPECT_EQ(log, expected);
 }
 
@@ -362,7 +362,10 @@ TEST_F(GameStates, AManagerDestroyedFromInsideItsWalksEndsThem) {
   };
   const Case cases[] = {
       {"update", "frame", false, [](Manager& m, auto&) { m.UpdateStates(1.0f); }, with("frame doom 1.000000")},
-      {"display", "display", false, [](Manager& m, auto&) { m.DisplayStates(nullptr); },
+      {"display",
+       "display",
+       false,
+       [](Manager& m, auto&) { m.DisplayStates(nullptr); },
        {"display bottom", "display doom", "exit doom", "reactivate bottom", "exit bottom", "delete doom",
         "delete bottom"}},
       {"user interface", "gui", false,
@@ -372,19 +375,35 @@ TEST_F(GameStates, AManagerDestroyedFromInsideItsWalksEndsThem) {
          m.HandleEvent(event);
        },
        with("gui doom 7")},
-      {"exit of a pop", "exit", false, [](Manager& m, auto&) { m.PopState(); },
+      {"exit of a pop",
+       "exit",
+       false,
+       [](Manager& m, auto&) { m.PopState(); },
        {"exit doom", "exit bottom", "delete doom", "delete bottom"}},
-      {"reactivate after a pop", "reactivate", true, [](Manager& m, auto&) { m.PopState(); },
+      {"reactivate after a pop",
+       "reactivate",
+       true,
+       [](Manager& m, auto&) { m.PopState(); },
        {"exit top", "reactivate doom", "exit doom", "delete top", "delete doom"}},
-      {"removal's exit", "exit", false, [](Manager& m, auto&) { m.RemoveState({}); },
+      {"removal's exit",
+       "exit",
+       false,
+       [](Manager& m, auto&) { m.RemoveState({}); },
        {"exit doom", "exit bottom", "delete doom", "delete bottom"}},
-      {"a state's destructor", "delete", false, [](Manager& m, auto&) { m.PopState(); },
+      {"a state's destructor",
+       "delete",
+       false,
+       [](Manager& m, auto&) { m.PopState(); },
        {"exit doom", "reactivate bottom", "exit bottom", "delete bottom", "delete doom"}},
       // The state handed over goes with the manager its pop destroyed.
-      {"a state's destructor during a change", "delete", false,
+      {"a state's destructor during a change",
+       "delete",
+       false,
        [](Manager& m, auto&) { m.ChangeState(new TestState("next")); },
        {"exit doom", "reactivate bottom", "exit bottom", "delete bottom", "delete doom", "delete next"}},
-      {"a frame event's pop", "exit", false,
+      {"a frame event's pop",
+       "exit",
+       false,
        [](Manager& m, EventProducer<RondelEvent>& bus) {
          m.SetEventProducer(&bus);
          m.PopState();
@@ -485,8 +504,8 @@ TEST_F(GameStates, AStateBecomingTheTopIsAnnouncedBeforeItsInitOrReactivate) {
   const std::string address = std::to_string(reinterpret_cast<std::uintptr_t>(lower));
   manager.RemoveState({{"State", address.c_str()}});
   manager.RemoveState({});
-  EXPECT_EQ(log, (std::vector<std::string>{"exit lower", "reactivate upper", "delete lower", "exit upper",
-                                           "top menu", "reactivate menu", "delete upper"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"exit lower", "reactivate upper", "delete lower", "exit upper", "top menu",
+                                           "reactivate menu", "delete upper"}));
   log.clear();
   manager.PopState();
   EXPECT_EQ(log, (std::vector<std::string>{"exit menu", "delete menu"}));

@@ -8,8 +8,7 @@ namespace TestSupport {
 
 // Null when the class cannot be registered (a class of that name exists) or
 // the window cannot be made.
-inline HWND PlainWindow(const char* className, const char* title, DWORD style, int x, int y, int width,
-                        int height) {
+inline HWND PlainWindow(const char* className, const char* title, DWORD style, int x, int y, int width, int height) {
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;
   wc.lpszClassName = className;

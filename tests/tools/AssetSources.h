@@ -1,11 +1,11 @@
 // Reads the shipped asset sources from the source tree.
 #pragma once
 
-#include "tools/lib/TextLines.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "tools/lib/TextLines.h"
 
 inline std::string AssetSource(const std::string& relative) {
   std::string text;

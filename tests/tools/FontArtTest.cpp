@@ -1,13 +1,14 @@
 #include "tools/lib/FontArt.h"
 
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "Common/Grafik/GfxImage.h"
 #include "core/MemoryStream.h"
 #include "tests/tools/AssetSources.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <unistd.h>
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "tools/lib/IconArt.h"
 
-#include "tests/tools/AssetSources.h"
-#include "tests/tools/CompiledBytes.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
+
+#include "tests/tools/AssetSources.h"
+#include "tests/tools/CompiledBytes.h"
 
 namespace {
 
@@ -58,11 +58,11 @@ TEST(IconArt, RefusesBrokenArt) {
   std::string rows;
   for (int y = 0; y < 16; ++y) rows += row;
   const std::string bad[] = {
-      "art\n" + row,                                      // too few rows
-      "art\nX" + row.substr(1) + rows.substr(17),        // no colour for X
-      "colour X 12345\nart\n" + rows,                     // short colour
-      "colour . 000000\nart\n" + rows,                    // '.' is transparent
-      "art\n" + rows.substr(0, 16 * 17 - 2) + "\n",        // short last row
+      "art\n" + row,                                 // too few rows
+      "art\nX" + row.substr(1) + rows.substr(17),    // no colour for X
+      "colour X 12345\nart\n" + rows,                // short colour
+      "colour . 000000\nart\n" + rows,               // '.' is transparent
+      "art\n" + rows.substr(0, 16 * 17 - 2) + "\n",  // short last row
   };
   for (const std::string& art : bad) {
     Tools::IconResources icon;

@@ -73,8 +73,8 @@ TEST(MapReport, HeartTotalsMustMatch) {
 TEST(MapReport, FixedPlacesNeedAnOpenBodyOnAFloor) {
   struct Case {
     const char* what;
-    int bodyCode;  // the figure's upper tile at cell (40, 20): tile (10, 10)
-    int floorCode;  // tile (10, 12)
+    int bodyCode;         // the figure's upper tile at cell (40, 20): tile (10, 10)
+    int floorCode;        // tile (10, 12)
     const char* failure;  // empty when the place passes
   } cases[] = {
       {"open on a wall", Tile::Empty, Tile::Wall, ""},
@@ -159,17 +159,14 @@ TEST(MapReport, EveryCodeMustBeUsed) {
 TEST(MapReport, OpenShareAndDistinctRows) {
   struct Case {
     const char* what;
-    int openRows;      // the top rows, open but for a wall tile at a column of their own
-    int copiedRows;    // rows below them, copies of the first
-    int greenRows;     // rows of green wall below those, which count as wall
+    int openRows;    // the top rows, open but for a wall tile at a column of their own
+    int copiedRows;  // rows below them, copies of the first
+    int greenRows;   // rows of green wall below those, which count as wall
     bool openFails, rowsFail;
   } cases[] = {
-      {"all open and distinct", 400, 0, 0, false, false},
-      {"a third open", 134, 0, 0, false, false},
-      {"a quarter open", 100, 0, 0, true, false},
-      {"green wall is wall", 100, 0, 300, true, false},
-      {"four in five distinct", 320, 80, 0, false, false},
-      {"three in four distinct", 300, 100, 0, false, true},
+      {"all open and distinct", 400, 0, 0, false, false},  {"a third open", 134, 0, 0, false, false},
+      {"a quarter open", 100, 0, 0, true, false},          {"green wall is wall", 100, 0, 300, true, false},
+      {"four in five distinct", 320, 80, 0, false, false}, {"three in four distinct", 300, 100, 0, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -198,7 +195,7 @@ TEST(MapReport, HeartsAndGoldHeartsSideBySideAreOneRun) {
   f.expect.maxHeartRun = 8;
   f.Row(10, 20, 26, Tile::Heart);
   f.map.At(27, 10) = Tile::GoldHeart;  // eight with the gold heart
-  f.Row(12, 20, 27, Tile::Heart);  // another eight two rows below
+  f.Row(12, 20, 27, Tile::Heart);      // another eight two rows below
   f.map.At(50, 50) = Tile::Heart;
   Tools::MapReport report = Tools::ReportMap(f.map, f.expect);
   EXPECT_EQ(report.figures.longestHeartRun, 8);
@@ -220,8 +217,8 @@ TEST(MapReport, HeartsAndGoldHeartsSideBySideAreOneRun) {
 TEST(MapReport, VerticalPairsUsableBothWays) {
   struct Case {
     const char* what;
-    int floorBelow;     // tiles between the lower run and the floor under it
-    bool roomOnTop;     // two open tiles above the upper run
+    int floorBelow;  // tiles between the lower run and the floor under it
+    bool roomOnTop;  // two open tiles above the upper run
     bool twoWay;
   } cases[] = {
       {"floor two tiles below the run", 2, true, true},
@@ -252,12 +249,15 @@ TEST(MapReport, VerticalPairsUsableBothWays) {
 TEST(MapReport, RegionNetworkLoopsAndHeartsOffTheWay) {
   Fixture f;
   f.map.cells.assign(Tools::kMapCells, Tile::Wall);
-  f.map.regions = {{"home", 0, 0, 49, 49},  {"east", 50, 0, 99, 49},  {"south", 0, 50, 49, 99},
-                   {"corner", 50, 50, 99, 99}, {"annex", 100, 0, 149, 49}};
-  f.Row(10, 1, 140, Tile::Empty);    // home - east - annex
-  f.Column(10, 1, 90, Tile::Empty);  // home - south
-  f.Row(90, 10, 90, Tile::Empty);    // south - corner
-  f.Column(90, 10, 90, Tile::Empty); // east - corner
+  f.map.regions = {{"home", 0, 0, 49, 49},
+                   {"east", 50, 0, 99, 49},
+                   {"south", 0, 50, 49, 99},
+                   {"corner", 50, 50, 99, 99},
+                   {"annex", 100, 0, 149, 49}};
+  f.Row(10, 1, 140, Tile::Empty);       // home - east - annex
+  f.Column(10, 1, 90, Tile::Empty);     // home - south
+  f.Row(90, 10, 90, Tile::Empty);       // south - corner
+  f.Column(90, 10, 90, Tile::Empty);    // east - corner
   f.map.At(120, 10) = Tile::GoldHeart;  // in the annex, two links away
   f.map.At(60, 10) = Tile::Heart;       // on the way
   f.map.At(10, 80) = Tile::Heart;       // off it

@@ -1,11 +1,11 @@
 #include "tools/lib/MapSource.h"
 
-#include "game/TileCodes.h"
-#include "tests/tools/AssetSources.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include "game/TileCodes.h"
+#include "tests/tools/AssetSources.h"
 
 namespace {
 
@@ -68,8 +68,8 @@ TEST(MapSource, RefusesBrokenSourcesAndShortLevels) {
   for (int y = 0; y < 401; ++y) tooTall += "#\n";
   tooTall += "end\n";
   const std::string bad[] = {
-      "# nothing\n", "map\n#\n", "map\n#@#\nend\n", tooWide, tooTall,
-      "map\nend\ncell 400 0 1\n", "map\nend\ncell 1 2\n", "map\nend\nhello\n", "hello\nmap\nend\n",
+      "# nothing\n",          "map\n#\n",          "map\n#@#\nend\n",   tooWide, tooTall, "map\nend\ncell 400 0 1\n",
+      "map\nend\ncell 1 2\n", "map\nend\nhello\n", "hello\nmap\nend\n",
   };
   for (const std::string& source : bad) {
     Tools::MapData map;

@@ -1,5 +1,3 @@
-#include "tools/route/RouteSearch.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +9,9 @@
 #include "game/PlaySession.h"
 #include "platform/testing/TempFolder.h"
 #include "tests/tools/AssetSources.h"
-#include "tools/route/HeldKeys.h"
 #include "tools/lib/MapReport.h"
+#include "tools/route/HeldKeys.h"
+#include "tools/route/RouteSearch.h"
 
 namespace {
 
@@ -20,7 +19,11 @@ namespace Tile = Game::Tile;
 using Tools::Route;
 
 TEST(Route, ScriptRunsOfHeldKeysRoundTrip) {
-  const Route route = {0, 0, Tools::kRouteRight, Tools::kRouteRight | Tools::kRouteSpace, Tools::kRouteRight,
+  const Route route = {0,
+                       0,
+                       Tools::kRouteRight,
+                       Tools::kRouteRight | Tools::kRouteSpace,
+                       Tools::kRouteRight,
                        Tools::kRouteUp | Tools::kRouteDown | Tools::kRouteLeft};
   const std::string text = Tools::RouteText(route);
   EXPECT_EQ(text, "- 2\nR 1\nRJ 1\nR 1\nLUD 1\n");
@@ -77,8 +80,8 @@ std::map<unsigned long, std::uint8_t> HeldPerPass(const std::string& script, uns
 }
 
 TEST(Route, RunScriptHoldsEachStepsKeysDuringItsPass) {
-  constexpr std::uint8_t R = Tools::kRouteRight, L = Tools::kRouteLeft, J = Tools::kRouteSpace,
-                         U = Tools::kRouteUp, D = Tools::kRouteDown;
+  constexpr std::uint8_t R = Tools::kRouteRight, L = Tools::kRouteLeft, J = Tools::kRouteSpace, U = Tools::kRouteUp,
+                         D = Tools::kRouteDown;
   const Route routes[] = {
       {R, R, R | J, J, 0, L},
       {J, J | L, 0, 0, U | D | L | R | J},  // SPACE from the first step, every key held at the end
@@ -99,9 +102,9 @@ TEST(Route, RunScriptHoldsEachStepsKeysDuringItsPass) {
     for (unsigned long pass = run.wonPass + 1; pass < run.escapePass; ++pass) EXPECT_EQ(held.at(pass), 0) << pass;
     EXPECT_GT(run.donePass, run.wonPass + 1);
     EXPECT_GT(run.escapePass, run.donePass);
-    for (const std::string& want : {std::to_string(run.wonPass) + " frame won\n",
-                                   std::to_string(run.donePass) + " frame done\n",
-                                   std::to_string(run.escapePass) + " press ESC\n"})
+    for (const std::string& want :
+         {std::to_string(run.wonPass) + " frame won\n", std::to_string(run.donePass) + " frame done\n",
+          std::to_string(run.escapePass) + " press ESC\n"})
       EXPECT_NE(run.script.find(want), std::string::npos) << want;
     const size_t limit = run.script.find("limit ");
     ASSERT_NE(limit, std::string::npos);

@@ -1,10 +1,10 @@
 #include "tools/lib/ScreenText.h"
 
-#include "tests/tools/AssetSources.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
+
+#include "tests/tools/AssetSources.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST(ScreenText, ReadsTextInAnyTwoColoursBack) {
   screen.Print(0, 24, font, "Hearts: 2000/2000  Gold Hearts: 10/10", 0x000000, 0x838383);
   screen.Print(35, 18, font, "Well done!", 0x55FF55, 0x000000);
   screen.Print(0, 0, font, "~{|}", 0xFFFFFF, 0x0000AA);
-  screen.Put(10, 5, font, 0xB1, 0xFF5555, 0x000000);   // a shade glyph
+  screen.Put(10, 5, font, 0xB1, 0xFF5555, 0x000000);  // a shade glyph
   screen.Put(11, 5, font, 'A', 0xFFFFFF, 0x000000);
   screen.Pixel(11 * 8 + 3, 5 * 12 + 11, 0x123456);  // a third colour in the cell
   screen.Put(12, 5, font, ' ', 0x000000, 0x838383);

@@ -1,11 +1,11 @@
 #include "tools/lib/WaveSynth.h"
 
-#include "tests/tools/AssetSources.h"
-#include "tests/tools/CompiledBytes.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
+
+#include "tests/tools/AssetSources.h"
+#include "tests/tools/CompiledBytes.h"
 
 namespace {
 
@@ -54,9 +54,17 @@ TEST(WaveSynth, SquareToneSwingsToItsVolume) {
 }
 
 TEST(WaveSynth, RefusesBadRecipes) {
-  const char* bad[] = {"", "# only a comment\n", "bits 12\ntone sine 1 1 1\n", "rate 5\n",
-                       "tone buzz 100 100 10\n", "tone sine 100 100\n", "tone sine 100 100 10 120\n",
-                       "tone sine 0 100 10\n", "rest -1\n", "jump 3\n", "tone sine 100 100 10\nrate 8000\n"};
+  const char* bad[] = {"",
+                       "# only a comment\n",
+                       "bits 12\ntone sine 1 1 1\n",
+                       "rate 5\n",
+                       "tone buzz 100 100 10\n",
+                       "tone sine 100 100\n",
+                       "tone sine 100 100 10 120\n",
+                       "tone sine 0 100 10\n",
+                       "rest -1\n",
+                       "jump 3\n",
+                       "tone sine 100 100 10\nrate 8000\n"};
   for (const char* recipe : bad) {
     Tools::SynthResult sound;
     std::string error;

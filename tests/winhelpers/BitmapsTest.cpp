@@ -1,12 +1,12 @@
 #include "winhelpers/Bitmaps.h"
 
-#include "platform/Gdi.h"
-#include "platform/Memory.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
+
+#include "platform/Gdi.h"
+#include "platform/Memory.h"
 
 namespace {
 
@@ -18,11 +18,13 @@ ImageData Pattern(int format, int width, int height) {
   ImageData image;
   EXPECT_TRUE(image.CreateData(width, height, format));
   for (int y = 0; y < height; ++y)
-    for (int i = 0; i < image.LineSize(); ++i) image.Data()[y * image.Pitch() + i] = static_cast<std::uint8_t>(y * 31 + i * 7 + 1);
+    for (int i = 0; i < image.LineSize(); ++i)
+      image.Data()[y * image.Pitch() + i] = static_cast<std::uint8_t>(y * 31 + i * 7 + 1);
   if (image.BitsPerPixel() <= 8) {
     image.Palette().Resize(1u << image.BitsPerPixel());
     for (int i = 0; i < image.Palette().Entries(); ++i)
-      image.Palette().SetColor(static_cast<unsigned>(i), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7);
+      image.Palette().SetColor(static_cast<unsigned>(i), static_cast<std::uint8_t>(i),
+                               static_cast<std::uint8_t>(255 - i), 7);
   }
   return image;
 }
@@ -30,7 +32,8 @@ ImageData Pattern(int format, int width, int height) {
 bool SameRows(const ImageData& a, const ImageData& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height() || a.LineSize() != b.LineSize()) return false;
   for (int y = 0; y < a.Height(); ++y)
-    if (std::memcmp(a.Data() + y * a.Pitch(), b.Data() + y * b.Pitch(), static_cast<size_t>(a.LineSize())) != 0) return false;
+    if (std::memcmp(a.Data() + y * a.Pitch(), b.Data() + y * b.Pitch(), static_cast<size_t>(a.LineSize())) != 0)
+      return false;
   return true;
 }
 
@@ -87,8 +90,8 @@ TEST(DIBs, TwentyFourBitsBottomUp) {
 }
 
 TEST(DIBs, RoundTripsAtEveryDepth) {
-  for (int format : {ImageData::P1, ImageData::P4, ImageData::P8, ImageData::X1R5G5B5, ImageData::R8G8B8,
-                     ImageData::X8R8G8B8}) {
+  for (int format :
+       {ImageData::P1, ImageData::P4, ImageData::P8, ImageData::X1R5G5B5, ImageData::R8G8B8, ImageData::X8R8G8B8}) {
     const ImageData image = Pattern(format, 13, 5);
     HGLOBAL block = H::CreateHDIBFromImage(image);
     ASSERT_NE(block, nullptr) << format;
@@ -190,7 +193,7 @@ TEST(DIBs, BlocksThatDoNotHoldWhatTheySayAreRefused) {
   std::vector<BYTE> good = Header(4, 4, 32, 0);
   good.resize(40 + 64);
   std::vector<std::vector<BYTE>> bad;
-  bad.push_back(std::vector<BYTE>(good.begin(), good.end() - 1));  // one byte short
+  bad.push_back(std::vector<BYTE>(good.begin(), good.end() - 1));     // one byte short
   bad.push_back(std::vector<BYTE>(good.begin(), good.begin() + 39));  // no whole header
   auto shortHeader = good;
   shortHeader[0] = 12;

@@ -1,17 +1,17 @@
 // Each fault point the helpers' layer parts add makes its helper report the
 // neutral failure.
+#include <functional>
+
 #include "platform/Memory.h"
-#include "platform/testing/System.h"
 #include "platform/Process.h"
 #include "platform/System.h"
+#include "platform/testing/System.h"
 #include "tests/winhelpers/Fixture.h"
 #include "winhelpers/Bitmaps.h"
 #include "winhelpers/FileUtil.h"
 #include "winhelpers/Processes.h"
 #include "winhelpers/Registry.h"
 #include "winhelpers/SystemInfo.h"
-
-#include <functional>
 
 namespace {
 
@@ -29,24 +29,51 @@ TEST_F(FaultPointsTest, EachPointFailsItsHelper) {
     const char* point;
     std::function<bool()> succeeds;
   } cases[] = {
-      {"FindFirstFileExW", [&] { std::vector<Vek::string> l; Win::Util::ListDirEntries(Win("*"), l, true, true); return !l.empty(); }},
-      {"FindNextFileW", [&] { std::vector<Vek::string> l; Win::Util::ListDirEntries(Win("*"), l, true, true); return l.size() >= 2; }},
+      {"FindFirstFileExW",
+       [&] {
+         std::vector<Vek::string> l;
+         Win::Util::ListDirEntries(Win("*"), l, true, true);
+         return !l.empty();
+       }},
+      {"FindNextFileW",
+       [&] {
+         std::vector<Vek::string> l;
+         Win::Util::ListDirEntries(Win("*"), l, true, true);
+         return l.size() >= 2;
+       }},
       {"CopyFileW", [&] { return Win::Util::CopyFileTo(Win("f"), Win("g"), true); }},
-      {"GetFileSizeEx", [&] { std::uint64_t n; return Win::Util::FileSize(Win("f"), n); }},
+      {"GetFileSizeEx",
+       [&] {
+         std::uint64_t n;
+         return Win::Util::FileSize(Win("f"), n);
+       }},
       {"RemoveDirectoryW", [&] { return Win::Util::RemoveDir(Win("d")); }},
       {"WideCharToMultiByte", [&] { return Win::WideToUTF8(u"x").Length() == 1; }},
       {"RegCreateKeyExW", [&] { return Reg::WriteString(HKEY_CURRENT_USER, "Software\\New", "v", "1"); }},
       {"RegSetValueExW", [&] { return Reg::WriteString(HKEY_CURRENT_USER, "Software\\F", "v", "2"); }},
-      {"RegQueryValueExW", [&] { Vek::string t; return Reg::ReadString(HKEY_CURRENT_USER, "Software\\F", "v", t); }},
+      {"RegQueryValueExW",
+       [&] {
+         Vek::string t;
+         return Reg::ReadString(HKEY_CURRENT_USER, "Software\\F", "v", t);
+       }},
       {"RegQueryInfoKeyW", [&] { return !Reg::IsKeyEmpty(HKEY_CURRENT_USER, "Software\\F"); }},
       {"RegDeleteValueW", [&] { return Reg::DeleteValue(HKEY_CURRENT_USER, "Software\\F\\Sub", "v"); }},
       {"RegDeleteKeyW", [&] { return Reg::DeleteKey(HKEY_CURRENT_USER, "Software\\F\\Sub"); }},
       {"CreateProcessW", [&] { return Win::Helpers::RunAndWait("/bin/sh -c \"exit 0\"", nullptr, 1); }},
-      {"GetFileVersionInfoSizeW", [&] { std::uint64_t v; return Win::Helpers::FileVersion("C:\\Windows\\System32\\ddraw.dll", &v) == 0; }},
-      {"GetFileVersionInfoW", [&] { std::uint64_t v; return Win::Helpers::FileVersion("C:\\Windows\\System32\\ddraw.dll", &v) == 0; }},
+      {"GetFileVersionInfoSizeW",
+       [&] {
+         std::uint64_t v;
+         return Win::Helpers::FileVersion("C:\\Windows\\System32\\ddraw.dll", &v) == 0;
+       }},
+      {"GetFileVersionInfoW",
+       [&] {
+         std::uint64_t v;
+         return Win::Helpers::FileVersion("C:\\Windows\\System32\\ddraw.dll", &v) == 0;
+       }},
       {"AllocateAndInitializeSid", [&] { return Win::Helpers::IsUserAdmin(); }},
       {"GetTokenInformation", [&] { return Win::Helpers::IsUserAdmin(); }},
-      {"GlobalReAlloc", [&] {
+      {"GlobalReAlloc",
+       [&] {
          Vek::Graphic::ImageData image;
          image.CreateData(2, 2, Vek::Graphic::ImageData::R8G8B8);
          HGLOBAL block = Win::Helpers::CreateHDIBFromImage(image);

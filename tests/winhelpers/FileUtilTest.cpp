@@ -1,9 +1,5 @@
 #include "winhelpers/FileUtil.h"
 
-#include "tests/winhelpers/Fixture.h"
-#include "platform/testing/Files.h"
-#include "tests/support/Programs.h"
-
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -13,12 +9,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/testing/Files.h"
+#include "tests/support/Programs.h"
+#include "tests/winhelpers/Fixture.h"
+
 namespace {
 
 using WinHelpersTest::HelpersTest;
 using WinHelpersTest::ReadHostFile;
 using WinHelpersTest::ScopedEnv;
-
 
 std::vector<std::string> Sorted(const std::vector<Vek::string>& list) {
   std::vector<std::string> out;
@@ -32,10 +31,8 @@ TEST(FileUtilText, AppPathDropsOneReleaseOrDebugLevel) {
     const char* exe;
     const char* folder;
   } cases[] = {
-      {"C:\\Games\\x\\Release\\game.exe", "C:\\Games\\x"},
-      {"C:\\Games\\x\\release\\game.exe", "C:\\Games\\x"},
-      {"C:\\Games\\x\\Debug\\game.exe", "C:\\Games\\x"},
-      {"C:\\Games\\Debug\\Release\\game.exe", "C:\\Games\\Debug"},
+      {"C:\\Games\\x\\Release\\game.exe", "C:\\Games\\x"}, {"C:\\Games\\x\\release\\game.exe", "C:\\Games\\x"},
+      {"C:\\Games\\x\\Debug\\game.exe", "C:\\Games\\x"},   {"C:\\Games\\Debug\\Release\\game.exe", "C:\\Games\\Debug"},
       {"C:\\Games\\x\\game.exe", "C:\\Games\\x"},
   };
   for (const auto& c : cases) {
@@ -51,9 +48,9 @@ TEST(FileUtilText, MatchWildcard) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.dat", "level1.dat", true}, {"level?.dat", "level10.dat", false}, {"*", "", true},
-      {"a*b*c", "aXbYbZc", true},    {"a*b", "aXbYc", false},             {"LEVEL1.DAT", "level1.dat", false},
-      {"?", "", false},              {"a**", "a", true},                  {"*x", "xyx", true},
+      {"*.dat", "level1.dat", true}, {"level?.dat", "level10.dat", false}, {"*", "", true},  {"a*b*c", "aXbYbZc", true},
+      {"a*b", "aXbYc", false},       {"LEVEL1.DAT", "level1.dat", false},  {"?", "", false}, {"a**", "a", true},
+      {"*x", "xyx", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Win::Util::MatchWildcard(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
@@ -255,10 +252,8 @@ TEST_F(FileUtilTest, FileTimesBefore1970) {
     bool read;
     int year, month, day, hour, minute, second, dayOfWeek, dayOfYear;
   } const cases[] = {
-      {-312981904, true, 1960, 1, 31, 12, 34, 56, 6, 31},
-      {-1, true, 1969, 12, 31, 23, 59, 59, 2, 365},
-      {-2147472000, true, 1901, 12, 14, 0, 0, 0, 5, 348},
-      {-2208988800, true, 1900, 1, 1, 0, 0, 0, 0, 1},
+      {-312981904, true, 1960, 1, 31, 12, 34, 56, 6, 31}, {-1, true, 1969, 12, 31, 23, 59, 59, 2, 365},
+      {-2147472000, true, 1901, 12, 14, 0, 0, 0, 5, 348}, {-2208988800, true, 1900, 1, 1, 0, 0, 0, 0, 1},
       {-2208988801, false, 0, 0, 0, 0, 0, 0, 0, 0},
   };
   ASSERT_TRUE(temp_.WriteFile("old", "x"));
@@ -320,8 +315,10 @@ TEST_F(FileUtilTest, WriteWholeFileKeepsTheOldFileWhenTheDiskRefuses) {
     const char* what;
     bool (*write)(const Vek::string& name, const Vek::string& text, const ByteBuffer& bytes);
   } writes[] = {
-      {"bytes", [](const Vek::string& n, const Vek::string&, const ByteBuffer& b) { return Win::Util::WriteWholeFile(n, b); }},
-      {"a text", [](const Vek::string& n, const Vek::string& t, const ByteBuffer&) { return Win::Util::WriteWholeFile(n, t); }},
+      {"bytes",
+       [](const Vek::string& n, const Vek::string&, const ByteBuffer& b) { return Win::Util::WriteWholeFile(n, b); }},
+      {"a text",
+       [](const Vek::string& n, const Vek::string& t, const ByteBuffer&) { return Win::Util::WriteWholeFile(n, t); }},
   };
   for (const auto& w : writes) {
     SCOPED_TRACE(w.what);

@@ -3,22 +3,22 @@
 // test's own folder is read or written.
 #pragma once
 
-#include "core/String.h"
-#include "platform/Errors.h"
-#include "platform/File.h"
-#include "platform/Registry.h"
-#include "platform/testing/Registry.h"
-#include "platform/testing/TempFolder.h"
-#include "platform/testing/Faults.h"
-#include "tests/support/HostFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <string>
+
+#include "core/String.h"
+#include "platform/Errors.h"
+#include "platform/File.h"
+#include "platform/Registry.h"
+#include "platform/testing/Faults.h"
+#include "platform/testing/Registry.h"
+#include "platform/testing/TempFolder.h"
+#include "tests/support/HostFiles.h"
 
 namespace WinHelpersTest {
 
@@ -30,8 +30,10 @@ class ScopedEnv {
     setenv(name, value.c_str(), 1);
   }
   ~ScopedEnv() {
-    if (old_) setenv(name_.c_str(), old_->c_str(), 1);
-    else unsetenv(name_.c_str());
+    if (old_)
+      setenv(name_.c_str(), old_->c_str(), 1);
+    else
+      unsetenv(name_.c_str());
   }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -59,7 +61,9 @@ class HelpersTest : public ::testing::Test {
 
   // A name below the test's folder in Windows drive form, as UTF-8.
   Vek::string Win(const std::string& name = "") const { return Vek::string(temp_.Windows(name).c_str()); }
-  std::string Host(const std::string& name = "") const { return name.empty() ? temp_.Host() : temp_.Host() + "/" + name; }
+  std::string Host(const std::string& name = "") const {
+    return name.empty() ? temp_.Host() : temp_.Host() + "/" + name;
+  }
 
   Platform::Test::TempFolder temp_;
 

@@ -1,13 +1,12 @@
-#include "winhelpers/Bitmaps.h"
-
-#include "platform/Gdi.h"
-#include "platform/GdiIcons.h"
-#include "platform/testing/Faults.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
+
+#include "platform/Gdi.h"
+#include "platform/GdiIcons.h"
+#include "platform/testing/Faults.h"
+#include "winhelpers/Bitmaps.h"
 
 namespace {
 

@@ -1,21 +1,20 @@
 #include "winhelpers/Processes.h"
 
-#include "platform/Process.h"
-#include "platform/Shell.h"
-#include "platform/testing/Shell.h"
-#include "platform/Time.h"
-#include "platform/Window.h"
-#include "platform/WindowManager.h"
-#include "platform/testing/Clock.h"
-#include "platform/testing/Script.h"
-#include "tests/winhelpers/Fixture.h"
-
-
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "platform/Process.h"
+#include "platform/Shell.h"
+#include "platform/Time.h"
+#include "platform/Window.h"
+#include "platform/WindowManager.h"
+#include "platform/testing/Clock.h"
+#include "platform/testing/Script.h"
+#include "platform/testing/Shell.h"
+#include "tests/winhelpers/Fixture.h"
 
 namespace {
 
@@ -97,7 +96,8 @@ TEST_F(ProcessesTest, RunAndWaitAnswersTheExitCode) {
 
 TEST_F(ProcessesTest, AQuotedProgramRunsInItsFolderWithTheWholeLine) {
   ASSERT_TRUE(temp_.MakeFolder("my prog"));
-  const std::string script = Script("my prog/run.sh", "pwd > ../out.txt; for a in \"$@\"; do echo \"[$a]\" >> ../out.txt; done");
+  const std::string script = Script("my prog/run.sh",
+                                    "pwd > ../out.txt; for a in \"$@\"; do echo \"[$a]\" >> ../out.txt; done");
   const std::string line = "\"" + script + "\" one \"two three\"";
   std::uint32_t code = 99;
   ASSERT_TRUE(Win::Helpers::RunAndWait(line.c_str(), &code, 1));
@@ -223,8 +223,7 @@ TEST_F(ProcessesTest, WaitPumpingMessagesHandlesWhatArrivesDuringTheWait) {
   HWND w = Window("Pump");
   SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ClosingProc));
   g_closedAt.clear();
-  for (unsigned pass : {3u, 12u})
-    Platform::Test::ScriptWindowChange(w, Platform::Test::WindowChange::Close, pass);
+  for (unsigned pass : {3u, 12u}) Platform::Test::ScriptWindowChange(w, Platform::Test::WindowChange::Close, pass);
   const DWORD start = GetTickCount();
   EXPECT_TRUE(Win::Helpers::WaitPumpingMessages(3000));
   ASSERT_EQ(g_closedAt.size(), 1u);
@@ -245,7 +244,7 @@ TEST_F(ProcessesTest, WindowListsAndTitles) {
   EXPECT_EQ(Win::Helpers::FindWindowByTitle("ha Wi"), alpha);
   EXPECT_EQ(Win::Helpers::FindWindowByTitle("alpha"), nullptr);
   EXPECT_EQ(Win::Helpers::FindWindowByTitle("Caf\xC3\xA9"), beta);  // read as UTF-16, compared as UTF-8
-  EXPECT_EQ(Win::Helpers::FindWindowByTitle(""), beta);  // the newest window with a title
+  EXPECT_EQ(Win::Helpers::FindWindowByTitle(""), beta);             // the newest window with a title
   EXPECT_EQ(Win::Helpers::FindWindowByTitle("nothing like it"), nullptr);
 }
 

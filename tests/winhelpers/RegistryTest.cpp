@@ -1,8 +1,5 @@
 #include "winhelpers/Registry.h"
 
-#include "tests/support/Programs.h"
-#include "tests/winhelpers/Fixture.h"
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,6 +8,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/Programs.h"
+#include "tests/winhelpers/Fixture.h"
 
 namespace {
 
@@ -69,9 +69,13 @@ TEST_F(RegistryTest, ReadStringByType) {
 }
 
 TEST_F(RegistryTest, TextsKeepEveryCharacter) {
-  const Vek::string name = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC";
-  ASSERT_TRUE(Reg::WriteString(HKEY_CURRENT_USER, "Software\\\xC3\x84pfel", name.CStr(), "\xF0\x9F\x98\x80 caf\xC3\xA9"));
-  EXPECT_EQ(Read(HKEY_CURRENT_USER, "Software\\\xC3\xA4pfel", name.CStr()), Vek::string("\xF0\x9F\x98\x80 caf\xC3\xA9"));
+  const Vek::string name =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e \xE2\x82\xAC";
+  ASSERT_TRUE(
+      Reg::WriteString(HKEY_CURRENT_USER, "Software\\\xC3\x84pfel", name.CStr(), "\xF0\x9F\x98\x80 caf\xC3\xA9"));
+  EXPECT_EQ(Read(HKEY_CURRENT_USER, "Software\\\xC3\xA4pfel", name.CStr()),
+            Vek::string("\xF0\x9F\x98\x80 caf\xC3\xA9"));
 }
 
 TEST_F(RegistryTest, NumbersAndBinaryValues) {
@@ -250,8 +254,7 @@ TEST_F(RegistryTest, DocumentTypes) {
   EXPECT_EQ(Read(HKEY_CLASSES_ROOT, ".xyz", ""), Vek::string("Demo.Document"));
   EXPECT_EQ(Read(HKEY_CLASSES_ROOT, "Demo.Document", ""), Vek::string("Demo"));
   EXPECT_EQ(Read(HKEY_CLASSES_ROOT, "Demo.Document\\DefaultIcon", ""), Vek::string("C:\\demo.exe,0"));
-  EXPECT_EQ(Read(HKEY_CLASSES_ROOT, "Demo.Document\\shell\\open\\command", ""),
-            Vek::string("C:\\demo.exe \"%1\""));
+  EXPECT_EQ(Read(HKEY_CLASSES_ROOT, "Demo.Document\\shell\\open\\command", ""), Vek::string("C:\\demo.exe \"%1\""));
   EXPECT_TRUE(Reg::IsDocumentTypeRegistered(".xyz", "Demo"));
   Reg::WriteString(HKEY_CLASSES_ROOT, ".xyz", nullptr, "demo.document");
   EXPECT_TRUE(Reg::IsDocumentTypeRegistered(".XYZ", "DEMO"));

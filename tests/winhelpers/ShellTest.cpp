@@ -1,13 +1,13 @@
 #include "winhelpers/Shell.h"
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
 #include "platform/Shell.h"
 #include "tests/winhelpers/Fixture.h"
 #include "winhelpers/FileUtil.h"
 #include "winhelpers/Registry.h"
-
-#include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -16,7 +16,6 @@ using WinHelpersTest::ReadHostFile;
 namespace Reg = Win::RegistryUtil;
 
 constexpr const char* kShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-
 
 // A shortcut file read back through the shell-link object.
 struct ReadLink {
@@ -120,8 +119,8 @@ TEST_F(ShellTest, ALinkIsWrittenThroughATemporaryFileOfItsOwn) {
   std::vector<Vek::string> files;
   Win::Util::ListDirEntries(Win("desk") + "\\*", files, true, true);
   std::sort(files.begin(), files.end());
-  std::vector<Vek::string> expected = {Win("desk\\Game.desktop"), Win("desk\\Game.desktop.tmp~"),
-                                       Win("desk\\Game.lnk"), Win("desk\\Game.lnk.tmp~")};
+  std::vector<Vek::string> expected = {Win("desk\\Game.desktop"), Win("desk\\Game.desktop.tmp~"), Win("desk\\Game.lnk"),
+                                       Win("desk\\Game.lnk.tmp~")};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(files, expected);
 }

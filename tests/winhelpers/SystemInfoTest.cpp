@@ -22,8 +22,8 @@ class SystemInfoTest : public HelpersTest {
   // type: RT_VERSION 16, RT_STRING 6.
   void Register(WORD type, WORD id, WORD language, std::vector<BYTE> bytes) {
     kept_.push_back(std::move(bytes));
-    registrations_.push_back(Platform::RegisterResource(type, id, language, kept_.back().data(),
-                                                        static_cast<DWORD>(kept_.back().size())));
+    registrations_.push_back(
+        Platform::RegisterResource(type, id, language, kept_.back().data(), static_cast<DWORD>(kept_.back().size())));
   }
 
   std::vector<unsigned> registrations_;
@@ -44,8 +44,10 @@ TEST_F(SystemInfoTest, DirectXFromTheSystemLibraries) {
   const struct {
     std::uint64_t ddraw;
     std::uint32_t code;
-  } cases[] = {{H::MakeVersion(5, 3, 2600, 5512), 0x800}, {H::MakeVersion(6, 0, 0, 0), 0x700},
-               {H::MakeVersion(4, 2, 0, 95), 0x100},       {H::MakeVersion(4, 2, 0, 94), 0}};
+  } cases[] = {{H::MakeVersion(5, 3, 2600, 5512), 0x800},
+               {H::MakeVersion(6, 0, 0, 0), 0x700},
+               {H::MakeVersion(4, 2, 0, 95), 0x100},
+               {H::MakeVersion(4, 2, 0, 94), 0}};
   for (const auto& c : cases) {
     Platform::Test::Facts().systemFiles = {{u"ddraw.dll", c.ddraw}};
     EXPECT_EQ(H::DirectXVersion(), c.code) << std::hex << c.ddraw;
@@ -100,8 +102,8 @@ TEST_F(SystemInfoTest, WindowsVersionCodes) {
   const struct {
     DWORD platform, major, minor;
     std::uint32_t code;
-  } cases[] = {{0, 3, 10, 1}, {1, 4, 10, 3}, {1, 4, 90, 4}, {1, 4, 0, 0},  {2, 3, 51, 5}, {2, 3, 50, 0},
-               {2, 4, 0, 6},  {2, 4, 1, 0},  {2, 5, 0, 7},  {2, 5, 2, 9},  {2, 5, 3, 0}, {2, 6, 0, 10},
+  } cases[] = {{0, 3, 10, 1}, {1, 4, 10, 3}, {1, 4, 90, 4},  {1, 4, 0, 0}, {2, 3, 51, 5}, {2, 3, 50, 0},
+               {2, 4, 0, 6},  {2, 4, 1, 0},  {2, 5, 0, 7},   {2, 5, 2, 9}, {2, 5, 3, 0},  {2, 6, 0, 10},
                {2, 6, 1, 11}, {2, 6, 3, 12}, {2, 10, 0, 12}, {2, 2, 0, 0}};
   for (const auto& c : cases) {
     Platform::Test::Facts().platformId = c.platform;

@@ -1,10 +1,10 @@
 #include "tools/lib/FontArt.h"
 
+#include <bitset>
+
 #include "Common/Grafik/GfxImage.h"
 #include "platform/Paths.h"
 #include "tools/lib/TextLines.h"
-
-#include <bitset>
 
 namespace Tools {
 
@@ -26,8 +26,10 @@ bool ParseFontArt(std::string_view text, GlyphFont& font, std::string& error) {
     std::string_view hex = line.substr(6, 2);
     int code = 0;
     for (char c : hex) {
-      int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+      int digit = (c >= '0' && c <= '9')   ? c - '0'
+                  : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                  : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                           : -1;
       if (digit < 0) {
         error = AtLine(i, "the glyph code is two hexadecimal digits");
         return false;

@@ -1,17 +1,17 @@
 #include "tools/lib/IconArt.h"
 
-#include "tools/lib/TextLines.h"
-
 #include <array>
 #include <cstdint>
 #include <map>
 #include <sstream>
 #include <vector>
 
+#include "tools/lib/TextLines.h"
+
 namespace Tools {
 bool CompileIconArt(std::string_view text, int imageId, IconResources& out, std::string& error) {
-  std::map<char, int> index;                 // character -> colour table entry
-  std::vector<std::uint32_t> colours;        // 0x00RRGGBB
+  std::map<char, int> index;           // character -> colour table entry
+  std::vector<std::uint32_t> colours;  // 0x00RRGGBB
   std::vector<std::string_view> rows;
   bool inArt = false;
   const std::vector<std::string_view> lines = SplitLines(text);

@@ -9,15 +9,15 @@
 namespace Tools {
 
 const std::array<MapPlace, 10> kPlayedMapPlaces{{{"start", 20, 4},
-                                                  {"key 1", 220, 10},
-                                                  {"key 2", 400, 116},
-                                                  {"key 3", 828, 356},
-                                                  {"key 4", 996, 382},
-                                                  {"key 5", 528, 290},
-                                                  {"key 6", 128, 352},
-                                                  {"key 7", 604, 390},
-                                                  {"key 8", 1276, 268},
-                                                  {"key 9", 404, 686}}};
+                                                 {"key 1", 220, 10},
+                                                 {"key 2", 400, 116},
+                                                 {"key 3", 828, 356},
+                                                 {"key 4", 996, 382},
+                                                 {"key 5", 528, 290},
+                                                 {"key 6", 128, 352},
+                                                 {"key 7", 604, 390},
+                                                 {"key 8", 1276, 268},
+                                                 {"key 9", 404, 686}}};
 
 namespace {
 
@@ -32,10 +32,13 @@ int Code(const MapData& map, int x, int y) {
 // Tiles a standing figure's body may share: nothing happens in them.
 bool Open(int code) {
   switch (code) {
-    case Tile::Empty: case Tile::Heart: case Tile::Ladder: case Tile::Rope: case Tile::BackWall: case Tile::GoldHeart:
-      return true;
-    default:
-      return false;
+    case Tile::Empty:
+    case Tile::Heart:
+    case Tile::Ladder:
+    case Tile::Rope:
+    case Tile::BackWall:
+    case Tile::GoldHeart: return true;
+    default: return false;
   }
 }
 
@@ -141,7 +144,6 @@ void CheckHorizontalPipes(const MapData& map, MapFigures& figures, std::vector<s
         failures.push_back("horizontal pipe pair " + Coords(runs[i].from, y) + " touches the map's edge");
   }
 }
-
 
 // Open tiles, rows, heart runs and groups.
 void MeasureShape(const MapData& map, MapFigures& figures) {
@@ -301,7 +303,8 @@ MapReport ReportMap(const MapData& map, const MapExpectations& expect) {
     failures.push_back(std::to_string(report.otherCodes) + " tiles hold codes outside " + named +
                        ", which the game refuses");
   if (report.counts[Tile::Heart] != expect.hearts)
-    failures.push_back(std::to_string(report.counts[Tile::Heart]) + " hearts, expected " + std::to_string(expect.hearts));
+    failures.push_back(std::to_string(report.counts[Tile::Heart]) + " hearts, expected " +
+                       std::to_string(expect.hearts));
   if (report.counts[Tile::GoldHeart] != expect.goldHearts)
     failures.push_back(std::to_string(report.counts[Tile::GoldHeart]) + " gold hearts, expected " +
                        std::to_string(expect.goldHearts));
@@ -319,9 +322,9 @@ MapReport ReportMap(const MapData& map, const MapExpectations& expect) {
   if (figures.OpenShare() < expect.minOpenShare)
     failures.push_back("open share " + Percent(figures.OpenShare()) + ", at least " + Percent(expect.minOpenShare));
   if (figures.DistinctRowShare() < expect.minDistinctRows)
-    failures.push_back(std::to_string(figures.distinctRows) + " distinct rows of " + std::to_string(figures.nonSolidRows) +
-                       " that are not all wall (" + Percent(figures.DistinctRowShare()) + "), at least " +
-                       Percent(expect.minDistinctRows));
+    failures.push_back(std::to_string(figures.distinctRows) + " distinct rows of " +
+                       std::to_string(figures.nonSolidRows) + " that are not all wall (" +
+                       Percent(figures.DistinctRowShare()) + "), at least " + Percent(expect.minDistinctRows));
   if (figures.longestHeartRun > expect.maxHeartRun)
     failures.push_back(std::to_string(figures.longestHeartRun) + " hearts side by side in a row, at most " +
                        std::to_string(expect.maxHeartRun));

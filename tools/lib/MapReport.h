@@ -5,12 +5,12 @@
 // copies of each other, hearts in short runs, vertical pipes usable both ways).
 #pragma once
 
-#include "game/TileCodes.h"
-#include "tools/lib/MapSource.h"
-
 #include <array>
 #include <string>
 #include <vector>
+
+#include "game/TileCodes.h"
+#include "tools/lib/MapSource.h"
 
 namespace Tools {
 
@@ -26,11 +26,11 @@ struct MapExpectations {
   int hearts = 2000;
   int goldHearts = 10;
   std::vector<MapPlace> places{kPlayedMapPlaces.begin(), kPlayedMapPlaces.end()};
-  bool everyCode = true;         // each code with a name on some tile
-  double minOpenShare = 0.30;    // of the tiles, those that are not wall
-  double minDistinctRows = 0.80; // of the rows that are not all wall, those unlike any other
-  int maxHeartRun = 8;           // hearts and gold hearts side by side in a row
-  int minTwoWayPipes = 3;        // vertical pipe pairs a figure can ride down and back up
+  bool everyCode = true;          // each code with a name on some tile
+  double minOpenShare = 0.30;     // of the tiles, those that are not wall
+  double minDistinctRows = 0.80;  // of the rows that are not all wall, those unlike any other
+  int maxHeartRun = 8;            // hearts and gold hearts side by side in a row
+  int minTwoWayPipes = 3;         // vertical pipe pairs a figure can ride down and back up
 };
 
 // The world's shape in numbers.
@@ -46,7 +46,7 @@ struct MapFigures {
   int horizontalPairs = 0;
   // The regions as a network: two are linked where open tiles of both touch.
   int regionLinks = 0;
-  int loops = 0;  // links beyond a tree: independent ways round
+  int loops = 0;               // links beyond a tree: independent ways round
   std::string lastGoldRegion;  // the region of the gold heart the most links away from the start
   int pathRegions = 0;         // regions on the shortest way there
   int heartsOffPath = 0;       // hearts and gold hearts in the other regions
@@ -57,7 +57,7 @@ struct MapFigures {
 
 struct MapReport {
   std::array<int, Game::Tile::Count> counts{};  // of each code with a name
-  int otherCodes = 0;  // tiles holding any other code
+  int otherCodes = 0;                           // tiles holding any other code
   struct RegionLine {
     std::string name;
     int hearts = 0, goldHearts = 0;

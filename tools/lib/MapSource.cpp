@@ -1,9 +1,9 @@
 #include "tools/lib/MapSource.h"
 
+#include <sstream>
+
 #include "game/TileCodes.h"
 #include "tools/lib/TextLines.h"
-
-#include <sstream>
 
 namespace Tools {
 namespace {
@@ -60,7 +60,8 @@ bool ParseMapSource(std::string_view text, MapData& map, std::string& error) {
       for (size_t x = 0; x < line.size(); ++x) {
         const int code = TileCode(line[x]);
         if (code < 0) {
-          error = AtLine(i, std::string("'") + line[x] + "' is not in the legend (column " + std::to_string(x + 1) + ")");
+          error = AtLine(i,
+                         std::string("'") + line[x] + "' is not in the legend (column " + std::to_string(x + 1) + ")");
           return false;
         }
         result.At(static_cast<int>(x), row) = code;
@@ -172,7 +173,8 @@ bool DecodeLevel(std::string_view bytes, MapData& map, std::string& error) {
   MapData result;
   result.name = std::string(bytes.substr(4, nameLength));
   for (int i = 0; i < kMapCells; ++i) {
-    result.cells[static_cast<size_t>(i)] = static_cast<std::int32_t>(GetLE(bytes, 4 + nameLength + 4 * static_cast<size_t>(i)));
+    result.cells[static_cast<size_t>(i)] = static_cast<std::int32_t>(
+        GetLE(bytes, 4 + nameLength + 4 * static_cast<size_t>(i)));
   }
   map = std::move(result);
   return true;

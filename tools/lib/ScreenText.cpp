@@ -48,8 +48,7 @@ char ShownAs(int code) { return code >= 0x20 && code < 0x7F ? static_cast<char>(
 
 }  // namespace
 
-bool ReadScreenText(std::string_view ppm, const GlyphFont& font, std::vector<std::string>& rows,
-                    std::string& error) {
+bool ReadScreenText(std::string_view ppm, const GlyphFont& font, std::vector<std::string>& rows, std::string& error) {
   size_t at = 2;
   if (ppm.substr(0, 2) != "P6") {
     error = "not a binary PPM picture";

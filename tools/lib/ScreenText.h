@@ -19,7 +19,6 @@ constexpr int kScreenRows = 25;
 // colour reads as a space; a printable ASCII glyph reads as itself; any other
 // glyph, a cell of more than two colours or one no glyph matches reads as '?'.
 // False, with the reason, when the bytes are no such picture.
-bool ReadScreenText(std::string_view ppm, const GlyphFont& font, std::vector<std::string>& rows,
-                    std::string& error);
+bool ReadScreenText(std::string_view ppm, const GlyphFont& font, std::vector<std::string>& rows, std::string& error);
 
 }  // namespace Tools

@@ -37,9 +37,7 @@ bool WriteFile(const std::string& path, std::string_view bytes) {
   return !out.fail();
 }
 
-std::string AtLine(size_t index, const std::string& what) {
-  return "line " + std::to_string(index + 1) + ": " + what;
-}
+std::string AtLine(size_t index, const std::string& what) { return "line " + std::to_string(index + 1) + ": " + what; }
 
 void PutLE(std::string& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));

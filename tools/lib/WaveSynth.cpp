@@ -1,11 +1,11 @@
 #include "tools/lib/WaveSynth.h"
 
-#include "tools/lib/TextLines.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <sstream>
+
+#include "tools/lib/TextLines.h"
 
 namespace Tools {
 namespace {

@@ -17,8 +17,8 @@ namespace Tools {
 inline constexpr int kWide = Game::CLevel::MapWidth, kHigh = Game::CLevel::MapHeight;
 
 // The keys a search tries from every state.
-inline constexpr std::uint8_t kMoves[] = {0,          kRouteLeft,  kRouteRight, kRouteUp, kRouteDown, kRouteSpace,
-                                          kRouteSpace | kRouteLeft, kRouteSpace | kRouteRight};
+inline constexpr std::uint8_t kMoves[] = {
+    0, kRouteLeft, kRouteRight, kRouteUp, kRouteDown, kRouteSpace, kRouteSpace | kRouteLeft, kRouteSpace | kRouteRight};
 
 // A state of the figure: the player with the level's counter and switch
 // state, and in a search the state it came from and the keys held since.
@@ -49,7 +49,9 @@ struct Window {
   int x0, y0, x1, y1;
   int saved[8 * 10];
   Window(const Game::CLevel& level, const Game::CPlayer& p)
-      : x0(std::max(p.x / 4 - 2, 0)), y0(std::max(p.y / 2 - 3, 0)), x1(std::min(p.x / 4 + 3, kWide - 1)),
+      : x0(std::max(p.x / 4 - 2, 0)),
+        y0(std::max(p.y / 2 - 3, 0)),
+        x1(std::min(p.x / 4 + 3, kWide - 1)),
         y1(std::min(p.y / 2 + 4, kHigh - 1)) {
     int* out = saved;
     for (int y = y0; y <= y1; ++y)

@@ -31,7 +31,8 @@ Guide::Guide(const Game::CLevel& level, int targetColumn, int targetRow) : colum
     for (const auto& n : next) {
       if (n[0] < 0 || n[1] < 0 || n[0] >= kWide || n[1] >= kHigh) continue;
       const int to = n[0] + kWide * n[1];
-      if (!Passable(level.Cells()[to]) || d + static_cast<std::uint32_t>(n[2]) >= steps[static_cast<size_t>(to)]) continue;
+      if (!Passable(level.Cells()[to]) || d + static_cast<std::uint32_t>(n[2]) >= steps[static_cast<size_t>(to)])
+        continue;
       steps[static_cast<size_t>(to)] = d + static_cast<std::uint32_t>(n[2]);
       open.push({steps[static_cast<size_t>(to)], to});
     }

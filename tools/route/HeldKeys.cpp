@@ -21,7 +21,8 @@ constexpr auto kKeyBits = [] {
 }  // namespace
 
 bool HeldKeys::KeyPressed(int button) {
-  return button >= 0 && button < static_cast<int>(kKeyBits.size()) && (held & kKeyBits[static_cast<size_t>(button)]) != 0;
+  return button >= 0 && button < static_cast<int>(kKeyBits.size()) &&
+         (held & kKeyBits[static_cast<size_t>(button)]) != 0;
 }
 
 }  // namespace Tools

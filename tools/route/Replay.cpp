@@ -1,6 +1,5 @@
-#include "tools/route/RouteSearch.h"
-
 #include "game/PlaySession.h"
+#include "tools/route/RouteSearch.h"
 
 namespace Tools {
 

@@ -29,7 +29,7 @@ struct SearchLimits {
 };
 
 struct SearchStats {
-  std::size_t segments = 0;      // searches, one per pick-up or opened tile
+  std::size_t segments = 0;       // searches, one per pick-up or opened tile
   std::size_t statesVisited = 0;  // over all searches
   std::size_t peakStates = 0;     // the largest single search
   std::size_t peakBytes = 0;      // its state table and queue
@@ -65,8 +65,8 @@ struct TrapCheck {
 // heart count as well: taking a heart is no way out of what follows it. The
 // places share one graph of the states, of at most maxStates of them; places
 // before step fromStep are passed unchecked.
-TrapCheck FindTraps(Game::CLevel& level, Game::CPlayer& player, const Route& route,
-                    std::size_t maxStates = 16'000'000, std::size_t fromStep = 0);
+TrapCheck FindTraps(Game::CLevel& level, Game::CPlayer& player, const Route& route, std::size_t maxStates = 16'000'000,
+                    std::size_t fromStep = 0);
 
 // Plays the route through the play session, one logic step per entry; stops
 // early when the player has every heart and gold heart. Returns the steps run.

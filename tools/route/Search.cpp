@@ -1,5 +1,3 @@
-#include "tools/route/RouteSearch.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include "game/TileCodes.h"
 #include "tools/route/Figure.h"
 #include "tools/route/Guide.h"
+#include "tools/route/RouteSearch.h"
 #include "tools/route/StateKey.h"
 
 namespace Tools {

@@ -65,7 +65,7 @@ constexpr std::uint64_t Put(int value) {
 
 template <KeyField F>
 constexpr int Get(std::uint64_t key) {
-  return static_cast<int>((key >> kFieldShift<F>) & kFieldMask<F>);
+  return static_cast<int>((key >> kFieldShift<F>)&kFieldMask<F>);
 }
 
 inline std::uint64_t StateKey(const Game::CPlayer& p, int counter, bool switchState,

@@ -1,5 +1,3 @@
-#include "tools/route/RouteSearch.h"
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -7,6 +5,7 @@
 
 #include "game/TileCodes.h"
 #include "tools/route/Figure.h"
+#include "tools/route/RouteSearch.h"
 #include "tools/route/StateIndex.h"
 #include "tools/route/StateKey.h"
 
@@ -134,12 +133,12 @@ class TrapGraph {
     Condense();
     stats_.statesVisited += open.size();
     stats_.peakStates = std::max(stats_.peakStates, keys_.size());
-    stats_.peakBytes = std::max(stats_.peakBytes, index_.Bytes() + keys_.capacity() * sizeof(std::uint64_t) +
-                                                      phases_.capacity() +
-                                                      (own_.capacity() + next_.capacity() + 4 * keys_.size()) *
-                                                          sizeof(std::int32_t) +
-                                                      (high_.capacity() + least_.capacity() + partHighest_.capacity() + partLeast_.capacity()) *
-                                                          sizeof(std::int32_t));
+    stats_.peakBytes =
+        std::max(stats_.peakBytes,
+                 index_.Bytes() + keys_.capacity() * sizeof(std::uint64_t) + phases_.capacity() +
+                     (own_.capacity() + next_.capacity() + 4 * keys_.size()) * sizeof(std::int32_t) +
+                     (high_.capacity() + least_.capacity() + partHighest_.capacity() + partLeast_.capacity()) *
+                         sizeof(std::int32_t));
   }
 
   bool CutShort() const { return cutShort_; }
@@ -303,10 +302,10 @@ class TrapGraph {
   const std::vector<std::int32_t>& changedAt_;
   const std::int32_t winStep_;
   SearchStats& stats_;
-  std::vector<int> cells_;      // the stretch's level
-  Game::CPlayer inventory_;     // the figure's keys and power-ups in the stretch
+  std::vector<int> cells_;   // the stretch's level
+  Game::CPlayer inventory_;  // the figure's keys and power-ups in the stretch
   StateIndex index_;
-  std::vector<std::uint64_t> keys_;  // of each state
+  std::vector<std::uint64_t> keys_;   // of each state
   std::vector<std::uint8_t> phases_;  // of each state: the phase of the timed tiles
   std::vector<std::int32_t> own_;     // of each state: the highest step its own steps carry
   std::vector<std::int32_t> next_;    // of each state: its successors, -1 after the last
@@ -320,9 +319,9 @@ class TrapGraph {
   };
   std::vector<std::int32_t> stack_;
   std::vector<Frame> calls_;
-  std::vector<std::int32_t> high_, least_;  // of each state while the parts are found
+  std::vector<std::int32_t> high_, least_;             // of each state while the parts are found
   std::vector<std::int32_t> partHighest_, partLeast_;  // of each part
-  std::size_t renumberedAt_ = 0;  // states when last renumbered
+  std::size_t renumberedAt_ = 0;                       // states when last renumbered
   bool cutShort_ = false;
 };
 
@@ -394,8 +393,8 @@ TrapCheck FindTraps(Game::CLevel& level, Game::CPlayer& player, const Route& rou
       Game::CPlayer example;
       const std::size_t deadEnds = graph.DeadEnds(i, place.step, example);
       if (deadEnds != 0)
-        result.traps.push_back("from " + Where(place.node.player) + " after step " + std::to_string(place.step) +
-                               ": " + std::to_string(deadEnds) + " states with no way on, such as " + Where(example));
+        result.traps.push_back("from " + Where(place.node.player) + " after step " + std::to_string(place.step) + ": " +
+                               std::to_string(deadEnds) + " states with no way on, such as " + Where(example));
     }
     std::vector<int>().swap(cells);
   }

@@ -6,18 +6,8 @@
 // It is a library of its own (sdlhost), which registers the host with the
 // layer (see the end of this file): a program that links it has the real
 // host, and others run on the headless one.
-#include "platform/host/Host.h"
-
-#include "platform/WindowManager.h"
-#include "platform/host/RealMachine.h"
-#include "platform/host/sdl/SdlDisplayWait.h"
-#include "platform/host/sdl/SdlError.h"
-#include "platform/host/sdl/SdlInput.h"
-#include "platform/internal/HostEvents.h"
-#include "platform/internal/Log.h"
-#include "platform/internal/WideText.h"
-
 #include <SDL.h>
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -28,6 +18,16 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "platform/WindowManager.h"
+#include "platform/host/Host.h"
+#include "platform/host/RealMachine.h"
+#include "platform/host/sdl/SdlDisplayWait.h"
+#include "platform/host/sdl/SdlError.h"
+#include "platform/host/sdl/SdlInput.h"
+#include "platform/internal/HostEvents.h"
+#include "platform/internal/Log.h"
+#include "platform/internal/WideText.h"
 
 namespace Platform::Host {
 namespace {
@@ -106,7 +106,7 @@ struct Shown {
   // Which picture the texture holds whole, so that the next one of the same
   // kind needs only its changed rows.
   enum class Holds { Nothing, Window, Fullscreen } holds = Holds::Nothing;
-  bool vsync = false;      // presents wait for the display's refresh
+  bool vsync = false;  // presents wait for the display's refresh
   bool fullscreen = false;
   int windowedX = 0;  // where the window's frame stood before full-screen
   int windowedY = 0;
@@ -184,8 +184,10 @@ class SdlHost final : public RealMachine {
     if (!shown || shown->visible == visible) return;
     shown->visible = visible;
     if (!shown->window) return;
-    if (visible) SDL_ShowWindow(shown->window);
-    else SDL_HideWindow(shown->window);
+    if (visible)
+      SDL_ShowWindow(shown->window);
+    else
+      SDL_HideWindow(shown->window);
   }
 
   void WindowMinimised(HWND hwnd, bool minimised) override {
@@ -242,7 +244,8 @@ class SdlHost final : public RealMachine {
       PlaceFrame(shown->window, shown->windowedX, shown->windowedY);
       return false;
     }
-    if (SDL_RenderSetLogicalSize(shown->renderer, mode.width, mode.height) != 0) LogSdlError("SDL_RenderSetLogicalSize");
+    if (SDL_RenderSetLogicalSize(shown->renderer, mode.width, mode.height) != 0)
+      LogSdlError("SDL_RenderSetLogicalSize");
     shown->fullscreen = true;
     return true;
   }
@@ -406,17 +409,15 @@ class SdlHost final : public RealMachine {
         break;
     }
     Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
-    if ((type & kIcons) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
-    else if ((type & kIcons) == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
+    if ((type & kIcons) == MB_ICONERROR)
+      flags = SDL_MESSAGEBOX_ERROR;
+    else if ((type & kIcons) == MB_ICONWARNING)
+      flags = SDL_MESSAGEBOX_WARNING;
     const std::string message = Platform::Cp1252ToUtf8(text);
     const std::string title = Platform::Cp1252ToUtf8(caption);
     const Shown* shown = Find(owner);
-    const SDL_MessageBoxData box{flags,
-                                 shown ? shown->window : nullptr,
-                                 title.c_str(),
-                                 message.c_str(),
-                                 static_cast<int>(buttons.size()),
-                                 buttons.data(),
+    const SDL_MessageBoxData box{flags,           shown ? shown->window : nullptr,  title.c_str(),
+                                 message.c_str(), static_cast<int>(buttons.size()), buttons.data(),
                                  nullptr};
     int chosen = 0;
     // A box that cannot be shown (no display) counts as answered with its
@@ -453,7 +454,8 @@ class SdlHost final : public RealMachine {
       LogSdlError("SDL_OpenAudioDevice");
       return false;
     }
-    audioBytesPerSecond_ = static_cast<std::size_t>(format.samplesPerSecond) * format.channels * (format.bitsPerSample / 8);
+    audioBytesPerSecond_ = static_cast<std::size_t>(format.samplesPerSecond) * format.channels *
+                           (format.bitsPerSample / 8);
     SDL_PauseAudioDevice(audio_, 0);
     return true;
   }
@@ -600,7 +602,8 @@ class SdlHost final : public RealMachine {
   void Render(Shown& shown) {
     SDL_SetRenderDrawColor(shown.renderer, 0, 0, 0, 255);
     SDL_RenderClear(shown.renderer);
-    if (shown.texture && SDL_RenderCopy(shown.renderer, shown.texture, nullptr, nullptr) != 0) LogSdlError("SDL_RenderCopy");
+    if (shown.texture && SDL_RenderCopy(shown.renderer, shown.texture, nullptr, nullptr) != 0)
+      LogSdlError("SDL_RenderCopy");
     if (!shown.vsync && refreshSeen_ != 0) SleepUntil(refreshSeen_ + RefreshPeriod());
     SDL_RenderPresent(shown.renderer);
     refreshSeen_ = UptimeNanoseconds();
@@ -643,13 +646,13 @@ class SdlHost final : public RealMachine {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         MakeWindowMessages(KeyEvent(WindowOf(event.key.windowID), static_cast<int>(event.key.keysym.scancode),
-                         event.type == SDL_KEYDOWN, event.key.repeat != 0,
-                         (event.key.keysym.mod & KMOD_ALT) != 0));
+                                    event.type == SDL_KEYDOWN, event.key.repeat != 0,
+                                    (event.key.keysym.mod & KMOD_ALT) != 0));
         return;
       case SDL_MOUSEMOTION: {
         HWND hwnd = WindowOf(event.motion.windowID);
         MakeWindowMessages(MouseEvent(Kind::MouseMove, hwnd, ClientPoint(hwnd, event.motion.x, event.motion.y),
-                           ButtonKeys(event.motion.state)));
+                                      ButtonKeys(event.motion.state)));
         return;
       }
       case SDL_MOUSEBUTTONDOWN:
@@ -752,8 +755,10 @@ IHost* CreateSdlHost(std::string& why) {
   const std::string driver = current ? current : "";
   if (ShowsNothing(driver) && !NamedBySetting(driver)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    why = "SDL found no display to show a window on (DISPLAY or WAYLAND_DISPLAY is unset or names no running "
-          "server); its video driver \"" + driver + "\" shows nothing, and runs only when SDL_VIDEODRIVER names it.";
+    why =
+        "SDL found no display to show a window on (DISPLAY or WAYLAND_DISPLAY is unset or names no running "
+        "server); its video driver \"" +
+        driver + "\" shows nothing, and runs only when SDL_VIDEODRIVER names it.";
     return nullptr;
   }
   return new SdlHost();  // never destroyed, as every host
@@ -773,4 +778,3 @@ IHost* CreateSdlHost(std::string& why) {
 // other: no call that every program would have to remember, and no program
 // that links the library without having the host.
 extern "C" const bool pelvora_sdl_host = (Platform::Host::RegisterRealHost(&Platform::Host::CreateSdlHost), true);
-

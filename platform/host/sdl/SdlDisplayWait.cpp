@@ -1,13 +1,15 @@
 #include "platform/host/sdl/SdlDisplayWait.h"
 
-#include "platform/host/Host.h"
-
 #include <SDL.h>
-#include <SDL_syswm.h>
+
 #include <poll.h>
 
 #include <cerrno>
 #include <ctime>
+
+#include "platform/host/Host.h"
+
+#include <SDL_syswm.h>
 
 namespace Platform::Host {
 

@@ -1,18 +1,17 @@
 #include "platform/host/sdl/SdlInput.h"
 
-#include "platform/host/sdl/SdlError.h"
-
-#include "platform/CodePages.h"
-#include "platform/Messages.h"
-#include "platform/internal/InputDevices.h"
-#include "platform/internal/KeyUsages.h"
-#include "platform/internal/Log.h"
-
 #include <SDL.h>
 
 #include <algorithm>
 #include <iterator>
 #include <string>
+
+#include "platform/CodePages.h"
+#include "platform/Messages.h"
+#include "platform/host/sdl/SdlError.h"
+#include "platform/internal/InputDevices.h"
+#include "platform/internal/KeyUsages.h"
+#include "platform/internal/Log.h"
 
 namespace Platform::Host {
 namespace {
@@ -175,8 +174,7 @@ bool SdlInput::Read(DeviceId id, InputDeviceState& state) {
   if (id == kMouseId) {
     const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr) | pressedButtons_;
     buttonsReported_ = true;
-    const Uint32 masks[] = {SDL_BUTTON_LMASK, SDL_BUTTON_RMASK, SDL_BUTTON_MMASK, SDL_BUTTON_X1MASK,
-                            SDL_BUTTON_X2MASK};
+    const Uint32 masks[] = {SDL_BUTTON_LMASK, SDL_BUTTON_RMASK, SDL_BUTTON_MMASK, SDL_BUTTON_X1MASK, SDL_BUTTON_X2MASK};
     state.assign(mouse_.controls.size(), 0);
     size_t button = 0;
     for (size_t i = 0; i < mouse_.controls.size(); ++i) {

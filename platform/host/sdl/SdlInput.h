@@ -4,12 +4,12 @@
 // SDL events. Only the SDL host uses it.
 #pragma once
 
-#include "platform/host/Host.h"
-
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include "platform/host/Host.h"
 
 union SDL_Event;
 

@@ -1,10 +1,10 @@
 // The process's command line as one text, as programs of this system read it.
 #pragma once
 
-#include "platform/Types.h"
-
 #include <string>
 #include <vector>
+
+#include "platform/Types.h"
 
 // The program's path (drive form) first, then its arguments, separated by
 // blanks; the path and each argument that is empty or holds a blank, a tab

@@ -26,7 +26,7 @@ inline constexpr HRESULT DDERR_INVALIDRECT = MakeDirectDrawError(150);
 inline constexpr HRESULT DDERR_NOEXCLUSIVEMODE = MakeDirectDrawError(225);
 inline constexpr HRESULT DDERR_NOTFLIPPABLE = MakeDirectDrawError(230);
 inline constexpr HRESULT DDERR_SURFACEBUSY = MakeDirectDrawError(430);
-inline constexpr HRESULT DDERR_SURFACELOST = MakeDirectDrawError(450);  // 0x887601C2
+inline constexpr HRESULT DDERR_SURFACELOST = MakeDirectDrawError(450);      // 0x887601C2
 inline constexpr HRESULT DDERR_WASSTILLDRAWING = MakeDirectDrawError(540);  // 0x8876021C
 inline constexpr HRESULT DDERR_INVALIDDIRECTDRAWGUID = MakeDirectDrawError(561);
 inline constexpr HRESULT DDERR_PRIMARYSURFACEALREADYEXISTS = MakeDirectDrawError(564);
@@ -124,8 +124,14 @@ struct DDCAPS {
 };
 
 inline constexpr IID IID_IDirectDraw = {0x5045C001, 0x7664, 0x4444, {0x44, 0x52, 0x41, 0x57, 0x00, 0x00, 0x00, 0x01}};
-inline constexpr IID IID_IDirectDrawSurface = {0x5045C001, 0x7664, 0x4444, {0x44, 0x52, 0x41, 0x57, 0x00, 0x00, 0x00, 0x02}};
-inline constexpr IID IID_IDirectDrawPalette = {0x5045C001, 0x7664, 0x4444, {0x44, 0x52, 0x41, 0x57, 0x00, 0x00, 0x00, 0x03}};
+inline constexpr IID IID_IDirectDrawSurface = {0x5045C001,
+                                               0x7664,
+                                               0x4444,
+                                               {0x44, 0x52, 0x41, 0x57, 0x00, 0x00, 0x00, 0x02}};
+inline constexpr IID IID_IDirectDrawPalette = {0x5045C001,
+                                               0x7664,
+                                               0x4444,
+                                               {0x44, 0x52, 0x41, 0x57, 0x00, 0x00, 0x00, 0x03}};
 
 class IDirectDrawPalette : public IUnknown {
  public:
@@ -148,8 +154,7 @@ class IDirectDrawSurface : public IUnknown {
 
 class IDirectDraw : public IUnknown {
  public:
-  virtual HRESULT CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** palette,
-                                IUnknown* outer) = 0;
+  virtual HRESULT CreatePalette(DWORD flags, PALETTEENTRY* entries, IDirectDrawPalette** palette, IUnknown* outer) = 0;
   virtual HRESULT CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface** surface, IUnknown* outer) = 0;
   virtual HRESULT GetCaps(DDCAPS* driverCaps, DDCAPS* emulationCaps) = 0;
   virtual HRESULT GetDisplayMode(DDSURFACEDESC* desc) = 0;

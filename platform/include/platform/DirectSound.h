@@ -17,19 +17,19 @@
 constexpr HRESULT MakeDirectSoundError(unsigned code) { return static_cast<HRESULT>(0x88780000u | code); }
 
 inline constexpr HRESULT DS_OK = S_OK;
-inline constexpr HRESULT DSERR_ALLOCATED = MakeDirectSoundError(10);        // 0x8878000A
-inline constexpr HRESULT DSERR_CONTROLUNAVAIL = MakeDirectSoundError(30);   // 0x8878001E
+inline constexpr HRESULT DSERR_ALLOCATED = MakeDirectSoundError(10);       // 0x8878000A
+inline constexpr HRESULT DSERR_CONTROLUNAVAIL = MakeDirectSoundError(30);  // 0x8878001E
 inline constexpr HRESULT DSERR_INVALIDPARAM = E_INVALIDARG;
-inline constexpr HRESULT DSERR_INVALIDCALL = MakeDirectSoundError(50);      // 0x88780032
+inline constexpr HRESULT DSERR_INVALIDCALL = MakeDirectSoundError(50);  // 0x88780032
 inline constexpr HRESULT DSERR_GENERIC = E_FAIL;
 inline constexpr HRESULT DSERR_PRIOLEVELNEEDED = MakeDirectSoundError(70);  // 0x88780046
 inline constexpr HRESULT DSERR_OUTOFMEMORY = E_OUTOFMEMORY;
-inline constexpr HRESULT DSERR_BADFORMAT = MakeDirectSoundError(100);       // 0x88780064
+inline constexpr HRESULT DSERR_BADFORMAT = MakeDirectSoundError(100);  // 0x88780064
 inline constexpr HRESULT DSERR_UNSUPPORTED = E_NOTIMPL;
-inline constexpr HRESULT DSERR_NODRIVER = MakeDirectSoundError(120);        // 0x88780078
+inline constexpr HRESULT DSERR_NODRIVER = MakeDirectSoundError(120);  // 0x88780078
 inline constexpr HRESULT DSERR_ALREADYINITIALIZED = MakeDirectSoundError(130);
 inline constexpr HRESULT DSERR_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
-inline constexpr HRESULT DSERR_BUFFERLOST = MakeDirectSoundError(150);      // 0x88780096
+inline constexpr HRESULT DSERR_BUFFERLOST = MakeDirectSoundError(150);  // 0x88780096
 inline constexpr HRESULT DSERR_NOINTERFACE = E_NOINTERFACE;
 
 // Cooperative levels.
@@ -132,10 +132,22 @@ struct D3DVECTOR {
 };
 
 inline constexpr IID IID_IDirectSound = {0x5045C002, 0x6473, 0x4444, {0x53, 0x4E, 0x44, 0x00, 0x00, 0x00, 0x00, 0x01}};
-inline constexpr IID IID_IDirectSoundBuffer = {0x5045C002, 0x6473, 0x4444, {0x53, 0x4E, 0x44, 0x00, 0x00, 0x00, 0x00, 0x02}};
-inline constexpr IID IID_IDirectSound3DBuffer = {0x5045C002, 0x6473, 0x4444, {0x53, 0x4E, 0x44, 0x00, 0x00, 0x00, 0x00, 0x03}};
-inline constexpr IID IID_IDirectSound3DListener = {0x5045C002, 0x6473, 0x4444, {0x53, 0x4E, 0x44, 0x00, 0x00, 0x00, 0x00, 0x04}};
-inline constexpr IID IID_IDirectSoundNotify = {0x5045C002, 0x6473, 0x4444, {0x53, 0x4E, 0x44, 0x00, 0x00, 0x00, 0x00, 0x05}};
+inline constexpr IID IID_IDirectSoundBuffer = {0x5045C002,
+                                               0x6473,
+                                               0x4444,
+                                               {0x53, 0x4E, 0x44, 0x00, 0x00, 0x00, 0x00, 0x02}};
+inline constexpr IID IID_IDirectSound3DBuffer = {0x5045C002,
+                                                 0x6473,
+                                                 0x4444,
+                                                 {0x53, 0x4E, 0x44, 0x00, 0x00, 0x00, 0x00, 0x03}};
+inline constexpr IID IID_IDirectSound3DListener = {0x5045C002,
+                                                   0x6473,
+                                                   0x4444,
+                                                   {0x53, 0x4E, 0x44, 0x00, 0x00, 0x00, 0x00, 0x04}};
+inline constexpr IID IID_IDirectSoundNotify = {0x5045C002,
+                                               0x6473,
+                                               0x4444,
+                                               {0x53, 0x4E, 0x44, 0x00, 0x00, 0x00, 0x00, 0x05}};
 
 class IDirectSoundBuffer : public IUnknown {
  public:

@@ -10,11 +10,11 @@
 // handle's access) does not allow fails with ERROR_SHARING_VIOLATION.
 #pragma once
 
-#include "platform/FileInfo.h"
-#include "platform/Types.h"
-
 #include <string>
 #include <vector>
+
+#include "platform/FileInfo.h"
+#include "platform/Types.h"
 
 inline constexpr DWORD GENERIC_READ = 0x80000000u;
 inline constexpr DWORD GENERIC_WRITE = 0x40000000u;

@@ -5,9 +5,9 @@
 // none, the earliest of its other times stands in.
 #pragma once
 
-#include "platform/Types.h"
-
 #include <sys/stat.h>
+
+#include "platform/Types.h"
 
 inline constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001;
 inline constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x00000002;

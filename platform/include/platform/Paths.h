@@ -8,10 +8,10 @@
 // ("/home/me" -> "Z:\home\me"), '/' becomes '\'.
 #pragma once
 
-#include "platform/Types.h"
-
 #include <string>
 #include <string_view>
+
+#include "platform/Types.h"
 
 namespace Platform {
 

@@ -96,8 +96,7 @@ BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 // of the time passes at once, and a wait without end fails with
 // ERROR_INVALID_PARAMETER. While a process is awaited it runs on the real
 // clock.
-DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
-                                DWORD wakeMask);
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
 
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
 // Calls the procedure for every top-level window, the most recently created

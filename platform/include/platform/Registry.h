@@ -27,8 +27,6 @@
 // folders answer real folders of this desktop.
 #pragma once
 
-#include "platform/Types.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -39,6 +37,8 @@
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include "platform/Types.h"
 
 inline const HKEY HKEY_CLASSES_ROOT = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000000u));
 inline const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000001u));

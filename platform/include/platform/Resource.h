@@ -8,9 +8,9 @@
 // registered (for compiled-in resources, the whole run).
 #pragma once
 
-#include "platform/Types.h"
-
 #include <string>
+
+#include "platform/Types.h"
 
 // A resource id in place of a name or type (values up to 0xFFFF).
 inline LPSTR MAKEINTRESOURCEA(WORD id) { return reinterpret_cast<LPSTR>(static_cast<ULONG_PTR>(id)); }
@@ -42,7 +42,7 @@ struct ResourceKey {
   WORD id = 0;
   std::u16string text;
 
-  ResourceKey(WORD value) : id(value) {}  // NOLINT: ids convert freely
+  ResourceKey(WORD value) : id(value) {}               // NOLINT: ids convert freely
   ResourceKey(const char16_t* value) : text(value) {}  // NOLINT: as do names
 };
 

@@ -16,12 +16,12 @@
 // name without it (the user's own) is left alone.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/Types.h"
 #include "platform/Unknown.h"
 #include "platform/Window.h"
-
-#include <string>
-#include <vector>
 
 inline constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 inline constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0u);

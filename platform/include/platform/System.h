@@ -11,12 +11,12 @@
 // changes them; see the README for the values.
 #pragma once
 
-#include "platform/Types.h"
-
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform/Types.h"
 
 inline const LPCWSTR RT_STRING = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(6));
 inline const LPCWSTR RT_VERSION = reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(16));
@@ -115,8 +115,7 @@ BOOL EqualSid(PSID a, PSID b);
 BOOL OpenProcessToken(HANDLE process, DWORD access, HANDLE* token);
 // TokenGroups only: the groups of Facts, their identifiers inside the buffer.
 // ERROR_INSUFFICIENT_BUFFER with the size needed when it does not fit.
-BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID buffer, DWORD length,
-                         LPDWORD returned);
+BOOL GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID buffer, DWORD length, LPDWORD returned);
 
 namespace Platform::System {
 

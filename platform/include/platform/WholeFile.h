@@ -17,8 +17,8 @@
 //   writer give it; root may, a user may give it a group of its own) from the
 //   moment it is made, so it is never open to anyone the old file was not
 //   open to. The mode is the permission bits: the set-user, set-group and
-//   sticky bits are not kept, as a write by a user drops the first two. A file that was not there gets the mode an open that makes it
-//   gives: 0666 less the umask.
+//   sticky bits are not kept, as a write by a user drops the first two. A file that was not there gets the mode an open
+//   that makes it gives: 0666 less the umask.
 // - A file the host's open for writing refuses (its mode, a file system
 //   mounted read-only) is refused as that open refuses it, ERROR_ACCESS_DENIED
 //   for a read-only file, and nothing is written. A folder is refused so too.

@@ -4,9 +4,9 @@
 // start.
 #pragma once
 
-#include "platform/Types.h"
-
 #include <cstdint>
+
+#include "platform/Types.h"
 
 namespace Platform {
 

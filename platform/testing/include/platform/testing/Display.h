@@ -3,11 +3,11 @@
 // its reset.
 #pragma once
 
-#include "platform/Types.h"
-
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "platform/Types.h"
 
 namespace Platform::Test {
 

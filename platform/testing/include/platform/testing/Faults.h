@@ -4,10 +4,10 @@
 // HRESULT of a COM method).
 #pragma once
 
-#include "platform/Types.h"
-
 #include <string>
 #include <string_view>
+
+#include "platform/Types.h"
 
 namespace Platform::Faults {
 

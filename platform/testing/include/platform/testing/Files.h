@@ -2,11 +2,11 @@
 // current folder and the executable's path made what a test needs.
 #pragma once
 
-#include "platform/Types.h"
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/Types.h"
 
 namespace Platform::Test {
 

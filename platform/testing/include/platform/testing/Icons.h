@@ -5,11 +5,11 @@
 // pixels, rows top-down, 0xAARRGGBB.
 #pragma once
 
-#include "platform/Types.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "platform/Types.h"
 
 namespace Platform::Test {
 

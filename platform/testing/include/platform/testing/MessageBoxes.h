@@ -2,10 +2,10 @@
 // headless host answers.
 #pragma once
 
-#include "platform/Types.h"
-
 #include <string>
 #include <vector>
+
+#include "platform/Types.h"
 
 namespace Platform::Test {
 

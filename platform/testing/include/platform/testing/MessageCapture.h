@@ -1,9 +1,9 @@
 // A capture of the messages that reach window procedures.
 #pragma once
 
-#include "platform/Types.h"
-
 #include <vector>
+
+#include "platform/Types.h"
 
 namespace Platform::Test {
 
@@ -14,9 +14,9 @@ struct CapturedMessage {
   UINT message = 0;
   WPARAM wParam = 0;
   LPARAM lParam = 0;
-  ULONG_PTR copyData = 0;       // COPYDATASTRUCT::dwData
-  DWORD copyBytes = 0;          // COPYDATASTRUCT::cbData
-  std::vector<BYTE> payload;    // the cbData bytes at lpData
+  ULONG_PTR copyData = 0;     // COPYDATASTRUCT::dwData
+  DWORD copyBytes = 0;        // COPYDATASTRUCT::cbData
+  std::vector<BYTE> payload;  // the cbData bytes at lpData
 };
 
 // Records every message delivered to a window procedure while it lives

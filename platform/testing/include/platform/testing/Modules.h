@@ -2,11 +2,11 @@
 // ("dsound.dll", "winmm.dll").
 #pragma once
 
-#include "platform/Module.h"
-
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/Module.h"
 
 namespace Platform::Test {
 

@@ -9,9 +9,9 @@
 // pass); events due at one pass come in the order they were scripted.
 #pragma once
 
-#include "platform/Types.h"
-
 #include <cstddef>
+
+#include "platform/Types.h"
 
 namespace Platform::Test {
 

@@ -2,10 +2,10 @@
 // and the resources a test registers to make them answer.
 #pragma once
 
-#include "platform/System.h"
-
 #include <string>
 #include <vector>
+
+#include "platform/System.h"
 
 namespace Platform::Test {
 
