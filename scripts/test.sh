@@ -25,6 +25,9 @@ trap write_times EXIT
 
 stage setup scripts/setup.sh
 jobs=$(nproc)
+# Every C and C++ source is in the house style (.clang-format): checked
+# first, as it takes seconds.
+stage "house style" env PELVORA_JOBS="$jobs" scripts/check-format.sh
 # The tests that run optimised programs (the whole kept route) and install
 # the product use the optimised tree that this script builds below.
 stage "configure asan" cmake --preset asan -DPELVORA_OPTIMISED_TREE="$PWD/build/release"
