@@ -46,20 +46,27 @@ constexpr short GreenMask = WideGreen ? 0x07E0 : 0x03E0;
 template <bool WideGreen>
 constexpr short GreenFactor = WideGreen ? 65 << 7 : 33 << 9;
 constexpr short BlueFactor = 33 << 3;
+// The pixels of an SSE2 step, widened.
+template <bool WideGreen>
+inline void Widen16Sse2(__m128i p, __m128i& low, __m128i& high) {
+  const __m128i r = _mm_mulhi_epu16(_mm_and_si128(p, _mm_set1_epi16(RedMask<WideGreen>)),
+                                    _mm_set1_epi16(RedFactor<WideGreen>));
+  const __m128i g = _mm_mulhi_epu16(_mm_and_si128(p, _mm_set1_epi16(GreenMask<WideGreen>)),
+                                    _mm_set1_epi16(GreenFactor<WideGreen>));
+  const __m128i b = _mm_mulhi_epu16(_mm_slli_epi16(p, 11), _mm_set1_epi16(BlueFactor));
+  const __m128i greenBlue = _mm_or_si128(_mm_slli_epi16(g, 8), b);
+  low = _mm_unpacklo_epi16(greenBlue, r);
+  high = _mm_unpackhi_epi16(greenBlue, r);
+}
+
 template <bool WideGreen, bool Doubled, bool Keep>
 int Expand16Sse2(const std::uint8_t* row, std::uint32_t* out, int count, std::uint8_t* keep) {
   int x = 0;
   for (; x + 8 <= count; x += 8) {
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * x));
     if constexpr (Keep) _mm_storeu_si128(reinterpret_cast<__m128i*>(keep + 2 * x), p);
-    const __m128i r = _mm_mulhi_epu16(_mm_and_si128(p, _mm_set1_epi16(RedMask<WideGreen>)),
-                                      _mm_set1_epi16(RedFactor<WideGreen>));
-    const __m128i g = _mm_mulhi_epu16(_mm_and_si128(p, _mm_set1_epi16(GreenMask<WideGreen>)),
-                                      _mm_set1_epi16(GreenFactor<WideGreen>));
-    const __m128i b = _mm_mulhi_epu16(_mm_slli_epi16(p, 11), _mm_set1_epi16(BlueFactor));
-    const __m128i greenBlue = _mm_or_si128(_mm_slli_epi16(g, 8), b);
-    const __m128i low = _mm_unpacklo_epi16(greenBlue, r);
-    const __m128i high = _mm_unpackhi_epi16(greenBlue, r);
+    __m128i low, high;
+    Widen16Sse2<WideGreen>(p, low, high);
     if constexpr (Doubled) {
       auto* to = reinterpret_cast<__m128i*>(out + 2 * x);
       _mm_storeu_si128(to, _mm_unpacklo_epi32(low, low));
@@ -72,19 +79,6 @@ int Expand16Sse2(const std::uint8_t* row, std::uint32_t* out, int count, std::ui
     }
   }
   return x;
-}
-
-// The pixels of an SSE2 step, widened.
-template <bool WideGreen>
-inline void Widen16Sse2(__m128i p, __m128i& low, __m128i& high) {
-  const __m128i r = _mm_mulhi_epu16(_mm_and_si128(p, _mm_set1_epi16(RedMask<WideGreen>)),
-                                    _mm_set1_epi16(RedFactor<WideGreen>));
-  const __m128i g = _mm_mulhi_epu16(_mm_and_si128(p, _mm_set1_epi16(GreenMask<WideGreen>)),
-                                    _mm_set1_epi16(GreenFactor<WideGreen>));
-  const __m128i b = _mm_mulhi_epu16(_mm_slli_epi16(p, 11), _mm_set1_epi16(BlueFactor));
-  const __m128i greenBlue = _mm_or_si128(_mm_slli_epi16(g, 8), b);
-  low = _mm_unpacklo_epi16(greenBlue, r);
-  high = _mm_unpackhi_epi16(greenBlue, r);
 }
 
 // Steps whose pixels are as kept are left; the others are widened and kept.
