@@ -5,7 +5,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/Windows.h"
 
@@ -48,6 +50,16 @@ inline Window FindByName(Display* display, Window parent, const char* title) {
   for (unsigned i = 0; i < count && !found; ++i) found = FindByName(display, children[i], title);
   if (children) XFree(children);
   return found;
+}
+
+// The top-level window named `title`, looked for until it shows or
+// `timeout` has passed; 0 when it did not show.
+inline Window WaitForWindow(Display* display, const char* title, std::chrono::steady_clock::duration timeout) {
+  const auto until = std::chrono::steady_clock::now() + timeout;
+  Window window = 0;
+  while (!(window = FindByName(display, DefaultRootWindow(display), title)) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return window;
 }
 
 // WM_DELETE_WINDOW to the window, flushed to the server.

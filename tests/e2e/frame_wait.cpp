@@ -69,10 +69,7 @@ struct Requester {
       failed = true;
       return;
     }
-    Window window = 0;
-    const auto until = Clock::now() + kFindTimeout;
-    while (!(window = E2E::FindByName(display, DefaultRootWindow(display), kTitle)) && Clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Window window = E2E::WaitForWindow(display, kTitle, kFindTimeout);
     found = window != 0;
     failed = window == 0;
     while (found && !started) std::this_thread::sleep_for(std::chrono::milliseconds(1));

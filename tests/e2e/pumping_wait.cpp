@@ -62,10 +62,7 @@ struct Requester {
       failed = true;
       return;
     }
-    Window window = 0;
-    const auto until = Clock::now() + kFindTimeout;
-    while (!(window = E2E::FindByName(display, DefaultRootWindow(display), kTitle)) && Clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Window window = E2E::WaitForWindow(display, kTitle, kFindTimeout);
     if (!window) {
       failed = true;
       XCloseDisplay(display);
