@@ -7,17 +7,7 @@
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DCXX_COMPILER=... "-DINCLUDE_DIRS=<dir;...>"
 #         -P fault_point_names.cmake
 cmake_policy(VERSION 3.25)
-file(REMOVE_RECURSE "${WORK_DIR}")
-file(MAKE_DIRECTORY "${WORK_DIR}")
-set(dirs ${INCLUDE_DIRS})
-list(REMOVE_ITEM dirs "")
-if(NOT dirs)
-  message(FATAL_ERROR "the layer's include path was not given")
-endif()
-set(flags -std=c++20 -fsyntax-only -Wall -Wextra -Werror)
-foreach(dir IN LISTS dirs)
-  list(APPEND flags "-I${dir}")
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/LayerSyntaxCheck.cmake")
 
 # A helper of the layer that checks the point it is given, as the COM
 # methods' and the GDI calls' helpers do.

@@ -8,17 +8,7 @@
 #   cmake -DSOURCE_DIR=... -DWORK_DIR=... -DCXX_COMPILER=... "-DINCLUDE_DIRS=<dir;...>"
 #         -P host_answers.cmake
 cmake_policy(VERSION 3.25)
-file(REMOVE_RECURSE "${WORK_DIR}")
-file(MAKE_DIRECTORY "${WORK_DIR}")
-set(dirs ${INCLUDE_DIRS})
-list(REMOVE_ITEM dirs "")
-if(NOT dirs)
-  message(FATAL_ERROR "the layer's include path was not given")
-endif()
-set(flags -std=c++20 -fsyntax-only -Wall -Wextra -Werror)
-foreach(dir IN LISTS dirs)
-  list(APPEND flags "-I${dir}")
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/LayerSyntaxCheck.cmake")
 
 # The calls IHost declares: the names of its virtual functions but the
 # destructor.
