@@ -791,7 +791,39 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
   size_t same = 0;  // of the source row checked last
   int previousSource = -1;
 
-  for (int dy = y0; dy < y1; ++dy) {
+  // 16-bit rows each shown once, one under the other, go through a loop of
+  // their own: each row is given whole to the widening that compares it with
+  // its kept bytes, with nothing to work out per row but where it is. An
+  // unchanged row costs one memcmp.
+  const bool rowByRow = record && comparesAsItWidens && p.sh == p.h;
+  if (rowByRow) {
+    // The rows that show a source row.
+    const long long top = static_cast<long long>(y) - sy;
+    const int first = static_cast<int>(std::clamp<long long>(top, y0, y1));
+    const int last = static_cast<int>(std::clamp<long long>(top + st.height, first, y1));
+    const size_t fromColumn = p.sourceBytes * static_cast<size_t>(p.firstColumn);
+    for (int dy = first; dy < last; ++dy) {
+      const int syRow = sy + (dy - y);
+      const std::uint8_t* from = st.Row(syRow) + fromColumn;
+      auto* out = reinterpret_cast<std::uint32_t*>(dt.Row(dy)) + x0;
+      bool rowChanged = true;
+      if (std::uint8_t* kept = record->Served(syRow))
+        rowChanged = std::memcmp(kept, from, recordBytes) != 0 &&
+                     Pixels::ExpandChangedRow(p.layout, from, out, x1 - x0, kept);
+      else
+        Pixels::ExpandRow(p.layout, from, out, x1 - x0, p.lut, record->Kept(syRow));
+      if (rowChanged) {
+        if (changedFrom < 0) changedFrom = dy;
+      } else if (changedFrom >= 0) {
+        changed.Add(changedFrom, dy);
+        changedFrom = -1;
+      }
+    }
+    if (changedFrom >= 0) changed.Add(changedFrom, last);
+    changedFrom = -1;
+  }
+
+  for (int dy = rowByRow ? y1 : y0; dy < y1; ++dy) {
     const int syRow = p.SourceRow(dy);
     if (syRow < 0 || syRow >= st.height) {
       previousSource = -1;

@@ -529,7 +529,12 @@ TEST_F(Gdi, CopiesOfChangingPagesShowEveryPixelAndGiveTheHostTheRowsThatChanged)
   const struct Copy {
     const char* what;
     int x, width, sx, scale;  // into the window at x, width source columns from sx, shown scale times
-  } copies[] = {{"plain", 0, kWidth, 0, 1}, {"from further in", 3, kWidth - 7, 5, 1}, {"doubled", 0, kWidth, 0, 2}};
+    int y = 0, sy = 0;        // kHeight rows from source row sy, into the window at y
+  } copies[] = {{"plain", 0, kWidth, 0, 1},
+                {"from further in", 3, kWidth - 7, 5, 1},
+                {"doubled", 0, kWidth, 0, 2},
+                // Its first rows above the window, its last ones below the page.
+                {"from further down", 0, kWidth, 0, 1, -2, 3}};
   MSG msg;
   for (const int bits : {8, 16, 24, 32})
     for (const Copy& copy : copies) {
@@ -569,8 +574,13 @@ TEST_F(Gdi, CopiesOfChangingPagesShowEveryPixelAndGiveTheHostTheRowsThatChanged)
             break;
         }
         const std::uint64_t presents = Platform::Display::FindWindowSurface(window)->presents;
-        ASSERT_TRUE(StretchBlt(dc, copy.x, 0, copy.width * copy.scale, kHeight * copy.scale, page.dc, copy.sx, 0,
-                               copy.width, kHeight, SRCCOPY));
+        ASSERT_TRUE(StretchBlt(dc, copy.x, copy.y, copy.width * copy.scale, kHeight * copy.scale, page.dc, copy.sx,
+                               copy.sy, copy.width, kHeight, SRCCOPY));
+        // The window's rows [top, bottom) that show source row y.
+        auto shownAt = [&](int y) {
+          const int top = copy.y + (y - copy.sy) * copy.scale;
+          return std::pair{std::max(top, 0), std::min(top + copy.scale, windowHeight)};
+        };
         PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
         // The window's first picture goes whole.
         std::vector<std::pair<int, int>> expected;
@@ -579,12 +589,12 @@ TEST_F(Gdi, CopiesOfChangingPagesShowEveryPixelAndGiveTheHostTheRowsThatChanged)
           const size_t at = static_cast<size_t>(y * rowBytes + copy.sx * bits / 8);
           const bool changed = newColours || std::memcmp(page.Row(y) + copy.sx * bits / 8, copied.data() + at,
                                                          static_cast<size_t>(copy.width * bits / 8)) != 0;
-          if (!changed || frame == 0) continue;
-          const int top = y * copy.scale;
+          const auto [top, bottom] = shownAt(y);
+          if (!changed || frame == 0 || y < copy.sy || top >= bottom) continue;
           if (!expected.empty() && expected.back().second == top)
-            expected.back().second += copy.scale;
+            expected.back().second = bottom;
           else
-            expected.emplace_back(top, top + copy.scale);
+            expected.emplace_back(top, bottom);
         }
         copied.clear();
         for (int y = 0; y < kHeight; ++y) copied.insert(copied.end(), page.Row(y), page.Row(y) + rowBytes);
@@ -596,11 +606,12 @@ TEST_F(Gdi, CopiesOfChangingPagesShowEveryPixelAndGiveTheHostTheRowsThatChanged)
         EXPECT_EQ(given, expected);
         // (A plain copy of 32-bit rows brings their top bytes along.)
         const std::vector<std::uint32_t>& picture = Platform::Display::FindWindowSurface(window)->pixels;
-        for (int y = 0; y < kHeight * copy.scale; ++y)
-          for (int x = 0; x < copy.width * copy.scale; ++x)
-            ASSERT_EQ(picture[static_cast<size_t>(y * windowWidth + copy.x + x)] & 0xFFFFFF,
-                      page.Colour(copy.sx + x / copy.scale, y / copy.scale))
-                << x << "," << y;
+        for (int y = copy.sy; y < kHeight; ++y)
+          for (int row = shownAt(y).first; row < shownAt(y).second; ++row)
+            for (int x = 0; x < copy.width * copy.scale; ++x)
+              ASSERT_EQ(picture[static_cast<size_t>(row * windowWidth + copy.x + x)] & 0xFFFFFF,
+                        page.Colour(copy.sx + x / copy.scale, y))
+                  << x << "," << row;
         ASSERT_EQ(Platform::Test::HostShows(window), picture);
       }
       ReleaseDC(window, dc);
