@@ -100,17 +100,26 @@ int Expand16ChangedSse2(const std::uint8_t* row, std::uint32_t* out, int count, 
   return x;
 }
 
-// The pixels of an AVX2 step, widened, in order.
+// The pixels of an AVX2 step, widened. The interleaving works within each
+// 128-bit half: pixels 0-3 and 8-11 come out in `low`, 4-7 and 12-15 in
+// `high`.
 template <bool WideGreen>
-__attribute__((target("avx2"))) inline void Widen16Avx2(__m256i p, std::uint32_t* out) {
+__attribute__((target("avx2"))) inline void Widen16HalvesAvx2(__m256i p, __m256i& low, __m256i& high) {
   const __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(p, _mm256_set1_epi16(RedMask<WideGreen>)),
                                        _mm256_set1_epi16(RedFactor<WideGreen>));
   const __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(p, _mm256_set1_epi16(GreenMask<WideGreen>)),
                                        _mm256_set1_epi16(GreenFactor<WideGreen>));
   const __m256i b = _mm256_mulhi_epu16(_mm256_slli_epi16(p, 11), _mm256_set1_epi16(BlueFactor));
   const __m256i greenBlue = _mm256_or_si256(_mm256_slli_epi16(g, 8), b);
-  const __m256i low = _mm256_unpacklo_epi16(greenBlue, r);
-  const __m256i high = _mm256_unpackhi_epi16(greenBlue, r);
+  low = _mm256_unpacklo_epi16(greenBlue, r);
+  high = _mm256_unpackhi_epi16(greenBlue, r);
+}
+
+// The pixels of an AVX2 step, widened, in order.
+template <bool WideGreen>
+__attribute__((target("avx2"))) inline void Widen16Avx2(__m256i p, std::uint32_t* out) {
+  __m256i low, high;
+  Widen16HalvesAvx2<WideGreen>(p, low, high);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(low, high, 0x20));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), _mm256_permute2x128_si256(low, high, 0x31));
 }
@@ -146,17 +155,9 @@ __attribute__((target("avx2"))) int Expand16Avx2(const std::uint8_t* row, std::u
   for (; x + 16 <= count; x += 16) {
     const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 2 * x));
     if constexpr (Keep) _mm256_storeu_si256(reinterpret_cast<__m256i*>(keep + 2 * x), p);
-    const __m256i r = _mm256_mulhi_epu16(_mm256_and_si256(p, _mm256_set1_epi16(RedMask<WideGreen>)),
-                                         _mm256_set1_epi16(RedFactor<WideGreen>));
-    const __m256i g = _mm256_mulhi_epu16(_mm256_and_si256(p, _mm256_set1_epi16(GreenMask<WideGreen>)),
-                                         _mm256_set1_epi16(GreenFactor<WideGreen>));
-    const __m256i b = _mm256_mulhi_epu16(_mm256_slli_epi16(p, 11), _mm256_set1_epi16(BlueFactor));
-    const __m256i greenBlue = _mm256_or_si256(_mm256_slli_epi16(g, 8), b);
-    // The interleaving works within each 128-bit half: pixels 0-3 and 8-11
-    // come out in one register, 4-7 and 12-15 in the other.
-    const __m256i low = _mm256_unpacklo_epi16(greenBlue, r);
-    const __m256i high = _mm256_unpackhi_epi16(greenBlue, r);
     if constexpr (Doubled) {
+      __m256i low, high;
+      Widen16HalvesAvx2<WideGreen>(p, low, high);
       // Doubled, the halves hold pixels 0-1 and 8-9, 2-3 and 10-11, and so on.
       const __m256i first = _mm256_unpacklo_epi32(low, low), second = _mm256_unpackhi_epi32(low, low);
       const __m256i third = _mm256_unpacklo_epi32(high, high), fourth = _mm256_unpackhi_epi32(high, high);
@@ -166,8 +167,7 @@ __attribute__((target("avx2"))) int Expand16Avx2(const std::uint8_t* row, std::u
       _mm256_storeu_si256(to + 2, _mm256_permute2x128_si256(first, second, 0x31));
       _mm256_storeu_si256(to + 3, _mm256_permute2x128_si256(third, fourth, 0x31));
     } else {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute2x128_si256(low, high, 0x20));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 8), _mm256_permute2x128_si256(low, high, 0x31));
+      Widen16Avx2<WideGreen>(p, out + x);
     }
   }
   return x;
