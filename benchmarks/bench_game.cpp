@@ -55,6 +55,16 @@ std::vector<Cell> BusyScreen() {
   return cells;
 }
 
+// The pixels of each cell's glyph in the glyph cache (made by a redraw).
+std::vector<const uint8_t*> GlyphsOf(const std::vector<Cell>& cells) {
+  std::vector<const uint8_t*> glyphs;
+  for (const Cell& c : cells)
+    glyphs.push_back(Game::CTextScreen::GlyphCache::Instance()
+                         .Find(Game::CTextScreen::GlyphCache::Key(c.glyph, c.fore, c.back))
+                         ->GetData());
+  return glyphs;
+}
+
 void BM_TextScreenRedrawPutChar(benchmark::State& state) {
   MemoryPage page(640, 300, 16);
   LoadFont(16);
@@ -140,11 +150,7 @@ void BM_TextScreenSameFrameBesideRowCopies(benchmark::State& state) {
   };
   redraw();
   redraw();
-  std::vector<const uint8_t*> glyphs;
-  for (const Cell& c : cells)
-    glyphs.push_back(Game::CTextScreen::GlyphCache::Instance()
-                         .Find(Game::CTextScreen::GlyphCache::Key(c.glyph, c.fore, c.back))
-                         ->GetData());
+  const std::vector<const uint8_t*> glyphs = GlyphsOf(cells);
   uint8_t* const target = copies.Data();
   const int pitch = copies.Pitch();
   Bench::SideBySide(
@@ -215,11 +221,7 @@ void BM_TextScreenFivePercentChanged(benchmark::State& state) {
     for (SDL_Surface* g : glyphs) SDL_FreeSurface(g);
     SDL_FreeSurface(target);
   } else {
-    std::vector<const uint8_t*> glyphs;
-    for (const Cell& c : cells)
-      glyphs.push_back(Game::CTextScreen::GlyphCache::Instance()
-                           .Find(Game::CTextScreen::GlyphCache::Key(c.glyph, c.fore, c.back))
-                           ->GetData());
+    const std::vector<const uint8_t*> glyphs = GlyphsOf(cells);
     uint8_t* const target = copies.Data();
     const int pitch = copies.Pitch();
     Bench::SideBySide(state, "vs_changed_row_copies", change, redraw, [&] {
