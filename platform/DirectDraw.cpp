@@ -401,9 +401,9 @@ void Surface::Show() const {
   std::uint32_t* frame = Display::FullscreenFrame(width_, height_);
   Display::Surface& picture = Display::FullscreenState().picture;
   // How the rows are widened: the sizes, the layout and, for indices, the
-  // palette's colours (black without a palette). The colours, the table of
-  // pixel pairs made of them and the description are made again only when
-  // another palette, or other entries, or another mode, show.
+  // palette's colours (black without a palette). The colours, the tables
+  // the indices are widened through and the description are made again only
+  // when another palette, or other entries, or another mode, show.
   struct Shown {
     std::uint64_t palette = ~std::uint64_t{0};
     int facts[3] = {-1, -1, -1};
@@ -424,8 +424,8 @@ void Surface::Show() const {
         shown.colours[i] = (std::uint32_t{entries[i].peRed} << 16) | (std::uint32_t{entries[i].peGreen} << 8) |
                            entries[i].peBlue;
     }
-    // Indices go through a table of pixel pairs, kept while the colours
-    // stay the same.
+    // Indices go through tables made of the colours, kept while the
+    // colours stay the same.
     if (layout == Pixels::Layout::Indexed8) shown.pairs.Use(shown.colours);
     shown.how.clear();
     Display::CopiedRows::Describe(shown.how, facts, sizeof facts);

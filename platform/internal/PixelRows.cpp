@@ -178,6 +178,67 @@ bool HasAvx2() {
   return has;
 }
 
+// Indices widened 64 a step through the three channels of the colours, each
+// 256 bytes in four registers: two two-register byte permutes look an index
+// up by its low seven bits, and its top bit picks which of them answers. The
+// channels are then interleaved within 128-bit lanes, so the indices are
+// first put in the order that makes four lanes of four pixels each come out
+// as sixteen pixels in order: byte 4j + t of lane k holds pixel
+// 16j + 4k + t. The last step reads and writes under masks only what the row
+// holds.
+struct IndexOrder {
+  alignas(64) std::uint8_t at[64];
+  constexpr IndexOrder() : at() {
+    for (int k = 0; k < 4; ++k)
+      for (int j = 0; j < 4; ++j)
+        for (int t = 0; t < 4; ++t) at[16 * k + 4 * j + t] = static_cast<std::uint8_t>(16 * j + 4 * k + t);
+  }
+};
+constexpr IndexOrder kIndexOrder;
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void ExpandIndexedPermutes(
+    const std::uint8_t (&channels)[3][256], const std::uint8_t* row, std::uint32_t* out, int count,
+    std::uint8_t* keep) {
+  __m512i quarter[3][4];
+  for (int c = 0; c < 3; ++c)
+    for (int q = 0; q < 4; ++q) quarter[c][q] = _mm512_load_si512(channels[c] + 64 * q);
+  const __m512i order = _mm512_load_si512(kIndexOrder.at);
+  const __m512i zero = _mm512_setzero_si512();
+  for (int x = 0; x < count; x += 64) {
+    const int n = std::min(64, count - x);
+    const __mmask64 bytes = n == 64 ? ~__mmask64{0} : (__mmask64{1} << n) - 1;
+    const __m512i indices = _mm512_maskz_loadu_epi8(bytes, row + x);
+    if (keep != nullptr) _mm512_mask_storeu_epi8(keep + x, bytes, indices);
+    // (The unmasked form trips a warning in some compilers' headers.)
+    const __m512i ordered = _mm512_mask_permutexvar_epi8(indices, ~__mmask64{0}, order, indices);
+    const __mmask64 upper = _mm512_movepi8_mask(ordered);
+    __m512i channel[3];
+    for (int c = 0; c < 3; ++c)
+      channel[c] = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(quarter[c][0], ordered, quarter[c][1]),
+                                          _mm512_permutex2var_epi8(quarter[c][2], ordered, quarter[c][3]));
+    const __m512i greenBlueLow = _mm512_unpacklo_epi8(channel[0], channel[1]);
+    const __m512i greenBlueHigh = _mm512_unpackhi_epi8(channel[0], channel[1]);
+    const __m512i redLow = _mm512_unpacklo_epi8(channel[2], zero);
+    const __m512i redHigh = _mm512_unpackhi_epi8(channel[2], zero);
+    const __m512i pixels[4] = {_mm512_unpacklo_epi16(greenBlueLow, redLow), _mm512_unpackhi_epi16(greenBlueLow, redLow),
+                               _mm512_unpacklo_epi16(greenBlueHigh, redHigh),
+                               _mm512_unpackhi_epi16(greenBlueHigh, redHigh)};
+    for (int i = 0; i < 4; ++i) {
+      const int left = std::clamp(n - 16 * i, 0, 16);
+      if (left == 16)
+        _mm512_storeu_si512(out + x + 16 * i, pixels[i]);
+      else if (left > 0)
+        _mm512_mask_storeu_epi32(out + x + 16 * i, static_cast<__mmask16>((1u << left) - 1), pixels[i]);
+    }
+  }
+}
+
+bool HasPermutes() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512vbmi");
+  return has;
+}
+
 template <bool WideGreen, bool Doubled, bool Keep>
 int Expand16Wide(const std::uint8_t* row, std::uint32_t* out, int count, std::uint8_t* keep) {
   const int done = HasAvx2() ? Expand16Avx2<WideGreen, Doubled, Keep>(row, out, count, keep) : 0;
@@ -191,6 +252,8 @@ int Expand16ChangedWide(const std::uint8_t* row, std::uint32_t* out, int count, 
   return done + Expand16ChangedSse2<WideGreen>(row + 2 * done, out + done, count - done, kept + 2 * done, any);
 }
 #else
+bool HasPermutes() { return false; }
+void ExpandIndexedPermutes(const std::uint8_t (&)[3][256], const std::uint8_t*, std::uint32_t*, int, std::uint8_t*) {}
 template <bool WideGreen, bool Doubled, bool Keep>
 int Expand16Wide(const std::uint8_t*, std::uint32_t*, int, std::uint8_t*) {
   return 0;
@@ -307,9 +370,17 @@ void ExpandRowDoubled(Layout layout, const std::uint8_t* row, std::uint32_t* out
   Expand<true>(layout, row, out, count, colours);
 }
 
+IndexedPairs::IndexedPairs(Way way) : permutes_(way == Way::Fastest && HasPermutes()) {}
+
 void IndexedPairs::Use(const std::uint32_t* colours) {
-  if (!pairs_.empty() && std::memcmp(colours_, colours, sizeof colours_) == 0) return;
+  if (taken_ && std::memcmp(colours_, colours, sizeof colours_) == 0) return;
+  taken_ = true;
   std::memcpy(colours_, colours, sizeof colours_);
+  if (permutes_) {
+    for (int i = 0; i < 256; ++i)
+      for (int c = 0; c < 3; ++c) channels_[c][i] = static_cast<std::uint8_t>(colours_[i] >> (8 * c));
+    return;
+  }
   pairs_.resize(65536);
   for (unsigned second = 0; second < 256; ++second)
     for (unsigned first = 0; first < 256; ++first) {
@@ -322,6 +393,10 @@ void IndexedPairs::Use(const std::uint32_t* colours) {
 // is assumed), whose halves are the two pairs; kept, sixteen indices are
 // copied at a time before they are widened.
 void IndexedPairs::ExpandRow(const std::uint8_t* row, std::uint32_t* out, int count, std::uint8_t* keep) const {
+  if (permutes_) {
+    ExpandIndexedPermutes(channels_, row, out, count, keep);
+    return;
+  }
   const std::uint64_t* pairs = pairs_.data();
   auto four = [&](int x) {
     std::uint32_t indices;

@@ -46,19 +46,28 @@ bool ExpandChangedRow(Layout layout, const std::uint8_t* row, std::uint32_t* out
 void ExpandRowDoubled(Layout layout, const std::uint8_t* row, std::uint32_t* out, int count,
                       const std::uint32_t* colours = nullptr);
 
-// Rows of 8-bit indices widened two pixels a step, through a table of the
-// two colours of every pair of indices (512 KiB). The table is made from the
-// 256 colours once, and made anew only when they change.
+// Rows of 8-bit indices widened through tables made of 256 colours once, and
+// made anew only when they change: where the processor has AVX-512 with its
+// byte permutes, 64 pixels a step through the colours' three channels, each
+// kept as bytes in four registers; elsewhere two pixels a step, through a
+// table of the two colours of every pair of indices (512 KiB).
 class IndexedPairs {
  public:
+  // How rows are widened: the fastest way the processor has, or the table
+  // of pairs whatever it has.
+  enum class Way { Fastest, Pairs };
+  explicit IndexedPairs(Way way = Way::Fastest);
   // Takes these 256 colours (0x00RRGGBB) for the rows that follow.
   void Use(const std::uint32_t* colours);
   // As ExpandRow of Indexed8 with the colours last taken (and `keep`).
   void ExpandRow(const std::uint8_t* row, std::uint32_t* out, int count, std::uint8_t* keep = nullptr) const;
 
  private:
+  bool permutes_;       // the rows go through channels_, not pairs_
+  bool taken_ = false;  // colours were taken
   std::uint32_t colours_[256] = {};
-  std::vector<std::uint64_t> pairs_;  // empty until the first colours are taken
+  alignas(64) std::uint8_t channels_[3][256] = {};  // blue, green and red of each colour
+  std::vector<std::uint64_t> pairs_;
 };
 
 }  // namespace Platform::Pixels

@@ -93,8 +93,8 @@ TEST(PixelRowsDoubled, EachPixelShowsTwiceAsItWidens) {
 
 // A row widened with a place to keep its bytes shows what it shows without
 // one, and leaves there a copy of the bytes it read and nothing beyond them,
-// in every layout and through the table of pairs, at every start and length
-// the wide loops, the blocks and their tails meet.
+// in every layout and through the tables of indices (both ways), at every
+// start and length the wide loops, the blocks and their tails meet.
 TEST(PixelRowsKept, KeepTheBytesTheyReadAsTheyWiden) {
   struct RowsCase {
     Layout layout;
@@ -103,10 +103,14 @@ TEST(PixelRowsKept, KeepTheBytesTheyReadAsTheyWiden) {
       {Layout::Indexed8, 1}, {Layout::X1R5G5B5, 2}, {Layout::R5G6B5, 2}, {Layout::B8G8R8, 3}, {Layout::X8R8G8B8, 4}};
   std::uint32_t colours[256];
   for (std::uint32_t i = 0; i < 256; ++i) colours[i] = (i * 0x9E3779B9u) & 0xFFFFFF;
-  Platform::Pixels::IndexedPairs pairs;
+  using Way = Platform::Pixels::IndexedPairs::Way;
+  Platform::Pixels::IndexedPairs fastest(Way::Fastest), pairs(Way::Pairs);
+  fastest.Use(colours);
   pairs.Use(colours);
   for (const RowsCase& c : cases)
-    for (const bool throughPairs : {false, true}) {
+    for (const Platform::Pixels::IndexedPairs* tables :
+         {static_cast<Platform::Pixels::IndexedPairs*>(nullptr), &fastest, &pairs}) {
+      const bool throughPairs = tables != nullptr;
       if (throughPairs && c.layout != Layout::Indexed8) continue;
       for (int start = 0; start < 5; ++start)
         for (int count : {0, 1, 3, 7, 8, 15, 16, 17, 31, 33, 63, 64, 65, 100, 255, 256, 257, 300}) {
@@ -118,12 +122,14 @@ TEST(PixelRowsKept, KeepTheBytesTheyReadAsTheyWiden) {
           std::vector<std::uint8_t> keep(rowBytes + 16, 0xEE);
           Platform::Pixels::ExpandRow(c.layout, first, plain.data(), count, colours);
           if (throughPairs)
-            pairs.ExpandRow(first, kept.data(), count, keep.data() + 3);
+            tables->ExpandRow(first, kept.data(), count, keep.data() + 3);
           else
             Platform::Pixels::ExpandRow(c.layout, first, kept.data(), count, colours, keep.data() + 3);
-          const auto what = ::testing::Message()
-                            << "layout " << static_cast<int>(c.layout) << (throughPairs ? " pairs" : "") << " start "
-                            << start << " count " << count;
+          const auto what = ::testing::Message() << "layout " << static_cast<int>(c.layout)
+                                                 << (tables == &fastest ? " fastest"
+                                                     : tables == &pairs ? " pairs"
+                                                                        : "")
+                                                 << " start " << start << " count " << count;
           ASSERT_EQ(kept, plain) << what;
           ASSERT_EQ(std::vector<std::uint8_t>(keep.begin() + 3,
                                               keep.begin() + 3 + static_cast<std::ptrdiff_t>(rowBytes)),
@@ -135,9 +141,9 @@ TEST(PixelRowsKept, KeepTheBytesTheyReadAsTheyWiden) {
     }
 }
 
-// Rows of indices through the table of pairs show what one index at a time
-// through the colours shows, at every start and length; new colours make a
-// new table, and the colours taken before come back.
+// Rows of indices through the tables, either way, show what one index at a
+// time through the colours shows, at every start and length; new colours
+// make new tables, and the colours taken before come back.
 TEST(PixelRowsIndexedPairs, ShowTheColoursOfTheirIndices) {
   std::vector<std::uint8_t> row(300);
   for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(i * 89 + i / 7);
@@ -146,16 +152,18 @@ TEST(PixelRowsIndexedPairs, ShowTheColoursOfTheirIndices) {
     first[i] = (i * 0x010203u) & 0xFFFFFF;
     second[i] = 0xFFFFFF - first[i];
   }
-  Platform::Pixels::IndexedPairs pairs;
-  for (const std::uint32_t* colours : {first, second, first}) {
-    pairs.Use(colours);
-    for (int start = 0; start < 5; ++start)
-      for (int count : {0, 1, 2, 3, 4, 5, 7, 8, 255, 256, 290}) {
-        std::vector<std::uint32_t> expected(300, 0xDEADBEEF), out(300, 0xDEADBEEF);
-        Platform::Pixels::ExpandRow(Layout::Indexed8, row.data() + start, expected.data() + start, count, colours);
-        pairs.ExpandRow(row.data() + start, out.data() + start, count);
-        ASSERT_EQ(out, expected) << "start " << start << " count " << count;
-      }
+  for (const auto way : {Platform::Pixels::IndexedPairs::Way::Fastest, Platform::Pixels::IndexedPairs::Way::Pairs}) {
+    Platform::Pixels::IndexedPairs pairs(way);
+    for (const std::uint32_t* colours : {first, second, first}) {
+      pairs.Use(colours);
+      for (int start = 0; start < 5; ++start)
+        for (int count : {0, 1, 2, 3, 4, 5, 7, 8, 63, 64, 65, 255, 256, 290}) {
+          std::vector<std::uint32_t> expected(300, 0xDEADBEEF), out(300, 0xDEADBEEF);
+          Platform::Pixels::ExpandRow(Layout::Indexed8, row.data() + start, expected.data() + start, count, colours);
+          pairs.ExpandRow(row.data() + start, out.data() + start, count);
+          ASSERT_EQ(out, expected) << "way " << static_cast<int>(way) << " start " << start << " count " << count;
+        }
+    }
   }
 }
 
