@@ -6,6 +6,7 @@
 #include "core/EventQueue.h"
 #include "core/Format.h"
 #include "game/Quillon.h"
+#include "game/TextScreen.h"
 
 namespace Game {
 namespace {
@@ -41,7 +42,11 @@ void CGSGame::Init() {
   if (!session_.LoadGame(session_.savePath)) session_.Level().SetMessage("Game not loaded!");
 }
 
-void CGSGame::Display(StatePage*) { session_.Draw(); }
+// Each state's screen is drawn in layers, held until it is whole.
+void CGSGame::Display(StatePage*) {
+  const CTextScreen::HeldFrame held(Screen());
+  session_.Draw();
+}
 void CGSGame::UpdateFixed() { session_.Step(); }
 
 // The title menu.
@@ -49,7 +54,10 @@ void CGSGame::UpdateFixed() { session_.Step(); }
 ICloneAble* CGSMenu::Create() { return Named(new CGSMenu(), "GSMenu"); }
 CGSMenu::CGSMenu() = default;
 ICloneAble* CGSMenu::Clone() { return Named(new CGSMenu(*this), "GSMenu"); }
-void CGSMenu::Display(StatePage*) { Draw(); }
+void CGSMenu::Display(StatePage*) {
+  const CTextScreen::HeldFrame held(Screen());
+  Draw();
+}
 void CGSMenu::UpdateFixed() { Step(); }
 
 void CGSMenu::RequestChangeState(const char* target) {
@@ -71,7 +79,10 @@ void CGSMenu::RequestChangeState(const char* target) {
 ICloneAble* CGSDone::Create() { return Named(new CGSDone(), "GSDone"); }
 CGSDone::CGSDone() = default;
 ICloneAble* CGSDone::Clone() { return Named(new CGSDone(*this), "GSDone"); }
-void CGSDone::Display(StatePage*) { screen_.Draw(); }
+void CGSDone::Display(StatePage*) {
+  const CTextScreen::HeldFrame held(Game::Screen());
+  screen_.Draw();
+}
 
 void CGSDone::UpdateFixed() {
   if (!screen_.Step()) return;
@@ -91,7 +102,10 @@ void CGSDone::UpdateFixed() {
 ICloneAble* CGSEdit::Create() { return Named(new CGSEdit(), "GSEdit"); }
 CGSEdit::CGSEdit() = default;
 ICloneAble* CGSEdit::Clone() { return Named(new CGSEdit(*this), "GSEdit"); }
-void CGSEdit::Display(StatePage*) { session_.Draw(); }
+void CGSEdit::Display(StatePage*) {
+  const CTextScreen::HeldFrame held(Screen());
+  session_.Draw();
+}
 void CGSEdit::UpdateFixed() { session_.Step(FullScreenPage()); }
 
 void RegisterStates() {

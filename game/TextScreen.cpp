@@ -46,7 +46,9 @@ Vek::Graphic::Image* CTextScreen::GlyphCache::Add(uint32_t key, std::unique_ptr<
   return &entry->image;
 }
 
-CTextScreen::CTextScreen() : font_(1, 1, 8, 0, 0), loaded_(1, 1, 8, 0, 0) {}
+CTextScreen::CTextScreen() : font_(1, 1, 8, 0, 0), loaded_(1, 1, 8, 0, 0) {
+  std::fill(std::begin(heldKeys_), std::end(heldKeys_), NotHeld);
+}
 
 bool CTextScreen::LoadFont(IIOStream& stream) {
   const bool ok = font_.Load(stream);
@@ -86,6 +88,29 @@ void CTextScreen::DrawCell(int x, int y, uint8_t glyph, uint8_t foreground, uint
     return;
   }
   image->PutImage(page_, x * CellWidth, y * CellHeight, 4096);
+}
+
+void CTextScreen::HoldFrame() { held_ = page_ != nullptr; }
+
+bool CTextScreen::Hold(int x, int y, uint8_t glyph, uint8_t foreground, uint8_t background) {
+  if (static_cast<unsigned>(x) >= Columns || static_cast<unsigned>(y) >= Rows) return false;
+  const uint32_t key = GlyphCache::Key(glyph, foreground, background);
+  // The glyph is made now, as drawing the cell at once would make it.
+  if (cache_.Find(key) == nullptr && MakeGlyph(key, glyph, foreground, background) == nullptr) return true;
+  heldKeys_[y * Columns + x] = key;
+  return true;
+}
+
+void CTextScreen::Release() {
+  if (!held_) return;
+  held_ = false;
+  for (int cell = 0; cell < Rows * Columns; ++cell) {
+    const uint32_t key = heldKeys_[cell];
+    if (key == NotHeld) continue;
+    heldKeys_[cell] = NotHeld;
+    PutChar(cell % Columns, cell / Columns, static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 12 & 15),
+            static_cast<uint8_t>(key >> 8 & 15));
+  }
 }
 
 void CTextScreen::FillArea(int x, int y, int width, int height, uint8_t glyph, uint8_t foreground, uint8_t background) {

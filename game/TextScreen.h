@@ -86,7 +86,11 @@ class CTextScreen {
   void ConvertFont(unsigned depth);
 
   // The page drawn on; null draws nothing.
-  void SetPage(Vek::Graphic::GFXPage* page) { page_ = page; }
+  // (A held frame is released first, on the page it was held on.)
+  void SetPage(Vek::Graphic::GFXPage* page) {
+    if (held_) Release();
+    page_ = page;
+  }
   Vek::Graphic::GFXPage* Page() const { return page_; }
 
   // A full screen is 2,000 of these: a cached glyph of the page's depth that
@@ -94,9 +98,11 @@ class CTextScreen {
   // copied here, row by row; every other cell takes DrawCell. A cell that
   // this copy put on the page with the same glyph and colours is left as it
   // is while the page's pixels have not changed since by any other means
-  // (GFXPage::PixelMark) and its origin has not moved.
+  // (GFXPage::PixelMark) and its origin has not moved. While a frame is
+  // held (HeldFrame), the cells of the screen are kept instead.
   void PutChar(int x, int y, uint8_t glyph, uint8_t foreground, uint8_t background) {
     if (page_ == nullptr) return;
+    if (held_ && Hold(x, y, glyph, foreground, background)) return;
     const Vek::Graphic::GFXPage::Mark mark = page_->PixelMark();
     const uint64_t origin = Origin(*page_);
     if (((mark.page ^ seen_.mark.page) | (mark.changes ^ seen_.mark.changes) | (origin ^ seen_.origin)) != 0)
@@ -124,19 +130,48 @@ class CTextScreen {
       image = cache_.Find(key);
     }
     const int px = x * CellWidth + page_->OffsetX, py = y * CellHeight + page_->OffsetY;
-    uint8_t* const pixels = page_->Data();
-    if (image != nullptr && pixels != nullptr && (page_->FormatFlags() & Vek::Graphic::GFXPage::MustLock) == 0 &&
-        FitsWhole(*image, px, py) && CopyCell(*image, pixels, px, py)) [[likely]] {
-      // Only this cell changed since the page was last looked at: what the
-      // others show stays known.
-      seen_.mark = page_->PixelMark();
-      if (cell >= 0) shown_[cell] = tag | epoch_;
-      return;
+    // The pixels are asked for only for a cell that is copied here: asking
+    // counts as a change of them, which a cell wholly outside the clip
+    // rectangle does not make.
+    if (image != nullptr && (page_->FormatFlags() & Vek::Graphic::GFXPage::MustLock) == 0 && FitsWhole(*image, px, py))
+        [[likely]] {
+      uint8_t* const pixels = page_->Data();
+      if (pixels != nullptr && CopyCell(*image, pixels, px, py)) [[likely]] {
+        // Only this cell changed since the page was last looked at: what
+        // the others show stays known.
+        seen_.mark = page_->PixelMark();
+        if (cell >= 0) shown_[cell] = tag | epoch_;
+        return;
+      }
     }
     // What DrawCell draws is not kept: the next cell finds the page changed.
     DrawCell(x, y, glyph, foreground, background);
   }
   void FillArea(int x, int y, int width, int height, uint8_t glyph, uint8_t foreground, uint8_t background);
+
+  // A frame drawn in layers (a background, tiles, figures, a status row
+  // over them) is held while it is drawn: PutChar keeps the cells of the
+  // screen it is given, and they are drawn when the frame is released, each
+  // once, with the glyph and colours it was given last. A cell that ends
+  // the frame as it was shown is not copied at all. The page then shows what
+  // drawing every cell at once shows: glyphs are opaque and each fills its
+  // own cell, a cell whose glyph cannot be made draws nothing (what was put
+  // there before stays), and cells outside the screen, which lie apart from
+  // the screen's, are drawn at once. While a frame is held only the text
+  // screen draws on the page, and its origin stays.
+  class HeldFrame {
+   public:
+    explicit HeldFrame(CTextScreen& screen) : screen_(screen) { screen_.HoldFrame(); }
+    ~HeldFrame() { screen_.Release(); }
+    HeldFrame(const HeldFrame&) = delete;
+    HeldFrame& operator=(const HeldFrame&) = delete;
+
+   private:
+    CTextScreen& screen_;
+  };
+  void HoldFrame();
+  // Draws the cells kept since HoldFrame; PutChar draws at once again.
+  void Release();
   void PrintString(int x, int y, const char* text, uint8_t foreground, uint8_t background);
 
  private:
@@ -215,6 +250,14 @@ class CTextScreen {
   Seen seen_;
   uint64_t epoch_ = EpochStep;
   uint64_t shown_[Rows * Columns] = {};
+
+  // PutChar while a frame is held: keeps a cell of the screen (or, when its
+  // glyph cannot be made, leaves what was kept of it) and answers true;
+  // answers false for a cell outside the screen, which is drawn at once.
+  bool Hold(int x, int y, uint8_t glyph, uint8_t foreground, uint8_t background);
+  static constexpr uint32_t NotHeld = ~uint32_t{0};
+  bool held_ = false;
+  uint32_t heldKeys_[Rows * Columns];  // the key of each cell, or NotHeld
 };
 
 // The text screen of the application.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -481,6 +483,129 @@ TEST(TextScreen, CellsOnDisplayPagesShowTheirGlyphsAfterDrawingThroughTheDeviceC
   }
   DestroyWindow(window);
   Platform::Test::ResetDisplay();
+}
+
+namespace {
+
+// Frames of a screen drawn in layers, as the game's states draw theirs: a
+// background, the 4 by 2 tiles of a map scrolled about (its edges beyond
+// the screen's), a figure, a status row and a line of text that may run
+// off the screen. Each frame is drawn by `put` with the PutChar, FillArea and
+// PrintString of a text screen.
+struct LayeredFrames {
+  std::uint32_t seed;
+  int scrollX = 0, scrollY = 0;
+  uint8_t map[24][30];  // glyphs; 0 is an empty tile
+
+  explicit LayeredFrames(std::uint32_t s) : seed(s) {
+    for (auto& row : map)
+      for (uint8_t& tile : row) tile = Next(3) == 0 ? 0 : static_cast<uint8_t>(1 + Next(255));
+  }
+  int Next(int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+  }
+  void Draw(CTextScreen& screen) {
+    // Mostly small moves, or none, so that many cells show what they did.
+    const int move = Next(8);
+    if (move == 0) scrollX = Next(40);
+    if (move == 1) scrollX += Next(3) - 1;
+    if (move == 2) scrollY += Next(3) - 1;
+    const uint8_t backdrop = static_cast<uint8_t>(Next(4) == 0 ? 1 + Next(15) : 3);
+    // Glyph 0 now and then: without glyphs, the only one that can be made.
+    screen.FillArea(0, 0, CTextScreen::Columns, CTextScreen::Rows, Next(4) == 0 ? 0 : 32, 0, backdrop);
+    for (int i = scrollX / 4 - 1; i <= (scrollX + 79) / 4 + 1; ++i)
+      for (int j = scrollY / 2 - 1; j <= (scrollY + 23) / 2 + 1; ++j) {
+        const uint8_t glyph = map[(j % 24 + 24) % 24][(i % 30 + 30) % 30];
+        if (glyph == 0) continue;
+        for (int c = 0; c < 8; ++c)
+          if ((glyph + c) % 5 != 0)
+            screen.PutChar(4 * i - scrollX + c % 4, 2 * j - scrollY + c / 4, static_cast<uint8_t>(glyph + c),
+                           static_cast<uint8_t>((glyph >> 4) + c), static_cast<uint8_t>(glyph & 7));
+      }
+    const int figureX = Next(86) - 3, figureY = Next(30) - 3;
+    for (int c = 0; c < 12; ++c) screen.PutChar(figureX + c % 3, figureY + c / 3, static_cast<uint8_t>(179 + c), 15, 0);
+    screen.FillArea(0, 24, 80, 1, 32, 0, 8);
+    char text[40];
+    std::snprintf(text, sizeof text, "Step %5d", Next(100000));
+    screen.PrintString(Next(8) == 0 ? 75 : 0, 24, text, 0, 8);
+    if (Next(3) == 0) screen.PrintString(Next(90) - 10, 3, "A message longer than it looks, running on", 15, 0);
+  }
+};
+
+}  // namespace
+
+// Frames drawn in layers and held while they are drawn show what the same
+// frames drawn cell by cell at once show, frame after frame (so that most
+// cells are left as they were shown), on pages with the origin moved, the
+// clip rectangle drawn in and a page that must be locked, with other
+// drawing on the page between frames, frames drawn at once among them, and
+// a font without glyphs, where a cell whose glyph cannot be made keeps
+// what was put there before.
+TEST(TextScreen, HeldFramesShowWhatDrawingEachCellAtOnceShows) {
+  struct Case {
+    const char* what;
+    unsigned depth;
+    int height, offsetY, clip[4];
+    bool mustLock, noFont;
+  } cases[] = {
+      {"the window's page", 16, 300, 0, {-1, -1, -1, -1}, false, false},
+      {"the full-screen page", 15, 480, 90, {-1, -1, -1, -1}, false, false},
+      {"a clipped page", 32, 300, 5, {5, 7, 600, 290}, false, false},
+      {"a locked page", 16, 300, 0, {-1, -1, -1, -1}, true, false},
+      {"no glyphs", 16, 300, 0, {-1, -1, -1, -1}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreenPage screen(c.depth, 640, c.height);
+    if (c.noFont) Game::Screen().Font() = Vek::Graphic::Image(1, 1, 8, 0, 0);
+    RasterTest::BufferPage expected(640, c.height, c.depth);
+    CTextScreen atOnce;
+    atOnce.Font() = Game::Screen().Font();
+    atOnce.SetPage(&expected);
+    for (Vek::Graphic::GFXPage* page :
+         {static_cast<Vek::Graphic::GFXPage*>(&screen.page), static_cast<Vek::Graphic::GFXPage*>(&expected)}) {
+      page->SetOffset(0, c.offsetY);
+      page->SetClipRect(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+      if (c.mustLock) page->SetFormatFlags(Vek::Graphic::GFXPage::MustLock);
+    }
+    LayeredFrames held(7), plain(7);
+    std::uint32_t between = 5;
+    for (int frame = 0; frame < 60; ++frame) {
+      between = between * 1103515245u + 12345u;
+      if ((between >> 8) % 5 == 0) {
+        const int x = static_cast<int>((between >> 12) % 600), y = static_cast<int>((between >> 20) % 250);
+        for (Vek::Graphic::GFXPage* page :
+             {static_cast<Vek::Graphic::GFXPage*>(&screen.page), static_cast<Vek::Graphic::GFXPage*>(&expected)})
+          page->Box(x, y, x + 30, y + 20, 0x1234, true);
+      }
+      if ((between >> 16) % 7 == 0) {
+        held.Draw(Game::Screen());
+      } else {
+        const CTextScreen::HeldFrame hold(Game::Screen());
+        held.Draw(Game::Screen());
+      }
+      plain.Draw(atOnce);
+      ASSERT_TRUE(std::as_const(screen.page).Bytes() == expected.Bytes()) << "frame " << frame;
+    }
+    EXPECT_EQ(screen.page.ends, screen.page.begins);
+  }
+}
+
+// The same frame held and drawn again, with cells beyond the screen's edges
+// that the page does not show, leaves the page's pixels untouched.
+TEST(TextScreen, AHeldFrameDrawnAgainAsItWasCopiesNoCell) {
+  ScreenPage screen(16);
+  LayeredFrames frames(11);
+  for (int pass = 0; pass < 2; ++pass) {
+    LayeredFrames again = frames;
+    const Vek::Graphic::GFXPage::Mark before = screen.page.PixelMark();
+    {
+      const CTextScreen::HeldFrame hold(Game::Screen());
+      again.Draw(Game::Screen());
+    }
+    if (pass == 1) EXPECT_EQ(screen.page.PixelMark(), before);
+  }
 }
 
 TEST(GameData, KeepsImagesByKeyUntilItGoes) {
