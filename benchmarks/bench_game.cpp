@@ -311,6 +311,29 @@ void BM_ApplicationRedrawPutChar(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplicationRedrawPutChar);
 
+// A frame of the play state as the game makes one each logic step: the
+// step, then the state's screen (the map, the figure, the status row) drawn
+// onto a window-sized page. The figure stands at the start, so most cells
+// show what they showed the step before, as they do while the player is
+// still or the screen does not scroll.
+void BM_PlayStateFrame(benchmark::State& state) {
+  MemoryPage page(640, 300, 16);
+  LoadFont(16);
+  Game::Screen().SetPage(&page);
+  Game::CGSGame game;
+  game.Session().savePath = "";
+  for (auto _ : state) {
+    game.UpdateFixed();
+    game.Display(nullptr);
+    // (The page is not asked for its pixels, which would count as a change
+    // of them: a present reads them without.)
+    benchmark::DoNotOptimize(&page);
+    benchmark::ClobberMemory();
+  }
+  Game::Screen().SetPage(nullptr);
+}
+BENCHMARK(BM_PlayStateFrame);
+
 // One logic step of the play state on the shipped map.
 void BM_PlayStateStep(benchmark::State& state) {
   Game::CGSGame game;

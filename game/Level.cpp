@@ -67,9 +67,10 @@ void CLevel::DrawTile(int code, int x, int y) {
     case Tile::Shows::Timed: second = Tile::TimedSolid(code, Phase()); break;
   }
   const Tile::Face& face = second ? look.second : look.first;
+  CTextScreen& screen = Screen();
   for (int i = 0; i < 8; ++i) {
     const Tile::Cell& cell = face[static_cast<size_t>(i)];
-    if (cell.glyph != 0) Screen().PutChar(x + i % 4, y + i / 4, cell.glyph, cell.foreground, cell.background);
+    if (cell.glyph != 0) screen.PutChar(x + i % 4, y + i / 4, cell.glyph, cell.foreground, cell.background);
   }
 }
 

@@ -95,9 +95,16 @@ void CTextScreen::HoldFrame() { held_ = page_ != nullptr; }
 bool CTextScreen::Hold(int x, int y, uint8_t glyph, uint8_t foreground, uint8_t background) {
   if (static_cast<unsigned>(x) >= Columns || static_cast<unsigned>(y) >= Rows) return false;
   const uint32_t key = GlyphCache::Key(glyph, foreground, background);
-  // The glyph is made now, as drawing the cell at once would make it.
-  if (cache_.Find(key) == nullptr && MakeGlyph(key, glyph, foreground, background) == nullptr) return true;
-  heldKeys_[y * Columns + x] = key;
+  const int cell = y * Columns + x;
+  // The glyph is made now, as drawing the cell at once would make it. A key
+  // the cell was last drawn with, or the key held last, is known to have
+  // one while the cache keeps its generation (images are only added).
+  const uint64_t tag = static_cast<uint64_t>(cache_.Generation()) << 32 | key;
+  if (tag != lastHeld_ && tag != drawn_[cell].tag) {
+    if (cache_.Find(key) == nullptr && MakeGlyph(key, glyph, foreground, background) == nullptr) return true;
+    lastHeld_ = tag;
+  }
+  heldKeys_[cell] = key;
   return true;
 }
 

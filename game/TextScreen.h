@@ -258,6 +258,7 @@ class CTextScreen {
   static constexpr uint32_t NotHeld = ~uint32_t{0};
   bool held_ = false;
   uint32_t heldKeys_[Rows * Columns];  // the key of each cell, or NotHeld
+  uint64_t lastHeld_ = ~uint64_t{0};   // the tag of the key held last
 };
 
 // The text screen of the application.
