@@ -389,9 +389,10 @@ void IndexedPairs::Use(const std::uint32_t* colours) {
     }
 }
 
-// Four indices a step, read as one little-endian 32-bit word (no alignment
-// is assumed), whose halves are the two pairs; kept, sixteen indices are
-// copied at a time before they are widened.
+// Through the channels where the processor has the permutes; else through
+// the pairs, four indices a step, read as one little-endian 32-bit word (no
+// alignment is assumed), whose halves are the two pairs; kept, sixteen
+// indices are copied at a time before they are widened.
 void IndexedPairs::ExpandRow(const std::uint8_t* row, std::uint32_t* out, int count, std::uint8_t* keep) const {
   if (permutes_) {
     ExpandIndexedPermutes(channels_, row, out, count, keep);
