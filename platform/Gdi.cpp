@@ -248,6 +248,7 @@ bool TargetOf(HDC handle, Target& target) {
       target.row0 = b->bits.data() + (b->topDown ? 0 : static_cast<std::ptrdiff_t>(b->height - 1) * b->pitch);
       target.colours = b->colours.data();
       target.colourCount = b->colourCount;
+      target.bitmap = dc->bitmap;
     }
   }
   return true;
@@ -746,6 +747,25 @@ void CopyRowByPixels(const BlitPlan& p, const Target& dt, const Target& st, int 
   }
 }
 
+// A copy into a window's picture is recorded (Surface::copied) when it widens
+// whole rows of a source it shares no bytes with.
+bool Recorded(const BlitPlan& p) { return p.wholeRows && p.apart && p.lastColumn >= p.firstColumn; }
+
+// The bytes of each source row that a recorded copy keeps.
+size_t RecordBytes(const BlitPlan& p) { return p.sourceBytes * static_cast<size_t>(p.lastColumn - p.firstColumn + 1); }
+
+// How a recorded copy is made, as its record describes it: places, sizes,
+// the source's depth and, of indexed rows, the colours they are shown in.
+const std::vector<std::uint8_t>& HowCopied(const BlitPlan& p, const Target& dt, const Target& st) {
+  thread_local std::vector<std::uint8_t> how;
+  how.clear();
+  const int facts[] = {p.x,  p.y,      p.w,       p.h,      p.sx,      p.sy,       p.sw,
+                       p.sh, dt.width, dt.height, st.width, st.height, st.bitCount};
+  Display::CopiedRows::Describe(how, facts, sizeof facts);
+  if (p.layout == Pixels::Layout::Indexed8) Display::CopiedRows::Describe(how, p.lut, sizeof p.lut);
+  return how;
+}
+
 BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int sw, int sh, DWORD rop) {
   Target dt;
   if (!TargetOf(dest, dt)) return FALSE;
@@ -769,19 +789,13 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
   // pixel that changed where the columns are plain, and the display learns
   // which rows those are.
   Display::Surface* surface = dt.window ? Display::FindWindowSurface(dt.window) : nullptr;
-  Display::CopiedRows* record = surface && p.wholeRows && p.apart && p.lastColumn >= p.firstColumn ? &surface->copied
-                                                                                                   : nullptr;
-  const size_t recordBytes = p.sourceBytes * static_cast<size_t>(p.lastColumn - p.firstColumn + 1);
+  Display::CopiedRows* record = surface && Recorded(p) ? &surface->copied : nullptr;
+  const size_t recordBytes = RecordBytes(p);
   // Rows widened plainly keep their bytes as they are read.
   const bool keepsAsItWidens = p.plainColumns && st.bitCount != 32;
   const bool comparesAsItWidens = keepsAsItWidens && p.layout == Pixels::Layout::X1R5G5B5;
   if (record) {
-    thread_local std::vector<std::uint8_t> how;
-    how.clear();
-    const int facts[] = {x, y, w, h, sx, sy, sw, sh, dt.width, dt.height, st.width, st.height, st.bitCount};
-    Display::CopiedRows::Describe(how, facts, sizeof facts);
-    if (p.layout == Pixels::Layout::Indexed8) Display::CopiedRows::Describe(how, p.lut, sizeof p.lut);
-    record->Begin(how, surface->version, st.height, recordBytes);
+    record->Begin(HowCopied(p, dt, st), surface->version, st.height, recordBytes);
   } else if (surface) {
     surface->copied.Forget();
   }
@@ -885,11 +899,28 @@ BOOL Blit(HDC dest, int x, int y, int w, int h, HDC source, int sx, int sy, int 
   }
   Display::WindowSurfaceDrawn(dt.window, changed);
   // The record describes the picture as this copy left it.
-  surface->copied.End(surface->version);
+  surface->copied.End(surface->version, st.bitmap);
   return TRUE;
 }
 
 }  // namespace
+
+BOOL Platform::Windows::RepeatUnchangedCopy(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
+                                            int swidth, int sheight) {
+  Target dt;
+  Target st;
+  if (!TargetOf(dest, dt) || !dt.window || !TargetOf(source, st) || !st.bitmap) return FALSE;
+  if (width <= 0 || height <= 0 || swidth <= 0 || sheight <= 0) return FALSE;
+  BlitPlan p;
+  if (!PlanBlit(dt, st, x, y, width, height, sx, sy, swidth, sheight, p) || !Recorded(p)) return FALSE;
+  Display::Surface* surface = Display::FindWindowSurface(dt.window);
+  if (!surface ||
+      !surface->copied.Repeats(HowCopied(p, dt, st), surface->version, st.height, RecordBytes(p), st.bitmap))
+    return FALSE;
+  // The copy would find every row as the last one read it.
+  Display::WindowSurfaceDrawn(dt.window, Display::ChangedRows());
+  return TRUE;
+}
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
   return Blit(dest, x, y, width, height, source, sx, sy, width, height, rop);

@@ -141,13 +141,23 @@ bool GDIPage::Display(bool stretch, bool useGivenWindow, HWND window, HDC dc, bo
   GetClientRect(target, &client);
   const int sx = GetScrollPos(target, SB_HORZ), sy = GetScrollPos(target, SB_VERT);
   const int cw = client.right - client.left, ch = client.bottom - client.top;
+  // A paint with nothing drawn on the page since the last one need not
+  // look through the pixels again, when the window still shows that copy.
+  const bool unchanged = painting && painted_.window == window_ && painted_.mark == PixelMark();
   if (stretch) {
     SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, client.left, client.top, cw, ch, memoryDC_, 0, 0, width, height, SRCCOPY);
+    if (!unchanged ||
+        !Platform::Windows::RepeatUnchangedCopy(dc, client.left, client.top, cw, ch, memoryDC_, 0, 0, width, height))
+      StretchBlt(dc, client.left, client.top, cw, ch, memoryDC_, 0, 0, width, height, SRCCOPY);
   } else {
-    BitBlt(dc, sx, sy, std::min(width, cw + 1), std::min(height, ch + 1), memoryDC_, sx, sy, SRCCOPY);
+    const int w = std::min(width, cw + 1), h = std::min(height, ch + 1);
+    if (!unchanged || !Platform::Windows::RepeatUnchangedCopy(dc, sx, sy, w, h, memoryDC_, sx, sy, w, h))
+      BitBlt(dc, sx, sy, w, h, memoryDC_, sx, sy, SRCCOPY);
   }
-  if (painting) EndPaint(window_, &ps);
+  if (painting) {
+    EndPaint(window_, &ps);
+    painted_ = {window_, PixelMark()};
+  }
   return true;
 }
 

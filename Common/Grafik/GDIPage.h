@@ -17,6 +17,10 @@ class GDIPage : public GFXPage {
   void GetPalette(::Palette& palette) override;
 
   bool Create(HWND window, int width, int height, unsigned depth);
+  // Copies the page into its window (or the given window or DC), stretched
+  // over the client area or from the scroll position. A paint (neither
+  // given) with nothing drawn on the page since the last paint leaves the
+  // window as it is without comparing the pixels again.
   bool Display(bool stretch, bool useGivenWindow, HWND window, HDC dc, bool dcGiven);
   // The device context and the section draw into the page's pixels: taking
   // either counts as a change of them (PixelMark). Drawing through one kept
@@ -47,7 +51,15 @@ class GDIPage : public GFXPage {
   void DropSectionAndDC();
   HPALETTE MakePalette() const;
 
+  // The window the last paint copied the page into, and the page's pixels
+  // as they stood then.
+  struct Painted {
+    HWND window = nullptr;
+    Mark mark;
+  };
+
   LogicalPalette logical_{};
+  Painted painted_;
   HWND window_ = nullptr;
   HDC memoryDC_ = nullptr;
   HPALETTE palette_ = nullptr;

@@ -87,8 +87,9 @@ std::size_t CopiedRows::Changed(int row, const std::uint8_t* bytes, bool keep) {
   return same;
 }
 
-void CopiedRows::End(std::uint64_t version) {
+void CopiedRows::End(std::uint64_t version, const void* source) {
   version_ = version;
+  source_ = source;
   kept_ = true;
   serving_ = false;
 }

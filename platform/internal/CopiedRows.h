@@ -54,8 +54,19 @@ class CopiedRows {
     if (row < 0 || static_cast<std::size_t>(row) >= read_.size()) return nullptr;
     return bytes_.data() + static_cast<std::size_t>(row) * rowBytes_;
   }
-  // The copy ended, leaving the picture at `version`.
-  void End(std::uint64_t version);
+  // The copy ended, leaving the picture at `version`; it read `source` (an
+  // identity of the source's pixels, or null when it has none).
+  void End(std::uint64_t version, const void* source = nullptr);
+  // Whether a copy made as `how` from `source`, whose bytes are known to be
+  // as they were when it was last copied here, would find every row as the
+  // last copy read it: that copy was made the same way from the same
+  // source, and the picture is as it left it, at `version`.
+  bool Repeats(const std::vector<std::uint8_t>& how, std::uint64_t version, int rows, std::size_t rowBytes,
+               const void* source) const {
+    const std::size_t count = rows > 0 ? static_cast<std::size_t>(rows) : 0;
+    return kept_ && source != nullptr && source == source_ && version == version_ && rowBytes == rowBytes_ &&
+           count == read_.size() && how == how_;
+  }
   // The picture changed in a way the record cannot follow.
   void Forget() { kept_ = false; }
 
@@ -68,8 +79,9 @@ class CopiedRows {
   std::vector<bool> read_;  // rows whose bytes are kept
   std::size_t rowBytes_ = 0;
   std::uint64_t version_ = 0;
-  bool kept_ = false;     // the record describes the picture
-  bool serving_ = false;  // the copy under way may trust it
+  const void* source_ = nullptr;  // what the last copy read
+  bool kept_ = false;             // the record describes the picture
+  bool serving_ = false;          // the copy under way may trust it
 };
 
 }  // namespace Platform::Display

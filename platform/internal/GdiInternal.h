@@ -25,7 +25,8 @@ struct Target {
   int bitCount = 32;
   const RGBQUAD* colours = nullptr;  // colour table of indexed targets
   int colourCount = 0;
-  HWND window = nullptr;  // the window whose picture this is, if any
+  HWND window = nullptr;     // the window whose picture this is, if any
+  HGDIOBJ bitmap = nullptr;  // the bitmap of a memory DC, if it has pixels
 
   std::uint8_t* Row(int y) const { return row0 + stride * y; }
 };

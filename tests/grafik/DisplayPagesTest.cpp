@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Common/Grafik/Image.h"
 #include "platform/testing/DirectDraw.h"
@@ -207,6 +209,113 @@ TEST_F(Pages, GdiPageTakesGdiText) {
   EXPECT_GT(white, 5);
   SelectObject(page.GetDC(), old);
   DeleteObject(font);
+}
+
+// A page painted into its window shows there what it holds, however it was
+// drawn since its last paint, and whatever else drew into the window: two
+// pages drawn alike into two windows show the same, the first painted, the
+// second copied through a DC it is given (which looks through its pixels
+// every time).
+TEST_F(Pages, GdiPagePaintsShowThePageHoweverLittleChangedSince) {
+  constexpr int kWidth = 20, kHeight = 15;
+  HWND windows[2] = {TestSupport::PlainWindow("PagesPaintFirst", "", WS_POPUP | WS_VISIBLE, 0, 0, 2 * kWidth,
+                                              2 * kHeight),
+                     TestSupport::PlainWindow("PagesPaintSecond", "", WS_POPUP | WS_VISIBLE, 0, 0, 2 * kWidth,
+                                              2 * kHeight)};
+  ASSERT_NE(windows[0], nullptr);
+  ASSERT_NE(windows[1], nullptr);
+  MSG msg;
+  for (const unsigned depth : {8u, 16u, 32u}) {
+    SCOPED_TRACE(depth);
+    // Each window's page, and a second page of each that paints into it too.
+    GDIPage pages[2], others[2];
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(pages[i].Create(windows[i], kWidth, kHeight, depth));
+      ASSERT_TRUE(others[i].Create(windows[i], kWidth, kHeight, depth));
+    }
+    uint8_t* kept[2] = {pages[0].Data(), pages[1].Data()};
+    std::uint32_t seed = 99 + depth;
+    auto next = [&seed](int below) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+    };
+    auto colour = [&] { return static_cast<unsigned>(next(1 << std::min(depth, 24u))); };
+    const std::function<void()> draws[] = {
+        [&] {
+          const int x = next(kWidth), y = next(kHeight);
+          const unsigned c = colour();
+          for (GDIPage& page : pages) page.PutPixel(x, y, c, true);
+        },
+        [&] {
+          const int at = next(pages[0].Pitch() * kHeight), bits = 1 + next(255);
+          for (GDIPage& page : pages) page.Data()[at] ^= static_cast<uint8_t>(bits);
+        },
+        [&] {
+          const RECT box{next(kWidth), next(kHeight), next(kWidth) + 4, next(kHeight) + 3};
+          for (GDIPage& page : pages) FillRect(page.GetDC(), &box, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        },
+        // Written through memory asked for earlier, and told.
+        [&] {
+          const int at = next(pages[0].Pitch() * kHeight), bits = 1 + next(255);
+          for (int i = 0; i < 2; ++i) {
+            kept[i][at] ^= static_cast<uint8_t>(bits);
+            pages[i].PixelsChanged();
+          }
+        },
+        [&] {
+          ::Palette palette(256);
+          for (int i = 0; i < 256; ++i)
+            palette.SetColor(static_cast<unsigned>(i), static_cast<uint8_t>(next(256)), static_cast<uint8_t>(i), 9);
+          for (GDIPage& page : pages) page.SetPalette(palette);
+        },
+        // Drawn on the window itself.
+        [&] {
+          const RECT box{next(2 * kWidth), next(2 * kHeight), next(2 * kWidth) + 6, next(2 * kHeight) + 6};
+          for (HWND window : windows) {
+            HDC dc = GetDC(window);
+            FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+            ReleaseDC(window, dc);
+          }
+        },
+        // The other page, changed or not, painted into the window.
+        [&] {
+          const int x = next(kWidth), y = next(kHeight), change = next(2);
+          const unsigned c = colour();
+          for (GDIPage& other : others) {
+            if (change) other.PutPixel(x, y, c, true);
+            InvalidateRect(other.Window(), nullptr, FALSE);
+            other.Display(true, false, nullptr, nullptr, false);
+          }
+        },
+        [&] {
+          const int width = 2 * kWidth - next(3), height = 2 * kHeight - next(3);
+          for (HWND window : windows) SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE);
+        },
+        [] {},
+        [] {},
+    };
+    constexpr int kDraws = sizeof draws / sizeof draws[0];
+    for (int frame = 0; frame < 300; ++frame) {
+      SCOPED_TRACE(frame);
+      for (int i = next(3); i > 0; --i) draws[next(kDraws)]();
+      const bool stretch = next(4) != 0;
+      InvalidateRect(windows[0], nullptr, FALSE);
+      ASSERT_TRUE(pages[0].Display(stretch, false, nullptr, nullptr, false));
+      HDC dc = GetDC(windows[1]);
+      ASSERT_TRUE(pages[1].Display(stretch, true, windows[1], dc, true));
+      ReleaseDC(windows[1], dc);
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      const Platform::Test::PictureView first = Platform::Test::WindowPicture(windows[0]);
+      const Platform::Test::PictureView second = Platform::Test::WindowPicture(windows[1]);
+      const std::vector<std::uint32_t> shown(first.pixels.begin(), first.pixels.end());
+      ASSERT_EQ(first.width, second.width);
+      ASSERT_EQ(shown, std::vector<std::uint32_t>(second.pixels.begin(), second.pixels.end()));
+      ASSERT_EQ(Platform::Test::HostShows(windows[0]), shown);
+    }
+  }
+  for (HWND window : windows) DestroyWindow(window);
+  UnregisterClassA("PagesPaintFirst", nullptr);
+  UnregisterClassA("PagesPaintSecond", nullptr);
 }
 
 // The full-screen page.

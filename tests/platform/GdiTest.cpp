@@ -772,6 +772,176 @@ TEST_F(Gdi, AFrameThatShowsNothingNewWaitsForTheRefreshOrTheWorkDue) {
   ReleaseDC(window, dc);
 }
 
+// A copy repeated from a source known unchanged is left out only when the
+// window still shows the last copy into it and that copy was made the same
+// way from the same bitmap; the window then counts as drawn, with nothing new.
+TEST_F(Gdi, ACopyOfAnUnchangedSourceIsLeftOutOnlyWhenTheWindowShowsItsLastCopy) {
+  std::vector<RGBQUAD> palette(256);
+  for (int i = 0; i < 256; ++i)
+    palette[static_cast<size_t>(i)] = RGBQUAD{static_cast<BYTE>(i), 9, static_cast<BYTE>(255 - i), 0};
+  const struct Case {
+    const char* what;
+    int bits;
+    std::function<void(HWND window, HDC dc, DibDC& src, DibDC& other)> between;
+    bool repeats;
+  } cases[] = {
+      {"nothing in between", 16, [](HWND, HDC, DibDC&, DibDC&) {}, true},
+      {"an indexed source, nothing in between", 8, [](HWND, HDC, DibDC&, DibDC&) {}, true},
+      {"a true-colour source, nothing in between", 32, [](HWND, HDC, DibDC&, DibDC&) {}, true},
+      {"the source copied again the same way", 16,
+       [](HWND, HDC dc, DibDC& src, DibDC&) { StretchBlt(dc, 0, 0, 8, 6, src.dc, 0, 0, 4, 3, SRCCOPY); }, true},
+      {"drawn on the window", 16,
+       [](HWND, HDC dc, DibDC&, DibDC&) {
+         const RECT box{0, 0, 2, 2};
+         FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+       },
+       false},
+      {"another bitmap copied the same way", 16,
+       [](HWND, HDC dc, DibDC&, DibDC& other) { StretchBlt(dc, 0, 0, 8, 6, other.dc, 0, 0, 4, 3, SRCCOPY); }, false},
+      {"the source copied another way", 16,
+       [](HWND, HDC dc, DibDC& src, DibDC&) { BitBlt(dc, 1, 1, 4, 3, src.dc, 0, 0, SRCCOPY); }, false},
+      {"the window resized", 16,
+       [](HWND window, HDC, DibDC&, DibDC&) { SetWindowPos(window, nullptr, 0, 0, 8, 7, SWP_NOMOVE | SWP_NOZORDER); },
+       false},
+      {"a colour of the indexed source changed", 8,
+       [](HWND, HDC, DibDC& src, DibDC&) {
+         const RGBQUAD colour{1, 2, 3, 0};
+         SetDIBColorTable(src.dc, 0, 1, &colour);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ShownWindow shown("GdiTestRepeats", 8, 6);
+    HWND window = shown.hwnd;
+    ASSERT_NE(window, nullptr);
+    const std::vector<RGBQUAD> table = c.bits == 8 ? palette : std::vector<RGBQUAD>{};
+    DibDC src(4, 3, c.bits, table), other(4, 3, c.bits, table), never(4, 3, c.bits, table);
+    for (int y = 0; y < 3; ++y)
+      for (int i = 0; i < 4 * c.bits / 8; ++i) src.Row(y)[i] = static_cast<std::uint8_t>(17 * y + 5 * i + 1);
+    MSG msg;
+    HDC dc = GetDC(window);
+    // Nothing was copied into the window yet.
+    EXPECT_FALSE(Platform::Windows::RepeatUnchangedCopy(dc, 0, 0, 8, 6, src.dc, 0, 0, 4, 3));
+    ASSERT_TRUE(StretchBlt(dc, 0, 0, 8, 6, src.dc, 0, 0, 4, 3, SRCCOPY));
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    c.between(window, dc, src, other);
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    const Platform::Display::Surface* surface = Platform::Display::FindWindowSurface(window);
+    const std::vector<std::uint32_t> before = surface->pixels;
+    const std::uint64_t presents = surface->presents;
+    EXPECT_EQ(Platform::Windows::RepeatUnchangedCopy(dc, 0, 0, 8, 6, src.dc, 0, 0, 4, 3), c.repeats ? TRUE : FALSE);
+    if (c.repeats) {
+      EXPECT_TRUE(surface->due);
+      EXPECT_EQ(surface->pixels, before);
+      PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+      EXPECT_EQ(surface->presents, presents);
+      EXPECT_FALSE(surface->due);
+    }
+    // Asked another way, from another bitmap or from a window, it never is.
+    EXPECT_FALSE(Platform::Windows::RepeatUnchangedCopy(dc, 0, 0, 4, 3, src.dc, 0, 0, 4, 3));
+    EXPECT_FALSE(Platform::Windows::RepeatUnchangedCopy(dc, 0, 0, 8, 6, never.dc, 0, 0, 4, 3));
+    EXPECT_FALSE(Platform::Windows::RepeatUnchangedCopy(dc, 0, 0, 8, 6, dc, 0, 0, 4, 3));
+    EXPECT_FALSE(Platform::Windows::RepeatUnchangedCopy(src.dc, 0, 0, 4, 3, never.dc, 0, 0, 4, 3));
+    ReleaseDC(window, dc);
+  }
+}
+
+// Two windows drawn alike, but for the copies of a page into the first,
+// which are left out whenever the page has not changed since it was last
+// copied there and the layer agrees: after every frame both show the same
+// picture, and the display shows the first's.
+TEST_F(Gdi, CopiesLeftOutOfUnchangedSourcesShowWhatTheCopiesWouldHave) {
+  constexpr int kWidth = 40, kHeight = 30;
+  const ShownWindow first("GdiTestRepeatFirst", kWidth, kHeight), second("GdiTestRepeatSecond", kWidth, kHeight);
+  ASSERT_NE(first.hwnd, nullptr);
+  ASSERT_NE(second.hwnd, nullptr);
+  std::vector<RGBQUAD> palette(256);
+  for (int i = 0; i < 256; ++i)
+    palette[static_cast<size_t>(i)] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(3 * i), 7, 0};
+  // Two pages alike in all but their pixels, and an indexed one.
+  DibDC page(20, 15, 16), twin(20, 15, 16), indexed(20, 15, 8, palette);
+  std::uint32_t seed = 777;
+  auto next = [&seed](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+  };
+  HDC dcs[2] = {GetDC(first.hwnd), GetDC(second.hwnd)};
+  // Whether a source changed since it was last copied into the first window.
+  bool pageChanged = true, twinChanged = true, indexedChanged = true;
+  int left = 0;
+  // The page, or the indexed page, doubled over the window: left out of the
+  // first when it may be.
+  auto whole = [&](DibDC& source, bool& changed) {
+    if (changed || !Platform::Windows::RepeatUnchangedCopy(dcs[0], 0, 0, kWidth, kHeight, source.dc, 0, 0, 20, 15))
+      StretchBlt(dcs[0], 0, 0, kWidth, kHeight, source.dc, 0, 0, 20, 15, SRCCOPY);
+    else
+      ++left;
+    StretchBlt(dcs[1], 0, 0, kWidth, kHeight, source.dc, 0, 0, 20, 15, SRCCOPY);
+    changed = false;
+  };
+  const std::function<void()> draws[] = {
+      [&] {
+        page.Set16(next(20), next(15), static_cast<std::uint16_t>(next(0x8000)));
+        pageChanged = true;
+      },
+      [&] {
+        twin.Set16(next(20), next(15), static_cast<std::uint16_t>(next(0x8000)));
+        twinChanged = true;
+      },
+      [&] {
+        indexed.Row(next(15))[next(20)] = static_cast<std::uint8_t>(next(256));
+        indexedChanged = true;
+      },
+      [&] {
+        const RGBQUAD colour{static_cast<BYTE>(next(256)), 0, static_cast<BYTE>(next(256)), 0};
+        SetDIBColorTable(indexed.dc, static_cast<UINT>(next(256)), 1, &colour);
+        indexedChanged = true;
+      },
+      [&] { whole(page, pageChanged); },
+      [&] { whole(twin, twinChanged); },
+      [&] { whole(indexed, indexedChanged); },
+      // A piece of the page copied anywhere.
+      [&] {
+        const int x = next(kWidth + 10) - 10, y = next(kHeight + 10) - 10, w = 1 + next(20), h = 1 + next(15);
+        const int sx = next(10), sy = next(8);
+        for (HDC dc : dcs) BitBlt(dc, x, y, w, h, page.dc, sx, sy, SRCCOPY);
+        pageChanged = false;
+      },
+      [&] {
+        const RECT box{next(kWidth), next(kHeight) - 5, next(kWidth) + 10, next(kHeight) + 5};
+        for (HDC dc : dcs) FillRect(dc, &box, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      },
+      [&] {
+        const int x = next(kWidth), y = next(kHeight);
+        for (HDC dc : dcs) SetPixel(dc, x, y, RGB(200, 40, 9));
+      },
+      // The windows resized, and a pixel drawn (the host gets a window's
+      // picture when it is drawn into).
+      [&] {
+        const int height = kHeight - next(3);
+        for (HWND window : {first.hwnd, second.hwnd})
+          SetWindowPos(window, nullptr, 0, 0, kWidth, height, SWP_NOMOVE | SWP_NOZORDER);
+        for (HDC dc : dcs) SetPixel(dc, 0, 0, RGB(1, 2, 3));
+      },
+      [] {},
+  };
+  constexpr int kDraws = sizeof draws / sizeof draws[0];
+  MSG msg;
+  for (int frame = 0; frame < 400; ++frame) {
+    SCOPED_TRACE(frame);
+    for (int i = 1 + next(3); i > 0; --i) draws[next(kDraws)]();
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    const std::vector<std::uint32_t>& shown = Platform::Display::FindWindowSurface(first.hwnd)->pixels;
+    ASSERT_EQ(shown, Platform::Display::FindWindowSurface(second.hwnd)->pixels);
+    ASSERT_EQ(Platform::Test::HostShows(first.hwnd), shown);
+  }
+  EXPECT_GT(left, 10);  // (26 with this seed)
+  ReleaseDC(first.hwnd, dcs[0]);
+  ReleaseDC(second.hwnd, dcs[1]);
+}
+
 TEST_F(Gdi, ScrollPositionsArePerWindowAndBar) {
   HWND window = reinterpret_cast<HWND>(0x7002);
   EXPECT_EQ(GetScrollPos(window, SB_HORZ), 0);

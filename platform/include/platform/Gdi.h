@@ -164,6 +164,18 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int swidth, int sheight,
                 DWORD rop);
 int SetStretchBltMode(HDC dc, int mode);
+
+namespace Platform::Windows {
+// A copy into a window (as StretchBlt, SRCCOPY) from a memory DC whose
+// pixels the caller knows have not changed since it last copied them into
+// that window. When the window's picture is as the last copy into it left it
+// and that copy was made the same way from the same bitmap, the copy finds
+// nothing new and is not made: the window is told it was drawn, with no row
+// changed, as the copy would have told it (TRUE). Otherwise nothing is done
+// (FALSE) and the caller makes the copy.
+BOOL RepeatUnchangedCopy(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int swidth,
+                         int sheight);
+}  // namespace Platform::Windows
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
 // Scroll positions of a window (0 until set).
