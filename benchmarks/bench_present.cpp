@@ -3,9 +3,10 @@
 // does) and the full-screen path (a DirectDraw flip of a 640 by 480 back
 // buffer, expanded into the full-screen picture), beside a memcpy of the
 // picture they write. Each is measured with a frame that never changes (the
-// rows it skips) and with one whose every row changed since the last present;
-// the counter vs_memcpy is its median time over that of a memcpy of the
-// picture it writes, timed in turn with it.
+// rows it skips) and with one whose every row changed since the last present,
+// the window's also with the frame that never changes painted as WM_PAINT
+// paints it; the counter vs_memcpy is its median time over that of a memcpy
+// of the picture it writes, timed in turn with it.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -44,7 +45,9 @@ std::uint8_t PatternByte(size_t i, int frame) {
   return static_cast<std::uint8_t>(i * 7 + i / 1280 + static_cast<size_t>(frame));
 }
 
-// Second argument: 0, the frame never changes; 1, every row changed.
+// Second argument: 0, the frame never changes; 1, every row changed; 2, the
+// frame never changes and is painted as WM_PAINT paints it (the page knows
+// nothing was drawn on it since, and its rows are not compared again).
 void PresentWindowedPage(benchmark::State& state) {
   setenv("PELVORA_HOST", "headless", 1);
   WNDCLASSA wc{};
@@ -58,7 +61,8 @@ void PresentWindowedPage(benchmark::State& state) {
   page.Create(window, 640, 300, 16);
   for (int y = 0; y < 300; ++y)
     for (int x = 0; x < 640; ++x) page.PutPixel(x, y, static_cast<unsigned>((x * 7 + y * 13) & 0x7FFF), true);
-  const bool changing = state.range(1) != 0;
+  const bool changing = state.range(1) == 1;
+  const bool painted = state.range(1) == 2;
   // Two frames that differ in every pixel, shown in turn.
   std::vector<std::uint16_t> frames[2];
   for (int f = 0; f < 2; ++f)
@@ -78,7 +82,12 @@ void PresentWindowedPage(benchmark::State& state) {
           std::memcpy(pixels + static_cast<ptrdiff_t>(y) * page.Pitch(), frames[frame].data() + y * 640, 640 * 2);
       },
       [&] {
-        page.Display(true, false, nullptr, dc, true);
+        if (painted) {
+          InvalidateRect(window, nullptr, FALSE);
+          page.Display(true, false, nullptr, nullptr, false);
+        } else {
+          page.Display(true, false, nullptr, dc, true);
+        }
         benchmark::DoNotOptimize(Platform::Test::WindowPicture(window).pixels.data());
       },
       reference);
@@ -87,7 +96,7 @@ void PresentWindowedPage(benchmark::State& state) {
   DestroyWindow(window);
   UnregisterClassA("BenchPresent", nullptr);
 }
-BENCHMARK(PresentWindowedPage)->ArgsProduct({{1, 2}, {0, 1}})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(PresentWindowedPage)->ArgsProduct({{1, 2}, {0, 1, 2}})->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // What the presents are measured against: a memcpy of the 32-bit picture
 // they write, 640 by 300 (the window), 1280 by 600 (the window at twice the
