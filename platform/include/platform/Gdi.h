@@ -164,6 +164,7 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int swidth, int sheight,
                 DWORD rop);
 int SetStretchBltMode(HDC dc, int mode);
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
 namespace Platform::Windows {
 // A copy into a window (as StretchBlt, SRCCOPY) from a memory DC whose
@@ -176,7 +177,6 @@ namespace Platform::Windows {
 BOOL RepeatUnchangedCopy(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int swidth,
                          int sheight);
 }  // namespace Platform::Windows
-int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
 // Scroll positions of a window (0 until set).
 int GetScrollPos(HWND window, int bar);
