@@ -143,7 +143,7 @@ bool GDIPage::Display(bool stretch, bool useGivenWindow, HWND window, HDC dc, bo
   const int cw = client.right - client.left, ch = client.bottom - client.top;
   // A paint with nothing drawn on the page since the last one need not
   // look through the pixels again, when the window still shows that copy.
-  const bool unchanged = painting && painted_.window == window_ && painted_.mark == PixelMark();
+  const bool unchanged = painting && painted_ == PixelMark();
   if (stretch) {
     SetStretchBltMode(dc, COLORONCOLOR);
     if (!unchanged ||
@@ -156,7 +156,7 @@ bool GDIPage::Display(bool stretch, bool useGivenWindow, HWND window, HDC dc, bo
   }
   if (painting) {
     EndPaint(window_, &ps);
-    painted_ = {window_, PixelMark()};
+    painted_ = PixelMark();
   }
   return true;
 }

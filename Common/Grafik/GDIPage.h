@@ -51,15 +51,10 @@ class GDIPage : public GFXPage {
   void DropSectionAndDC();
   HPALETTE MakePalette() const;
 
-  // The window the last paint copied the page into, and the page's pixels
-  // as they stood then.
-  struct Painted {
-    HWND window = nullptr;
-    Mark mark;
-  };
-
   LogicalPalette logical_{};
-  Painted painted_;
+  // The page's pixels as the last paint left them. A page made anew, for
+  // its window or another, has pixels of another mark.
+  Mark painted_;
   HWND window_ = nullptr;
   HDC memoryDC_ = nullptr;
   HPALETTE palette_ = nullptr;
