@@ -225,7 +225,8 @@ bool Headless::ProcessAffinity(DWORD_PTR& processMask, DWORD_PTR& systemMask, DW
 DWORD_PTR Headless::SetThreadAffinity(DWORD_PTR mask, DWORD& error) {
   HeadlessClock& c = TheHeadlessClock();
   ++c.affinityCalls;
-  if (mask == 0 || (mask & ~c.systemMask) != 0) {
+  // A thread runs only where its process may.
+  if (mask == 0 || (mask & ~c.processMask) != 0) {
     error = ERROR_INVALID_PARAMETER;
     return 0;
   }

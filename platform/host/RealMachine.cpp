@@ -27,6 +27,29 @@ DWORD_PTR MaskFromSet(const cpu_set_t& set) {
   return mask;
 }
 
+// The processors the process may run on: those its first thread had as the
+// program started (`taskset` sets them), read before any thread is pinned.
+// Pinning a thread narrows that thread alone, and only within them.
+struct ProcessMask {
+  DWORD_PTR mask = 0;
+  int error = 0;
+};
+const ProcessMask& TheProcessMask() {
+  static const ProcessMask process = [] {
+    ProcessMask m;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0)
+      m.error = errno;
+    else
+      m.mask = MaskFromSet(set);
+    return m;
+  }();
+  return process;
+}
+// Read as the program starts, while its one thread is unpinned.
+[[maybe_unused]] const ProcessMask& processMaskAtStart = TheProcessMask();
+
 }  // namespace
 
 std::vector<DisplayMode> StandardModes() {
@@ -66,19 +89,21 @@ void RealMachine::SleepUntil(std::uint64_t uptimeNs) {
 }
 
 bool RealMachine::ProcessAffinity(DWORD_PTR& processMask, DWORD_PTR& systemMask, DWORD& error) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) != 0) {
-    error = PlatformErrorFromErrno(errno);
+  const ProcessMask& process = TheProcessMask();
+  if (process.error != 0) {
+    error = PlatformErrorFromErrno(process.error);
     return false;
   }
-  processMask = MaskFromSet(set);
+  processMask = process.mask;
   systemMask = SystemMask();
   return true;
 }
 
 DWORD_PTR RealMachine::SetThreadAffinity(DWORD_PTR mask, DWORD& error) {
-  if (mask == 0 || (mask & ~SystemMask()) != 0) {
+  // As on the target: a mask outside the process's processors is refused.
+  const ProcessMask& process = TheProcessMask();
+  const DWORD_PTR allowed = process.error == 0 ? process.mask : SystemMask();
+  if (mask == 0 || (mask & ~allowed) != 0) {
     error = ERROR_INVALID_PARAMETER;
     return 0;
   }

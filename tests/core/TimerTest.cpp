@@ -36,17 +36,29 @@ TEST_F(TimerTest, ElapsedMeasuresFromTheFirstReadingOfAnyCommand) {
 }
 
 TEST_F(TimerTest, FirstCallPinsTheThreadToTheLowestSystemProcessor) {
-  VirtualClock::SetAffinityMasks(0xF, 0xC);
+  VirtualClock::SetAffinityMasks(0xC, 0xC);
   PerformanceTimer(Cmd::AbsoluteTime);
   EXPECT_EQ(VirtualClock::ThreadAffinityMask(), 0x4u);
   EXPECT_EQ(VirtualClock::SleepCalls(), 1);
   PerformanceTimer(Cmd::AbsoluteTime);
   EXPECT_EQ(VirtualClock::ThreadAffinityCalls(), 1);  // only once
 
-  VirtualClock::SetAffinityMasks(0xF, 0x30);
+  VirtualClock::SetAffinityMasks(0x30, 0x30);
   EXPECT_EQ(PerformanceTimer(Cmd::Reinitialise), -1.0);
   EXPECT_EQ(VirtualClock::ThreadAffinityMask(), 0x10u);
   EXPECT_EQ(VirtualClock::SleepCalls(), 2);
+}
+
+// The lowest processor of the machine is taken even when the process may
+// not run there (started under `taskset`, say): the pin is refused and the
+// timer runs unpinned.
+TEST_F(TimerTest, APinOutsideTheProcessorsOfTheProcessLeavesTheThreadUnpinned) {
+  VirtualClock::SetAffinityMasks(0xC, 0xF);
+  PerformanceTimer(Cmd::AbsoluteTime);
+  EXPECT_EQ(VirtualClock::ThreadAffinityCalls(), 1);
+  EXPECT_EQ(VirtualClock::ThreadAffinityMask(), 0u);
+  Wait(100);
+  EXPECT_DOUBLE_EQ(PerformanceTimer(Cmd::ElapsedTime), 0.1);
 }
 
 TEST_F(TimerTest, UnreadableMasksLeaveTheThreadUnpinned) {

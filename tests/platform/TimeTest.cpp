@@ -165,16 +165,20 @@ TEST_F(TimeTest, LocalMakeLetsTheZoneDecideDaylightSaving) {
 }
 
 TEST_F(TimeTest, AffinityMasks) {
-  VirtualClock::SetAffinityMasks(0x6, 0xC);
+  VirtualClock::SetAffinityMasks(0x6, 0xF);
   DWORD_PTR process = 0, system = 0;
   ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system));
   EXPECT_EQ(process, 0x6u);
-  EXPECT_EQ(system, 0xCu);
+  EXPECT_EQ(system, 0xFu);
 
   EXPECT_EQ(SetThreadAffinityMask(GetCurrentThread(), 0x4), 0x6u);
   EXPECT_EQ(VirtualClock::ThreadAffinityMask(), 0x4u);
-  EXPECT_EQ(SetThreadAffinityMask(GetCurrentThread(), 0x1), 0u);  // not in the system mask
-  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  // A processor of the machine that the process may not run on, and one
+  // the machine lacks.
+  for (const DWORD_PTR outside : {DWORD_PTR{0x1}, DWORD_PTR{0x5}, DWORD_PTR{0x10}}) {
+    EXPECT_EQ(SetThreadAffinityMask(GetCurrentThread(), outside), 0u) << outside;
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  }
   EXPECT_EQ(SetThreadAffinityMask(GetCurrentProcess(), 0x4), 0u);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   EXPECT_EQ(VirtualClock::ThreadAffinityMask(), 0x4u);
