@@ -113,11 +113,17 @@ start() {
     PELVORA_HOST=sdl SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$dir/sound.raw" "$dir/$exe" "$@" >"$dir/out.log" 2>&1 &
   program=$!
   local window=
-  for _ in $(seq 100); do
+  # Up to 30 s: a start on a busy machine can take a while.
+  for _ in $(seq 300); do
     window=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+    kill -0 "$program" 2>/dev/null || break
     sleep 0.1
   done
-  [ -n "$window" ] || { echo "$label: no window" >&2; cat "$dir/out.log" >&2; exit 1; }
+  if [ -z "$window" ]; then
+    kill -0 "$program" 2>/dev/null && echo "$label: no window after 30 s" >&2 || echo "$label: ended before its window showed" >&2
+    cat "$dir/out.log" >&2
+    exit 1
+  fi
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   sleep 2
 }
