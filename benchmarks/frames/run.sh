@@ -7,8 +7,9 @@
 # in each phase: the processor time of its own process (all its threads, from
 # /proc, less what the preloaded record spent), as a share of one core, against
 # the bare loop of its rate (the menu against the 5 Hz loop, playing against
-# the 20 Hz one, both with the audio) and against the bare loop that presents
-# every frame; how often its main thread woke; presents and new pictures a
+# the 20 Hz one, both with the audio, each measured before and after the
+# games of the round and taken as the mean of the two) and against the bare
+# loop that presents every frame; how often its main thread woke; presents and new pictures a
 # second; the intervals between the presents that show a new picture (median,
 # 95th and 99th percentile); and, of the game, the share of its main loop's
 # passes that present, and the breaks in its sound (SDL's disk audio driver
@@ -209,6 +210,42 @@ figures() {
     }' "$record" >>"$work/figures"
 }
 
+# references SET ROUND WHEN: the bare loops the games are measured against,
+# at the games' own rates with the audio, as "bare, 5/s, audio, WHEN" and
+# "bare, 20/s, audio, WHEN".
+references() {
+  local set=$1 round=$2 when=$3
+  start "$set-bare-5a-$when" "${builds[0]}" bench-frames-bare 5 audio
+  phase "$set-bare-5a-$when-run"
+  finish
+  figures "$set" "$round" "bare, 5/s, audio, $when" "bare-5a-$when" run 1
+  start "$set-bare-20a-$when" "${builds[0]}" bench-frames-bare 20 audio
+  phase "$set-bare-20a-$when-run"
+  finish
+  figures "$set" "$round" "bare, 20/s, audio, $when" "bare-20a-$when" run 1
+}
+
+# mean_of SET ROUND NAME: the figures of NAME in the round, the means of
+# those measured before and after the games (the intervals and the rest are
+# those of before): the machine's load may drift while a round runs, and
+# the games are measured against what the loop cost around them.
+mean_of() {
+  local set=$1 round=$2 name=${3// /_}
+  awk -v set="$set" -v round="$round" -v name="$name" '
+    $1 == set && $2 == round && $3 == name ",_before" { n = split($0, before, " ") }
+    $1 == set && $2 == round && $3 == name ",_after" { split($0, after, " ") }
+    END {
+      if (!n || !(4 in after)) exit
+      before[3] = name
+      for (f = 4; f <= 7; f++) before[f] = sprintf(f == 4 ? "%.3f" : "%.1f", (before[f] + after[f]) / 2)
+      line = before[1]
+      for (f = 2; f <= n; f++) line = line " " before[f]
+      print line
+    }' "$work/figures" >>"$work/figures.mean"
+  cat "$work/figures.mean" >>"$work/figures"
+  : >"$work/figures.mean"
+}
+
 # measure SET ROUND: every program through its phases, their figures kept.
 measure() {
   local set=$1 round=$2 i=0 build which
@@ -220,14 +257,7 @@ measure() {
   phase "$set-bare-20-run"
   finish
   figures "$set" "$round" "bare, 20 a second" bare-20 run 1
-  start "$set-bare-5a" "${builds[0]}" bench-frames-bare 5 audio
-  phase "$set-bare-5a-run"
-  finish
-  figures "$set" "$round" "bare, 5/s, audio" bare-5a run 1
-  start "$set-bare-20a" "${builds[0]}" bench-frames-bare 20 audio
-  phase "$set-bare-20a-run"
-  finish
-  figures "$set" "$round" "bare, 20/s, audio" bare-20a run 1
+  references "$set" "$round" before
   for build in "${builds[@]}"; do
     i=$((i + 1))
     which="game"
@@ -248,6 +278,9 @@ measure() {
     figures "$set" "$round" "$which, menu" "game$i" menu 1
     figures "$set" "$round" "$which, playing" "game$i" play 2
   done
+  references "$set" "$round" after
+  mean_of "$set" "$round" "bare, 5/s, audio"
+  mean_of "$set" "$round" "bare, 20/s, audio"
 }
 
 # table SET HEADING: the medians of the rounds' figures of the set, and the
@@ -256,11 +289,11 @@ table() {
   local set=$1 heading=$2
   echo
   echo "$heading, $seconds s a phase, $rounds round(s): medians (ratios: median [lowest-highest])"
-  printf "  %-21s %6s %-18s %-18s %5s %5s %5s  %17s  %17s  %5s  %s\n" "" "CPU" "vs bare of its" "vs bare every" \
+  printf "  %-26s %6s %-18s %-18s %5s %5s %5s  %17s  %17s  %5s  %s\n" "" "CPU" "vs bare of its" "vs bare every" \
     "main" "pre-" "new" "present intervals" "new-picture ivals" "pre-" "sound"
-  printf "  %-21s %6s %-18s %-18s %5s %5s %5s  %5s %5s %5s  %5s %5s %5s  %5s  %s\n" "" "" "rate, audio" "frame" \
+  printf "  %-26s %6s %-18s %-18s %5s %5s %5s  %5s %5s %5s  %5s %5s %5s  %5s  %s\n" "" "" "rate, audio" "frame" \
     "wakes" "sents" "pics" "med" "p95" "p99" "med" "p95" "p99" "sents" "breaks"
-  printf "  %-21s %6s %-18s %-18s %5s %5s %5s  %17s  %17s  %5s  %s\n" "" "" "" "" "/s" "/s" "/s" "ms" "ms" "/pass" ""
+  printf "  %-26s %6s %-18s %-18s %5s %5s %5s  %17s  %17s  %5s  %s\n" "" "" "" "" "/s" "/s" "/s" "ms" "ms" "/pass" ""
   awk -v set="$set" '
     function Median(v, n,    i, j, x) {
       for (i = 2; i <= n; i++) { x = v[i]; j = i - 1; while (j >= 1 && v[j] > x) { v[j + 1] = v[j]; j-- } v[j + 1] = x }
@@ -311,7 +344,7 @@ table() {
         if (k ~ /,_playing$/) reference = "bare,_20/s,_audio"
         if (k ~ /^bare,_(5|20)\/s,_audio$/) reference = k
         name = k; gsub(/_/, " ", name)
-        printf "  %-21s %5s%% %-18s %-18s %5s %5s %5s  %5s %5s %5s  %5s %5s %5s  %5s  %s\n", name, Column(k, 4, "%.1f"),
+        printf "  %-26s %5s%% %-18s %-18s %5s %5s %5s  %5s %5s %5s  %5s %5s %5s  %5s  %s\n", name, Column(k, 4, "%.1f"),
                reference == "" ? "-" : Ratio(k, reference), Ratio(k, "bare,_every_frame"), Column(k, 5, "%.0f"),
                Column(k, 6, "%.1f"), Column(k, 7, "%.1f"), Column(k, 8, "%.1f"), Column(k, 9, "%.1f"),
                Column(k, 10, "%.1f"), Column(k, 11, "%.1f"), Column(k, 12, "%.1f"), Column(k, 13, "%.1f"),
