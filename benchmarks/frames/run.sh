@@ -9,8 +9,8 @@
 # the bare loop of its rate (the menu against the 5 Hz loop, playing against
 # the 20 Hz one, both with the audio, each measured before and after the
 # games of the round and taken as the mean of the two) and against the bare
-# loop that presents every frame; how often its main thread woke; presents and new pictures a
-# second; the intervals between the presents that show a new picture (median,
+# loop that presents every frame; how often its main thread woke; presents
+# and new pictures a second; the intervals between the presents that show a new picture (median,
 # 95th and 99th percentile); and, of the game, the share of its main loop's
 # passes that present, and the breaks in its sound (SDL's disk audio driver
 # writes what it plays; a silent stretch of 256 frames to 0.3 s between
@@ -230,8 +230,8 @@ references() {
 # those of before): the machine's load may drift while a round runs, and
 # the games are measured against what the loop cost around them.
 mean_of() {
-  local set=$1 round=$2 name=${3// /_}
-  awk -v set="$set" -v round="$round" -v name="$name" '
+  local set=$1 round=$2 name=${3// /_} line
+  line=$(awk -v set="$set" -v round="$round" -v name="$name" '
     $1 == set && $2 == round && $3 == name ",_before" { n = split($0, before, " ") }
     $1 == set && $2 == round && $3 == name ",_after" { split($0, after, " ") }
     END {
@@ -241,9 +241,8 @@ mean_of() {
       line = before[1]
       for (f = 2; f <= n; f++) line = line " " before[f]
       print line
-    }' "$work/figures" >>"$work/figures.mean"
-  cat "$work/figures.mean" >>"$work/figures"
-  : >"$work/figures.mean"
+    }' "$work/figures")
+  [ -z "$line" ] || echo "$line" >>"$work/figures"
 }
 
 # measure SET ROUND: every program through its phases, their figures kept.
