@@ -28,8 +28,9 @@ void Put(std::uint32_t* out, int x, std::uint32_t pixel) {
 // then green and blue joined into one lane and red beside them, which
 // interleaving turns into 0x00RRGGBB; interleaving those with themselves
 // doubles each pixel. Eight pixels a step with SSE2 (every x86-64 processor
-// has it), sixteen with AVX2 where the processor has that. Each answers the
-// pixels it did.
+// has it), sixteen with AVX2 where the processor has that, and for the rows
+// widened against their kept bytes 64, two registers of 32, with AVX-512
+// where it has that. Each answers the pixels it did.
 //
 // A channel is widened with one multiplication: c in place, its lowest bit
 // at bit k, times F keeps in the high half (c << k) * F >> 16, which for
@@ -178,6 +179,53 @@ bool HasAvx2() {
   return has;
 }
 
+// The pixels of an AVX-512 step, widened, in order. The interleaving works
+// within each 128-bit lane, so the step's eight groups of four pixels are
+// first put two to a lane, group k beside group k + 4: lane k then widens
+// to pixels 4k to 4k + 3 of the first 16 and 16 + 4k to 19 + 4k of the
+// second.
+template <bool WideGreen>
+__attribute__((target("avx512f,avx512bw"))) inline void Widen16Avx512(__m512i p, std::uint32_t* out) {
+  // (The unmasked form trips a warning in some compilers' headers.)
+  p = _mm512_mask_permutexvar_epi64(p, 0xFF, _mm512_setr_epi64(0, 4, 1, 5, 2, 6, 3, 7), p);
+  const __m512i r = _mm512_mulhi_epu16(_mm512_and_si512(p, _mm512_set1_epi16(RedMask<WideGreen>)),
+                                       _mm512_set1_epi16(RedFactor<WideGreen>));
+  const __m512i g = _mm512_mulhi_epu16(_mm512_and_si512(p, _mm512_set1_epi16(GreenMask<WideGreen>)),
+                                       _mm512_set1_epi16(GreenFactor<WideGreen>));
+  const __m512i b = _mm512_mulhi_epu16(_mm512_slli_epi16(p, 11), _mm512_set1_epi16(BlueFactor));
+  const __m512i greenBlue = _mm512_or_si512(_mm512_slli_epi16(g, 8), b);
+  _mm512_storeu_si512(out, _mm512_unpacklo_epi16(greenBlue, r));
+  _mm512_storeu_si512(out + 16, _mm512_unpackhi_epi16(greenBlue, r));
+}
+
+// 64 pixels a step, two registers, as the AVX2 loop does 32: the loops after
+// it take what is left.
+template <bool WideGreen>
+__attribute__((target("avx512f,avx512bw"))) int Expand16ChangedAvx512(const std::uint8_t* row, std::uint32_t* out,
+                                                                      int count, std::uint8_t* kept, bool& any) {
+  int x = 0;
+  bool differed = false;
+  for (; x + 64 <= count; x += 64) {
+    const __m512i first = _mm512_loadu_si512(row + 2 * x);
+    const __m512i second = _mm512_loadu_si512(row + 2 * x + 64);
+    const __m512i d = _mm512_or_si512(_mm512_xor_si512(first, _mm512_loadu_si512(kept + 2 * x)),
+                                      _mm512_xor_si512(second, _mm512_loadu_si512(kept + 2 * x + 64)));
+    if (_mm512_test_epi64_mask(d, d) == 0) continue;
+    differed = true;
+    _mm512_storeu_si512(kept + 2 * x, first);
+    _mm512_storeu_si512(kept + 2 * x + 64, second);
+    Widen16Avx512<WideGreen>(first, out + x);
+    Widen16Avx512<WideGreen>(second, out + x + 32);
+  }
+  any = any || differed;
+  return x;
+}
+
+bool HasAvx512() {
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return has;
+}
+
 // Indices widened 64 a step through the three channels of the colours, each
 // 256 bytes in four registers: two two-register byte permutes look an index
 // up by its low seven bits, and its top bit picks which of them answers. The
@@ -248,7 +296,8 @@ int Expand16Wide(const std::uint8_t* row, std::uint32_t* out, int count, std::ui
 
 template <bool WideGreen>
 int Expand16ChangedWide(const std::uint8_t* row, std::uint32_t* out, int count, std::uint8_t* kept, bool& any) {
-  const int done = HasAvx2() ? Expand16ChangedAvx2<WideGreen>(row, out, count, kept, any) : 0;
+  int done = HasAvx512() ? Expand16ChangedAvx512<WideGreen>(row, out, count, kept, any) : 0;
+  if (HasAvx2()) done += Expand16ChangedAvx2<WideGreen>(row + 2 * done, out + done, count - done, kept + 2 * done, any);
   return done + Expand16ChangedSse2<WideGreen>(row + 2 * done, out + done, count - done, kept + 2 * done, any);
 }
 #else

@@ -37,6 +37,23 @@ TEST_P(PixelRows, EveryValueWidensAsItsOwnPixel) {
   EXPECT_EQ(out[65536], 0xDEADBEEFu) << "written past the row";
 }
 
+// The same through the widening of changed pixels, against kept bytes that
+// differ from every pixel of the row.
+TEST_P(PixelRows, EveryChangedValueWidensAsItsOwnPixel) {
+  const RowsCase c = GetParam();
+  std::vector<std::uint8_t> row(2 * 65536 + 1), kept(2 * 65536 + 1);
+  for (std::uint32_t v = 0; v < 65536; ++v) {
+    const std::uint16_t p = static_cast<std::uint16_t>(v), other = static_cast<std::uint16_t>(~v);
+    std::memcpy(row.data() + 1 + 2 * v, &p, 2);
+    std::memcpy(kept.data() + 2 * v, &other, 2);
+  }
+  std::vector<std::uint32_t> out(65536 + 1, 0xDEADBEEF);
+  ASSERT_TRUE(Platform::Pixels::ExpandChangedRow(c.layout, row.data() + 1, out.data(), 65536, kept.data()));
+  for (std::uint32_t v = 0; v < 65536; ++v) ASSERT_EQ(out[v], c.one(v)) << "pixel value " << v;
+  EXPECT_EQ(out[65536], 0xDEADBEEFu) << "written past the row";
+  EXPECT_EQ(0, std::memcmp(kept.data(), row.data() + 1, 2 * 65536)) << "the row's bytes are not kept";
+}
+
 TEST_P(PixelRows, ShortRowsAndTailsWriteTheirPixelsOnly) {
   const RowsCase c = GetParam();
   for (int start = 0; start < 9; ++start)
@@ -178,7 +195,7 @@ TEST(PixelRowsIndexedPairs, ShowTheColoursOfTheirIndices) {
 TEST(PixelRowsChanged, WidenWhatDiffersFromTheKeptBytes) {
   for (const Layout layout : {Layout::X1R5G5B5, Layout::R5G6B5})
     for (int start = 0; start < 3; ++start)
-      for (int count : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 320}) {
+      for (int count : {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 127, 128, 129, 320}) {
         std::vector<std::uint8_t> before(2 * 330), row(2 * 330);
         for (size_t i = 0; i < before.size(); ++i) before[i] = static_cast<std::uint8_t>(i * 151 + 7);
         // -2: none changed; -1: all changed; else the one pixel changed.
