@@ -10,13 +10,13 @@
 # the 20 Hz one, both with the audio, each measured before and after the
 # games of the round and taken as the mean of the two) and against the bare
 # loop that presents every frame; how often its main thread woke; presents
-# and new pictures a second; the intervals between the presents that show a new picture (median,
-# 95th and 99th percentile); and, of the game, the share of its main loop's
-# passes that present, and the breaks in its sound (SDL's disk audio driver
-# writes what it plays; a silent stretch of 256 frames to 0.3 s between
-# sounding ones is a break). The game is measured idle in its title menu and
-# while playing: SPACE starts a game, and xdotool walks the figure right and
-# left with jumps. Each phase lasts SECONDS.
+# and new pictures a second; the intervals between the presents that show a
+# new picture (median, 95th and 99th percentile); and, of the game, the share
+# of its main loop's passes that present, and the breaks in its sound (SDL's
+# disk audio driver writes what it plays; a silent stretch of 256 frames to
+# 0.3 s between sounding ones is a break). The game is measured idle in its
+# title menu and while playing: SPACE starts a game, and xdotool walks the
+# figure right and left with jumps. Each phase lasts SECONDS.
 #
 # A round runs every program once on the machine as it is and once with a
 # busy loop on every processor but the first (the programs may run

@@ -282,8 +282,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void ExpandIndexedPermute
 }
 
 bool HasPermutes() {
-  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                          __builtin_cpu_supports("avx512vbmi");
+  static const bool has = HasAvx512() && __builtin_cpu_supports("avx512vbmi");
   return has;
 }
 
