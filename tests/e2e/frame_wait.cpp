@@ -5,12 +5,18 @@
 // refresh, and a second holds few frames. Close requests that a second X
 // connection of this program sends meanwhile, at moments that fall inside
 // such waits, must each reach the window procedure within 40 ms: the wait
-// ends for what the machine reports.
+// ends for what the machine reports. Then SIGTERM is raised on a thread of
+// its own during such frames, where it ends no wait and nothing comes on the
+// display's connection: the quit it asks for must still close the window
+// within a second, as SDL's other sources are read while frames wait.
 //
 // Built only with the SDL host. Exit code 0 on success, 1 with a message on
 // any failure.
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -37,6 +43,10 @@ constexpr auto kFramesFor = std::chrono::milliseconds(1200);
 // ends a wait early; frames that waited for the refresh would be 70.
 constexpr int kMostFrames = 12 + 2 * static_cast<int>(std::size(kRequestsAtMs));
 constexpr auto kFindTimeout = std::chrono::seconds(20);
+// The signal goes this long after its frames began, which last kSignalFramesFor.
+constexpr auto kSignalAfter = std::chrono::milliseconds(250);
+constexpr auto kSignalHandledWithin = std::chrono::milliseconds(1000);
+constexpr auto kSignalFramesFor = std::chrono::milliseconds(2000);
 
 std::vector<Clock::time_point> g_closedAt;
 
@@ -137,13 +147,33 @@ int Run() {
   std::memset(bits, 0xFF, static_cast<size_t>(client.right) * static_cast<size_t>(client.bottom) * 4);
   HGDIOBJ previous = SelectObject(page, bitmap);
   int frames = 0;
-  while (Clock::now() - requester.framesStart < kFramesFor) {
+  const auto frame = [&] {
     HDC dc = GetDC(window);
     BitBlt(dc, 0, 0, client.right, client.bottom, page, 0, 0, SRCCOPY);
     ReleaseDC(window, dc);
     Platform::Windows::WakeForWorkAt(GetTickCount() + kWorkDueMs);
     PumpAll();
     ++frames;
+  };
+  while (Clock::now() - requester.framesStart < kFramesFor) frame();
+  const int requestFrames = frames;
+  // Where SIGTERM does not reach a handler of SDL's (ignored when the test
+  // started, or SDL told to leave signals alone), that part is left out.
+  struct sigaction now {};
+  sigaction(SIGTERM, nullptr, &now);
+  const bool sdlHearsSignals = now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN;
+  std::vector<Clock::time_point> closedByRequests;
+  closedByRequests.swap(g_closedAt);
+  Clock::time_point signalledAt{};
+  if (sdlHearsSignals) {
+    const Clock::time_point start = Clock::now();
+    std::thread signaller([&signalledAt, start] {
+      std::this_thread::sleep_until(start + kSignalAfter);
+      signalledAt = Clock::now();
+      pthread_kill(pthread_self(), SIGTERM);
+    });
+    while (Clock::now() - start < kSignalFramesFor && g_closedAt.empty()) frame();
+    signaller.join();
   }
   SelectObject(page, previous);
   DeleteObject(bitmap);
@@ -151,7 +181,21 @@ int Run() {
   other.join();
   if (requester.failed) return Fail("the close requests could not be sent to the window");
 
-  std::printf("%d frames in %ld ms\n", frames, Milliseconds(kFramesFor));
+  std::vector<Clock::time_point> closedBySignal;
+  closedBySignal.swap(g_closedAt);
+  g_closedAt = closedByRequests;
+  if (sdlHearsSignals) {
+    if (closedBySignal.empty())
+      return Fail("SIGTERM raised on another thread during frames that wait did not close the window within " +
+                  std::to_string(Milliseconds(kSignalFramesFor - kSignalAfter)) + " ms");
+    std::printf("SIGTERM raised on another thread closed the window %ld ms later\n",
+                Milliseconds(closedBySignal.front() - signalledAt));
+    if (closedBySignal.front() - signalledAt > kSignalHandledWithin)
+      return Fail("the quit SIGTERM asked for was read too late while frames waited");
+  } else {
+    std::printf("SIGTERM does not reach a handler of SDL's here: the signal's part is left out\n");
+  }
+  std::printf("%d frames in %ld ms\n", requestFrames, Milliseconds(kFramesFor));
   if (g_closedAt.size() != requester.sentAt.size())
     return Fail("of " + std::to_string(requester.sentAt.size()) + " close requests " +
                 std::to_string(g_closedAt.size()) + " were handled");
@@ -163,7 +207,7 @@ int Run() {
     late = late || after > kHandledWithin;
   }
   if (late) return Fail("a close request was handled too late: the wait did not end for it");
-  if (frames > kMostFrames) return Fail("the frames did not wait until their work was due");
+  if (requestFrames > kMostFrames) return Fail("the frames did not wait until their work was due");
   return 0;
 }
 

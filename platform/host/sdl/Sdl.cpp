@@ -272,13 +272,14 @@ class SdlHost final : public RealMachine {
   // say; the message pump asks several times in one pass of a program's
   // loop, so within kPumpGapNs of the last read what SDL holds is taken
   // without reading again (SDL's wait for events reads as it ends; after a
-  // present or a wait on the display's connection the next pump reads).
+  // present, or a wait on the display's connection that something ended,
+  // the next pump reads).
   void PumpEvents() override {
     input_.BeginPump();
     const std::uint64_t now = UptimeNanoseconds();
     if (now - pumpedAt_ >= kPumpGapNs) {
       SDL_PumpEvents();
-      pumpedAt_ = now;
+      pumpedAt_ = readAt_ = now;
     }
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
@@ -290,7 +291,7 @@ class SdlHost final : public RealMachine {
 
   bool WaitForEvents() override {
     SDL_WaitEventTimeout(nullptr, 10);
-    pumpedAt_ = UptimeNanoseconds();
+    pumpedAt_ = readAt_ = UptimeNanoseconds();
     return true;
   }
 
@@ -315,12 +316,19 @@ class SdlHost final : public RealMachine {
       if (display_.Known()) {
         if (now - pumpedAt_ >= kPumpGapNs) {
           SDL_PumpEvents();
-          pumpedAt_ = now;
+          pumpedAt_ = readAt_ = now;
         }
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
         const DisplayWait waited = WaitOnDisplay(display_, uptimeNs - now);
+        if (waited == DisplayWait::TimeUp) {
+          // Nothing came on the connection, so it needs no read yet. What
+          // SDL looks at besides (signals, devices, the focus changes it
+          // holds back a while) is read at least every kPumpFloorNs.
+          const std::uint64_t after = UptimeNanoseconds();
+          pumpedAt_ = after - readAt_ < kPumpFloorNs ? after : 0;
+          continue;
+        }
         pumpedAt_ = 0;  // what came is read by the next pump
-        if (waited == DisplayWait::TimeUp) continue;
         if (waited == DisplayWait::Failed) SleepUntil(uptimeNs);
         return;
       }
@@ -330,7 +338,7 @@ class SdlHost final : public RealMachine {
       }
       const int ms = static_cast<int>((uptimeNs - now + kNsPerMs - 1) / kNsPerMs);
       const bool woken = SDL_WaitEventTimeout(nullptr, ms) != 0;
-      pumpedAt_ = UptimeNanoseconds();
+      pumpedAt_ = readAt_ = UptimeNanoseconds();
       if (woken) return;
     }
   }
@@ -468,6 +476,7 @@ class SdlHost final : public RealMachine {
   static constexpr std::uint64_t kMostLeadNs = 250000000;
   static constexpr std::uint64_t kUnaskedWindowNs = 2000000000;
   static constexpr std::uint64_t kPumpGapNs = 1000000;
+  static constexpr std::uint64_t kPumpFloorNs = 250000000;
 
   // Nanoseconds between two refreshes of the display the windows are on (60
   // a second when it does not say).
@@ -495,9 +504,12 @@ class SdlHost final : public RealMachine {
   // The uptime at which a present last came back from waiting for the
   // display's refresh (0: none yet).
   std::uint64_t refreshSeen_ = 0;
-  // The uptime at which SDL last read the machine's events (0: it is to
-  // read them at the next pump).
+  // The uptime at which the machine's events were last read, by SDL or by
+  // a wait on the display's connection that nothing ended (0: SDL is to read
+  // them at the next pump).
   std::uint64_t pumpedAt_ = 0;
+  // The uptime at which SDL last read them.
+  std::uint64_t readAt_ = 0;
   // The connection SDL's windows show through, found with the first one.
   DisplayConnection display_;
   Shown* Find(HWND hwnd) {
