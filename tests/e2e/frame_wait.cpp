@@ -22,6 +22,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/Windows.h"
@@ -162,8 +163,8 @@ int Run() {
   struct sigaction now {};
   sigaction(SIGTERM, nullptr, &now);
   const bool sdlHearsSignals = now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN;
-  std::vector<Clock::time_point> closedByRequests;
-  closedByRequests.swap(g_closedAt);
+  // What follows the requests records the signal's close alone.
+  const std::vector<Clock::time_point> closedByRequests = std::exchange(g_closedAt, {});
   Clock::time_point signalledAt{};
   if (sdlHearsSignals) {
     const Clock::time_point start = Clock::now();
@@ -181,27 +182,24 @@ int Run() {
   other.join();
   if (requester.failed) return Fail("the close requests could not be sent to the window");
 
-  std::vector<Clock::time_point> closedBySignal;
-  closedBySignal.swap(g_closedAt);
-  g_closedAt = closedByRequests;
   if (sdlHearsSignals) {
-    if (closedBySignal.empty())
+    if (g_closedAt.empty())
       return Fail("SIGTERM raised on another thread during frames that wait did not close the window within " +
                   std::to_string(Milliseconds(kSignalFramesFor - kSignalAfter)) + " ms");
     std::printf("SIGTERM raised on another thread closed the window %ld ms later\n",
-                Milliseconds(closedBySignal.front() - signalledAt));
-    if (closedBySignal.front() - signalledAt > kSignalHandledWithin)
+                Milliseconds(g_closedAt.front() - signalledAt));
+    if (g_closedAt.front() - signalledAt > kSignalHandledWithin)
       return Fail("the quit SIGTERM asked for was read too late while frames waited");
   } else {
     std::printf("SIGTERM does not reach a handler of SDL's here: the signal's part is left out\n");
   }
   std::printf("%d frames in %ld ms\n", requestFrames, Milliseconds(kFramesFor));
-  if (g_closedAt.size() != requester.sentAt.size())
+  if (closedByRequests.size() != requester.sentAt.size())
     return Fail("of " + std::to_string(requester.sentAt.size()) + " close requests " +
-                std::to_string(g_closedAt.size()) + " were handled");
+                std::to_string(closedByRequests.size()) + " were handled");
   bool late = false;
-  for (size_t i = 0; i < g_closedAt.size(); ++i) {
-    const Clock::duration after = g_closedAt[i] - requester.sentAt[i];
+  for (size_t i = 0; i < closedByRequests.size(); ++i) {
+    const Clock::duration after = closedByRequests[i] - requester.sentAt[i];
     std::printf("close request sent at %ld ms, handled %ld ms later\n",
                 Milliseconds(requester.sentAt[i] - requester.framesStart), Milliseconds(after));
     late = late || after > kHandledWithin;
